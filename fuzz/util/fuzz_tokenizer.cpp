@@ -16,11 +16,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   t.fIgnoreDecimalSeparator = (data[0] & 0x80) != 0;
   for (int i = -1; i <= t.Count(); ++i) {
     t.GetKind(i);
-    try { t.GetItem(i); } catch (const Exception&) {}
-    try { t.GetAsInteger(i); } catch (const Exception&) {}
-    try { t.GetAsFloat(i); } catch (const Exception&) {}
-    try { t.GetAsDate(i); } catch (const Exception&) {}
-    try { t.GetAsDateTime(i); } catch (const Exception&) {}
+    try {
+      t.GetItem(i);
+    } catch (const Exception&) {
+    }
+    try {
+      t.GetAsInteger(i);
+    } catch (const Exception&) {
+    }
+    try {
+      t.GetAsFloat(i);
+    } catch (const Exception&) {
+    }
+    try {
+      t.GetAsDate(i);
+    } catch (const Exception&) {
+    }
+    try {
+      t.GetAsDateTime(i);
+    } catch (const Exception&) {
+    }
   }
   t.PurgaTokensNulos();
   return 0;

@@ -57,7 +57,8 @@ inline float Normalized180(float v) { return NormalizeAngle180(v); }
 // Unsigned angle in [0, 180] between direction a and the reciprocal of direction b: with b the
 // direction the wind blows towards, this is the true wind angle of course a.
 int32_t AngleToReciprocal(int32_t a, int32_t b);
-// The same angle with a sign, in [-180, 180]: positive when a lies clockwise of the reciprocal of b.
+// The same angle with a sign, in [-180, 180]: positive when a lies clockwise of the reciprocal of
+// b.
 int32_t SignedAngleToReciprocal(int32_t a, int32_t b);
 // The inverse of SignedAngleToReciprocal: the course at a signed offset from the reciprocal of b.
 int32_t DirectionFromReciprocal(int32_t offset, int32_t b);

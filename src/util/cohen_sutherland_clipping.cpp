@@ -14,10 +14,14 @@ void SetClipWindow(double xmin, double ymin, double xmax, double ymax) {
 
 int SegmentOutcode(double x, double y) {
   int code = 0;
-  if (x < gXmin) code |= 1;
-  else if (x > gXmax) code |= 2;
-  if (y < gYmin) code |= 4;
-  else if (y > gYmax) code |= 8;
+  if (x < gXmin)
+    code |= 1;
+  else if (x > gXmax)
+    code |= 2;
+  if (y < gYmin)
+    code |= 4;
+  else if (y > gYmax)
+    code |= 8;
   return code;
 }
 

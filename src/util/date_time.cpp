@@ -11,9 +11,9 @@ namespace {
 
 const char* const kShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonths[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
+const char* const kLongMonths[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -196,8 +196,12 @@ std::string FormatDateTime(const std::string& pattern, TDateTime t) {
   std::string out;
   for (const PatternToken& tok : tokenize(pattern)) {
     switch (tok.letter) {
-      case 0: out += tok.literal; break;
-      case 'y': out += tok.count <= 2 ? pad(f.year % 100, 2) : pad(f.year, 4); break;
+      case 0:
+        out += tok.literal;
+        break;
+      case 'y':
+        out += tok.count <= 2 ? pad(f.year % 100, 2) : pad(f.year, 4);
+        break;
       case 'm':
         if (tok.minutes)
           out += tok.count == 1 ? std::to_string(f.minute) : pad(f.minute, 2);
@@ -208,11 +212,21 @@ std::string FormatDateTime(const std::string& pattern, TDateTime t) {
         else
           out += tok.count == 1 ? std::to_string(f.month) : pad(f.month, 2);
         break;
-      case 'd': out += tok.count == 1 ? std::to_string(f.day) : pad(f.day, 2); break;
-      case 'h': out += tok.count == 1 ? std::to_string(f.hour) : pad(f.hour, 2); break;
-      case 'n': out += tok.count == 1 ? std::to_string(f.minute) : pad(f.minute, 2); break;
-      case 's': out += tok.count == 1 ? std::to_string(f.second) : pad(f.second, 2); break;
-      case 'z': out += tok.count == 1 ? std::to_string(f.millisecond) : pad(f.millisecond, 3); break;
+      case 'd':
+        out += tok.count == 1 ? std::to_string(f.day) : pad(f.day, 2);
+        break;
+      case 'h':
+        out += tok.count == 1 ? std::to_string(f.hour) : pad(f.hour, 2);
+        break;
+      case 'n':
+        out += tok.count == 1 ? std::to_string(f.minute) : pad(f.minute, 2);
+        break;
+      case 's':
+        out += tok.count == 1 ? std::to_string(f.second) : pad(f.second, 2);
+        break;
+      case 'z':
+        out += tok.count == 1 ? std::to_string(f.millisecond) : pad(f.millisecond, 3);
+        break;
     }
   }
   return out;
@@ -278,8 +292,7 @@ bool TryParseDateTime(const std::string& rawText, const std::string& pattern, TD
   if (f.hour > 23 || f.minute > 59 || f.second > 59) return false;
   if (!IsValidDate(f.year, f.month, f.day)) return false;
   const TDateTime time = EncodeTime(f.hour, f.minute, f.second, f.millisecond);
-  out = haveDate ? EncodeDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second,
-                                  f.millisecond)
+  out = haveDate ? EncodeDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second, f.millisecond)
                  : time;
   return true;
 }

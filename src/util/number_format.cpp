@@ -62,8 +62,8 @@ bool TryStrToFloat(const std::string& text, double& out) {
           c == 'e' || c == 'E'))
       return false;
   double value = 0;
-  const auto [ptr, ec] =
-      std::from_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::general);
   if (ec != std::errc() || ptr != buffer.data() + buffer.size()) return false;
   if (!std::isfinite(value)) return false;
   out = value;

@@ -7,9 +7,10 @@
 TEST(Angles, ArcTan2CoversTheFourQuadrantsAndTheAxes) {
   struct Case {
     double y, x, expected;
-  } cases[] = {{1, 1, 45},   {1, -1, 135}, {-1, -1, 225}, {-1, 1, 315},
-               {1, 0, 90},   {-1, 0, 270}, {0, 0, 0},     {0, -1, 180}};
-  for (const Case& c : cases) EXPECT_NEAR(DegArcTan2(c.y, c.x), c.expected, 1e-12) << c.y << "," << c.x;
+  } cases[] = {{1, 1, 45}, {1, -1, 135}, {-1, -1, 225}, {-1, 1, 315},
+               {1, 0, 90}, {-1, 0, 270}, {0, 0, 0},     {0, -1, 180}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(DegArcTan2(c.y, c.x), c.expected, 1e-12) << c.y << "," << c.x;
 }
 
 TEST(Angles, InverseFunctionsAtTheirEnds) {
@@ -26,14 +27,10 @@ TEST(Angles, WrapAndNormaliseRules) {
     const char* what;
     double in, wrapped360, normalized180;
   } cases[] = {
-      {"360 stays 360 when wrapping", 360, 360, 0},
-      {"720 wraps to 360", 720, 360, 0},
-      {"negative wraps up", -30, 330, -30},
-      {"just below zero", -0.5, 359.5, -0.5},
-      {"180 kept at the end", 180, 180, 180},
-      {"190 becomes -170", 190, 190, -170},
-      {"540 becomes 180", 540, 180, 180},
-      {"-180 kept", -180, 180, -180},
+      {"360 stays 360 when wrapping", 360, 360, 0}, {"720 wraps to 360", 720, 360, 0},
+      {"negative wraps up", -30, 330, -30},         {"just below zero", -0.5, 359.5, -0.5},
+      {"180 kept at the end", 180, 180, 180},       {"190 becomes -170", 190, 190, -170},
+      {"540 becomes 180", 540, 180, 180},           {"-180 kept", -180, 180, -180},
   };
   for (const Case& c : cases) {
     double w = c.in, n = c.in;

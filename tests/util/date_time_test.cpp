@@ -42,13 +42,14 @@ TEST(DateTime, FormatPatterns) {
       {"'day' d", "day 7"},
       {"mmmm", "March"},
   };
-  for (const auto& [pattern, expected] : cases) EXPECT_EQ(FormatDateTime(pattern, t), expected) << pattern;
+  for (const auto& [pattern, expected] : cases)
+    EXPECT_EQ(FormatDateTime(pattern, t), expected) << pattern;
 }
 
 TEST(DateTime, ParseWhatIsFormatted) {
   const TDateTime t = EncodeDateTime(2026, 11, 30, 17, 45, 30);
-  for (const char* pattern : {"yyyy-mm-dd hh:nn:ss", "dd/mmm hh:nn:ss", "dd-mmm-yy hh:nn:ss",
-                              "yyyymmddhhnnss"}) {
+  for (const char* pattern :
+       {"yyyy-mm-dd hh:nn:ss", "dd/mmm hh:nn:ss", "dd-mmm-yy hh:nn:ss", "yyyymmddhhnnss"}) {
     TDateTime back = 0;
     ASSERT_TRUE(TryParseDateTime(FormatDateTime(pattern, t), pattern, back)) << pattern;
     if (std::string(pattern).find("yy") != std::string::npos) {

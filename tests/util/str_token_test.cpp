@@ -10,11 +10,8 @@ TEST(Tokenizer, SplitsIntoOneMoreTokenThanDelimiters) {
     const char* delim;
     std::vector<std::string> tokens;
   } cases[] = {
-      {"a;b;", ";", {"a", "b", ""}},
-      {"", ";", {""}},
-      {"a;;b", ";", {"a", "", "b"}},
-      {"a;b,c", ";,", {"a", "b", "c"}},
-      {"a;b", "", {"a;b"}},
+      {"a;b;", ";", {"a", "b", ""}},    {"", ";", {""}},      {"a;;b", ";", {"a", "", "b"}},
+      {"a;b,c", ";,", {"a", "b", "c"}}, {"a;b", "", {"a;b"}},
   };
   for (const auto& c : cases) {
     TStringTokenizer t(c.text, c.delim);

@@ -7,8 +7,8 @@
 
 TEST(TextForms, CompassPointNames) {
   const std::pair<int, const char*> cases[] = {
-      {0, "N"},   {22, "N"},  {23, "NE"}, {90, "E"},   {337, "NW"}, {338, "N"},
-      {-22, "N"}, {382, "N"}, {400, ""},  {-30, ""},   {180, "S"},  {247, "SW"}, {248, "W"},
+      {0, "N"},   {22, "N"}, {23, "NE"}, {90, "E"},  {337, "NW"}, {338, "N"}, {-22, "N"},
+      {382, "N"}, {400, ""}, {-30, ""},  {180, "S"}, {247, "SW"}, {248, "W"},
   };
   for (const auto& [deg, name] : cases) EXPECT_EQ(CompassPointName(deg), name) << deg;
 }
@@ -19,10 +19,8 @@ TEST(TextForms, FormatLatLon) {
     const char* letters;
     const char* expected;
   } cases[] = {
-      {23.5, "NS", "23\u00b030.00'N"},
-      {-5.25, "WE", " 5\u00b015.00'E"},
-      {123, "WE", "123\u00b000.00'W"},
-      {0, "NS", " 0\u00b000.00'N"},
+      {23.5, "NS", "23\u00b030.00'N"}, {-5.25, "WE", " 5\u00b015.00'E"},
+      {123, "WE", "123\u00b000.00'W"}, {0, "NS", " 0\u00b000.00'N"},
       {-0.1, "NS", " 0\u00b006.00'S"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatLatLon(c.v, c.letters), c.expected) << c.v;
