@@ -1,0 +1,481 @@
+#include "routing/weather_routing_calculator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "util/angles.h"
+#include "util/clock.h"
+#include "util/great_circle.h"
+#include "util/number_format.h"
+
+namespace {
+
+// Tolerance of the isochrone test, hours.
+constexpr double kIsoTolerance = 0.000001;
+
+// step x Trunc(x / step).
+double FloorToMultiple(double step, double x) { return step * std::trunc(x / step); }
+
+// Whole hours of a relative time given in hours. A point placed exactly on a boundary (cut there)
+// comes back from the absolute-time round trip a hair early (for example 11.9999999999 h); read
+// plainly, it would lie before the boundary, its next leg would be cut there again with length
+// zero, and every walk would multiply such points. The small tolerance keeps it on the boundary.
+double WholeHours(double hours) { return std::trunc(hours + kIsoTolerance); }
+
+int32_t AngleDiff180(int32_t a, int32_t b) {
+  const int32_t d = std::abs(a - b);
+  return d <= 180 ? d : 360 - d;
+}
+
+// Longitude wrapped once into [-180, 180].
+float WrapLonOnce(float lon) {
+  if (lon < -180.0f) return lon + 360.0f;
+  if (lon > 180.0f) return lon - 360.0f;
+  return lon;
+}
+
+void CourseDistance(float lat1, float lon1, float lat2, float lon2, float& course,
+                    float& distance) {
+  bool undefined;
+  GreatCircleCourseDistanceSingle(lat1, lon1, lat2, lon2, course, distance, undefined);
+}
+
+}  // namespace
+
+TWRTimeScale& WRTimeScale() {
+  static TWRTimeScale scale;
+  return scale;
+}
+
+std::string IsochroneTimeText(float hours) {
+  if (hours == std::trunc(hours)) return std::to_string(static_cast<long long>(hours)) + "h";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%5.1f", hours);
+  return Trim(buf) + "h";
+}
+
+TWeatherRoutingCalculator::TWeatherRoutingCalculator() = default;
+
+TWeatherRoutingCalculator::~TWeatherRoutingCalculator() { Reset(); }
+
+void TWeatherRoutingCalculator::ClearTree() {
+  fStartPoint = nullptr;
+  fPoints.clear();
+}
+
+void TWeatherRoutingCalculator::Reset() {
+  fSuccessfullEndPoints.clear();
+  fBranchPoints.clear();
+  ClearTree();
+  fDirectRoute.clear();
+  fIsochronesList.clear();
+}
+
+void TWeatherRoutingCalculator::Log(const std::string& s) const {
+  if (OnLogMessage) OnLogMessage(s);
+}
+
+bool TWeatherRoutingCalculator::IsTerminal(const TwrPoint& p) const {
+  if (p.gcDistanceToDestination < 1.0f) return true;
+  return fNextIsochrone > 0.0f && p.fIsochroneTime > 0.0f &&
+         p.fIsochroneTime - fNextIsochrone > -static_cast<float>(kIsoTolerance);
+}
+
+std::unique_ptr<TwrPoint> TWeatherRoutingCalculator::StepAlongCourse(const TwrPoint& p, float c,
+                                                                     float& g) const {
+  g = fMaxIsoTravel / 60.0f;
+  auto q = std::make_unique<TwrPoint>();
+  q->Lat = p.Lat + g * DegCos(c);
+  q->Lon = p.Lon - g * DegSin(c) / DegCos(p.Lat);
+  return q;
+}
+
+void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& parent, float course,
+                                             float& g) {
+  if (!OnGetBoatspeed) throw EWeatherRoutingError("no boat speed callback");
+  const TDateTime base = WRTimeScale().fForecastTime;
+  const TDateTime t0 = parent.fTrackTime - base;  // relative days
+  float b = 0.0f, twa = 0.0f, tws = 0.0f;
+  OnGetBoatspeed(parent.Lat, WrapLonOnce(parent.Lon), course, t0, b, twa, tws);
+  if (!(b > 0.0f)) {  // no speed (also NaN): the caller drops the leg
+    child.Lat = parent.Lat;
+    child.Lon = parent.Lon;
+    g = 0.0f;
+    return;
+  }
+  const float dt = g * 60.0f / b / 24.0f;  // days
+  const TDateTime end = t0 + dt;
+
+  bool cut = false;
+  TDateTime cutTime = 0.0;
+  if (FloorToMultiple(fIsochroneInterval, end * 24.0) - fNextIsochrone > -kIsoTolerance) {
+    cut = true;
+    cutTime = fNextIsochrone / 24.0;
+  } else {
+    const double F = fForecastInterval;
+    const double k0 = std::trunc(WholeHours(t0 * 24.0) / F);
+    const double k1 = std::trunc(WholeHours(end * 24.0) / F);
+    if (k0 != k1) {
+      cut = true;
+      cutTime = (k0 + 1.0) * F / 24.0;
+    }
+  }
+  if (cut) {
+    g = static_cast<float>((cutTime - t0) * 24.0) * b / 60.0f;
+    child.Lat = parent.Lat + g * DegCos(course);
+    child.Lon = WrapLonOnce(parent.Lon - g * DegSin(course) / DegCos(parent.Lat));
+    child.fTrackTime = cutTime + base;
+    child.fIsochroneTime = static_cast<float>(cutTime * 24.0);
+  } else {
+    child.fTrackTime = end + base;
+  }
+  child.fBoatSpeed = b;
+  child.fWindSpeed = tws;
+  child.fWindAngle = static_cast<int32_t>(std::lround(twa));
+
+  if (OnCheckLandCollision) {
+    bool hit = false;
+    float lastLat = child.Lat, lastLon = child.Lon;
+    OnCheckLandCollision(parent.Lat, parent.Lon, child.Lat, child.Lon, hit, lastLat, lastLon);
+    if (hit) {
+      child.Lat = lastLat;
+      child.Lon = lastLon;
+      child.fbHitLand = true;
+    }
+  }
+}
+
+void TWeatherRoutingCalculator::SetGreatCircles(TwrPoint& p) const {
+  CourseDistance(p.Lat, p.Lon, fDestLat, fDestLon, p.gcCourseToDestination,
+                 p.gcDistanceToDestination);
+  CourseDistance(fStartLat, fStartLon, p.Lat, p.Lon, p.gcCourseFromStart, p.gcDistanceFromStart);
+  CourseDistance(fPivotLat, fPivotLon, p.Lat, p.Lon, p.gcCourseFromPivot, p.gcDistanceFromPivot);
+}
+
+bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child,
+                                         float course, float g, bool& bOpen) {
+  bOpen = false;
+  if (parent->gcDistanceToDestination >= g * 60.0f) {
+    AdvancePoint(*child, *parent, course, g);
+  } else {
+    // The destination is closer than a leg: sail straight to it.
+    child->Lat = fDestLat;
+    child->Lon = fDestLon;
+    g = parent->gcDistanceToDestination / 60.0f;
+    course = parent->gcCourseToDestination;
+    AdvancePoint(*child, *parent, course, g);
+  }
+  if (child->fbHitLand || g == 0.0f) return false;
+
+  SetGreatCircles(*child);
+  child->gcCloseRange =
+      0.01f * std::min(child->gcDistanceFromStart, child->gcDistanceToDestination);
+  child->fCourseTo = course;
+  child->fLengthTo = g * 60.0f;
+  child->fParent = parent;
+  child->fTreeLevel = parent->fTreeLevel + 1;
+  TwrPoint* p = child.get();
+  fPoints.push_back(std::move(child));
+  if (fPoints.size() > kMaxPoints) throw EWeatherRoutingError("too many pts: > 2M");
+  if (p->gcDistanceToDestination < 1.0f) fFinished = true;
+  if (!IsTerminal(*p)) {
+    fBranchPoints.push_back(p);
+    bOpen = true;
+  }
+  return true;
+}
+
+bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
+  if (fBranchCount <= 0 || !OnGetOptimumCourses) return false;
+  const int32_t c0 = static_cast<int32_t>(std::trunc(p->gcCourseToDestination));
+  float g;
+  auto probe = StepAlongCourse(*p, p->gcCourseToDestination, g);
+  const float midLat = (p->Lat + probe->Lat) / 2.0f;
+  const float midLon = (p->Lon + probe->Lon) / 2.0f;
+  probe.reset();
+
+  int32_t numCourses = 0, ixClosest = 0;
+  fCourses.assign(360, 0);
+  OnGetOptimumCourses(midLat, midLon, static_cast<float>(c0),
+                      p->fTrackTime - WRTimeScale().fForecastTime, numCourses, ixClosest, fCourses);
+  const int32_t n = std::clamp<int32_t>(
+      numCourses, 0, static_cast<int32_t>(std::min<size_t>(fCourses.size(), 360)));
+  if (n == 0) return false;
+  if (ixClosest < 0 || ixClosest >= n) ixClosest = 0;
+
+  bool producedOpen = false;
+  int32_t added = 0, tried = 0;
+  // Closest first, then alternately the next below and the next above, wrapping round the list.
+  for (int32_t k = 0; added < fBranchCount && tried < fBranchCount + 20; ++k) {
+    int32_t offset = (k + 1) / 2;
+    if (k % 2 == 1) offset = -offset;
+    const int32_t ix = ((ixClosest + offset) % n + n) % n;
+    const int32_t candidate = fCourses[ix];
+    ++tried;
+    if (AngleDiff180(c0, candidate) > fTreeConeAngle) continue;
+    auto child = StepAlongCourse(*p, static_cast<float>(candidate), g);
+    bool open = false;
+    if (AddChild(p, std::move(child), static_cast<float>(candidate), g, open)) ++added;
+    producedOpen = producedOpen || open;
+  }
+  return producedOpen;
+}
+
+void TWeatherRoutingCalculator::RunExtensionRounds() {
+  for (int walk = 0; walk < 11; ++walk) {
+    bool work = false;
+    for (int64_t i = static_cast<int64_t>(fBranchPoints.size()) - 1; i >= 0; --i) {
+      if (i % 10000 == 0 && OnCheckCancel) {
+        bool cancel = false;
+        OnCheckCancel(cancel);
+        if (cancel) {
+          fFinished = true;
+          throw EWeatherRoutingError("** WR calc cancelled **");
+        }
+      }
+      TwrPoint* p = fBranchPoints[i];
+      if (p->fbHitLand)
+        work = true;
+      else if (ExpandPoint(p))
+        work = true;
+    }
+    if (!work) break;
+  }
+}
+
+void TWeatherRoutingCalculator::CollectIsochrone() {
+  fSuccessfullEndPoints.clear();
+  for (auto it = fPoints.rbegin(); it != fPoints.rend() && IsTerminal(**it); ++it)
+    fSuccessfullEndPoints.push_back(it->get());
+  if (fSuccessfullEndPoints.empty() && fNextIsochrone > 0.0f) {
+    // Nothing reached this isochrone: fall back to the previous one and stop there.
+    fNextIsochrone -= fIsochroneInterval;
+    for (auto& p : fPoints)
+      if (IsTerminal(*p)) fSuccessfullEndPoints.push_back(p.get());
+    fFinished = true;
+  }
+  std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(),
+                   [](const TwrPoint* a, const TwrPoint* b) {
+                     if (a->fTrackTime != b->fTrackTime) return a->fTrackTime < b->fTrackTime;
+                     return a->gcDistanceToDestination < b->gcDistanceToDestination;
+                   });
+}
+
+void TWeatherRoutingCalculator::BuildTree() {
+  if (!(fIsochroneInterval > 0.0f)) throw EWeatherRoutingError("isochrone interval invalid");
+  Reset();
+  fMaxRecursionDepthReached = 0;
+  fLastCalculationPause = Now();
+  const TWRTimeScale& scale = WRTimeScale();
+
+  auto start = std::make_unique<TwrPoint>();
+  start->Lat = fStartLat;
+  start->Lon = fStartLon;
+  start->fTrackTime = scale.fStartTime;
+  fPivotLat = fStartLat;
+  fPivotLon = fStartLon;
+  CourseDistance(fStartLat, fStartLon, fDestLat, fDestLon, fInitialCourse, fTotalDistance);
+  start->gcCourseToDestination = fInitialCourse;
+  start->gcDistanceToDestination = fTotalDistance;
+  start->gcCourseFromStart = start->gcCourseFromPivot = fInitialCourse;
+  start->gcDistanceFromStart = start->gcDistanceFromPivot = 0.0f;
+  start->fCourseTo = fInitialCourse;
+  start->fLengthTo = 0.0f;
+
+  // The straight route towards the destination, one leg length per step. The step count is
+  // bounded so that a zero leg length cannot loop for ever.
+  {
+    const TwrPoint* from = start.get();
+    TwrPoint here;
+    here.Lat = fStartLat;
+    here.Lon = fStartLon;
+    float course = fInitialCourse, distance = fTotalDistance;
+    const int kMaxSteps = 100000;
+    while (distance >= 1.0f && fMaxIsoTravel > 0.0f &&
+           static_cast<int>(fDirectRoute.size()) < kMaxSteps) {
+      float g;
+      std::unique_ptr<TwrPoint> step;
+      if (distance < fMaxIsoTravel) {
+        step = std::make_unique<TwrPoint>();
+        step->Lat = fDestLat;
+        step->Lon = fDestLon;
+      } else {
+        step = StepAlongCourse(*from, course, g);
+      }
+      CourseDistance(step->Lat, step->Lon, fDestLat, fDestLon, course, distance);
+      fDirectRoute.push_back(std::move(step));
+      from = fDirectRoute.back().get();
+    }
+    fMaxLevel = static_cast<int32_t>(fDirectRoute.size()) + 10;
+  }
+
+  const double startRelHours = (scale.fStartTime - scale.fForecastTime) * 24.0;
+  fNextIsochrone =
+      static_cast<float>(FloorToMultiple(fIsochroneInterval, startRelHours) + fIsochroneInterval);
+
+  fStartPoint = start.get();
+  fPoints.push_back(std::move(start));
+  fSuccessfullEndPoints.push_back(fStartPoint);
+  fBranchPoints.push_back(fStartPoint);
+  fFinished = false;
+
+  while (true) {
+    const std::string label = "isochrone=" + IsochroneTimeText(fNextIsochrone);
+    if (fBranchPoints.empty()) {
+      Log(label + "\r\n" + "no tracks left");
+      break;
+    }
+    try {
+      RunExtensionRounds();
+    } catch (const std::exception& e) {
+      fFinished = true;
+      Log(e.what());
+      throw;
+    }
+    CollectIsochrone();
+    if (fAutoPrune && !fFinished) {
+      try {
+        PruneUsingFan();
+        UpdatePivotAndPointCount();
+      } catch (const std::exception& e) {
+        Log(e.what());
+      }
+    }
+    fBranchPoints.clear();
+    for (TwrPoint* p : fSuccessfullEndPoints)
+      if (!(p->gcDistanceToDestination < 1.0f)) fBranchPoints.push_back(p);
+
+    auto iso = std::make_unique<TwrIsoPointList>();
+    iso->fIsoTime = fNextIsochrone;
+    iso->fPoints.reserve(fSuccessfullEndPoints.size());
+    for (const TwrPoint* p : fSuccessfullEndPoints) iso->fPoints.push_back({p->Lat, p->Lon, -1});
+    fIsochronesList.push_back(std::move(iso));
+
+    if (fLastIsochrone > 0) {
+      if (fNextIsochrone >= static_cast<float>(fLastIsochrone)) fFinished = true;
+      if (OnProgress)
+        OnProgress(this, fFinished ? 100.0f : fNextIsochrone / fLastIsochrone * 100.0f);
+    }
+    fNextIsochrone += fIsochroneInterval;
+    if (fFinished) break;
+  }
+}
+
+void TWeatherRoutingCalculator::PruneUsingFan() {
+  const size_t n = fSuccessfullEndPoints.size();
+  if (n == 0 || static_cast<int64_t>(n) < fBaseIsoPointCount) return;
+  TwrPoint* best = fSuccessfullEndPoints.front();
+  const float reference = best->gcCourseFromPivot;
+  std::vector<std::pair<float, TwrPoint*>> fan;
+  fan.reserve(n);
+  for (TwrPoint* p : fSuccessfullEndPoints) {
+    float q = p->gcCourseFromPivot - reference;
+    NormalizeAngle180(q);
+    fan.emplace_back(q, p);
+    p->fKeepThis = false;
+  }
+  std::stable_sort(fan.begin(), fan.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  fIsoPtLeft = {fan.front().second->Lon, fan.front().second->Lat};
+  fIsoPtRight = {fan.back().second->Lon, fan.back().second->Lat};
+  fIsoPtBest = {best->Lon, best->Lat};
+
+  const float w = (fan.back().first - fan.front().first) / static_cast<float>(fBaseIsoPointCount);
+  float sectorEnd = fan.front().first + w;
+  TwrPoint* winner = fan.front().second;
+  for (size_t i = 1; i < fan.size(); ++i) {
+    const float q = fan[i].first;
+    TwrPoint* p = fan[i].second;
+    // A fan of zero width is one sector.
+    if (q < sectorEnd || !(w > 0.0f)) {
+      if (p->gcDistanceFromPivot > winner->gcDistanceFromPivot) winner = p;
+      continue;
+    }
+    winner->fKeepThis = true;
+    while (sectorEnd <= q) {
+      const float next = sectorEnd + w;
+      // Past the float resolution of the sweep an increment changes nothing: end the sector
+      // just beyond this point instead of looping for ever.
+      sectorEnd = next > sectorEnd ? next : std::nextafter(q, std::numeric_limits<float>::max());
+    }
+    winner = p;
+  }
+  winner->fKeepThis = true;
+
+  std::erase_if(fSuccessfullEndPoints, [](const TwrPoint* p) { return !p->fKeepThis; });
+  if (fPoints.empty()) return;
+  const int32_t level = fPoints.back()->fTreeLevel;
+  size_t keepUpTo = fPoints.size();
+  while (keepUpTo > 0 && fPoints[keepUpTo - 1]->fTreeLevel == level) --keepUpTo;
+  // Frees the points of the last level that pruning did not keep; the others keep their order.
+  auto tailBegin = fPoints.begin() + static_cast<std::ptrdiff_t>(keepUpTo);
+  auto newEnd = std::remove_if(tailBegin, fPoints.end(),
+                               [](const std::unique_ptr<TwrPoint>& p) { return !p->fKeepThis; });
+  fPoints.erase(newEnd, fPoints.end());
+}
+
+void TWeatherRoutingCalculator::UpdatePivotAndPointCount() {
+  if (fSuccessfullEndPoints.empty()) return;
+  // Does start-destination cross left-right edge (plane longitude/latitude)?
+  const float rx = fDestLon - fStartLon, ry = fDestLat - fStartLat;
+  const float sx = fIsoPtRight.x - fIsoPtLeft.x, sy = fIsoPtRight.y - fIsoPtLeft.y;
+  const float denom = rx * sy - ry * sx;
+  if (denom != 0.0f) {
+    const float qpx = fIsoPtLeft.x - fStartLon, qpy = fIsoPtLeft.y - fStartLat;
+    const float t = (qpx * sy - qpy * sx) / denom;
+    const float u = (qpx * ry - qpy * rx) / denom;
+    if (t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f) {
+      const float midX = (fIsoPtLeft.x + fIsoPtRight.x) / 2.0f;
+      const float midY = (fIsoPtLeft.y + fIsoPtRight.y) / 2.0f;
+      fPivotLon = (fStartLon + midX) / 2.0f;
+      fPivotLat = (fStartLat + midY) / 2.0f;
+    }
+  }
+
+  float course, W;
+  CourseDistance(fIsoPtLeft.y, fIsoPtLeft.x, fIsoPtRight.y, fIsoPtRight.x, course, W);
+  struct Row {
+    int32_t counts[5];
+  };
+  // Targets for widths above 1500, 1000, 750, 500 and 250 nm.
+  static constexpr Row kTable[3] = {
+      {{150, 140, 130, 120, 100}}, {{200, 180, 150, 120, 100}}, {{300, 250, 200, 175, 150}}};
+  static constexpr float kWidths[5] = {1500.0f, 1000.0f, 750.0f, 500.0f, 250.0f};
+  const Row& row = kTable[fIsoPtDensity];
+  for (int i = 0; i < 5; ++i) {
+    if (W > kWidths[i]) {
+      if (fBaseIsoPointCount < row.counts[i]) fBaseIsoPointCount = row.counts[i];
+      break;
+    }
+  }
+}
+
+int32_t TWeatherRoutingCalculator::CountSuccessTracks(float& SmallesTrackLength,
+                                                      float& LongestTrackLength) const {
+  SmallesTrackLength = LongestTrackLength = std::numeric_limits<float>::quiet_NaN();
+  for (const TwrPoint* p : fSuccessfullEndPoints) {
+    const float len = p->TrackLength();
+    if (std::isnan(SmallesTrackLength) || len < SmallesTrackLength) SmallesTrackLength = len;
+    if (std::isnan(LongestTrackLength) || len > LongestTrackLength) LongestTrackLength = len;
+  }
+  return static_cast<int32_t>(fSuccessfullEndPoints.size());
+}
+
+float TWeatherRoutingCalculator::LGCDistance() const {
+  float course, distance;
+  CourseDistance(fStartLat, fStartLon, fDestLat, fDestLon, course, distance);
+  return distance;
+}
+
+std::vector<TwrPoint*> TWeatherRoutingCalculator::GetBestTrack() const {
+  if (fSuccessfullEndPoints.empty()) return {};
+  return fSuccessfullEndPoints.front()->BuildTrack();
+}
+
+int32_t TWeatherRoutingCalculator::GetTrackList(
+    std::vector<std::vector<TwrPoint*>>& aTrackList) const {
+  for (TwrPoint* p : fSuccessfullEndPoints) aTrackList.push_back(p->BuildTrack());
+  return static_cast<int32_t>(fSuccessfullEndPoints.size());
+}

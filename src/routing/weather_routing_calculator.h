@@ -1,0 +1,157 @@
+#pragma once
+// The isochrone weather router. It grows a tree of route points one isochrone at a time: every
+// open point is extended along a few candidate courses from the boat's polar, legs are cut at
+// isochrone times and at forecast boundaries, legs that end on land are dropped, and after each
+// isochrone the points are thinned to at most one per angular sector of a fan around a pivot.
+//
+// The router knows nothing of winds, polars or coastlines: it asks its owner through six
+// callbacks. Positions are single-precision degrees, longitude positive WEST; all tree arithmetic
+// is single precision, as are the great circles (GreatCircleCourseDistanceSingle).
+//
+// Time scale: track times are absolute date-time values. The module-wide time base maps them to
+// relative time, days after the wind forecast's time (relative = absolute - base); the two wind
+// callbacks get relative days, and isochrone arithmetic works in relative hours. One run at a
+// time per process.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "routing/wr_point.h"
+#include "util/date_time.h"
+#include "util/errors.h"
+
+// A failure of the routing run ("too many pts: > 2M", "** WR calc cancelled **").
+class EWeatherRoutingError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The module-wide time scale: the forecast time of the wind in use (the base of relative times)
+// and the absolute time at which a run starts.
+struct TWRTimeScale {
+  TDateTime fForecastTime = 0.0;
+  TDateTime fStartTime = 0.0;
+};
+TWRTimeScale& WRTimeScale();
+
+// aTrackTime: relative days. Speeds knots; angles degrees. A speed <= 0 drops the leg.
+using TOnWRGetBoatspeedNotify =
+    std::function<void(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+                       float& aBoatspeed, float& aWindAngle, float& aWindSpeed)>;
+// Fills up to 360 candidate courses and the index of the one closest to aCourse.
+using TOnWRGetOptimumCoursesNotify =
+    std::function<void(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+                       int32_t& NumCourses, int32_t& IxClosest, TWRCoursesArray& Courses)>;
+// Reports whether the leg from 1 to 2 reaches land and, if so, the last position before it.
+using TOnWRCheckForLandCollisionNotify =
+    std::function<void(float aLat1, float aLon1, float aLat2, float aLon2, bool& bHitLand,
+                       float& aLastLat, float& aLastLon)>;
+using TOnWRLogMessage = std::function<void(const std::string& S)>;
+using TOnWRCheckCancelNotify = std::function<void(bool& bCancel)>;
+using TOnWRProgressNotify = std::function<void(void* Sender, float PercentDone)>;
+
+// A plane point: x = longitude, y = latitude.
+struct TWRPointF {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// The isochrone time text: whole hours as "12h", else "%5.1f" trimmed and "h" ("1.5h").
+std::string IsochroneTimeText(float hours);
+
+class TWeatherRoutingCalculator {
+ public:
+  // The most points a tree may hold.
+  static constexpr size_t kMaxPoints = 2000000;
+
+  TWeatherRoutingCalculator();
+  ~TWeatherRoutingCalculator();
+  TWeatherRoutingCalculator(const TWeatherRoutingCalculator&) = delete;
+  TWeatherRoutingCalculator& operator=(const TWeatherRoutingCalculator&) = delete;
+
+  // Frees every point and recorded isochrone and empties the lists.
+  void Reset();
+  // One complete run. Set the fields and callbacks first. A failure while extending (cancel, too
+  // many points, a callback's exception) is logged and rethrown; the end points and isochrones of
+  // the last completed isochrone stay valid.
+  void BuildTree();
+
+  // Number of end points and the shortest and longest TrackLength among them (NaN when none).
+  int32_t CountSuccessTracks(float& SmallesTrackLength, float& LongestTrackLength) const;
+  // Great-circle distance start to destination, nm.
+  float LGCDistance() const;
+  // The track of the best end point, start first; empty when there are no end points. The points
+  // belong to the calculator.
+  std::vector<TwrPoint*> GetBestTrack() const;
+  // Appends the track of every end point; returns how many were added.
+  int32_t GetTrackList(std::vector<std::vector<TwrPoint*>>& aTrackList) const;
+
+  // Keeps at most one end point per angular sector of the fan around the pivot: the one that went
+  // farthest from it. Runs only with at least fBaseIsoPointCount end points.
+  void PruneUsingFan();
+  // Moves the pivot when the isochrone's edges straddle the start-destination line, and raises
+  // the pruning target with the isochrone's width.
+  void UpdatePivotAndPointCount();
+
+  // Building blocks of the run, public so that owners and tests can drive single steps.
+  // A new point fMaxIsoTravel / 60 degrees of latitude from p along course c (plane sailing);
+  // g receives the leg in degrees.
+  std::unique_ptr<TwrPoint> StepAlongCourse(const TwrPoint& p, float c, float& g) const;
+  // Sails the child from the parent on `course` over leg g (degrees), cutting at the next
+  // isochrone or forecast boundary; g is updated.
+  void AdvancePoint(TwrPoint& child, const TwrPoint& parent, float course, float& g);
+  // Adds the child to the tree unless it was dropped (land, or no speed); returns whether it was
+  // added, bOpen whether it is an open (non-terminal) one.
+  bool AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child, float course, float g,
+                bool& bOpen);
+  // Extends p along the candidate courses; true when an open child was produced.
+  bool ExpandPoint(TwrPoint* p);
+  bool IsTerminal(const TwrPoint& p) const;
+
+  TOnWRGetBoatspeedNotify OnGetBoatspeed;
+  TOnWRCheckForLandCollisionNotify OnCheckLandCollision;
+  TOnWRGetOptimumCoursesNotify OnGetOptimumCourses;
+  TOnWRLogMessage OnLogMessage;
+  TOnWRCheckCancelNotify OnCheckCancel;
+  TOnWRProgressNotify OnProgress;
+
+  TDateTime fLastCalculationPause = 0.0;                // when the last run started
+  std::vector<std::unique_ptr<TwrPoint>> fDirectRoute;  // straight steps towards the destination
+  std::vector<std::unique_ptr<TwrPoint>> fPoints;       // every tree point, creation order
+  TwrPoint* fStartPoint = nullptr;
+  std::vector<TwrPoint*> fBranchPoints;          // open points of the current isochrone
+  std::vector<TwrPoint*> fSuccessfullEndPoints;  // points of the latest isochrone, best first
+  std::vector<std::unique_ptr<TwrIsoPointList>> fIsochronesList;
+  float fStartLat = 0.0f, fStartLon = 0.0f, fDestLat = 0.0f, fDestLon = 0.0f;
+  float fPivotLat = 0.0f, fPivotLon = 0.0f;
+  int32_t fMaxLevel = 5;             // direct-route steps + 10 (informative)
+  int32_t fBranchCount = 2;          // children wanted per extended point
+  int32_t fBranchIncrement = 1;      // kept for owners; unused by the run
+  int32_t fTreeConeAngle = 90;       // degrees off the course to the destination a candidate may be
+  int32_t fLastIsochrone = 0;        // relative hours at which the run stops; 0 = no limit
+  float fIsochroneInterval = 1.0f;   // hours
+  double fForecastInterval = 12.0;   // hours between wind forecasts
+  float fMaxIsoTravel = 50.0f;       // nm of a leg before cutting
+  int32_t fBaseIsoPointCount = 100;  // pruning target: number of fan sectors
+  TWRPointDensityType fIsoPtDensity = pdMed;
+  int32_t fWakeAngle = 135;      // kept for owners; unused by the run
+  float fGridResolution = 1.0f;  // degrees
+  bool fAutoPrune = true;
+  float fInitialCourse = 0.0f, fTotalDistance = 0.0f;  // start to destination
+  int32_t fMaxRecursionDepthReached = 0;
+  TWRPointF fIsoPtBest, fIsoPtLeft, fIsoPtRight;  // best point and fan edges of the last pruning
+  bool fFinished = false;
+  float fNextIsochrone = 0.0f;  // relative hours of the isochrone being built
+
+ private:
+  void ClearTree();
+  void SetGreatCircles(TwrPoint& p) const;
+  void RunExtensionRounds();
+  void CollectIsochrone();
+  void Log(const std::string& s) const;
+
+  TWRCoursesArray fCourses;  // candidate buffer reused by ExpandPoint
+};

@@ -1,0 +1,66 @@
+#pragma once
+// A node of the isochrone route tree and the small records the router keeps per isochrone.
+// Positions are single-precision degrees, latitude positive north, longitude positive WEST;
+// distances in nautical miles, courses true degrees, speeds knots.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "util/date_time.h"
+
+class TwrPoint {
+ public:
+  TwrPoint();
+  ~TwrPoint();
+  TwrPoint(const TwrPoint&) = delete;
+  TwrPoint& operator=(const TwrPoint&) = delete;
+
+  // Sum of the great-circle distances of all legs from the start to this point, nm.
+  float TrackLength() const;
+  // The points from the start to this point, start first. The caller owns the list, not the
+  // points.
+  std::vector<TwrPoint*> BuildTrack();
+  // Sets fKeepThis on this point and all its ancestors.
+  void MarkTrackPointsAsNecessary();
+
+  // Points alive in the process (created minus destroyed).
+  static int64_t LiveCount();
+
+  TwrPoint* fParent = nullptr;  // the point this leg starts from; nullptr for the start point
+  int32_t fTreeLevel = 0;       // parent's level + 1; 0 for the start
+  float Lat = 0.0f;             // degrees, north positive
+  float Lon = 0.0f;             // degrees, WEST positive
+  TDateTime fTrackTime = 0.0;   // absolute time at this point
+  float fIsochroneTime = 0.0f;  // hours after the forecast time where the leg was cut; 0 uncut
+  float gcDistanceToDestination = 0.0f, gcCourseToDestination = 0.0f;  // nm, degrees
+  float gcDistanceFromStart = 0.0f, gcCourseFromStart = 0.0f;
+  float gcDistanceFromPivot = 0.0f, gcCourseFromPivot = 0.0f;
+  float gcCloseRange = 1.0f;  // 0.01 x the smaller of the distances from start and to destination
+  float fCourseTo = 0.0f;     // course of the leg that reached this point, degrees
+  float fLengthTo = 0.0f;     // length of that leg, nm
+  bool fKeepThis = true;      // kept by pruning
+  float fBoatSpeed = 0.0f;    // boat speed on the leg, knots
+  float fWindSpeed = 0.0f;    // true wind speed on the leg, knots
+  int32_t fWindAngle = 0;     // true wind angle on the leg, rounded degrees
+  bool fbHitLand = false;     // the leg ended on land
+};
+
+// One point of a recorded isochrone.
+struct TwrIsoPoint {
+  float Lat = 0.0f;
+  float Lon = 0.0f;
+  int32_t ptCollIndex = -1;
+};
+
+// One recorded isochrone: its points in the order the router ranked them (best first).
+class TwrIsoPointList {
+ public:
+  std::vector<TwrIsoPoint> fPoints;
+  float fIsoTime = 0.0f;  // hours after the forecast time
+};
+
+// Candidate courses in whole degrees.
+using TWRCoursesArray = std::vector<int16_t>;
+
+enum TWRPointDensityType { pdLow, pdMed, pdHi };
