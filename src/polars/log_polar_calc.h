@@ -60,7 +60,6 @@ class TLogPolarCalc : public IPolarDatabase {
                                 bool& bZigZagMode, int32_t& aSailNumber) const;
   // True: with no line below the wind speed the result is 0 (point calculator).
   virtual bool ZeroWithoutLineBelow() const { return false; }
-  TPolarLine* BuildInterpolatedLine(const TPolarLine& aTemplate, double aWindSpeed);
   void NotePoint(const TPolarLinePt& pt);
 
   TPolarLineList fPolarLines;
