@@ -37,6 +37,8 @@ enum T2DInterpolationMethod { imPrevious, imNearest, imBilinear, imBicubic };
 enum T1DInterpolationMethod { im1Previous, im1Nearest, im1linear, im1Quadratic };
 
 class TWindCube {
+  friend class TCubeReader;
+
  public:
   // Allocates and zeroes every node. Throws Exception "invalid wind cube dimensions" for a
   // negative dimension or more than kMaxNodes nodes.
@@ -118,6 +120,8 @@ class TWindCube {
   static std::string& SourceAddress();
 
  private:
+  void WriteWindow(int32_t col1, int32_t col2, int32_t row1, int32_t row2,
+                   std::vector<std::string>& aSL);
   int64_t Index(int32_t c, int32_t r, int32_t k) const {
     return (static_cast<int64_t>(c) * fNumRows + r) * fNumForecasts + k;
   }
