@@ -47,8 +47,9 @@ TDateTime ReadAnswerDateTime(const std::string& text);
 // Login: "ts" is the signature of signature prefix + tok + signature suffix.
 bool CheckTokenSignature(const TRegattaSettings& settings, const std::string& tok,
                          const std::string& ts);
-// Login and enrolment: the answer lines after StripSignatureLine, each followed by CR LF, wrapped
-// in the signature prefix and suffix, signed by "ss".
+// Login and enrolment: the answer lines as received; after StripSignatureLine each is followed by
+// CR LF, and the text, wrapped
+// in the signature prefix and suffix, must be signed by "ss".
 bool CheckWholeAnswer(const TRegattaSettings& settings, const std::vector<std::string>& lines,
                       const std::string& ss);
 // "sk:" lines: the signature of signature prefix + line prefix + srvToken + line suffix +

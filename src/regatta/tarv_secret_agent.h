@@ -72,6 +72,10 @@ class TTARVSecretAgent {
   BIGNUM* d = nullptr;  // private exponent, server only
 };
 
+// The (k - 1)-digit binary blocks that sealing raises to the public exponent, first to last:
+// "111" and the 8-digit bytes, with "0" digits in front up to a multiple of k - 1.
+std::vector<std::string> TARVPlainBlocks(const std::string& bytes, int k);
+
 // A server key as decimal digit strings.
 struct TTARVKeyPair {
   std::string sE;  // public exponent, "65537"
