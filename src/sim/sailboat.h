@@ -1,0 +1,194 @@
+#pragma once
+// The sailboat: hull, mast, boom, bowsprit, rudder, three traveller cars, sheets (ropes of
+// variable length), the sail chains and the windsock, all Box2D bodies and joints in the scene's
+// world; plus the per-frame water forces, heel, instruments and autopilot.
+//
+// Frames: world metres, x east, y north; the boat is built pointing north (bow along the hull's
+// local +y). Wind vectors point where the air moves (m/s); TWD and AWD are where it comes FROM.
+
+#include <box2d/box2d.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/auto_pilot.h"
+#include "sim/debug_drawer.h"
+#include "sim/exponential_moving_average_vector.h"
+#include "sim/sailboat_position.h"
+#include "sim/zel_sail.h"
+#include "util/clock.h"
+
+struct TSettings;
+
+enum TBowSailType { bstJib, bstGenoa, bstSpi, bstMainOnly };
+
+// Hull start position given by the main window, world m.
+inline constexpr float kHullStartX = 0.0f;
+inline constexpr float kHullStartY = 10.0f;
+
+// Sheet length law: length(s) = B (A / B)^s for a sheet value s in [0, 1] (0 hard in, 1 eased).
+struct TSheetRange {
+  double A;  // fully eased length, m
+  double B;  // hard-in length, m
+};
+inline constexpr TSheetRange kJibSheetRange{8.0, 1.0};
+inline constexpr TSheetRange kGenoaSheetRange{8.0, 0.5};
+inline constexpr TSheetRange kSpiSheetRange{10.0, 0.8};
+inline constexpr TSheetRange kMainSheetRange{7.0, 0.3};
+double SheetLength(const TSheetRange& range, double s);
+
+// Rudder motor speed (rad/s) for the servo error e = (rudder angle - target) in radians.
+double RudderServoSpeed(double e);
+
+// Heel from the heeling moment M (N m) against the righting coefficient R = 14000 N m: Newton's
+// solution of R sin t - M cos t = 0 from t = 0. Returns false when it does not converge in 10
+// iterations (theta then undefined).
+bool SolveHeelEquilibrium(double M, double& theta);
+
+// Rudder angle target (radians) for a rudder value in [0, 1]: -60 .. +60 degrees.
+inline double RudderTargetAngle(double rudderSet) {
+  return (2.0 * rudderSet - 1.0) * 1.0471975511965977462;
+}
+
+class TSailboat {
+ public:
+  using TDrawVectorFn = std::function<void(const b2Vec2& from, const b2Vec2& to, const b2Color& c,
+                                           const std::string&)>;
+  using TDrawTextFn = std::function<void(const std::string& text, uint32_t argb)>;
+  using TAutoPilotActionFn = std::function<void(double rudderValue)>;
+
+  // Builds every body and joint in `world` with the hull at `hullStart`. clock: the time source
+  // of the position updates and the autopilot (null: the program's clock).
+  TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer,
+            const b2Vec2& hullStart = b2Vec2(kHullStartX, kHullStartY),
+            const IClock* clock = nullptr);
+  ~TSailboat();
+  TSailboat(const TSailboat&) = delete;
+  TSailboat& operator=(const TSailboat&) = delete;
+
+  // --- Controls (called before every frame's physics steps) ---
+  // Apparent wind from the true wind (m/s) and the speed along the heading.
+  void updateWindVectors(const b2Vec2& aTrueWind);
+  // Sheet values in [0, 1] (0 hard in) of the current bow sail and the main; rudder value in
+  // [0, 1] (0.5 amidships). A bow value for main-only is ignored.
+  void ApplyControlSettings(double jibSett, double mainSett, double rudderSet);
+  // --- Per frame, after the physics steps while not paused ---
+  void Step(const TSettings& settings, double timeStep);
+  void ApplyForcesToBoat();
+  void ApplyCheats();
+  // Once a second: position, odometer and history. paused: no history item is added.
+  void calcPositionalInfo(bool paused = false);
+  void UpdateInstruments();
+  void calcSailForces_ThinAirfoilTheory(const std::string& aSailname, TZelSail& aSailSegments,
+                                        const TSettings& settings, b2Vec2& aChord, float& aCamber,
+                                        float& alfa);
+
+  // --- Bow sail ---
+  TBowSailType BowSailType() const { return m_BowSailType; }
+  void SetBowSailType(TBowSailType Value);
+  std::string getBowSailName() const;
+  TZelSail* CurrentBowSail();  // nullptr for main only
+
+  // --- Mooring ---
+  // Destroys the anchor joint (no effect when already free).
+  void Release();
+  bool IsMoored() const { return m_boatGroundJt != nullptr; }
+
+  // --- Queries ---
+  b2Vec2 getBoatPosition() const { return m_boatHull->GetPosition(); }
+  float getBoomRotation() const;      // boom angle relative to the hull, degrees
+  b2Vec2 getBoatSpeedVector() const;  // heading unit vector (unscaled)
+  b2Vec2 getBoatSpeedVersor() const;  // heading unit vector
+  float getOutHaulLength() const;     // m
+  void SetOutHaulLength(float metres);
+  float getSheetLength(const b2DistanceJoint* sheet) const;  // current maximum length, m
+  double getRudderAngleActual() const;  // rudder angle relative to the hull, degrees
+  float getAutopilotTarget() const;
+  std::string getAutopilotModeStr() const { return m_AutoPilot->AutopilotModeStr(); }
+  int getAutopilotModeNumber() const;
+  // The averaged heel, degrees (positive and negative for the two sides).
+  double getHeelAngleAvg() const { return m_HeelAngleAvg->getValue().x; }
+  void setBoatLatLon(double aLat, double aLon);
+  void ClearRopeSegments();
+  // The hull polygon refers to the main window's boat sprite (drawn in its place; null: drawn as
+  // a polygon). The sprite is kept in the hull fixtures' user data.
+  void SetHullSprite(ISprite* sprite);
+  ISprite* HullSprite() const;
+  // Draws the boat through the drawer (sail view): fixtures in their colours, the sail vectors
+  // when showVectors, the sheets and slides when the joints flag is set.
+  void RenderToCanvas(IDebugDrawer& drawer, bool showVectors);
+
+  // --- Fields (the sail view, the 3D feed and the tools read them) ---
+  TBowSailType m_BowSailType = bstJib;
+  TSailboatPositionReference m_positionReference;
+  std::vector<TSailboatPosition> m_pointHistory;
+  TDrawVectorFn m_OnDrawVector;
+  TDrawTextFn m_OnDrawText;
+  TAutoPilotActionFn m_OnAutoPilotAction;
+  b2World* m_world = nullptr;
+  IDebugDrawer* m_debugDrawer = nullptr;
+  b2Body* m_groundBoat = nullptr;
+  b2Body* m_boatHull = nullptr;
+  b2Body* m_mast = nullptr;
+  b2Body* m_boom = nullptr;
+  b2Body* m_bowsprit = nullptr;
+  b2Body* m_rudder = nullptr;
+  b2Body* m_jibSail = nullptr;  // last segment of each chain
+  b2Body* m_mainSail = nullptr;
+  b2Body* m_SpiSail = nullptr;
+  b2Body* m_GenoaSail = nullptr;
+  b2Body* m_biruta = nullptr;
+  TZelSail birutaSegments{"Biruta"};
+  TZelSail jibSailSegments{"Jib"};
+  TZelSail mainSailSegments{"Main"};
+  TZelSail GenoaSailSegments{"Genoa"};
+  TZelSail SpiSailSegments{"Spi"};
+  double boatSpeed = 0.0;   // m/s
+  double boatCourse = 0.0;  // degrees [0, 360)
+  double keelAngle = 0.0;   // leeway, degrees [0, 180] (0 straight ahead, 180 backwards)
+  double TWS = 0.0;         // knots
+  double TWD = 0.0;         // degrees, where the true wind comes from, [0, 360)
+  double TWDfrom = 0.0;     // degrees, where the true wind blows to, (0, 360]
+  double AWS = 0.0;         // knots
+  double AWD = 0.0;         // degrees, where the apparent wind comes from
+  double TWA = 0.0;         // degrees [0, 180]
+  double signedTWA = 0.0;   // degrees (-180, 180], positive: wind from starboard
+  double AWA = 0.0;         // stays 0
+  b2DistanceJoint* m_mainOutHaul = nullptr;
+  b2DistanceJoint* m_mainSheet = nullptr;
+  b2DistanceJoint* m_jibSheet = nullptr;
+  b2PrismaticJoint* m_jibTravellerJt = nullptr;
+  b2Body* m_jibTravellerCar = nullptr;
+  b2DistanceJoint* m_GenoaSheet = nullptr;
+  b2PrismaticJoint* m_GenoaTravellerJt = nullptr;
+  b2Body* m_GenoaTravellerCar = nullptr;
+  b2DistanceJoint* m_SpiSheet = nullptr;
+  b2PrismaticJoint* m_SpiTravellerJt = nullptr;
+  b2Body* m_SpiTravellerCar = nullptr;
+  b2RevoluteJoint* m_rudderCtrlJt = nullptr;
+  b2RevoluteJoint* m_boatGroundJt = nullptr;  // the anchor; null once released
+  std::unique_ptr<TExponentialMovingAverageVector> m_KeelForceAvg;
+  std::unique_ptr<TExponentialMovingAverageVector> m_RudderForceAvg;
+  std::unique_ptr<TExponentialMovingAverageVector> m_ForceSumAvg;
+  std::unique_ptr<TAutoPilot> m_AutoPilot;
+  float m_RotationBreakCheat = 0.0f;  // rotation brake angular impulse, N m s (0 = off)
+  b2Vec2 m_KeelForcePos{0, 0}, m_KeelForce{0, 0};      // world m, N
+  b2Vec2 m_RudderForcePos{0, 0}, m_RudderForce{0, 0};  // world m, N
+  b2Vec2 m_HullDragPos{0, 0}, m_HullDrag{0, 0};        // world m, N
+  double m_HeelAngle = 0.0;  // degrees, positive and negative for the two sides
+  std::unique_ptr<TExponentialMovingAverageVector> m_HeelAngleAvg;  // x is the heel
+  b2Vec2 trueWind{0, 0};                                            // m/s, where the air moves to
+  b2Vec2 apparentWind{0, 0};                                        // m/s
+
+  // The scene's sail-vector display (key V): the thin-airfoil chord is drawn with it.
+  bool m_ShowSailVectors = false;
+  // True when the last heel solution failed (drawn as "Heel angle Not Found").
+  bool m_HeelNotFound = false;
+
+ private:
+  void solveHeel();
+  TDateTime now() const { return (m_clock ? *m_clock : Clock()).Now(); }
+  const IClock* m_clock;
+};

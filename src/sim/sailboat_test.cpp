@@ -1,0 +1,356 @@
+#include "sim/sailboat_test.h"
+
+#include <cmath>
+
+#include "sim/rope_chain.h"
+#include "util/angles.h"
+
+TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
+    : TTester(settings), m_clock(clock) {
+  fRudderPosition = 0.5;
+  fMainSheetValue = fJibSheetValue = fGenoaSheetValue = fSpiSheetValue = 0.5;
+  fShowSailVectors = false;
+  bFollowBoat = true;
+  m_world->SetGravity(b2Vec2(0.0f, 0.0f));
+  UpdateGravityText();
+  SetSailSegmentMaxLength(0.65);
+  m_windController.Callback = [this]() {
+    return m_Sailboat ? m_Sailboat->apparentWind : b2Vec2(0.0f, 0.0f);
+  };
+  AddController(&m_windController);
+  {
+    b2BodyDef bd;  // static, no fixture
+    m_island = m_world->CreateBody(&bd);
+  }
+  {
+    // A test edge that collides with nothing.
+    b2BodyDef bd;
+    bd.type = b2_kinematicBody;
+    bd.position.Set(-10.0f, 10.0f);
+    m_testEdge = m_world->CreateBody(&bd);
+    b2EdgeShape edge;
+    edge.SetTwoSided(b2Vec2(0.0f, -2.0f), b2Vec2(0.0f, 2.0f));
+    b2FixtureDef fd;
+    fd.shape = &edge;
+    fd.filter.categoryBits = 2;
+    fd.filter.maskBits = 0;
+    fd.restitution = 0.5f;
+    fd.density = 1.0f;
+    m_testEdge->CreateFixture(&fd);
+  }
+  m_TWD = kPi / 2;
+  {
+    // The wind indicator: an arrow along its local +y.
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    bd.position.Set(-10.0f, 0.0f);
+    m_WindIndicator = m_world->CreateBody(&bd);
+    // The arrow outline (0, 5), (1, 3), (1, 3), (1, -5), (-1, -5), (-1, 3), (-1, 3), (0, 5) holds
+    // repeated corners; Box2D welds them into the same convex polygon.
+    const b2Vec2 arrow[] = {{0, 5}, {1, 3}, {1, -5}, {-1, -5}, {-1, 3}};
+    b2PolygonShape shape;
+    shape.Set(arrow, 5);
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.filter.categoryBits = 2;
+    fd.filter.maskBits = 255;
+    fd.restitution = 0.5f;
+    fd.density = 1.0f;
+    m_WindIndicator->CreateFixture(&fd);
+    m_WindIndicator->SetTransform(m_WindIndicator->GetPosition(), float(m_TWD - kPi));
+  }
+  freeRopeSegments.Clear();
+  m_Sailboat = std::make_unique<TSailboat>(m_world.get(), m_debugDrawer,
+                                           b2Vec2(kHullStartX, kHullStartY), m_clock);
+  m_Sailboat->m_OnDrawVector = [this](const b2Vec2& from, const b2Vec2& to, const b2Color& c,
+                                      const std::string& t) { DrawVector(from, to, c, t); };
+  m_Sailboat->m_OnDrawText = [this](const std::string& text, uint32_t argb) {
+    if (m_debugDrawer != nullptr) m_debugDrawer->SetDefaultFontColor(argb);
+    DrawText(text);
+  };
+  m_Sailboat->m_OnAutoPilotAction = [this](double value) { SetRudderValue(value); };
+  m_Sailboat->m_RotationBreakCheat = 40.0f;
+  m_windController.AddSail(&m_Sailboat->jibSailSegments);
+  m_windController.AddSail(&m_Sailboat->mainSailSegments);
+  m_windController.AddSail(&m_Sailboat->GenoaSailSegments);
+  m_windController.AddSail(&m_Sailboat->SpiSailSegments);
+  m_windController.AddSail(&m_Sailboat->birutaSegments);
+  m_windController.AddSail(&freeRopeSegments);
+  // Registered a second time: the free rope receives the wind force twice.
+  m_windController.AddSail(&freeRopeSegments);
+  freeRopeSegments.SetRopeAsSail();
+  trueWind.Set(10.29f, 0.0f);  // 20 knots blowing towards +x
+  m_Sailboat->updateWindVectors(trueWind);
+  fJibSheetValue = 0.15;
+  fMainSheetValue = 0.25;
+  resetChronomerters();
+}
+
+TSailboatTest::~TSailboatTest() {
+  m_controllers.clear();
+  m_windController.ClearSails();
+  m_Sailboat.reset();
+}
+
+double TSailboatTest::GetBowSheetValue() const {
+  switch (m_Sailboat->BowSailType()) {
+    case bstJib:
+      return fJibSheetValue;
+    case bstGenoa:
+      return fGenoaSheetValue;
+    case bstSpi:
+      return fSpiSheetValue;
+    case bstMainOnly:
+      break;
+  }
+  return 50.0;
+}
+
+void TSailboatTest::SetBowSheetValue(double v) {
+  switch (m_Sailboat->BowSailType()) {
+    case bstJib:
+      fJibSheetValue = v;
+      break;
+    case bstGenoa:
+      fGenoaSheetValue = v;
+      break;
+    case bstSpi:
+      fSpiSheetValue = v;
+      break;
+    case bstMainOnly:
+      break;
+  }
+}
+
+double TSailboatTest::BowSheetArgument() const { return GetBowSheetValue(); }
+
+bool TSailboatTest::getAutopilotEnabled() const { return m_Sailboat->m_AutoPilot->Enabled(); }
+
+void TSailboatTest::ChangeAutopilotTargetCourse(int aIncr) {
+  TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+  if (ap.Mode() == apmCourse) {
+    double t = ap.TargetCourse() + aIncr;
+    if (t >= 360.0) t -= 360.0;
+    if (t < 0.0) t += 360.0;
+    ap.setCourse(t);
+  } else {
+    double t = ap.TargetTWA() + aIncr;
+    if (t >= 180.0) t -= 360.0;
+    if (t < -180.0) t += 360.0;
+    ap.setTWA(t);
+  }
+}
+
+void TSailboatTest::CycleAutopilot() {
+  TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+  if (!ap.Enabled()) {
+    ap.SetMode(apmCourse);
+    ap.setCourse(m_Sailboat->boatCourse);
+    ap.SetEnabled(true);
+  } else if (ap.Mode() == apmCourse) {
+    ap.SetMode(apmTWA);
+    ap.setTWA(m_Sailboat->signedTWA);
+  } else {
+    ap.SetEnabled(false);
+  }
+}
+
+void TSailboatTest::SecondTick() { m_Sailboat->calcPositionalInfo(m_settings->pause); }
+
+void TSailboatTest::getBoatPositionSpeed(double& x, double& y, double& SOG, double& COG) const {
+  const b2Vec2 p = m_Sailboat->getBoatPosition();
+  x = p.x;
+  y = p.y;
+  SOG = m_Sailboat->boatSpeed;
+  COG = m_Sailboat->boatCourse;
+}
+
+void TSailboatTest::ReleaseBoat() {
+  m_Sailboat->Release();
+  m_settings->boatAnchorReleased = true;
+}
+
+void TSailboatTest::resetChronomerters() {
+  fSailingTimeIni = now();
+  fPhysicsTimeAcummulator = 0.0;
+}
+
+void TSailboatTest::SetTrueWindFrom(double twsKnots, double twdDeg) {
+  const double d = DegToRad(twdDeg);
+  const double s = twsKnots * 1852.0 / 3600.0;
+  SetTrueWind(b2Vec2(static_cast<float>(-s * std::sin(d)), static_cast<float>(-s * std::cos(d))));
+  m_TWD = d;
+}
+
+void TSailboatTest::SetTrueWind(const b2Vec2& w) {
+  trueWind = w;
+  m_Sailboat->updateWindVectors(trueWind);
+}
+
+void TSailboatTest::Step(TSettings& settings, double timeStep) {
+  fPhysicsTimeAcummulator += timeStep / 86400.0;
+  m_Sailboat->updateWindVectors(trueWind);
+  m_Sailboat->m_ShowSailVectors = fShowSailVectors;
+  m_Sailboat->ApplyControlSettings(BowSheetArgument(), fMainSheetValue, fRudderPosition);
+  TTester::Step(settings, timeStep);
+  if (!settings.pause) {
+    if (OnWakeUpdate) OnWakeUpdate(m_Sailboat->TWD, m_Sailboat->TWS);
+    m_Sailboat->Step(settings, timeStep);
+    if (bFollowBoat && m_debugDrawer != nullptr)
+      m_debugDrawer->CenterAt(m_Sailboat->m_boatHull->GetPosition());
+  }
+  NextLine();
+}
+
+void TSailboatTest::BeginContact(b2Contact* contact) {
+  const b2Body* a = contact->GetFixtureA()->GetBody();
+  const b2Body* b = contact->GetFixtureB()->GetBody();
+  const b2Body* hull = m_Sailboat ? m_Sailboat->m_boatHull : nullptr;
+  if (m_coastlineBody != nullptr && hull != nullptr &&
+      ((a == m_coastlineBody && b == hull) || (a == hull && b == m_coastlineBody))) {
+    if (OnCrash) OnCrash();
+  }
+  if (OnBeginContact) OnBeginContact(contact);
+}
+
+void TSailboatTest::BuildFreeRope() {
+  for (b2Body* b : freeRopeSegments.Segments()) m_world->DestroyBody(b);
+  freeRopeSegments.Clear();
+  if (m_groundRope != nullptr) m_world->DestroyBody(m_groundRope);
+  b2BodyDef bd;
+  bd.position.Set(-8.0f, 10.0f);
+  m_groundRope = m_world->CreateBody(&bd);
+  BuildRopeChain({{-8, 10}, {-7, 9}, {-6, 8}, {-5, 9}, {-4, 10}}, m_world.get(), 0.5, 0.0, 1.0,
+                 SailSegmentMaxLength(), 0.1, m_groundRope, nullptr, freeRopeSegments);
+}
+
+void TSailboatTest::Keyboard(int key) {
+  TTester::Keyboard(key);
+  TSailboat& boat = *m_Sailboat;
+  switch (key) {
+    case '*': {
+      double L = SailSegmentMaxLength() + 0.4;
+      if (L > 6.0) L = 0.6;
+      SetSailSegmentMaxLength(L);
+      break;
+    }
+    case ',':
+      CycleAutopilot();
+      break;
+    case '.':
+      bFollowBoat = !bFollowBoat;
+      break;
+    case '/':
+      m_settings->drawJoints = !m_settings->drawJoints;
+      if (m_debugDrawer != nullptr) m_debugDrawer->SetFlags(DebugDrawFlags(*m_settings));
+      break;
+    case 'A':
+      SetTrueWind((1.0f / 1.05f) * trueWind);
+      break;
+    case 'D':
+      SetTrueWind(1.05f * trueWind);
+      break;
+    case 'S':
+    case 'W': {
+      const double b = trueWind.Length();
+      double c = std::atan2(double(trueWind.x), -double(trueWind.y));
+      c += key == 'S' ? -DegToRad(1.0) : DegToRad(1.0);
+      SetTrueWind(b2Vec2(float(b * std::sin(c)), float(-b * std::cos(c))));
+      m_TWD = c;
+      m_WindIndicator->SetTransform(m_WindIndicator->GetPosition(), float(c - kPi));
+      break;
+    }
+    case 'F':
+    case 'G':
+      if (getAutopilotEnabled()) {
+        ChangeAutopilotTargetCourse(key == 'F' ? -1 : 1);
+      } else if (key == 'F') {
+        if (fRudderPosition > 0.02) fRudderPosition -= 0.01;
+      } else if (fRudderPosition < 0.98) {
+        fRudderPosition += 0.01;
+      }
+      break;
+    case 'I':
+      if (fMainSheetValue > 0.05) fMainSheetValue -= 0.05;
+      break;
+    case 'U':
+      if (fMainSheetValue < 0.95) fMainSheetValue += 0.05;
+      break;
+    case 'J': {
+      const double v = GetBowSheetValue();
+      if (v < 0.98) SetBowSheetValue(v + 0.02);
+      break;
+    }
+    case 'K': {
+      const double v = GetBowSheetValue();
+      if (v > 0.02) SetBowSheetValue(v - 0.02);
+      break;
+    }
+    case 'L':
+      SetLiftDragFaceModel(!UseLiftDragFaceModel());
+      break;
+    case 'M': {
+      const float L = boat.getOutHaulLength();
+      if (L > 0.05f) boat.SetOutHaulLength(L - 0.05f);
+      break;
+    }
+    case 'N': {
+      const float L = boat.getOutHaulLength();
+      if (L < 2.0f) boat.SetOutHaulLength(L + 0.05f);
+      break;
+    }
+    case 'Q':
+      ReleaseBoat();
+      break;
+    case 'R':
+    case 'T':
+      m_testEdge->SetTransform(m_testEdge->GetPosition(),
+                               m_testEdge->GetAngle() + float(DegToRad(key == 'R' ? 1.0 : -1.0)));
+      break;
+    case 'V':
+      fShowSailVectors = !fShowSailVectors;
+      break;
+    case 'X':
+    case 'Z':
+      if (key == 'X' && boat.boatSpeed > 0.0) boat.boatSpeed -= 0.5;
+      if (key == 'Z' && boat.boatSpeed < 20.0) boat.boatSpeed += 0.5;
+      boat.updateWindVectors(trueWind);
+      break;
+    case 187:
+    case 189: {
+      double L = SailSegmentMaxLength();
+      if (key == 187 && L < 4.0) L += 0.2;
+      if (key == 189 && L > 0.6) L -= 0.2;
+      SetSailSegmentMaxLength(L);
+      BuildFreeRope();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TSailboatTest::DrawVector(const b2Vec2& from, const b2Vec2& to, const b2Color& c,
+                               const std::string& t) {
+  if (m_debugDrawer == nullptr) return;
+  m_debugDrawer->DrawSegment(from, to, c);
+  const b2Vec2 d = to - from;
+  const float len = d.Length() / 30.0f;
+  const float a = std::atan2(d.y, d.x);
+  for (float s : {1.0f, -1.0f}) {
+    const float h = a + b2_pi + s * b2_pi / 4.0f;  // backwards from the tip, at +-45 degrees
+    m_debugDrawer->DrawSegment(to, to + len * b2Vec2(std::cos(h), std::sin(h)), c);
+  }
+  m_debugDrawer->DrawSmallText(to, t, c);
+}
+
+void TSailboatTest::RenderToCanvas(const TSettings& /*settings*/) {
+  if (m_debugDrawer == nullptr) return;
+  const b2Color white(1, 1, 1);
+  for (b2Body* b : freeRopeSegments.Segments()) {
+    if (const b2EdgeShape* e = SegmentEdge(b))
+      m_debugDrawer->DrawSegment(b->GetWorldPoint(e->m_vertex1), b->GetWorldPoint(e->m_vertex2),
+                                 white);
+  }
+  m_Sailboat->RenderToCanvas(*m_debugDrawer, fShowSailVectors);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The sailing scene: the boat, its sail wind controller, the free rope, the wind indicator and
+// the test edge in a zero-gravity world, the control values of rudder and sheets, and the true
+// wind. The main window calls Step once per painted frame with the elapsed time.
+//
+// Scene extras (characters, wake, friends' boats, gates, coins) are built elsewhere on the world,
+// the hull body, the hooks and the begin-contact events offered here.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/sailboat.h"
+#include "sim/tester.h"
+#include "sim/zel_sail.h"
+#include "util/clock.h"
+
+class TSailboatTest : public TTester {
+ public:
+  // clock: the time source of the chronometers, the position updates and the autopilot (null:
+  // the program's clock). Headless runs pass a manual clock they advance with the frames.
+  explicit TSailboatTest(TSettings& settings, const IClock* clock = nullptr);
+  ~TSailboatTest() override;
+
+  void Step(TSettings& settings, double timeStep) override;
+  void Keyboard(int key) override;
+  void BeginContact(b2Contact* contact) override;
+
+  // --- Controls ---
+  void SetRudderValue(double v) { fRudderPosition = v; }
+  double GetRudderAngle() const { return (fRudderPosition - 0.5) * 60.0; }  // degrees
+  // Sheet value of the current bow sail (jib, genoa or spinnaker), in [0, 1], 0 hard in.
+  double GetBowSheetValue() const;
+  void SetBowSheetValue(double v);
+  void SetMainSheetValue(double v) { fMainSheetValue = v; }
+  // The bow-sheet value passed to the boat each step (50 for main only).
+  double BowSheetArgument() const;
+  bool getAutopilotEnabled() const;
+  void ChangeAutopilotTargetCourse(int aIncr);
+  // The key ',' cycle: off -> course mode holding the course -> TWA mode holding the signed TWA
+  // -> off.
+  void CycleAutopilot();
+  // Once a second (the main window's timer): the boat's position update.
+  void SecondTick();
+  // Hull world position (m), boat speed (m/s) and course (degrees).
+  void getBoatPositionSpeed(double& x, double& y, double& SOG, double& COG) const;
+  bool boatIsFreeToMove() const { return m_Sailboat->m_boatGroundJt == nullptr; }
+  // Key 'Q': destroys the anchor joint and sets boatAnchorReleased.
+  void ReleaseBoat();
+  void resetChronomerters();
+  // True wind from a speed in knots and the direction it comes FROM in degrees (the main window's
+  // wind refresh): trueWind := -s (sin d, cos d) m/s, m_TWD := d in radians.
+  void SetTrueWindFrom(double twsKnots, double twdDeg);
+  // True wind vector (m/s, where the air moves); also refreshes the boat's apparent wind.
+  void SetTrueWind(const b2Vec2& w);
+  // The scene's coastline body (built by BuildTerrainBodies); contacts of the hull with it play
+  // the crash sound.
+  void SetCoastlineBody(b2Body* body) { m_coastlineBody = body; }
+  b2Body* CoastlineBody() const { return m_coastlineBody; }
+  // Draws the scene's own things (free rope, wind indicator, test edge, the boat) through the
+  // drawer.
+  void RenderToCanvas(const TSettings& settings);
+  b2Body* HullBody() const { return m_Sailboat->m_boatHull; }
+  // Physics time integrated since the chronometers were reset, seconds.
+  double PhysicsSeconds() const { return fPhysicsTimeAcummulator * 86400.0; }
+
+  // --- Hooks for the scene extras and the main window ---
+  // Right before the boat's step, while not paused: the wake update (TWD degrees from, TWS
+  // knots).
+  std::function<void(double TWD, double TWS)> OnWakeUpdate;
+  // A hull-coastline contact started, in either order (the crash sound).
+  std::function<void()> OnCrash;
+  // Every contact start after the crash check (gate crossing, coins, characters).
+  std::function<void(b2Contact* contact)> OnBeginContact;
+
+  // --- Fields ---
+  b2Body* m_groundJibSlider = nullptr;     // never created
+  b2Body* m_groundMainSlider = nullptr;    // never created
+  b2Body* m_groundRudderSlider = nullptr;  // never created
+  b2Body* m_groundRope = nullptr;          // static anchor of the free rope
+  bool bFollowBoat = true;
+  std::unique_ptr<TSailboat> m_Sailboat;
+  double m_TWD = 0.0;           // radians: angle of the true wind (wind indicator, 3D view)
+  b2Vec2 trueWind{0.0f, 0.0f};  // m/s, where the air moves to
+  TSailboatWindController m_windController;
+  TZelSail freeRopeSegments{"free rope"};
+  b2Body* m_island = nullptr;
+  b2Body* m_WindIndicator = nullptr;
+  b2Body* m_testEdge = nullptr;
+  double fRudderPosition = 0.5;  // [0, 1], 0.5 amidships
+  double fMainSheetValue = 0.5;  // [0, 1], 0 hard in, 1 eased
+  double fJibSheetValue = 0.5;
+  double fGenoaSheetValue = 0.5;
+  double fSpiSheetValue = 0.5;
+  TDateTime fSailingTimeIni = 0.0;
+  TDateTime fPhysicsTimeAcummulator = 0.0;  // days of physics time integrated
+  bool fShowSailVectors = false;            // sail-vector display (key V)
+
+ private:
+  void BuildFreeRope();
+  void DrawVector(const b2Vec2& from, const b2Vec2& to, const b2Color& c, const std::string& t);
+  TDateTime now() const { return (m_clock ? *m_clock : Clock()).Now(); }
+  const IClock* m_clock;
+  b2Body* m_coastlineBody = nullptr;
+};
