@@ -86,7 +86,7 @@ TGSHHSReadStats TGSHHSReader::DecodeGSHHSbuffer(const uint8_t* data, size_t size
     const size_t whole = static_cast<size_t>(std::min<uint64_t>(n, available));
     if (n > available) stats.Truncated = true;
 
-    if (!GSHHSLevelKept(level, area, view)) {
+    if (!KeepEveryLevel && !GSHHSLevelKept(level, area, view)) {
       pos = n > available ? size : pos + whole * kPointBytes;
       continue;
     }

@@ -80,6 +80,8 @@ class TGSHHSReader {
  public:
   std::string gshhs_filename;
   TViewChoice view = vwBoth;
+  // Keeps every polygon whatever its level and area (verification tools; the chart never sets it).
+  bool KeepEveryLevel = false;
 
   // Reads the whole file and appends one polygon per kept polygon to aCartaNautica. Throws
   // EInOutError when the file cannot be opened or read.
