@@ -2,16 +2,13 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/rsa.h>
-#include <sys/stat.h>
 
 #include <cctype>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "regatta/ini_text.h"
 #include "regatta/regatta_settings.h"
+#include "regatta/url_encoding.h"
 #include "util/number_format.h"
 
 namespace {
@@ -91,13 +88,6 @@ std::string PadFront(std::string bits, size_t multiple) {
   const size_t rem = bits.size() % multiple;
   if (rem != 0) bits.insert(0, multiple - rem, '0');
   return bits;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::string ToHex(const std::string& bytes, bool upper) {
@@ -318,7 +308,7 @@ std::string TTARVSecretAgent::TARVServerDecrypt(const std::string& sealedHex) co
     throw ETARVCryptoError("invalid sealed text");
   std::string bytes;
   for (size_t i = 0; i < sealedHex.size(); i += 2) {
-    const int hi = HexValue(sealedHex[i]), lo = HexValue(sealedHex[i + 1]);
+    const int hi = HexDigitValue(sealedHex[i]), lo = HexDigitValue(sealedHex[i + 1]);
     if (hi < 0 || lo < 0) throw ETARVCryptoError("invalid sealed text");
     bytes.push_back(static_cast<char>(hi * 16 + lo));
   }

@@ -21,13 +21,6 @@ bool IsKept(unsigned char c) {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string BareKey(const std::string& marker) {
   size_t b = marker.empty() || marker.front() != '&' ? 0 : 1;
   size_t e = marker.size();
@@ -36,6 +29,13 @@ std::string BareKey(const std::string& marker) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 std::string URLEncode(const std::string& text) {
   static const char* kHex = "0123456789ABCDEF";
@@ -64,7 +64,7 @@ bool URLDecode(const std::string& text, QueryForm form, std::string& out) {
       out.push_back(' ');
     } else if (c == '%') {
       if (i + 2 >= text.size()) return false;
-      const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+      const int hi = HexDigitValue(text[i + 1]), lo = HexDigitValue(text[i + 2]);
       if (hi < 0 || lo < 0) return false;
       out.push_back(static_cast<char>(hi * 16 + lo));
       i += 2;

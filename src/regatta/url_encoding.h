@@ -18,6 +18,9 @@
 // other bytes (UTF-8) "%XX" with upper-case hexadecimal.
 std::string URLEncode(const std::string& text);
 
+// Value of one hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
+
 enum class QueryForm { Encoded, Plain };
 // Percent-decodes text ("+" to blank for Encoded). False on a broken escape ("%" not followed by
 // two hexadecimal digits).

@@ -1,0 +1,35 @@
+#include "test_keys.h"
+
+const TTARVKeyPair& Key206() {
+  static const TTARVKeyPair key = GenerateTARVKeyPair(206);
+  return key;
+}
+
+const TTARVKeyPair& Key2048() {
+  static const TTARVKeyPair key = GenerateTARVKeyPair(2048);
+  return key;
+}
+
+TRegattaSettings TestSettings(const TTARVKeyPair& key) {
+  TRegattaSettings s;
+  s.fHost = "regatta.test";
+  s.fPublicExponent = key.sE;
+  s.fModulus = key.sN;
+  s.fSignaturePrefix = "Qa";
+  s.fSignatureSuffix = "zW";
+  s.fPositionReportTag = "pR";
+  s.fPlayRequestTag = "pL";
+  s.fDigestSuffix = "dS4x";
+  s.fAnswerCheckTag = "aCk9";
+  s.fLineSignaturePrefix = "lsP1";
+  s.fLineSignatureSuffix = "lineSuffix";
+  return s;
+}
+
+TTARVSecretAgent ServerAgent(const TTARVKeyPair& key) {
+  return TTARVSecretAgent::CreateServer(key.sE, key.sN, key.sD);
+}
+
+TTARVSecretAgent ClientAgent(const TTARVKeyPair& key) {
+  return TTARVSecretAgent::CreateClient(key.sE, key.sN);
+}
