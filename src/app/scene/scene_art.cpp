@@ -1,0 +1,49 @@
+#include "app/scene/scene_art.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSoundEffect>
+
+static int RegisterSceneResources() {
+  Q_INIT_RESOURCE(scene_assets);
+  return 1;
+}
+static void InitSceneResources() {
+  static const int once = RegisterSceneResources();
+  (void)once;
+}
+
+namespace scene_art {
+
+QImage Picture(const QString& name) {
+  InitSceneResources();
+  QImage img(QStringLiteral(":/pictures/") + name + QStringLiteral(".png"));
+  if (img.isNull()) return img;
+  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QUrl SoundUrl(const QString& name) {
+  InitSceneResources();
+  const QString base = QFileInfo(name).completeBaseName();
+  const QString path = QStringLiteral(":/sounds/") + base + QStringLiteral(".wav");
+  if (base.isEmpty() || !QFile::exists(path)) return QUrl();
+  return QUrl(QStringLiteral("qrc") + path);
+}
+
+}  // namespace scene_art
+
+TSceneSounds::TSceneSounds() = default;
+TSceneSounds::~TSceneSounds() = default;
+
+bool TSceneSounds::Play(const QString& aFilename) {
+  if (!fEnabled) return false;
+  const QUrl url = scene_art::SoundUrl(aFilename);
+  if (url.isEmpty()) return false;
+  auto& effect = fEffects[url.toString()];
+  if (!effect) {
+    effect = std::make_unique<QSoundEffect>();
+    effect->setSource(url);
+  }
+  effect->play();
+  return true;
+}
