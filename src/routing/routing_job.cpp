@@ -1,0 +1,362 @@
+#include "routing/routing_job.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "chart/coastline_set.h"
+#include "polars/boat_polars_database.h"
+#include "polars/log_polar_calc.h"
+#include "util/angles.h"
+#include "util/clock.h"
+#include "util/great_circle.h"
+#include "util/number_format.h"
+
+namespace {
+
+std::string Printf(const char* format, double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, value);
+  return buf;
+}
+
+int32_t AngleDiff180(int32_t a, int32_t b) {
+  const int32_t d = std::abs(a - b);
+  return d <= 180 ? d : 360 - d;
+}
+
+// Set while a routing run computes (the simulation and the chart check it).
+std::atomic<bool> gRoutingInProgress{false};
+
+struct TInProgress {
+  TInProgress() { gRoutingInProgress.store(true); }
+  ~TInProgress() { gRoutingInProgress.store(false); }
+};
+
+}  // namespace
+
+bool WeatherRoutingInProgress() { return gRoutingInProgress.load(); }
+
+float IsochroneLabelStep(int32_t aFrequency) {
+  switch (aFrequency) {
+    case 1:
+      return 0.5f;
+    case 2:
+      return 1.0f;
+    case 3:
+      return 3.0f;
+    case 4:
+      return 6.0f;
+    case 5:
+      return 12.0f;
+    case 6:
+      return 24.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+bool IsOnLabelStep(double t, float aStep) {
+  if (aStep == 0.0f) return true;
+  const double x = t / aStep;
+  const double frac = std::fabs(x - std::trunc(x));
+  return frac < 0.0001 || frac > 0.9999;
+}
+
+int32_t IsochroneFrequencyForLength(int32_t aLastIsochrone) {
+  if (aLastIsochrone <= 47) return 3;
+  if (aLastIsochrone <= 71) return 4;
+  return 5;
+}
+
+uint32_t RunColor(uint32_t aRandomValue) {
+  static constexpr uint32_t kColors[6] = {0xFFFFFF00, 0xFF00FF00, 0xFF00FFFF,
+                                          0xFF98FB98, 0xFF9ACD32, 0xFFFF69B4};
+  return kColors[aRandomValue % 6];
+}
+
+TRoutingJob::TRoutingJob() = default;
+TRoutingJob::~TRoutingJob() = default;
+
+void TRoutingJob::SetWindCube(const TWindCube& aCube) { SetOwnedWindCube(aCube.CloneCube()); }
+
+void TRoutingJob::SetOwnedWindCube(std::unique_ptr<TWindCube> aCube) {
+  fWindCube = std::move(aCube);
+  if (fWindCube) fWindsTimestamp = fWindCube->fTimestamp;
+}
+
+int32_t TRoutingJob::BuildPolygonCache(const TCoastlineSet& aCoastlines) {
+  // The legs may swing wide of the direct line: a third of it beyond each end. The coastline set
+  // widens each side to at least 2 degrees about the centre.
+  const float dLat = (fLatDest - fLatIni) / 3.0f, dLon = (fLonDest - fLonIni) / 3.0f;
+  fCDPolyCache = aCoastlines.CreateRoutingPolygonCache(fLatIni - dLat, fLonIni - dLon,
+                                                       fLatDest + dLat, fLonDest + dLon);
+  return fCDPolyCache ? fCDPolyCache->Count() : -1;
+}
+
+void TRoutingJob::AddLog(const std::string& s) {
+  fLog.push_back(s);
+  if (OnLog) OnLog(s);
+}
+
+bool TRoutingJob::SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32_t& aTWD,
+                             float& aTWS) const {
+  return fWindCube && fWindCube->getWindForecastSample(aLat, aLon, aTrackTime * 24.0, aTWD, aTWS);
+}
+
+void TRoutingJob::GetBoatspeed(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+                               float& aBoatspeed, float& aWindAngle, float& aWindSpeed) {
+  aBoatspeed = aWindAngle = aWindSpeed = -1.0f;
+  int32_t twd;
+  float tws;
+  if (!fPolars || !SampleWind(aLat, aLon, aTrackTime, twd, tws)) return;
+  int32_t course = static_cast<int32_t>(std::trunc(aCourse));
+  WrapAngle360Int(course);
+  const int32_t twa = AngleToReciprocal(course, twd);
+  bool zigzag;
+  int32_t sail;
+  aWindAngle = static_cast<float>(twa);
+  aWindSpeed = tws;
+  aBoatspeed =
+      static_cast<float>(fPolars->CalcBoatSpeed(twa, tws, zigzag, sail) * fBoatSpeedFactor);
+}
+
+const TPolarLine* TRoutingJob::CandidateLine(double aWindSpeed) const {
+  if (auto* db = dynamic_cast<const TBoatPolarsDatabase*>(fPolars.get())) {
+    // The merged sail builds an interpolated line from the line just above the wind speed, with
+    // that line's angles: the same angles as the line itself.
+    return db->MergedSail().FindLine(aWindSpeed, !db->MergedSail().fInterpolateBetweenLines);
+  }
+  if (dynamic_cast<const TLogPolarCalc*>(fPolars.get())) return fPolars->FindLine(aWindSpeed, true);
+  return fPolars->FindAddLine(aWindSpeed);
+}
+
+void TRoutingJob::GetOptimumCourses(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+                                    int32_t& NumCourses, int32_t& IxClosest,
+                                    TWRCoursesArray& Courses) {
+  NumCourses = 0;
+  int32_t twd;
+  float tws;
+  if (!fPolars || !SampleWind(aLat, aLon, aTrackTime, twd, tws)) return;
+  const TPolarLine* line = CandidateLine(tws);
+  if (!line) return;
+
+  auto [it, added] = fCourseArrayCache.try_emplace(TCourseArrayKey{line, twd});
+  std::vector<int16_t>& list = it->second;
+  if (added) {
+    int32_t r = twd + 180;
+    WrapAngle360Int(r);
+    // Starboard courses in the line's order, then port courses in reverse order, skipping the
+    // angles below 30 degrees (too close to the wind to sail).
+    for (int i = 0; i < line->Count(); ++i) {
+      const int32_t a = (*line)[i].WindAngle;
+      if (a < 30) continue;
+      float c = static_cast<float>(r + a);
+      list.push_back(static_cast<int16_t>(std::lround(WrapAngle360(c))));
+    }
+    for (int i = line->Count() - 1; i >= 0; --i) {
+      const int32_t a = (*line)[i].WindAngle;
+      if (a < 30) continue;
+      float c = static_cast<float>(r - a);
+      list.push_back(static_cast<int16_t>(std::lround(WrapAngle360(c))));
+    }
+  }
+  const size_t n = std::min({list.size(), Courses.size(), size_t{360}});
+  const int32_t toDest = static_cast<int32_t>(std::trunc(aCourse));
+  int32_t best = 180;
+  for (size_t i = 0; i < n; ++i) {
+    Courses[i] = list[i];
+    const int32_t d = AngleDiff180(toDest, list[i]);
+    if (d < best) {
+      best = d;
+      IxClosest = static_cast<int32_t>(i);
+    }
+  }
+  NumCourses = static_cast<int32_t>(n);
+}
+
+void TRoutingJob::CheckForLandCollision(float aLat1, float aLon1, float aLat2, float aLon2,
+                                        bool& bHitLand, float& aLastLat, float& aLastLon) {
+  bHitLand = false;
+  if (!fbLandCollision || !fCDPolyCache) return;
+  bool collided = false;
+  float lastLat = aLastLat, lastLon = aLastLon, dist = 0.0f;
+  if (fCDPolyCache->checkLandCollision(aLat1, aLon1, aLat2, aLon2, collided, lastLat, lastLon,
+                                       dist) &&
+      collided) {
+    bHitLand = true;
+    aLastLat = lastLat;
+    aLastLon = lastLon;
+  }
+}
+
+void TRoutingJob::Execute() {
+  fStatus = 1;
+  fErrorMessage.clear();
+  try {
+    Calculate();
+  } catch (const std::exception& e) {
+    fStatus = 2;
+    fErrorMessage = e.what();
+  }
+}
+
+void TRoutingJob::Calculate() {
+  std::random_device random;
+  fWRAssetColor = RunColor(random());
+  const double startMs = Clock().Milliseconds();
+  fCourseArrayCache.clear();
+  fWRCalc.Reset();
+  fCancelled.store(false);
+  fPercDone = 0.0;
+  fLastIsoProgressNotification = 0;
+  fStartText.clear();
+
+  TWeatherRoutingCalculator& calc = fWRCalc;
+  calc.fStartLat = fLatIni;
+  calc.fStartLon = fLonIni;
+  calc.fDestLat = fLatDest;
+  calc.fDestLon = fLonDest;
+  calc.fBranchCount = fBranchCount;
+  calc.fTreeConeAngle = fTreeConeAngle;
+  calc.fLastIsochrone = fLastIsochrone;
+  calc.fIsochroneInterval = fIsoInterval;
+  calc.fBaseIsoPointCount = fBaseIsoPointCount;
+  calc.fIsoPtDensity = fIsoPtDensity;
+  const double maxSpeed = fPolars ? fPolars->getMaxBoatspeed() : 0.0;
+  calc.fMaxIsoTravel = static_cast<float>(maxSpeed * fIsoInterval);
+  if (!fWindCube) throw EWeatherRoutingError("no winds");
+  calc.fGridResolution = fWindCube->fGridRes;
+  calc.fForecastInterval = fWindCube->fForecastInterval * 24.0;
+  if (calc.fGridResolution == 0.0f) throw EWeatherRoutingError("grid resolution invalid");
+  if (maxSpeed == 0.0) throw EWeatherRoutingError("No polar data");
+  if (!(calc.fForecastInterval > 0.0)) throw EWeatherRoutingError("forecast interval invalid");
+
+  calc.fWakeAngle = 180 - fWakeAngle;
+  calc.fAutoPrune = true;
+  calc.OnGetBoatspeed = [this](float lat, float lon, float course, TDateTime t, float& b,
+                               float& twa,
+                               float& tws) { GetBoatspeed(lat, lon, course, t, b, twa, tws); };
+  calc.OnGetOptimumCourses = [this](float lat, float lon, float course, TDateTime t, int32_t& n,
+                                    int32_t& ix, TWRCoursesArray& courses) {
+    GetOptimumCourses(lat, lon, course, t, n, ix, courses);
+  };
+  calc.OnCheckLandCollision = [this](float lat1, float lon1, float lat2, float lon2, bool& hit,
+                                     float& lastLat, float& lastLon) {
+    CheckForLandCollision(lat1, lon1, lat2, lon2, hit, lastLat, lastLon);
+  };
+  calc.OnLogMessage = [this](const std::string& s) { AddLog(s); };
+  calc.OnCheckCancel = [this](bool& cancel) { cancel = fCancelled.load(); };
+  calc.OnProgress = [this](void*, float percent) {
+    fPercDone = percent;
+    const int32_t hour = static_cast<int32_t>(std::trunc(fWRCalc.fNextIsochrone));
+    if (hour != fLastIsoProgressNotification && fProgressIsoFrequency > 0 &&
+        hour % fProgressIsoFrequency == 0) {
+      fLastIsoProgressNotification = hour;
+      if (OnProgress) OnProgress(*this, static_cast<float>(hour), percent);
+    }
+  };
+  // Boat speeds are table speeds: the router finds the tacks itself.
+  fPolars->SetAutoZigZag(false);
+
+  fLog.clear();
+  AddLog("Building track tree..");
+  {
+    TInProgress inProgress;
+    WRTimeScale().fForecastTime = fWindsTimestamp;
+    WRTimeScale().fStartTime = fStartTime;
+    calc.BuildTree();
+  }
+  fCalcSeconds = (Clock().Milliseconds() - startMs) / 1000.0;
+
+  float shortest, longest;
+  const int32_t tracks = calc.CountSuccessTracks(shortest, longest);
+  AddLog("----");
+  AddLog("calculation finished");
+  AddLog("calc time=" + Printf("%6.2f sec", fCalcSeconds));
+  AddLog("LGC dist=" + Printf("%5.1f NM", calc.LGCDistance()));
+  AddLog("shortest=" + Printf("%5.1f NM", shortest));
+  AddLog("longest=" + Printf("%5.1f NM", longest));
+  AddLog("points=" + std::to_string(calc.fPoints.size()));
+  AddLog("successfull tracks=" + std::to_string(tracks));
+
+  const std::vector<TwrPoint*> best = calc.GetBestTrack();
+  if (!best.empty()) {
+    const double days = best.back()->fTrackTime - best.front()->fTrackTime;
+    AddLog("best time= " + std::to_string(static_cast<long long>(std::trunc(days))) + "d " +
+           FormatDateTime(DateSettings().longTimeFormat, days - std::trunc(days)));
+    const float length = best.back()->TrackLength();
+    if (length > 0.0f && days > 0.0) {
+      fAvgSpeed = length / (days * 24.0);
+      AddLog("average boatspeed= " + Printf("%5.1f kn", fAvgSpeed));
+    }
+  }
+}
+
+TWRBestTrack TRoutingJob::BestTrack() {
+  TWRBestTrack result;
+  result.Color = fWRAssetColor;
+  const std::vector<TwrPoint*> track = fWRCalc.GetBestTrack();
+  const float step = IsochroneLabelStep(fIsochroneFrequency);
+  for (const TwrPoint* p : track) {
+    TWRTrackPoint pt;
+    pt.fTime = p->fTrackTime;
+    pt.Lat = p->Lat;
+    pt.Lon = p->Lon;
+    if (p->fIsochroneTime > 0.0f && IsOnLabelStep(p->fIsochroneTime, step))
+      pt.Text = IsochroneTimeText(p->fIsochroneTime);
+    pt.fCourseTo = p->fCourseTo;
+    pt.fLengthTo = p->fLengthTo;
+    pt.fBoatSpeed = p->fBoatSpeed;
+    pt.fWindSpeed = p->fWindSpeed;
+    pt.fWindAngle = p->fWindAngle;
+    pt.fIsochroneTime = p->fIsochroneTime;
+    result.Points.push_back(std::move(pt));
+  }
+  if (track.size() > 2) {
+    // The first leg can be a short luff away from the start: describe the next one then.
+    const TwrPoint* ref = track[1];
+    if (ref->fWindAngle < 40 && ref->gcDistanceFromStart < 2.0f) ref = track[2];
+    fStartText = "best cap=" + Trim(Printf("%5.0f", ref->gcCourseFromStart)) +
+                 "° spd=" + Trim(Printf("%5.1f", ref->fBoatSpeed)) +
+                 " kn twa=" + std::to_string(ref->fWindAngle) + "°";
+  }
+  return result;
+}
+
+TWRIsochroneSet TRoutingJob::Isochrones() const {
+  TWRIsochroneSet set;
+  set.Color = fWRAssetColor;
+  set.DisplayMode = fIsochroneDisplayMode;
+  set.StartText = fStartText;
+  set.StartLat = fLatIni;
+  set.StartLon = fLonIni;
+  const float step = IsochroneLabelStep(fIsochroneFrequency);
+  double startCourse, unusedDistance;
+  bool undefined;
+  GreatCircleCourseDistance(fLatIni, fLonIni, fLatDest, fLonDest, startCourse, unusedDistance,
+                            undefined);
+  for (const auto& iso : fWRCalc.fIsochronesList) {
+    if (!IsOnLabelStep(iso->fIsoTime, step)) continue;
+    set.IsoTimes.push_back(iso->fIsoTime);
+    std::vector<std::pair<double, int32_t>> order;
+    for (size_t i = 0; i < iso->fPoints.size(); ++i) {
+      TWRIsoSetPoint pt;
+      pt.Lat = iso->fPoints[i].Lat;
+      pt.Lon = iso->fPoints[i].Lon;
+      if (i == 0) pt.Text = IsochroneTimeText(iso->fIsoTime);
+      double course, distance;
+      GreatCircleCourseDistance(fLatIni, fLonIni, pt.Lat, pt.Lon, course, distance, undefined);
+      double relative = course - startCourse;
+      NormalizeAngle180(relative);
+      order.emplace_back(relative, static_cast<int32_t>(set.Points.size()));
+      set.Points.push_back(std::move(pt));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& o : order) set.LineIndex.push_back(o.second);
+    set.LineIndex.push_back(-1);
+  }
+  return set;
+}

@@ -1,0 +1,175 @@
+#pragma once
+// One weather-routing run, wired and ready: the isochrone engine fed with boat speeds from the
+// polar source on a private clone of the wind cube, candidate courses from the polar, land checks
+// from a coastline polygon cache, a text log, a cancel flag and progress notices. The routing
+// thread of the chart tool window runs it in the background; the command-line router runs it
+// in the foreground. Plain C++: the results come out as plain records that become the chart
+// objects "WR_best" and "WR_Isochrones".
+//
+// Threads: Execute runs on one worker thread. The wind cube clone and the polygon cache belong to
+// the job. The polar source is shared: the run switches its zigzag mode off (it stays off) and
+// otherwise only reads it. Cancel may be called from any thread. OnProgress runs on the worker
+// thread, which waits for it: the owner may read the engine's lists from it (the Qt thread hands
+// it to the user-interface thread with a blocking queued call).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chart/cht_polygon_cache.h"
+#include "polars/polar_database.h"
+#include "routing/weather_routing_calculator.h"
+#include "wind/wind_cube.h"
+
+class TCoastlineSet;
+
+// A point of the best track, as the chart track "WR_best" holds it.
+struct TWRTrackPoint {
+  TDateTime fTime = 0.0;        // absolute
+  double Lat = 0.0;             // degrees north
+  double Lon = 0.0;             // degrees WEST
+  std::string Text;             // the isochrone label ("12h") on label steps, else empty
+  float fCourseTo = 0.0f;       // course of the leg that reached it, degrees true
+  float fLengthTo = 0.0f;       // nm
+  float fBoatSpeed = 0.0f;      // knots
+  float fWindSpeed = 0.0f;      // knots
+  int32_t fWindAngle = 0;       // degrees
+  float fIsochroneTime = 0.0f;  // relative hours of the cut, 0 when the leg was not cut
+};
+
+struct TWRBestTrack {
+  std::string Name = "WR_best";
+  uint32_t Color = 0;   // ARGB, the run colour
+  uint8_t Alpha = 128;  // the chart object's alpha byte
+  std::vector<TWRTrackPoint> Points;
+};
+
+struct TWRIsoSetPoint {
+  double Lat = 0.0, Lon = 0.0;
+  std::string Text;  // the isochrone time text on its first point
+};
+
+// The isochrone set "WR_Isochrones": points, and per isochrone the indexes of its points ordered
+// across the fan (signed bearing from the start relative to the start-destination course), each
+// isochrone's run ended by -1.
+struct TWRIsochroneSet {
+  std::string Name = "WR_Isochrones";
+  uint32_t Color = 0;
+  uint8_t Alpha = 255;
+  int32_t DisplayMode = 0;  // 0 points, 1 lines
+  std::string StartText;    // shown at the start position when not empty
+  double StartLat = 0.0, StartLon = 0.0;
+  std::vector<TWRIsoSetPoint> Points;
+  std::vector<int32_t> LineIndex;
+  std::vector<float> IsoTimes;  // relative hours of each isochrone taken, in order
+};
+
+// Isochrone label frequency to step in hours: 1 0.5, 2 1, 3 3, 4 6, 5 12, 6 24, else 0 (every).
+float IsochroneLabelStep(int32_t aFrequency);
+// True when t (hours) lies on the step (every time when the step is 0).
+bool IsOnLabelStep(double t, float aStep);
+// The label frequency of a run of that many hours: 3 up to 47, 4 from 48 to 71, 5 from 72.
+int32_t IsochroneFrequencyForLength(int32_t aLastIsochrone);
+// The six run colours.
+uint32_t RunColor(uint32_t aRandomValue);
+// True while a routing run computes (the simulation and the chart check it).
+bool WeatherRoutingInProgress();
+
+class TRoutingJob {
+ public:
+  TRoutingJob();
+  ~TRoutingJob();
+  TRoutingJob(const TRoutingJob&) = delete;
+  TRoutingJob& operator=(const TRoutingJob&) = delete;
+
+  // Takes a clone of the cube: the job samples only its own copy.
+  void SetWindCube(const TWindCube& aCube);
+  void SetOwnedWindCube(std::unique_ptr<TWindCube> aCube);
+  const TWindCube* WindCube() const { return fWindCube.get(); }
+  // The coastline cache for land checks: the box spanned by start S and destination E extended
+  // by a third of (E - S) beyond each end, each side at least 2 degrees about its centre. Returns
+  // the number of polygons, or -1 when the resolution the box needs is not loaded.
+  int32_t BuildPolygonCache(const TCoastlineSet& aCoastlines);
+
+  // Status 1, runs the calculation; any failure sets status 2 and fErrorMessage.
+  void Execute();
+  // Requests cancellation (any thread).
+  void Cancel() { fCancelled.store(true); }
+  // The engine's isochrone being built, relative hours.
+  float getIsochrone() const { return fWRCalc.fNextIsochrone; }
+
+  // Results (valid after Execute, or inside OnProgress).
+  TWRBestTrack BestTrack();
+  TWRIsochroneSet Isochrones() const;
+
+  // Engine callbacks, public for tests and for owners that drive the engine themselves.
+  void GetBoatspeed(float aLat, float aLon, float aCourse, TDateTime aTrackTime, float& aBoatspeed,
+                    float& aWindAngle, float& aWindSpeed);
+  void GetOptimumCourses(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+                         int32_t& NumCourses, int32_t& IxClosest, TWRCoursesArray& Courses);
+  void CheckForLandCollision(float aLat1, float aLon1, float aLat2, float aLon2, bool& bHitLand,
+                             float& aLastLat, float& aLastLon);
+
+  // Inputs (defaults of a new routing thread; the chart tool window overrides several).
+  std::shared_ptr<IPolarDatabase> fPolars;         // the polar source in use
+  std::unique_ptr<TChtPolygonCache> fCDPolyCache;  // coastline polygons for land checks
+  TDateTime fWindsTimestamp = 0.0;                 // forecast time of the cube (the time base)
+  TDateTime fStartTime = 0.0;                      // absolute start of the route
+  float fLatIni = 0.0f, fLonIni = 0.0f, fLatDest = 0.0f, fLonDest = 0.0f;
+  bool fbLandCollision = true;
+  int32_t fBranchCount = 60;
+  int32_t fTreeConeAngle = 95;
+  int32_t fBaseIsoPointCount = 120;
+  int32_t fWakeAngle = 80;      // the engine gets 180 minus this
+  float fIsoInterval = 0.25f;   // hours between isochrones
+  int32_t fLastIsochrone = 72;  // hours to compute
+  TWRPointDensityType fIsoPtDensity = pdMed;
+  int32_t fIsochroneFrequency = 4;    // label step selector
+  int32_t fIsochroneDisplayMode = 0;  // 0 points, 1 lines
+  double fBoatSpeedFactor = 1.0;      // the global boat-speed factor
+  uint32_t fWRAssetColor = 0xFFFFFF00;
+  int32_t fProgressIsoFrequency = 6;  // notify every this many isochrone hours
+
+  // Raised from the worker when the isochrone hour passes a multiple of fProgressIsoFrequency.
+  std::function<void(TRoutingJob& aJob, float aIsochroneHour, double aPercentDone)> OnProgress;
+  // Every log line as it is added (optional; fLog keeps them all).
+  std::function<void(const std::string& aLine)> OnLog;
+
+  // State and results.
+  int32_t fStatus = 0;  // 1 while running, 2 after a failure
+  std::string fErrorMessage;
+  std::vector<std::string> fLog;
+  double fPercDone = 0.0;
+  int32_t fLastIsoProgressNotification = 0;
+  std::string fStartText;
+  double fAvgSpeed = 0.0;
+  double fCalcSeconds = 0.0;  // run time of the last calculation
+  TWeatherRoutingCalculator fWRCalc;
+
+ private:
+  void Calculate();
+  void AddLog(const std::string& s);
+  bool SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32_t& aTWD, float& aTWS) const;
+  // The polar line whose angles give the candidate courses at a wind speed: the line the polar
+  // source's FindAddLine would build or return, found without adding to the shared source.
+  const TPolarLine* CandidateLine(double aWindSpeed) const;
+
+  std::unique_ptr<TWindCube> fWindCube;
+  std::atomic<bool> fCancelled{false};
+  // Candidate course lists by (line, TWD): the list depends on nothing else. Cleared each run.
+  struct TCourseArrayKey {
+    const TPolarLine* line;
+    int32_t twd;
+    bool operator==(const TCourseArrayKey&) const = default;
+  };
+  struct TCourseArrayKeyHash {
+    size_t operator()(const TCourseArrayKey& k) const {
+      return std::hash<const void*>()(k.line) ^ (static_cast<size_t>(k.twd) * 0x9E3779B97F4A7C15u);
+    }
+  };
+  std::unordered_map<TCourseArrayKey, std::vector<int16_t>, TCourseArrayKeyHash> fCourseArrayCache;
+};

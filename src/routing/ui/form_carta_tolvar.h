@@ -1,0 +1,41 @@
+#pragma once
+// The chart tool window: hosts the chart control and a small console. Today it carries what the
+// main window calls: the coastline load at first show, the high-resolution loaded event, boat
+// tracks, the routing start and centring the chart.
+
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <functional>
+
+#include "chart/ui/fmx_log_carta.h"
+#include "util/date_time.h"
+
+class TFormCartaTolvar : public QWidget {
+ public:
+  explicit TFormCartaTolvar(QWidget* parent = nullptr);
+
+  TfmxLogCarta* fCarta1;
+  QPlainTextEdit* Memo1;
+  // Called once the high-resolution coastline is loaded (after the console line).
+  std::function<void()> fOnHighResChartLoaded;
+  // Where the coastline files are read from (the data folder by default).
+  QString fChartFolder;
+
+  // First show: the view at 45.5 W, 23.5 S, 20 degrees wide, and the coastline load started.
+  void FormShow();
+  bool AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
+                           double aLat, double aLon, const QString& aPointText,
+                           QRgb aDefaultColor);
+  void SetWRStartPos(double aLat, double aLon);
+  void CenterAtNow(double aLat, double aLon);
+  // The console keeps its last 20 lines.
+  void ConsoleLine(const QString& line);
+
+  double fWRStartLat = 0, fWRStartLon = 0;
+
+ protected:
+  void showEvent(QShowEvent*) override;
+
+ private:
+  bool fFirstShow = true;
+};

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "routing/weather_routing_calculator.h"
+
+namespace {
+
+// End points of one isochrone given by their course and distance from the pivot, in the order the
+// router ranked them (the first is the best). All at tree level 1 after a root.
+class PruneTest : public ::testing::Test {
+ protected:
+  struct Pt {
+    float course, distance;
+  };
+  void Build(const std::vector<Pt>& pts) {
+    auto root = std::make_unique<TwrPoint>();
+    calc.fPoints.push_back(std::move(root));
+    for (size_t i = 0; i < pts.size(); ++i) {
+      auto p = std::make_unique<TwrPoint>();
+      p->fParent = calc.fPoints.front().get();
+      p->fTreeLevel = 1;
+      p->gcCourseFromPivot = pts[i].course;
+      p->gcDistanceFromPivot = pts[i].distance;
+      p->Lat = static_cast<float>(i);  // identifies the point
+      calc.fSuccessfullEndPoints.push_back(p.get());
+      calc.fPoints.push_back(std::move(p));
+    }
+  }
+  std::vector<int> Survivors() const {
+    std::vector<int> ids;
+    for (const TwrPoint* p : calc.fSuccessfullEndPoints) ids.push_back(static_cast<int>(p->Lat));
+    return ids;
+  }
+  TWeatherRoutingCalculator calc;
+};
+
+TEST_F(PruneTest, FewerPointsThanTheTargetAreLeftAlone) {
+  std::vector<Pt> pts;
+  for (int i = 0; i < 119; ++i) pts.push_back({static_cast<float>(i) * 0.001f, 1.0f});
+  Build(pts);
+  calc.fBaseIsoPointCount = 120;
+  calc.PruneUsingFan();
+  EXPECT_EQ(calc.fSuccessfullEndPoints.size(), 119u);
+  EXPECT_EQ(calc.fPoints.size(), 120u);
+}
+
+TEST_F(PruneTest, OnePointPerSectorTheFarthestFromThePivot) {
+  // Relative courses 0, 4, 6 and 20 with 2 sectors of 10 degrees: 0, 4 and 6 share the first
+  // sector, where 4 and 6 are equally far (the earlier in course order wins); 20 opens a sector.
+  Build({{100, 5}, {104, 9}, {106, 9}, {120, 1}});
+  calc.fBaseIsoPointCount = 2;
+  calc.PruneUsingFan();
+  EXPECT_EQ(Survivors(), (std::vector<int>{1, 3}));
+  // The losers of the last tree level are freed.
+  EXPECT_EQ(calc.fPoints.size(), 3u);
+  EXPECT_EQ(calc.fIsoPtLeft.y, 0.0f);
+  EXPECT_EQ(calc.fIsoPtRight.y, 3.0f);
+  EXPECT_EQ(calc.fIsoPtBest.y, 0.0f);
+}
+
+TEST_F(PruneTest, CoursesAreTakenRelativeToTheBestPointAcrossNorth) {
+  // The best point at 350, others at 10 and 355: relative 0, 20 and 5, so the point at 10 is the
+  // right edge, not the left one.
+  Build({{350, 5}, {10, 3}, {355, 6}});
+  calc.fBaseIsoPointCount = 2;
+  calc.PruneUsingFan();
+  EXPECT_EQ(Survivors(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(calc.fIsoPtLeft.y, 0.0f);
+  EXPECT_EQ(calc.fIsoPtRight.y, 1.0f);
+}
+
+TEST_F(PruneTest, FanOfZeroWidthKeepsTheFarthestPoint) {
+  Build({{30, 5}, {30, 7}, {30, 6}});
+  calc.fBaseIsoPointCount = 3;
+  calc.PruneUsingFan();
+  EXPECT_EQ(Survivors(), (std::vector<int>{1}));
+}
+
+TEST_F(PruneTest, OnlyTheTrailingRunOfTheLastLevelIsFreed) {
+  // Point 0 loses its sector to point 1, but point 1 (a level deeper) separates it from the
+  // trailing level-1 run, so point 0 leaves the isochrone without being freed.
+  Build({{0, 1}, {0.5f, 7}, {2, 4}});
+  calc.fPoints[2]->fTreeLevel = 2;
+  calc.fBaseIsoPointCount = 1;
+  calc.PruneUsingFan();
+  EXPECT_EQ(Survivors(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(calc.fPoints.size(), 4u);
+  EXPECT_FALSE(calc.fPoints[1]->fKeepThis);
+}
+
+TEST(PivotTest, PivotMovesWhenTheEdgesStraddleTheDirectLine) {
+  TWeatherRoutingCalculator calc;
+  calc.fSuccessfullEndPoints.push_back(nullptr);  // only counted
+  calc.fStartLat = 0;
+  calc.fStartLon = 0;
+  calc.fDestLat = 10;
+  calc.fDestLon = 0;
+  calc.fIsoPtLeft = {-2.0f, 4.0f};
+  calc.fIsoPtRight = {2.0f, 6.0f};
+  calc.UpdatePivotAndPointCount();
+  EXPECT_FLOAT_EQ(calc.fPivotLat, 2.5f);
+  EXPECT_FLOAT_EQ(calc.fPivotLon, 0.0f);
+
+  // Edges both on one side: the pivot stays.
+  calc.fIsoPtLeft = {1.0f, 4.0f};
+  calc.fIsoPtRight = {2.0f, 6.0f};
+  calc.UpdatePivotAndPointCount();
+  EXPECT_FLOAT_EQ(calc.fPivotLat, 2.5f);
+}
+
+TEST(PivotTest, TargetGrowsWithTheIsochroneWidth) {
+  struct Case {
+    TWRPointDensityType density;
+    float widthNm;
+    int32_t before, after;
+  } cases[] = {
+      {pdLow, 1600, 80, 150},
+      {pdLow, 1200, 80, 140},
+      {pdLow, 800, 80, 130},
+      {pdLow, 600, 80, 120},
+      {pdLow, 300, 80, 100},
+      {pdLow, 200, 80, 80},
+      {pdMed, 1600, 80, 200},
+      {pdMed, 1200, 80, 180},
+      {pdMed, 800, 80, 150},
+      {pdMed, 600, 80, 120},
+      {pdMed, 300, 80, 100},
+      {pdHi, 1600, 80, 300},
+      {pdHi, 1200, 80, 250},
+      {pdHi, 800, 80, 200},
+      {pdHi, 600, 174, 175},
+      {pdHi, 600, 175, 175},
+      {pdHi, 300, 80, 150},
+      // Only the first width that holds is considered, and the target never drops.
+      {pdMed, 1600, 250, 250},
+      {pdMed, 300, 180, 180},
+  };
+  for (const Case& c : cases) {
+    TWeatherRoutingCalculator calc;
+    calc.fSuccessfullEndPoints.push_back(nullptr);
+    calc.fIsoPtDensity = c.density;
+    calc.fBaseIsoPointCount = c.before;
+    // Edges on the equator, widthNm apart, away from the start-destination line.
+    calc.fStartLat = 20;
+    calc.fDestLat = 30;
+    calc.fIsoPtLeft = {0.0f, 0.0f};
+    calc.fIsoPtRight = {c.widthNm / 60.0f, 0.0f};
+    calc.UpdatePivotAndPointCount();
+    EXPECT_EQ(calc.fBaseIsoPointCount, c.after) << c.density << " " << c.widthNm;
+  }
+}
+
+}  // namespace
