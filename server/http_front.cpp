@@ -1,0 +1,154 @@
+#include "server/http_front.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "server/regatta_service.h"
+#include "server/venue_catalog.h"
+#include "util/clock.h"
+
+namespace {
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
+         "</title></head>\n<body><h1>" + title + "</h1>\n" + body + "\n</body></html>\n";
+}
+
+std::string HtmlEscape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+const char kRules[] =
+    "<p>TARV is a free sailing game. Sail fair: one boat per player, no automated clients that "
+    "report positions a boat could not sail. Boats that report impossible positions are put "
+    "back where they were.</p>\n<p>Boat names are public and appear in race rankings.</p>";
+const char kPrivacy[] =
+    "<p>The server keeps what the game needs: your name, e-mail, boat name, a salted hash of "
+    "your password (never the password itself), and the positions your boat reports.</p>\n"
+    "<p>Nothing is shared with anyone else.</p>";
+
+}  // namespace
+
+THttpFront::THttpFront(TRegattaService& service, const TFrontConfig& config)
+    : fService(service), fConfig(config) {}
+
+THttpFront::~THttpFront() { Stop(); }
+
+void THttpFront::Route(httplib::Server& server) {
+  auto regatta = [this](const httplib::Request& req, httplib::Response& res) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string path = req.path;
+    if (path.rfind(kTarvGatePrefix, 0) == 0) path = path.substr(std::strlen(kTarvGatePrefix));
+    // The raw query as sent: the request digest covers its exact text.
+    const size_t q = req.target.find('?');
+    const std::string raw = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+    THttpAnswer a = fService.Handle(path, raw);
+    res.status = a.fStatus;
+    res.set_content(a.fBody, a.fContentType.c_str());
+    if (fConfig.fLog) {
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      fConfig.fLog(req.remote_addr + " GET " + path + " " + std::to_string(a.fStatus) + " " +
+                   std::to_string(static_cast<int>(ms)) + "ms " + a.fLog);
+    }
+  };
+  server.Get("/tarv/.*", regatta);
+  server.Get("/getwindgrid\\.cgi", regatta);
+  server.Get("/scripts/TarvGate\\.dll/1/.*", regatta);
+
+  auto page = [](const std::string& title, const std::string& body) {
+    return [title, body](const httplib::Request&, httplib::Response& res) {
+      res.set_content(Page(title, body), "text/html; charset=utf-8");
+    };
+  };
+  server.Get("/", page("TARV",
+                       "<p>Worldwide sailing simulation using physics.</p>\n"
+                       "<p><a href=\"/nav/tarv/TarvRules.htm\">Terms of Service</a> - "
+                       "<a href=\"/nav/tarv/TarvPrivacy.htm\">Privacy</a></p>"));
+  server.Get("/nav/tarv/TarvRules\\.htm", page("TARV Terms of Service", kRules));
+  server.Get("/nav/tarv/tarvRules\\.htm", page("TARV Terms of Service", kRules));
+  server.Get("/nav/tarv/TarvPrivacy\\.htm", page("TARV Privacy", kPrivacy));
+  server.Get("/nav/tarv/venues/venues(.*)\\.htm",
+             [](const httplib::Request& req, httplib::Response& res) {
+               const TVenueDef* v = FindVenue(req.matches[1]);
+               if (!v) {
+                 res.status = 404;
+                 res.set_content(Page("Unknown venue", ""), "text/html; charset=utf-8");
+                 return;
+               }
+               std::string body = "<p>" + HtmlEscape(v->fDescription) + "</p>\n<p>" +
+                                  std::to_string(v->fMarks.size()) + " gates, " +
+                                  std::to_string(static_cast<int>(v->CourseLength())) + " NM.</p>";
+               res.set_content(Page(HtmlEscape(v->fName), body), "text/html; charset=utf-8");
+             });
+}
+
+int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string& host, int port) {
+  if (!server->is_valid()) return -1;
+  Route(*server);
+  const int threads = fConfig.fThreads;
+  server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  server->set_tcp_nodelay(true);
+  server->set_keep_alive_max_count(1000);
+  server->set_read_timeout(10, 0);
+  server->set_payload_max_length(64 * 1024);
+  // The library listens with a backlog of 5; the socket is captured here and listened on again
+  // with a real backlog once bound.
+  auto fd = std::make_shared<int>(-1);
+  server->set_socket_options([fd](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+    *fd = sock;
+  });
+  int bound =
+      port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
+  if (bound < 0) return -1;
+  if (*fd >= 0) ::listen(*fd, fConfig.fBacklog);
+  httplib::Server* raw = server.get();
+  fServers.push_back(std::move(server));
+  fThreads.emplace_back([raw] { raw->listen_after_bind(); });
+  return bound;
+}
+
+int THttpFront::StartHttp(const std::string& host, int port) {
+  return Start(std::make_unique<httplib::Server>(), host, port);
+}
+
+int THttpFront::StartHttps(const std::string& host, int port, const std::string& certFile,
+                           const std::string& keyFile) {
+  return Start(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str()), host, port);
+}
+
+void THttpFront::Stop() {
+  for (auto& s : fServers) s->stop();
+  for (auto& t : fThreads) {
+    if (t.joinable()) t.join();
+  }
+  fThreads.clear();
+  fServers.clear();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The HTTP side of the server: plain HTTP (port 8080 by default) and HTTPS (certificate and key
+// from the command line), both answering the regatta requests under "/tarv/..." and under the
+// https prefix "/scripts/TarvGate.dll/1/tarv/...", the wind grid under "/getwindgrid.cgi" and
+// the prefix, and the small web pages the client links to.
+//
+// Set up as measured on this machine: TCP_NODELAY on (no 40 ms stall per keep-alive answer), a
+// thread pool sized for a few hundred connections, and a listen backlog of 1024 instead of 5.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TRegattaService;
+namespace httplib {
+class Server;
+}
+
+struct TFrontConfig {
+  int fThreads = 128;  // worker threads per listener (each keep-alive connection holds one)
+  int fBacklog = 1024;
+  // Receives one line per request: time, peer, method, path (never the query), status, outcome.
+  std::function<void(const std::string&)> fLog;
+};
+
+class THttpFront {
+ public:
+  THttpFront(TRegattaService& service, const TFrontConfig& config);
+  ~THttpFront();
+  THttpFront(const THttpFront&) = delete;
+  THttpFront& operator=(const THttpFront&) = delete;
+
+  // Binds and starts serving in the background. port 0 picks a free port. Returns the port, or
+  // -1 when it cannot bind (or, for https, when the certificate or key do not load).
+  int StartHttp(const std::string& host, int port);
+  int StartHttps(const std::string& host, int port, const std::string& certFile,
+                 const std::string& keyFile);
+  // Stops every listener and waits for their threads.
+  void Stop();
+
+ private:
+  int Start(std::unique_ptr<httplib::Server> server, const std::string& host, int port);
+  void Route(httplib::Server& server);
+
+  TRegattaService& fService;
+  TFrontConfig fConfig;
+  std::vector<std::unique_ptr<httplib::Server>> fServers;
+  std::vector<std::thread> fThreads;
+};
+
+// The https prefix of every request.
+inline const char kTarvGatePrefix[] = "/scripts/TarvGate.dll/1";

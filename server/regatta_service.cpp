@@ -1,0 +1,894 @@
+#include "server/regatta_service.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+
+#include "regatta/tarv_answers.h"
+#include "regatta/url_encoding.h"
+#include "server/land_checker.h"
+#include "server/password_hash.h"
+#include "server/wind_grid.h"
+#include "util/clock.h"
+#include "util/great_circle.h"
+#include "util/number_format.h"
+#include "util/str_token.h"
+#include "wind/wind_cube.h"
+
+namespace {
+
+// Longest accepted values, in bytes: far above anything the client's forms let through.
+constexpr size_t kMaxName = 40;
+constexpr size_t kMaxEmail = 80;
+constexpr size_t kMaxPassword = 128;
+constexpr size_t kClientTokenLength = 10;
+
+THttpAnswer Error(TErrorId id, const std::string& emsg, const std::string& log) {
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(
+      {"st=error", "errorid=" + std::to_string(static_cast<int>(id)), "emsg=" + emsg});
+  a.fLog = log + ": " + emsg;
+  return a;
+}
+
+THttpAnswer BadRequest(const std::string& what) {
+  return Error(eiBadRequest, "invalid request", what);
+}
+
+THttpAnswer InvalidKey(const std::string& what) { return Error(eiInvalidKey, "invalid key", what); }
+
+std::string F(double v, int decimals) { return FormatFloat(v, decimals); }
+
+bool ReadFloat(const std::string& s, double& out, double lo, double hi) {
+  return TryStrToFloat(s, out) && std::isfinite(out) && out >= lo && out <= hi;
+}
+
+double NormalizeLon(double lon) {
+  double l = std::remainder(lon, 360.0);
+  return l == -180.0 ? 180.0 : l;
+}
+
+double DistanceNm(double lat1, double lon1, double lat2, double lon2) {
+  double course, distance;
+  bool undefined;
+  GreatCircleCourseDistance(lat1, lon1, lat2, lon2, course, distance, undefined);
+  return distance;
+}
+
+double CourseDeg(double lat1, double lon1, double lat2, double lon2) {
+  double course, distance;
+  bool undefined;
+  GreatCircleCourseDistance(lat1, lon1, lat2, lon2, course, distance, undefined);
+  return course;
+}
+
+// Distance (nm) from point p to the segment a-b, on a local plane around p.
+double SegmentDistanceNm(double plat, double plon, double alat, double alon, double blat,
+                         double blon) {
+  const double k = std::cos(plat * M_PI / 180.0);
+  auto X = [&](double lon) { return std::remainder(lon - plon, 360.0) * 60.0 * k; };
+  auto Y = [&](double lat) { return (lat - plat) * 60.0; };
+  const double ax = X(alon), ay = Y(alat), bx = X(blon), by = Y(blat);
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? -(ax * dx + ay * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(ax + t * dx, ay + t * dy);
+}
+
+// Race names travel unencoded in the ranking URL: letters, digits, "-" and "_" only.
+std::string RaceName(const std::string& venue, TDateTime start) {
+  std::string n;
+  for (char c : venue) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return n + "-" + FormatDateTime("yyyymmdd-hhnn", start);
+}
+
+// Decodes one UTF-8 code point at i and moves past it; false on broken UTF-8.
+bool NextCodePoint(const std::string& s, size_t& i, uint32_t& cp) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  int extra;
+  if (c < 0x80) {
+    extra = 0;
+  } else if ((c & 0xE0) == 0xC0) {
+    extra = 1;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3;
+  } else {
+    return false;
+  }
+  if (extra > 0 && i + extra >= s.size()) return false;
+  cp = extra == 0 ? c : (c & (0x3F >> extra));
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  i += extra + 1;
+  return true;
+}
+
+}  // namespace
+
+std::string JoinAnswerLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string AnswerDateTime(TDateTime t) {
+  return t > 0 ? FormatDateTime("yyyy-mm-dd hh:nn:ss", t) : std::string();
+}
+
+// ---- text checks (the same as the registration form's) ----
+
+bool TRegattaService::IsNameSafe(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_';
+}
+
+bool TRegattaService::BoatNameChars(const std::string& s) {
+  if (s.empty()) return true;
+  char c = s[0];
+  bool firstOk = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' ||
+                 c == '_' || c == '0';
+  if (!firstOk) return false;
+  return std::all_of(s.begin() + 1, s.end(), IsNameSafe);
+}
+
+bool TRegattaService::PersonNameChars(const std::string& utf8) {
+  size_t i = 0;
+  while (i < utf8.size()) {
+    uint32_t cp;
+    if (!NextCodePoint(utf8, i, cp)) return false;
+    if (cp < 128 && IsNameSafe(static_cast<char>(cp))) continue;
+    if ((cp >= 192 && cp <= 214) || (cp >= 216 && cp <= 246) || (cp >= 248 && cp <= 255)) continue;
+    return false;
+  }
+  return true;
+}
+
+bool TRegattaService::EmailChars(const std::string& s) {
+  if (s.empty()) return true;
+  if (!BoatNameChars(s.substr(0, 1))) return false;
+  return std::all_of(s.begin() + 1, s.end(), [](char c) { return IsNameSafe(c) || c == '@'; });
+}
+
+// ---- service ----
+
+TRegattaService::TRegattaService(const TRegattaSettings& settings, const TTARVKeyPair& key,
+                                 IRegattaStore& store, const IWindSource& wind, TLandChecker* land,
+                                 const TServiceConfig& config)
+    : fSettings(settings), fKey(key), fStore(store), fWind(wind), fLand(land), fConfig(config) {}
+
+void TRegattaService::SetPorts(
+    const std::vector<std::pair<std::string, std::pair<double, double>>>& ports) {
+  fPorts = ports;
+}
+
+int TRegattaService::LoadPorts(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw EInOutError("cannot read " + path);
+  std::vector<std::pair<std::string, std::pair<double, double>>> ports;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The name may hold a comma ("Doha, Qatar") but never a ";".
+    TStringTokenizer tok(line, ";");
+    if (tok.Count() != 3) continue;
+    double lat, lon;
+    if (!TryStrToFloat(tok.GetItem(1), lat) || !TryStrToFloat(tok.GetItem(2), lon)) continue;
+    if (lat == 0 && lon == 0) continue;
+    ports.push_back({Trim(tok.GetItem(0)), {lat, lon}});
+  }
+  fPorts = ports;
+  return static_cast<int>(ports.size());
+}
+
+TTARVSecretAgent TRegattaService::Agent() const {
+  return TTARVSecretAgent::CreateServer(fKey.sE, fKey.sN, fKey.sD);
+}
+
+THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery) {
+  if (rawQuery.size() > fConfig.fMaxQueryLength) return BadRequest(path + " overlong query");
+  try {
+    if (path == "/tarv/regboat.txt") return RegBoat(rawQuery);
+    if (path == "/tarv/login.txt") return Login(rawQuery);
+    if (path == "/tarv/getraces.cgi") return GetRaces(rawQuery);
+    if (path == "/tarv/enroll.txt") return Enroll(rawQuery);
+    if (path == "/tarv/getranking.txt") return GetRanking(rawQuery);
+    if (path == "/tarv/putpt.txt") return PutPoint(rawQuery);
+    if (path == "/tarv/getgates.cgi") return GetGates(rawQuery);
+    if (path == "/tarv/gx.cgi") return GateCrossed(rawQuery);
+    if (path == "/tarv/getwinds.cgi") return GetWinds(rawQuery);
+    if (path == "/getwindgrid.cgi" || path == "/tarv/getwindgrid.cgi") return WindGrid(rawQuery);
+  } catch (const std::exception& e) {
+    // A store or key failure: the request did not complete; the client may retry.
+    THttpAnswer a = Error(eiServer, "server error, try again later", path);
+    a.fLog += std::string(" (") + e.what() + ")";
+    return a;
+  }
+  THttpAnswer a;
+  a.fStatus = 404;
+  a.fBody = "not found\r\n";
+  a.fLog = path + " not found";
+  return a;
+}
+
+bool TRegattaService::CheckPlay(const std::string& boatName, const std::string& tag,
+                                const std::string& digestQuery, const std::string& sk,
+                                TBoatRecord& boat, TTARVSession& session) {
+  if (boatName.empty() || boatName.size() > kMaxName || !BoatNameChars(boatName)) return false;
+  auto b = fStore.FindBoat(boatName);
+  if (!b || b->fName != boatName) return false;
+  auto s = fStore.FindSession(b->fId);
+  if (!s || s->fExpires <= NowUTC()) return false;
+  session.fSrvToken = s->fServerToken;
+  session.fClientToken = s->fClientToken;
+  if (!CheckRequestDigest(fSettings, tag, session, digestQuery, sk)) return false;
+  boat = *b;
+  return true;
+}
+
+// ---- registration ----
+
+THttpAnswer TRegattaService::RegBoat(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Encoded, kRegBoatMarkers, 3, d)) {
+    return BadRequest("regboat malformed");
+  }
+  const std::string first = Trim(d.Value("f")), last = Trim(d.Value("l"));
+  const std::string email = Trim(d.Value("e")), password = Trim(d.Value("p"));
+  const std::string boatName = Trim(d.Value("b")), port = Trim(d.Value("po"));
+  const std::string h = Trim(d.Value("h"));
+  auto refuse = [&](const std::string& msg) {
+    return Error(eiRegistration, msg, "regboat refused");
+  };
+  if (first.size() > kMaxName || last.size() > kMaxName || boatName.size() > kMaxName ||
+      email.size() > kMaxEmail || password.size() > kMaxPassword || port.size() > kMaxName ||
+      h.size() > 1024) {
+    return refuse("value too long");
+  }
+  if (port.empty() || port.find("..") != std::string::npos) return refuse("choose port");
+  if (first.empty()) return refuse("first name empty");
+  if (last.empty()) return refuse("last name empty");
+  if (email.empty()) return refuse("e-mail empty");
+  if (password.empty()) return refuse("password empty");
+  if (boatName.empty()) return refuse("boatname empty");
+  if (!PersonNameChars(first)) return refuse("first name with invalid chars");
+  if (!PersonNameChars(last)) return refuse("last name with invalid chars");
+  if (!EmailChars(email)) return refuse("email address invalid");
+  if (!BoatNameChars(boatName)) return refuse("boatname with invalid chars");
+  if (password.size() < 6) return refuse("password must have at least 6 chars");
+  const auto portIt =
+      std::find_if(fPorts.begin(), fPorts.end(), [&](const auto& p) { return p.first == port; });
+  if (portIt == fPorts.end()) return refuse("Invalid port selection");
+  // The sealed hash proves the fields arrived as the client sent them.
+  std::string unsealed;
+  try {
+    unsealed = Agent().TARVServerDecrypt(h);
+  } catch (const ETARVCryptoError&) {
+    return Error(eiRegistration, "invalid registration hash", "regboat bad hash");
+  }
+  const std::string expected =
+      MD5Hex(first + last + email + boatName + password + port + fSettings.HostAndPortText());
+  if (unsealed != expected) {
+    return Error(eiRegistration, "invalid registration hash", "regboat bad hash");
+  }
+
+  const TDateTime now = NowUTC();
+  TBoatRecord boat;
+  boat.fName = boatName;
+  boat.fFirstName = first;
+  boat.fLastName = last;
+  boat.fEmail = email;
+  boat.fPort = port;
+  TPasswordHash ph = HashPassword(password, fConfig.fPasswordIterations);
+  boat.fPasswordSalt = ph.fSalt;
+  boat.fPasswordHash = ph.fHash;
+  boat.fPasswordIterations = ph.fIterations;
+  boat.fLat = portIt->second.first;
+  boat.fLon = portIt->second.second;
+  boat.fCreated = now;
+  if (!fStore.AddBoat(boat)) {
+    return Error(eiAlreadyExists, "boat " + boatName + " already exists", "regboat duplicate");
+  }
+  // The registration opens a session without a client token (the client logs in next).
+  TSessionRecord s;
+  s.fBoatId = boat.fId;
+  s.fServerToken = RandomAlnum(16);
+  s.fExpires = now + fConfig.fSessionHours / 24.0;
+  fStore.OpenSession(s);
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines({"st=ok", "time=" + AnswerDateTime(now), "lat=" + F(boat.fLat, 6),
+                             "lon=" + F(boat.fLon, 6), "token=" + s.fServerToken});
+  a.fLog = "registered boat " + boatName + " at " + port;
+  return a;
+}
+
+// ---- login ----
+
+bool TRegattaService::CurrentRace(const TBoatRecord& boat, TDateTime now, TRaceRecord& race) {
+  if (boat.fRaceId == 0) return false;
+  auto r = fStore.FindRace(boat.fRaceId);
+  if (!r || r->fClose <= now) return false;
+  race = *r;
+  return true;
+}
+
+THttpAnswer TRegattaService::Login(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Encoded, kLoginMarkers, 1, d))
+    return BadRequest("login malformed");
+  const std::string boatName = Trim(d.Value("b")), password = Trim(d.Value("p"));
+  const std::string ct = Trim(d.Value("ct"));
+  if (boatName.empty()) return Error(eiLogin, "boatname empty", "login refused");
+  if (password.empty()) return Error(eiLogin, "password empty", "login refused");
+  if (boatName.size() > kMaxName || password.size() > kMaxPassword || ct.size() > 1024) {
+    return Error(eiLogin, "value too long", "login refused");
+  }
+  // One answer for an unknown boat and a wrong password: names cannot be probed.
+  const std::string wrong = "wrong boat name or password";
+  auto boat = BoatNameChars(boatName) ? fStore.FindBoat(boatName) : std::nullopt;
+  if (!boat) {
+    // Spend the same time as a real check.
+    VerifyPassword(password, HashPassword("", fConfig.fPasswordIterations));
+    return Error(eiLogin, wrong, "login failed");
+  }
+  TPasswordHash stored{boat->fPasswordSalt, boat->fPasswordHash, boat->fPasswordIterations};
+  if (!VerifyPassword(password, stored))
+    return Error(eiLogin, wrong, "login failed " + boat->fName);
+  TTARVSecretAgent agent = Agent();
+  std::string clientToken;
+  try {
+    clientToken = agent.TARVServerDecrypt(ct);
+  } catch (const ETARVCryptoError&) {
+    return Error(eiLogin, "invalid client token", "login bad ct " + boat->fName);
+  }
+  if (clientToken.size() != kClientTokenLength ||
+      !std::all_of(clientToken.begin(), clientToken.end(),
+                   [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); })) {
+    return Error(eiLogin, "invalid client token", "login bad ct " + boat->fName);
+  }
+
+  const TDateTime now = NowUTC();
+  TSessionRecord s;
+  s.fBoatId = boat->fId;
+  s.fServerToken = RandomAlnum(16);
+  s.fClientToken = clientToken;
+  s.fExpires = now + fConfig.fSessionHours / 24.0;
+  fStore.OpenSession(s);
+
+  TWindSample w;
+  bool haveWind = fWind.WindAt(boat->fLat, boat->fLon, now, w);
+  TRaceRecord race;
+  bool inRace = CurrentRace(*boat, now, race);
+  std::vector<std::string> lines = {
+      "st=ok",
+      "time=" + AnswerDateTime(now),
+      "lat=" + F(boat->fLat, 6),
+      "lon=" + F(boat->fLon, 6),
+      "ws=" + (haveWind ? F(w.fSpeedKn, 1) : std::string("-1")),
+      "wd=" + (haveWind ? F(w.fFromDeg, 0) : std::string("-1")),
+      "tstart=" + (inRace ? AnswerDateTime(race.fStart) : std::string()),
+      "tclose=" + (inRace ? AnswerDateTime(race.fClose) : std::string()),
+      "tok=" + s.fServerToken,
+      "ts=" + SignToken(fSettings, agent, s.fServerToken),
+      "coins=" + std::to_string(boat->fCoins),
+      "race=" + (inRace ? race.fName : std::string()),
+  };
+  lines.push_back("ss=" + SignWholeAnswer(fSettings, agent, lines));
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = "login " + boat->fName;
+  return a;
+}
+
+// ---- races and venues ----
+
+THttpAnswer TRegattaService::GetRaces(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Plain, kGetRacesMarkers, 0, d))
+    return BadRequest("getraces malformed");
+  TBoatRecord boat;
+  TTARVSession session;
+  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
+                 session)) {
+    return InvalidKey("getraces");
+  }
+  const TDateTime now = NowUTC();
+  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  for (const TVenueDef& v : VenueCatalog()) {
+    TWindSample w;
+    if (!fWind.WindAt(v.fStart.fLat, v.fStart.fLon, now, w)) w = TWindSample{};
+    lines.push_back("V;" + v.fName + ";" + v.fDescription + ";" + v.fBannerFile + ";" +
+                    std::to_string(v.fMarks.size()) + ";0;" + F(v.CourseLength(), 1) + ";" +
+                    F(v.fStart.fLat, 5) + ";" + F(v.fStart.fLon, 5) + ";" + F(w.fFromDeg, 0) + ";" +
+                    F(w.fSpeedKn, 1));
+  }
+  for (const TRaceRecord& r : fStore.CurrentRaces(now)) {
+    const char* state = now < r.fStart ? "scheduled" : "racing";
+    lines.push_back("R;" + r.fName + ";" + r.fVenue + ";" +
+                    FormatDateTime("dd/mm/yy hh:nn", r.fStart) + ";" +
+                    FormatDateTime("dd/mm/yy hh:nn", r.fClose) + ";" +
+                    std::to_string(r.fBoatCount) + ";" + state);
+  }
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = "races for " + boat.fName;
+  return a;
+}
+
+// ---- ranking ----
+
+std::vector<TRegattaService::TRanked> TRegattaService::Ranking(const TRaceRecord& race) {
+  const TVenueDef* venue = FindVenue(race.fVenue);
+  const int gateCount = venue ? static_cast<int>(venue->fMarks.size()) : 0;
+  std::vector<TRanked> out;
+  for (TEntryRecord& e : fStore.RaceEntries(race.fId)) {
+    TRanked r;
+    r.fEntry = e;
+    r.fGateCount = gateCount;
+    if (venue && e.fGatesPassed < gateCount) {
+      const TCourseMark& m = venue->fMarks[e.fGatesPassed];
+      r.fDistToNextNm = DistanceNm(e.fBoat.fLat, e.fBoat.fLon, m.fLat, m.fLon);
+    }
+    out.push_back(r);
+  }
+  // More gates first; then nearer to the next gate; finished boats by finish time.
+  std::stable_sort(out.begin(), out.end(), [](const TRanked& a, const TRanked& b) {
+    if (a.fEntry.fGatesPassed != b.fEntry.fGatesPassed) {
+      return a.fEntry.fGatesPassed > b.fEntry.fGatesPassed;
+    }
+    bool af = a.fEntry.fFinishTime > 0, bf = b.fEntry.fFinishTime > 0;
+    if (af && bf) return a.fEntry.fFinishTime < b.fEntry.fFinishTime;
+    if (af != bf) return af;
+    return a.fDistToNextNm < b.fDistToNextNm;
+  });
+  return out;
+}
+
+// Boat line: name; lat; lon (west-positive); speed; course; distance to the next gate (nm);
+// gates passed; 0; rank; "T" when finished, else "F"; finish time "dd/mm/yy hh:nn:ss" (empty
+// when not finished); gates passed; gate count; distance to the next gate.
+std::string TRegattaService::BoatLine(const TRanked& r, int rank) {
+  const TBoatRecord& b = r.fEntry.fBoat;
+  const bool finished = r.fEntry.fFinishTime > 0;
+  return b.fName + ";" + F(b.fLat, 6) + ";" + F(b.fLon, 6) + ";" + F(b.fSOG, 1) + ";" +
+         F(b.fCOG, 0) + ";" + F(r.fDistToNextNm, 2) + ";" + std::to_string(r.fEntry.fGatesPassed) +
+         ";0;" + std::to_string(rank) + ";" + (finished ? "T" : "F") + ";" +
+         (finished ? FormatDateTime("dd/mm/yy hh:nn:ss", r.fEntry.fFinishTime) : std::string()) +
+         ";" + std::to_string(r.fEntry.fGatesPassed) + ";" + std::to_string(r.fGateCount) + ";" +
+         F(r.fDistToNextNm, 2);
+}
+
+THttpAnswer TRegattaService::GetRanking(const std::string& q) {
+  std::string raw = q, name;
+  if (raw.rfind("r=", 0) != 0 || !URLDecode(raw.substr(2), QueryForm::Plain, name)) {
+    return BadRequest("getranking malformed");
+  }
+  THttpAnswer a;
+  auto race = fStore.FindRaceByName(Trim(name));
+  if (!race) {
+    a.fLog = "ranking of an unknown race";
+    return a;  // an empty body: "ranking empty"
+  }
+  std::vector<std::string> lines;
+  int rank = 0;
+  for (const TRanked& r : Ranking(*race)) lines.push_back(BoatLine(r, ++rank));
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = "ranking of " + race->fName;
+  return a;
+}
+
+// ---- enrolment ----
+
+THttpAnswer TRegattaService::Enroll(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Encoded, kEnrollMarkers, 1, d))
+    return BadRequest("enroll malformed");
+  const std::string boatName = Trim(d.Value("b")), venueName = Trim(d.Value("v"));
+  if (boatName.size() > kMaxName || venueName.size() > 80 || d.Value("h").size() > 1024) {
+    return BadRequest("enroll overlong");
+  }
+  auto boat =
+      BoatNameChars(boatName) && !boatName.empty() ? fStore.FindBoat(boatName) : std::nullopt;
+  if (!boat) return Error(eiNotLoggedIn, "unknown boat", "enroll refused");
+  TTARVSecretAgent agent = Agent();
+  std::string unsealed;
+  try {
+    unsealed = agent.TARVServerDecrypt(Trim(d.Value("h")));
+  } catch (const ETARVCryptoError&) {
+    return Error(eiBadRequest, "invalid enrolment hash", "enroll bad hash");
+  }
+  if (unsealed != EnrollHashText(venueName, boatName, fSettings)) {
+    return Error(eiBadRequest, "invalid enrolment hash", "enroll bad hash");
+  }
+  const TDateTime now = NowUTC();
+  // The request carries no session key: only a boat with a live session may enrol.
+  auto session = fStore.FindSession(boat->fId);
+  if (!session || session->fExpires <= now || session->fClientToken.empty()) {
+    return Error(eiNotLoggedIn, "login before enrolling", "enroll without session");
+  }
+  const TVenueDef* venue = FindVenue(venueName);
+  if (!venue) return Error(eiUnknownVenue, "unknown venue " + venueName, "enroll refused");
+
+  TRaceRecord race;
+  {
+    std::lock_guard<std::mutex> lock(fRaceMutex);
+    auto open = fStore.OpenRaceAt(venue->fName, now);
+    if (open) {
+      race = *open;
+    } else {
+      // A new race at the next 10-minute boundary.
+      const double slot = 10.0 / 1440.0;
+      race.fVenue = venue->fName;
+      race.fStart = (std::floor(now / slot + 1e-9) + 1) * slot;
+      race.fClose = race.fStart + fConfig.fRaceMinutes / 1440.0;
+      race.fName = RaceName(venue->fName, race.fStart);
+      std::vector<TGateRecord> gates;
+      TCourseMark from = venue->fStart;
+      for (size_t i = 0; i < venue->fMarks.size(); ++i) {
+        const TCourseMark& m = venue->fMarks[i];
+        TGateRecord g;
+        g.fGateID = 10000 + static_cast<int32_t>(i);
+        g.fToken = RandomAlnum(12);
+        g.fKind = gkRace;
+        g.fSeq = static_cast<int>(i) + 1;
+        g.fLat = m.fLat;
+        g.fLon = m.fLon;
+        // The gate line stands across the leg that leads to it.
+        g.fOrientation =
+            static_cast<int>(std::lround(CourseDeg(from.fLat, from.fLon, m.fLat, m.fLon) + 90)) %
+            360;
+        g.fLineLen = venue->fLineLen;
+        g.fName = i + 1 == venue->fMarks.size() ? "Finish" : "Gate " + std::to_string(i + 1);
+        g.fCoins = venue->fCoinsPerGate;
+        gates.push_back(g);
+        from = m;
+      }
+      fStore.AddRace(race, gates);
+    }
+    // Boats line up on the start area 30 m apart, ten abreast.
+    const int index = race.fBoatCount;
+    const double dx = ((index % 10) - 4.5) * 30.0, dy = -(index / 10) * 30.0;  // metres
+    const double lat = venue->fStart.fLat + dy / 111120.0;
+    const double lon =
+        venue->fStart.fLon - dx / (111120.0 * std::cos(venue->fStart.fLat * M_PI / 180.0));
+    fStore.Enroll(boat->fId, race.fId, lat, lon, now);
+  }
+  boat = fStore.FindBoatById(boat->fId);
+  auto stored = fStore.FindRace(race.fId);
+  if (stored) race = *stored;
+
+  TWindSample w;
+  bool haveWind = fWind.WindAt(boat->fLat, boat->fLon, now, w);
+  std::vector<std::string> lines = {
+      "st=ok",
+      "race=" + race.fName,
+      "time=" + AnswerDateTime(now),
+      "tlat=" + F(boat->fLat, 6),
+      "tlon=" + F(boat->fLon, 6),
+      "tstart=" + AnswerDateTime(race.fStart),
+      "tclose=" + AnswerDateTime(race.fClose),
+      "nboats=" + std::to_string(race.fBoatCount),
+      "ws=" + (haveWind ? F(w.fSpeedKn, 1) : std::string("-1")),
+      "wd=" + (haveWind ? F(w.fFromDeg, 0) : std::string("-1")),
+  };
+  int i = 0, rank = 0;
+  for (const TRanked& r : Ranking(race)) {
+    ++rank;
+    if (r.fEntry.fBoat.fId == boat->fId || i >= 200) continue;
+    lines.push_back("b" + std::to_string(++i) + "=" + BoatLine(r, rank));
+  }
+  lines.push_back("ss=" + SignWholeAnswer(fSettings, agent, lines));
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = "enrolled " + boat->fName + " in " + race.fName;
+  return a;
+}
+
+// ---- position reports ----
+
+THttpAnswer TRegattaService::PutPoint(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Encoded, kPutPointMarkers, 0, d))
+    return BadRequest("putpt malformed");
+  TBoatRecord boat;
+  TTARVSession session;
+  if (!CheckPlay(d.Value("b"), fSettings.fPositionReportTag, d.fDigestQuery, d.Value("sk"), boat,
+                 session)) {
+    return InvalidKey("putpt");
+  }
+  TPositionReport p;
+  int sail = 0;
+  if (!ReadFloat(d.Value("lat"), p.fLat, -90, 90) ||
+      !ReadFloat(d.Value("lon"), p.fLon, -360, 360) || !ReadFloat(d.Value("ws"), p.fTWS, -1, 500) ||
+      !ReadFloat(d.Value("wd"), p.fTWD, -720, 720) ||
+      !ReadFloat(d.Value("wa"), p.fTWA, -720, 720) || !ReadFloat(d.Value("bs"), p.fSOG, -1, 500) ||
+      !ReadFloat(d.Value("bc"), p.fCOG, -720, 720) || !TryStrToInt(d.Value("sn"), sail) ||
+      sail < 0 || sail > 9) {
+    return Error(eiPosition, "position not readable", "putpt " + boat.fName);
+  }
+  p.fLon = NormalizeLon(p.fLon);
+  p.fSailNumber = sail;
+  p.fBoatId = boat.fId;
+  const TDateTime now = NowUTC();
+  p.fTime = now;
+  TRaceRecord race;
+  const bool inRace = CurrentRace(boat, now, race);
+  p.fRaceId = inRace ? race.fId : 0;
+
+  std::vector<std::string> lines = {"st=ok"};
+  std::string log = "report " + boat.fName;
+  double hlat = 0, hlon = 0;
+  if (boat.fPosTime > 0) {
+    const double hours = std::max(0.0, (now - boat.fPosTime) * 24.0);
+    const double jump = DistanceNm(boat.fLat, boat.fLon, p.fLat, p.fLon);
+    if (jump > fConfig.fMaxSpeedKn * hours + fConfig.fJumpSlackNm) {
+      p.fStatus = rsTooFast;
+      hlat = boat.fLat;
+      hlon = boat.fLon;
+      log += " refused: too fast";
+    } else if (fLand) {
+      TLandVerdict v = fLand->CheckLeg(boat.fLat, boat.fLon, p.fLat, p.fLon);
+      if (v.fKnown && v.fHitLand) {
+        p.fStatus = rsOnLand;
+        hlat = v.fLatStop;
+        hlon = v.fLonStop;
+        if (hlat == 0 || hlon == 0) hlat = boat.fLat, hlon = boat.fLon;
+        log += " hit land";
+      }
+    }
+  }
+  fStore.AddReport(p);
+  if (p.fStatus == rsTooFast) {
+    lines.push_back("msg=position refused: faster than any boat can sail");
+  } else if (p.fStatus == rsOnLand) {
+    lines.push_back("msg=your boat hit land");
+  }
+  lines.push_back("hitland=" + std::string(p.fStatus == rsAccepted ? "0" : "1"));
+  lines.push_back("hlat=" + (p.fStatus == rsAccepted ? std::string() : F(hlat, 6)));
+  lines.push_back("hlon=" + (p.fStatus == rsAccepted ? std::string() : F(hlon, 6)));
+  int clas = 0;
+  std::vector<std::string> competitors;
+  if (inRace) {
+    int rank = 0;
+    for (const TRanked& r : Ranking(race)) {
+      ++rank;
+      if (r.fEntry.fBoat.fId == boat.fId) {
+        clas = rank;
+      } else if (competitors.size() < 200) {
+        competitors.push_back("b" + std::to_string(competitors.size() + 1) + "=" +
+                              BoatLine(r, rank));
+      }
+    }
+  }
+  lines.push_back("clas=" + std::to_string(clas));
+  lines.insert(lines.end(), competitors.begin(), competitors.end());
+  std::string rest;
+  for (const std::string& l : lines) rest += l;
+  lines.push_back("sk=" + SignPositionReportAnswer(fSettings, Agent(), session, rest));
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = log;
+  return a;
+}
+
+// ---- gates ----
+
+std::vector<TGateRecord> TRegattaService::EnsureCoinGates(double lat, double lon, TDateTime now) {
+  const double halfBox = 10.0 / 60.0;  // 10 nm
+  std::lock_guard<std::mutex> lock(fCoinMutex);
+  std::vector<TGateRecord> near = fStore.CoinGatesNear(lat, lon, halfBox, now);
+  if (static_cast<int>(near.size()) >= fConfig.fCoinGatesNear) return near;
+  std::random_device rd;
+  std::mt19937 rng(rd());
+  std::uniform_real_distribution<double> distNm(1.0, 4.0), course(0.0, 360.0);
+  std::uniform_int_distribution<int> coins(1, 5);
+  std::vector<TGateRecord> add;
+  for (int tries = 0;
+       tries < 12 && static_cast<int>(near.size() + add.size()) < fConfig.fCoinGatesNear; ++tries) {
+    double glat, glon;
+    GreatCircleDestination(lat, lon, distNm(rng), course(rng), glat, glon);
+    if (std::fabs(glat) > 85) continue;
+    if (fLand) {
+      // Coins lie in open water that the boat can reach.
+      TLandVerdict v = fLand->CheckLeg(lat, lon, glat, glon);
+      if (v.fKnown && v.fHitLand) continue;
+    }
+    TGateRecord g;
+    g.fToken = RandomAlnum(12);
+    g.fLat = glat;
+    g.fLon = glon;
+    g.fOrientation = -1;
+    g.fLineLen = 150;
+    g.fName = "Coins";
+    g.fCoins = coins(rng);
+    g.fExpires = now + fConfig.fCoinGateHours / 24.0;
+    add.push_back(g);
+  }
+  if (!add.empty()) {
+    try {
+      fStore.AddCoinGates(add, now);
+      near.insert(near.end(), add.begin(), add.end());
+    } catch (const Exception&) {
+      // every coin gate id is taken: no new coins until some expire
+    }
+  }
+  return near;
+}
+
+THttpAnswer TRegattaService::GetGates(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Plain, kGetGatesMarkers, 0, d))
+    return BadRequest("getgates malformed");
+  TBoatRecord boat;
+  TTARVSession session;
+  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
+                 session)) {
+    return InvalidKey("getgates");
+  }
+  double lat, lonEast;
+  if (!ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360)) {
+    return BadRequest("getgates position");
+  }
+  const double lon = NormalizeLon(-lonEast);
+  const TDateTime now = NowUTC();
+  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  auto gateLine = [](const TGateRecord& g) {
+    return F(g.fLat, 6) + ";" + F(g.fLon, 6) + ";" + std::to_string(g.fGateID) + ";" + g.fToken +
+           ";" + std::to_string(static_cast<int>(g.fKind)) + ";" + g.fName + ";" +
+           std::to_string(g.fOrientation) + ";" + std::to_string(g.fLineLen);
+  };
+  TRaceRecord race;
+  if (CurrentRace(boat, now, race)) {
+    for (const TGateRecord& g : fStore.RaceGates(race.fId)) lines.push_back(gateLine(g));
+  }
+  for (const TGateRecord& g : EnsureCoinGates(lat, lon, now)) lines.push_back(gateLine(g));
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = "gates for " + boat.fName + ": " + std::to_string(lines.size() - 1);
+  return a;
+}
+
+THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Plain, kGateCrossedMarkers, 0, d))
+    return BadRequest("gx malformed");
+  TBoatRecord boat;
+  TTARVSession session;
+  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
+                 session)) {
+    return InvalidKey("gx");
+  }
+  int gateId = 0;
+  const std::string token = d.Value("gt");
+  if (!TryStrToInt(d.Value("gi"), gateId) || token.empty() || token.size() > 64) {
+    return BadRequest("gx gate");
+  }
+  const TDateTime now = NowUTC();
+  TTARVSecretAgent agent = Agent();
+  const std::string skLine = "sk:" + SignLine(fSettings, agent, session.fSrvToken);
+  // Messages go before the signature line: the client logs unverified lines as they are.
+  auto message = [&](const std::string& text, const std::string& log) {
+    THttpAnswer a;
+    a.fBody = JoinAnswerLines({text, skLine});
+    a.fLog = "gx " + boat.fName + " " + log;
+    return a;
+  };
+  auto gate = fStore.FindGate(gateId, token);
+  if (!gate || (gate->fKind == gkCoin && gate->fExpires <= now)) {
+    return message("unknown gate", "unknown gate");
+  }
+  bool lastRaceGate = false;
+  if (gate->fKind == gkRace) {
+    TRaceRecord race;
+    if (!CurrentRace(boat, now, race) || race.fId != gate->fRaceId) {
+      return message("not your race", "foreign race gate");
+    }
+    if (now < race.fStart) return message("race not started", "early race gate");
+    int passed = 0;
+    for (const TEntryRecord& e : fStore.RaceEntries(race.fId)) {
+      if (e.fBoat.fId == boat.fId) passed = e.fGatesPassed;
+    }
+    if (gate->fSeq <= passed) return message("gate already crossed", "repeat");
+    if (gate->fSeq != passed + 1) return message("gate out of sequence", "out of sequence");
+    lastRaceGate = gate->fSeq == static_cast<int>(fStore.RaceGates(race.fId).size());
+  }
+  // The boat's reported track of the last hour must pass near the gate, or its last report
+  // must be near enough to have sailed there since.
+  bool near = false;
+  const auto track = fStore.ReportsSince(boat.fId, now - 1.0 / 24.0);
+  std::vector<std::pair<double, double>> pts;
+  for (const TPositionReport& p : track) {
+    if (p.fStatus == rsAccepted) pts.push_back({p.fLat, p.fLon});
+  }
+  if (pts.empty() || boat.fPosTime > track.back().fTime) pts.push_back({boat.fLat, boat.fLon});
+  for (size_t i = 0; i < pts.size() && !near; ++i) {
+    const auto& a = pts[i];
+    const auto& b = i + 1 < pts.size() ? pts[i + 1] : pts[i];
+    near = SegmentDistanceNm(gate->fLat, gate->fLon, a.first, a.second, b.first, b.second) <=
+           fConfig.fGateReachNm;
+  }
+  if (!near && boat.fPosTime > 0) {
+    const double hours = std::max(0.0, (now - boat.fPosTime) * 24.0);
+    const double reach = std::min(6.0, 0.5 + 25.0 * hours);
+    near = DistanceNm(boat.fLat, boat.fLon, gate->fLat, gate->fLon) <= reach;
+  }
+  if (!near) return message("gate too far from your track", "too far");
+  int64_t total = 0;
+  if (!fStore.CrossGate(boat.fId, *gate, lastRaceGate, now, total)) {
+    return message("gate already crossed", "repeat");
+  }
+  const std::string coinText = "coin:" + boat.fName + ":" + std::to_string(gate->fGateID) + ":" +
+                               std::to_string(gate->fCoins);
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(
+      {skLine, "coin;" + std::to_string(gate->fGateID) + ";" + std::to_string(gate->fCoins) + ";" +
+                   std::to_string(total) + ";" + agent.TARVServerSign(coinText)});
+  a.fLog = "gx " + boat.fName + " gate " + std::to_string(gate->fGateID) + " paid " +
+           std::to_string(gate->fCoins);
+  return a;
+}
+
+// ---- winds ----
+
+THttpAnswer TRegattaService::GetWinds(const std::string& q) {
+  TDecodedQuery d;
+  if (!DecodeQuery(q, QueryForm::Plain, kGetWindsMarkers, 0, d))
+    return BadRequest("getwinds malformed");
+  TBoatRecord boat;
+  TTARVSession session;
+  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
+                 session)) {
+    return InvalidKey("getwinds");
+  }
+  double lat, lonEast, sog, cap;
+  if (!ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360) ||
+      !ReadFloat(d.Value("bs"), sog, -1, 500) || !ReadFloat(d.Value("cap"), cap, -720, 720)) {
+    return BadRequest("getwinds position");
+  }
+  const double lon = NormalizeLon(-lonEast);
+  const TDateTime now = NowUTC();
+  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  // Each sample is taken where the boat will be if it holds its course and speed.
+  const double offsetsHours[5] = {0.0, 0.5, 1.0, 2.0, 3.0};
+  for (int i = 0; i < 5; ++i) {
+    double plat = lat, plon = lon;
+    const double run = std::clamp(sog, 0.0, 40.0) * offsetsHours[i];
+    if (run > 0) GreatCircleDestination(lat, lon, run, cap, plat, plon);
+    TWindSample w;
+    if (!fWind.WindAt(plat, plon, now + offsetsHours[i] / 24.0, w) &&
+        !fWind.WindAt(lat, lon, now, w)) {
+      return Error(eiServer, "no wind available here", "getwinds none");
+    }
+    lines.push_back(std::to_string(i) + ";" + F(w.fSpeedKn, 1) + ";" +
+                    std::to_string(static_cast<int>(std::lround(w.fFromDeg)) % 360));
+  }
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = "winds for " + boat.fName;
+  return a;
+}
+
+THttpAnswer TRegattaService::WindGrid(const std::string& q) {
+  TDecodedQuery d;
+  double lat, lonEast;
+  if (!DecodeQuery(q, QueryForm::Plain, {"lat=", "&lon="}, -1, d) ||
+      !ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360)) {
+    return BadRequest("windgrid position");
+  }
+  auto cube = BuildWindGridCube(fWind, lat, NormalizeLon(-lonEast), NowUTC());
+  THttpAnswer a;
+  a.fContentType = "application/zlib";
+  a.fBody = ZlibCompress(WindCubeText(*cube));
+  a.fLog = "wind grid " + std::to_string(cube->getNodeCount()) + " nodes, " +
+           std::to_string(a.fBody.size()) + " bytes";
+  return a;
+}

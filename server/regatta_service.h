@@ -1,0 +1,125 @@
+#pragma once
+// The regatta and wind service: every request of the regatta protocol and the wind-grid download,
+// as plain functions from a request path and its raw query text to an answer. The HTTP front
+// (http_front.h) only routes the two URL prefixes here; the tests call Handle directly or
+// through a loopback server.
+//
+// Every request is validated before anything changes: a malformed, overlong or unsigned request
+// gets the protocol's error answer ("st" not "ok", "errorid", "emsg") and leaves the store as it
+// was. Play requests are checked against the digest of the boat's live session; a missing,
+// stale or foreign key answers "invalid key", which ends the client's session.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "regatta/regatta_settings.h"
+#include "regatta/tarv_requests.h"
+#include "regatta/tarv_secret_agent.h"
+#include "server/regatta_store.h"
+#include "server/venue_catalog.h"
+#include "server/wind_source.h"
+
+class TLandChecker;
+
+struct TServiceConfig {
+  int fPasswordIterations = 100000;  // PBKDF2 rounds of new password hashes
+  double fSessionHours = 24.0;       // a session's tokens expire this long after the login
+  double fRaceMinutes = 180.0;       // a race closes this long after its start
+  double fMaxSpeedKn = 60.0;         // position jumps faster than this are refused
+  double fJumpSlackNm = 1.0;         // allowance on top of the speed limit (clock skew, resets)
+  double fGateReachNm = 1.0;         // how near the reported track must pass a crossed gate
+  int fCoinGatesNear = 3;            // coin gates kept around a boat that asks for gates
+  double fCoinGateHours = 2.0;       // life of a coin gate
+  size_t fMaxQueryLength = 2048;     // longer queries are refused unread
+};
+
+struct THttpAnswer {
+  int fStatus = 200;
+  std::string fContentType = "text/plain; charset=utf-8";
+  std::string fBody;
+  // One line for the server log: what happened (never a password, key or query).
+  std::string fLog;
+};
+
+// The error ids of the "errorid" answer field.
+enum TErrorId : int {
+  eiBadRequest = 1,
+  eiInvalidKey = 2,
+  eiRegistration = 3,
+  eiAlreadyExists = 4,
+  eiLogin = 5,
+  eiUnknownVenue = 6,
+  eiNotLoggedIn = 7,
+  eiPosition = 8,
+  eiServer = 9,
+};
+
+class TRegattaService {
+ public:
+  // The server's key pair and the settings shared with the clients (public key and texts).
+  TRegattaService(const TRegattaSettings& settings, const TTARVKeyPair& key, IRegattaStore& store,
+                  const IWindSource& wind, TLandChecker* land, const TServiceConfig& config = {});
+
+  // path: "/tarv/login.txt", "/tarv/getgates.cgi", "/getwindgrid.cgi" ... (without the https
+  // prefix "/scripts/TarvGate.dll/1"); rawQuery: the text after "?", as received.
+  THttpAnswer Handle(const std::string& path, const std::string& rawQuery);
+
+  // The known ports ("Name; lat; lon" lines of ports.txt). Registration needs them.
+  void SetPorts(const std::vector<std::pair<std::string, std::pair<double, double>>>& ports);
+  // Reads ports.txt; returns the number of ports read. EInOutError when it cannot be read.
+  int LoadPorts(const std::string& path);
+
+  const TRegattaSettings& Settings() const { return fSettings; }
+
+  // The registration and login checks, as the client makes them; "" when the text passes.
+  static bool IsNameSafe(char c);
+  static bool BoatNameChars(const std::string& s);
+  static bool PersonNameChars(const std::string& utf8);
+  static bool EmailChars(const std::string& s);
+
+ private:
+  THttpAnswer RegBoat(const std::string& q);
+  THttpAnswer Login(const std::string& q);
+  THttpAnswer GetRaces(const std::string& q);
+  THttpAnswer Enroll(const std::string& q);
+  THttpAnswer GetRanking(const std::string& q);
+  THttpAnswer PutPoint(const std::string& q);
+  THttpAnswer GetGates(const std::string& q);
+  THttpAnswer GateCrossed(const std::string& q);
+  THttpAnswer GetWinds(const std::string& q);
+  THttpAnswer WindGrid(const std::string& q);
+
+  // The boat and its live session when the digest of the request matches; false otherwise.
+  bool CheckPlay(const std::string& boatName, const std::string& tag,
+                 const std::string& digestQuery, const std::string& sk, TBoatRecord& boat,
+                 TTARVSession& session);
+  TTARVSecretAgent Agent() const;
+
+  // The boat lines of a race, best first, and the boat's rank (0 when not in it).
+  struct TRanked {
+    TEntryRecord fEntry;
+    double fDistToNextNm = 0.0;
+    int fGateCount = 0;
+  };
+  std::vector<TRanked> Ranking(const TRaceRecord& race);
+  static std::string BoatLine(const TRanked& r, int rank);
+  // The race the boat sails in, when it is not closed at `now`.
+  bool CurrentRace(const TBoatRecord& boat, TDateTime now, TRaceRecord& race);
+  std::vector<TGateRecord> EnsureCoinGates(double lat, double lon, TDateTime now);
+
+  TRegattaSettings fSettings;
+  TTARVKeyPair fKey;
+  IRegattaStore& fStore;
+  const IWindSource& fWind;
+  TLandChecker* fLand;
+  TServiceConfig fConfig;
+  std::vector<std::pair<std::string, std::pair<double, double>>> fPorts;
+  std::mutex fRaceMutex;  // one race is scheduled per venue and boundary
+  std::mutex fCoinMutex;  // coin gates near a position are made once
+};
+
+// The answer texts: name=value lines, each followed by CR LF.
+std::string JoinAnswerLines(const std::vector<std::string>& lines);
+// "yyyy-mm-dd hh:nn:ss" of a UTC time (0 gives "").
+std::string AnswerDateTime(TDateTime t);

@@ -1,0 +1,99 @@
+#pragma once
+// The embedded store: one SQLite file in WAL mode.
+//
+// Writes go through one writer thread that takes every queued write, runs them in a single
+// transaction (each inside its own savepoint, so one failing write does not undo the others),
+// commits with synchronous=FULL and only then wakes the requests that queued them: a request is
+// answered after its row is on disk, and a few hundred concurrent writers share each fsync.
+// Reads run on pooled connections of their own, concurrently with the writer (WAL).
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/regatta_store.h"
+#include "util/errors.h"
+
+struct sqlite3;
+
+class ESqliteError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TSqliteStore final : public IRegattaStore {
+ public:
+  // Opens (creating when missing) the database file and its schema. ESqliteError on failure.
+  explicit TSqliteStore(const std::string& path);
+  ~TSqliteStore() override;
+  TSqliteStore(const TSqliteStore&) = delete;
+  TSqliteStore& operator=(const TSqliteStore&) = delete;
+
+  bool AddBoat(TBoatRecord& boat) override;
+  std::optional<TBoatRecord> FindBoat(const std::string& name) override;
+  std::optional<TBoatRecord> FindBoatById(int64_t id) override;
+  void OpenSession(const TSessionRecord& session) override;
+  std::optional<TSessionRecord> FindSession(int64_t boatId) override;
+  int64_t AddReport(const TPositionReport& report) override;
+  std::vector<TPositionReport> ReportsSince(int64_t boatId, TDateTime since) override;
+  int64_t CountReports() override;
+  bool HasReport(int64_t reportId) override;
+  std::optional<TRaceRecord> OpenRaceAt(const std::string& venue, TDateTime now) override;
+  void AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) override;
+  std::optional<TRaceRecord> FindRace(int64_t raceId) override;
+  std::optional<TRaceRecord> FindRaceByName(const std::string& name) override;
+  std::vector<TRaceRecord> CurrentRaces(TDateTime now) override;
+  void Enroll(int64_t boatId, int64_t raceId, double lat, double lon, TDateTime now) override;
+  std::vector<TEntryRecord> RaceEntries(int64_t raceId) override;
+  std::vector<TGateRecord> RaceGates(int64_t raceId) override;
+  std::vector<TGateRecord> CoinGatesNear(double lat, double lon, double halfBoxDeg,
+                                         TDateTime now) override;
+  void AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) override;
+  std::optional<TGateRecord> FindGate(int32_t gateId, const std::string& token) override;
+  bool CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate, TDateTime now,
+                 int64_t& coins) override;
+
+  // Number of commits the writer made (each covers one or more writes).
+  int64_t CommitCount() const;
+
+ private:
+  struct TWriteJob {
+    std::function<void(sqlite3*)> fWork;
+    std::promise<void> fDone;
+  };
+  // Queues a write and waits until the transaction that holds it has committed. Rethrows what
+  // the write threw.
+  void Write(std::function<void(sqlite3*)> work);
+  void WriterLoop();
+
+  // A read connection from the pool, given back by the guard.
+  class TReader {
+   public:
+    explicit TReader(TSqliteStore& store);
+    ~TReader();
+    sqlite3* db() const { return fDb; }
+
+   private:
+    TSqliteStore& fStore;
+    sqlite3* fDb;
+  };
+  sqlite3* Open() const;
+
+  std::string fPath;
+  sqlite3* fWriterDb = nullptr;
+  std::thread fWriter;
+  std::mutex fQueueMutex;
+  std::condition_variable fQueueCv;
+  std::deque<TWriteJob*> fQueue;
+  bool fStopping = false;
+  int64_t fCommits = 0;
+
+  std::mutex fPoolMutex;
+  std::vector<sqlite3*> fReaders;
+};
