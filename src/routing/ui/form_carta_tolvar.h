@@ -24,8 +24,7 @@ class TFormCartaTolvar : public QWidget {
   // First show: the view at 45.5 W, 23.5 S, 20 degrees wide, and the coastline load started.
   void FormShow();
   bool AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
-                           double aLat, double aLon, const QString& aPointText,
-                           QRgb aDefaultColor);
+                           double aLat, double aLon, const QString& aPointText, QRgb aDefaultColor);
   void SetWRStartPos(double aLat, double aLon);
   void CenterAtNow(double aLat, double aLon);
   // The console keeps its last 20 lines.

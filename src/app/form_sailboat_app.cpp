@@ -1,0 +1,542 @@
+// The main window's life: start-up, the scene, the clock, the once-a-second work, pause, release,
+// reset, the coastline import and the message board.
+#include "app/form_sailboat_app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSensor>
+#include <cmath>
+
+#include "app/form_dump.h"
+#include "app/label_formats.h"
+#include "routing/ui/form_carta_tolvar.h"
+#include "sim/terrain_bodies.h"
+#include "util/clock.h"
+#include "util/data_folder.h"
+#include "util/number_format.h"
+#include "util/state_box.h"
+#ifdef SAIL_HAVE_APP_SCENE
+#include "app/scene/scene_art.h"
+#include "app/scene/scene_extras.h"
+#include "app/scene/tile_renderer.h"
+#else
+// Built without the scene extras: the window holds none (the pointers stay empty).
+class TSceneExtras {};
+class TzelTileRenderer {};
+#endif
+
+std::vector<TTestEntry>& TestEntries() {
+  static std::vector<TTestEntry> entries = [] {
+    std::vector<TTestEntry> e;
+    e.push_back({"aa_Sailboat", [](TSettings& s) { return std::make_unique<TSailboatTest>(s); }});
+    std::sort(e.begin(), e.end(), [](const TTestEntry& a, const TTestEntry& b) {
+      return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+    return e;
+  }();
+  return entries;
+}
+
+TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* carta,
+                                   QWidget* parent)
+    : QWidget(parent), fRegatta(regatta), fCarta(carta) {
+  setObjectName("FormSailboatApp");
+  setWindowTitle(tr("TARV Tarvik Bay Sailing Club"));
+  resize(1280, 800);
+  if (!fRegatta) {
+    fOfflineRegatta = std::make_unique<TOfflineRegattaWindow>();
+    fRegatta = fOfflineRegatta.get();
+  }
+  EnsureTarvDataFolder();
+  fZoomAnimation.fOnProgress = [this] { SetZoomValue(fZoomAnimation.fValue); };
+  BuildWidgets();
+  StateBox = new TfmxStateBox(this);
+  StateBox->Loaded();
+  StateBox->SetCompList({"cbShowWake", "cbShowSeaTiles", "cbShowPositionalInfo",
+                         "cbShowTrueWindArrow", "cbShowApparentWindArrow", "cbShowCamber",
+                         "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",
+                         "cbSounds", "trackbarRudder", "trackBarJibSheet", "trackbarMainSheet"});
+  StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { StateBoxCustomSave(ini); };
+  StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
+    StateBoxCustomRetrieve(ini);
+  };
+  ApplyVisibilityOptions();
+  ApplySimulationOptions();
+  ApplyModeOption();
+  FCadencer = new TXCadencer(this);
+  FCadencer->FOnProgress = [this](double dt, double t) { CadencerProgress(dt, t); };
+  FDrawer.fControlDimensions = QSizeF(paintboxSailboat->width(), paintboxSailboat->height());
+#ifdef SAIL_HAVE_APP_SCENE
+  tileRenderer = std::make_unique<TzelTileRenderer>();
+  fSceneExtras = std::make_unique<TSceneExtras>(
+      [this](double lat, double lon) { return latlonToBox2D(lat, lon); },
+      static_cast<uint32_t>(Clock().Milliseconds()));
+  fSceneExtras->fGetBoatSpeedKnots = [this] {
+    return Scene() ? Scene()->m_Sailboat->boatSpeed * 1.9438444924406047517 : 0.0;
+  };
+  fSceneExtras->fOnPlaySound = [this](const std::string&) { playHornSound(); };
+  fSceneExtras->fOnHornSound = [this] { playHornSound(); };
+  fSceneExtras->fOnCoinSound = [this] { playCoinSound(); };
+  fSceneExtras->fOnCoinsChanged = [this](int coins) {
+    fCoinsCount = coins;
+    updateCoinsLabel();
+  };
+#endif
+  ApplyPictureStyle();
+  TimerUpdatePosicao.setInterval(1000);
+  connect(&TimerUpdatePosicao, &QTimer::timeout, this, [this] { TimerUpdatePosicaoTimer(); });
+  TimerUpdatePosicao.start();
+  if (fCarta) fCarta->fOnHighResChartLoaded = [this] { OnHighResChartLoaded(); };
+  ResetView();
+}
+
+TFormSailboatApp::~TFormSailboatApp() {
+  FCadencer->SetEnabled(false);
+  TimerUpdatePosicao.stop();
+  if (fCarta) fCarta->fOnHighResChartLoaded = nullptr;
+#ifdef SAIL_HAVE_APP_SCENE
+  if (fSceneExtras) fSceneExtras->DetachScene();
+#endif
+  fSailboatSimulation.reset();
+}
+
+void TFormSailboatApp::showEvent(QShowEvent*) { FormActivate(); }
+
+void TFormSailboatApp::FormActivate() {
+  if (fFirstShow) {
+    fLoadingFromIni = true;
+    try {
+      StateBox->ReadStateFromIni();
+    } catch (const std::exception&) {
+      // Reading the window state never stops the start.
+    }
+    fLoadingFromIni = false;
+    RestartSimulation();
+    if (fCarta) {
+      fCarta->fOnHighResChartLoaded = [this] { OnHighResChartLoaded(); };
+      fCarta->show();
+      fCarta->FormShow();
+    }
+  }
+  ResetView();
+  ApplyVisibilityOptions();
+  ApplySimulationOptions();
+  if (fFirstShow) {
+    fRegatta->goToInitialLogin();
+    const QString name = fRegatta->getBoatname();
+    if (!name.isEmpty()) {
+      labBoatName->setText(name);
+      btnAccount->setText(name);
+      LogTARVmsgBox("Hello TARV. This is " + name);
+    }
+    ShowMonitorBar(true);
+    ShowControlPanel(true);
+    fFirstShow = false;
+  }
+}
+
+void TFormSailboatApp::RestartSimulation() {
+  ResetView();
+#ifdef SAIL_HAVE_APP_SCENE
+  if (fSceneExtras) fSceneExtras->DetachScene();
+#endif
+  fSailboatSimulation.reset();
+  fTerrain = nullptr;
+  fSailboatSimulation = TestEntries().front().ClassType(fSettings);
+  TSailboatTest* s = fSailboatSimulation.get();
+  s->m_InvertedY = false;
+  s->SetDebugDrawer(&FDrawer);
+  s->SetTesterForm(this);
+  s->UpdateGravityText();
+  s->m_Sailboat->m_debugDrawer = &FDrawer;
+  // The geographic reference sits where the boat starts: the hull's place at (0, 10) m.
+  s->m_Sailboat->m_positionReference.b2DPosition = s->m_Sailboat->getBoatPosition();
+  s->m_Sailboat->SetHullSprite(fBoatSprite.fBMP.isNull() ? nullptr : fBoatSpriteHandle.get());
+  s->m_Sailboat->m_RotationBreakCheat =
+      static_cast<float>(StrToFloatDef(edRotBreak->text().toStdString(), 0.0));
+  ConnectScene();
+  ApplySimulationOptions();
+  FCadencer->Reset();
+  FCadencer->SetEnabled(true);
+}
+
+void TFormSailboatApp::ConnectScene() {
+  TSailboatTest* s = Scene();
+  s->OnCrash = [this] { playCrashSound(); };
+#ifdef SAIL_HAVE_APP_SCENE
+  if (fSceneExtras) {
+    fSceneExtras->AttachScene(s->GetWorld(), s->HullBody(), s->m_Sailboat->m_rudder);
+    s->OnWakeUpdate = [this](double twd, double tws) {
+      TSailboat& b = *Scene()->m_Sailboat;
+      TWakeBoatState w;
+      w.hullPos = b.getBoatPosition();
+      w.heading = b.getBoatSpeedVersor();
+      w.rudderPos = b.m_rudder ? b.m_rudder->GetPosition() : w.hullPos;
+      w.TWD = twd;
+      w.TWS = tws;
+      w.released = Scene()->boatIsFreeToMove();
+      fSceneExtras->UpdateWake(w);
+    };
+    s->OnBeginContact = [this](b2Contact* c) {
+      fSceneExtras->checkCrossingOfGates(c->GetFixtureA()->GetBody(), c->GetFixtureB()->GetBody());
+    };
+    fSceneExtras->CreateGatesB2dBodies();
+  }
+#endif
+}
+
+void TFormSailboatApp::ResetTest() {
+  btnToggleAuto1->SetFrame(0);
+  PanelAutopilotBtns->hide();
+  btnRelease->show();
+  fSettings.boatAnchorReleased = false;
+  fRegatta->setBoatLatLon();
+  RestartSimulation();
+  UpdateAutopilotControls();
+}
+
+void TFormSailboatApp::UpdateGravityText(const std::string& x, const std::string& y) {
+  edGravityX->setText(QString::fromStdString(x));
+  edGravityY->setText(QString::fromStdString(y));
+}
+
+void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
+  if (!Scene()) {
+    FCadencer->SetEnabled(false);
+    return;
+  }
+  if (fSettings.pause) return;
+  FDeltaTime = deltaTime;
+  FNewTime = newTime;
+  paintboxSailboat->update();
+  if (fTiltSensor && fTiltSensor->isActive() && !Scene()->getAutopilotEnabled()) {
+    const QSensorReading* r = fTiltSensor->reading();
+    if (r && r->valueCount() > 0) {
+      const double v = r->value(0).toDouble() + 50;
+      if (std::isfinite(v) && v > 0 && v < 100) trackbarRudder->setValue(static_cast<int>(v));
+    }
+  }
+}
+
+void TFormSailboatApp::TimerUpdatePosicaoTimer() {
+  const TDateTime now = Now();
+  if (Scene()) {
+    Scene()->SecondTick();
+    if (fCarta) {
+      const auto& ref = Scene()->m_Sailboat->m_positionReference;
+      fCarta->fCarta1->SetBoatPosition(ref.lat, ref.lon);
+    }
+  }
+  const double elapsed = (now - fLastFPS) * kSecondsPerDay;
+  const int frames = fFrameCount - fLastFPScount;
+  fFPS = (frames > 0 && elapsed > 0 && fLastFPS != 0) ? static_cast<float>(frames / elapsed) : 0;
+  fLastFPS = now;
+  fLastFPScount = fFrameCount;
+  labFPS->setText(FormatFPS(fFPS));
+  if ((now - fTimeLastAnimationReleased) >= kOneMinute) {
+    fTimeLastAnimationReleased = now;
+#ifdef SAIL_HAVE_APP_SCENE
+    if (fSceneExtras && Scene()) {
+      TSailboat& b = *Scene()->m_Sailboat;
+      fSceneExtras->addRandomAnimatedCharacter(
+          TSceneExtras::BoatView(camera, b.getBoatPosition(), b.boatCourse));
+    }
+#endif
+  }
+  if ((now - fTimeLastWindUpdate) >= kOneMinute) doUpdateWindFromTARV();
+  if (fTimeCloseTarvMessage != 0 && !rectTARVmessages->isHidden() && now > fTimeCloseTarvMessage) {
+    if (fRegatta->getIsLogged()) rectTARVmessages->hide();
+    fTimeCloseTarvMessage = 0;
+  }
+}
+
+void TFormSailboatApp::doUpdateWindFromTARV() {
+  float tws = 0, twd = 0;
+  if (Scene()) {
+    if (fRegatta->getCurrentWind(tws, twd)) {
+      Scene()->SetTrueWindFrom(tws, twd);
+    } else {
+      Scene()->SetTrueWind(b2Vec2(0, 0));
+      Scene()->m_TWD = 0;
+    }
+  }
+  fTimeLastWindUpdate = Now();
+}
+
+b2Vec2 TFormSailboatApp::latlonToBox2D(double aLat, double aLon) const {
+  if (!Scene()) return b2Vec2(0, 0);
+  return LatLonToBox2D(Scene()->m_Sailboat->m_positionReference, aLat, aLon);
+}
+
+void TFormSailboatApp::setBoatLatLon(double aLat, double aLon) {
+  if (Scene()) Scene()->m_Sailboat->setBoatLatLon(aLat, aLon);
+  fTimeLastTerrainRebuild = 0;
+  fLastTerrainImportPos = QPointF(0, 0);
+}
+
+bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap,
+                                      double& aTWS, double& aTWD, double& aTWA,
+                                      int& aSailNumber) const {
+  if (!Scene()) return true;
+  const TSailboat& b = *Scene()->m_Sailboat;
+  aLat = b.m_positionReference.lat;
+  aLon = b.m_positionReference.lon;
+  aSOG = b.boatSpeed * 1.9438444924406047517;
+  aCap = b.boatCourse;
+  aTWS = b.TWS;
+  aTWD = b.TWD;
+  aTWA = b.TWA;
+  static const int kSailNumber[] = {1, 2, 3, 4};  // jib, genoa, spinnaker, main only
+  aSailNumber = kSailNumber[b.m_BowSailType];
+  return true;
+}
+
+void TFormSailboatApp::DoPauseBox2DSimulation(bool bPause) {
+  fSettings.pause = bPause;
+  UpdatePauseControls();
+  paintboxSailboat->update();
+}
+
+void TFormSailboatApp::SingleStep() {
+  fSettings.pause = true;
+  fSettings.singleStep = true;
+  UpdatePauseControls();
+  paintboxSailboat->update();
+}
+
+void TFormSailboatApp::UpdatePauseControls() {
+  if (fSettings.pause) {
+    btnPause->setText(tr("Start"));
+    btnPause->setProperty("style", "playtoolbutton");
+  } else {
+    btnPause->setText(tr("Pause"));
+    btnPause->setProperty("style", "pausetoolbutton");
+  }
+}
+
+void TFormSailboatApp::DoReleaseBoat() {
+  if (!fCarta || !fCarta->fCarta1->HiChartLoaded()) throw Exception("loading chart. wait..");
+  if (!Scene()) return;
+  Scene()->Keyboard('Q');
+  btnRelease->hide();
+  Scene()->resetChronomerters();
+}
+
+void TFormSailboatApp::OnHighResChartLoaded() {
+  RebuildTerrain();
+  btnRelease->setText(tr("Release boat"));
+}
+
+void TFormSailboatApp::DoResetBoat() {
+  if (!Scene()) return;
+  const TBowSailType bowSail = Scene()->m_Sailboat->BowSailType();
+  const float outhaul = Scene()->m_Sailboat->getOutHaulLength();
+  trackbarRudder->setValue(50);
+  trackbarMainSheet->setValue(56);
+  trackbarJibSheet->setValue(62);
+  const auto ref = Scene()->m_Sailboat->m_positionReference;
+  ResetTest();
+  TSailboat& b = *Scene()->m_Sailboat;
+  b.m_positionReference.lkpLat = ref.lkpLat;
+  b.m_positionReference.lkplon = ref.lkplon;
+  b.m_positionReference.lat = ref.lkpLat;
+  b.m_positionReference.lon = ref.lkplon;
+  b.m_positionReference.b2DPosition = b.getBoatPosition();
+  b.SetBowSailType(bowSail);
+  b.SetOutHaulLength(outhaul);
+  doUpdateWindFromTARV();
+  fTimeLastTerrainRebuild = 0;
+  fLastTerrainImportPos = QPointF(0, 0);
+}
+
+void TFormSailboatApp::RebuildTerrain() {
+  if (!fCarta || !fCarta->fCarta1->HiChartLoaded() || !Scene()) return;
+  ++fTerrainRebuildCount;
+  fPolyCache.Polygons.clear();
+  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  const double lat = ref.lat, lon = ref.lon;
+  const double c = std::cos(lat * M_PI / 180.0);
+  if (std::abs(c) < 1e-12) return;
+  fCarta->fCarta1->MakeClippedMap(lat - 0.1, lon - 0.1 / c, lat + 0.1, lon + 0.1 / c, fPolyCache);
+  std::vector<std::vector<TGeoVertex>> polys;
+  polys.reserve(fPolyCache.Polygons.size());
+  for (const TChtSlimPolygon& p : fPolyCache.Polygons) {
+    std::vector<TGeoVertex> v;
+    v.reserve(p.Points.size());
+    for (const TPointF& pt : p.Points) v.push_back({pt.x, pt.y});
+    polys.push_back(std::move(v));
+  }
+  fTerrain = BuildTerrainBodies(Scene()->GetWorld(), fTerrain, polys, ref);
+  Scene()->SetCoastlineBody(fTerrain);
+  fLastTerrainImportPos = QPointF(lon, lat);
+#ifdef SAIL_HAVE_APP_SCENE
+  if (fSceneExtras) fSceneExtras->CreateGatesB2dBodies();
+#endif
+  if (f3DWindow) {
+    if (fPolyCache.Polygons.empty())
+      f3DWindow->setTerrainBitmap(false, QImage());
+    else
+      f3DWindow->setTerrainBitmap(true, RenderTerrainPicture());
+  }
+}
+
+QImage TFormSailboatApp::RenderTerrainPicture() const {
+  QImage img(512, 512, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::black);
+  if (!Scene()) return img;
+  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  const double c = std::cos(ref.lat * M_PI / 180.0);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (const TChtSlimPolygon& poly : fPolyCache.Polygons) {
+      QPolygonF q;
+      for (const TPointF& v : poly.Points) {
+        const double E = -(v.x - ref.lon) * 111120.0 * c, N = (v.y - ref.lat) * 111120.0;
+        q << QPointF(256 + E * 0.3 / 3000 * 512, 256 - N * 0.3 / 3000 * 512);
+      }
+      p.drawPolygon(q);
+    }
+  }
+  // The blur of radius 8, through a graphics scene (the widgets' own blur filter).
+  QGraphicsScene scene;
+  auto* item = scene.addPixmap(QPixmap::fromImage(img));
+  auto* blur = new QGraphicsBlurEffect;
+  blur->setBlurRadius(8);
+  item->setGraphicsEffect(blur);
+  QImage out(512, 512, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::black);
+  QPainter p(&out);
+  scene.render(&p, QRectF(0, 0, 512, 512), QRectF(0, 0, 512, 512));
+  return out;
+}
+
+void TFormSailboatApp::CheckTerrainRebuild() {
+  if (!Scene()) return;
+  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  const double phi = ref.lat, lam = ref.lon;
+  const double dLat = (fLastTerrainImportPos.y() - phi) * 60;
+  const double dLon = std::cos(phi * M_PI / 180.0) * (fLastTerrainImportPos.x() - lam) * 60;
+  if (dLat * dLat + dLon * dLon > 0.01) RebuildTerrain();
+}
+
+void TFormSailboatApp::LogTARVmsgBox(const QString& aMsg) {
+  memoTARVmessages->appendPlainText(MessageBoardLine(Now(), aMsg, fTimePrevLogMsg));
+  memoTARVmessages->verticalScrollBar()->setValue(memoTARVmessages->verticalScrollBar()->maximum());
+  rectTARVmessages->show();
+  rectTARVmessages->raise();
+  fTimeCloseTarvMessage = Now() + 5 * kOneSecond;
+}
+
+void TFormSailboatApp::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
+                                           TDateTime aPosTime, double aLat, double aLon,
+                                           const QString& aPointText, b2Vec2, QRgb aDefaultColor) {
+  if (fCarta)
+    fCarta->AddPointToBoatTrack(aTrackname, bIsMyBoat, aPosTime, aLat, aLon, aPointText,
+                                aDefaultColor);
+}
+
+void TFormSailboatApp::addPtToCurrentTrack() {
+  if (!Scene() || !fCarta) return;
+  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  fCarta->AddPointToBoatTrack("TR_" + fRegatta->getBoatname(), true, NowUTC(), ref.lat, ref.lon,
+                              QString(), static_cast<QRgb>(-256));
+  fCarta->SetWRStartPos(ref.lat, ref.lon);
+  fCarta->CenterAtNow(ref.lat, ref.lon);
+}
+
+void TFormSailboatApp::FullRebuildCarta() {
+  if (fCarta) fCarta->fCarta1->update();
+}
+
+void TFormSailboatApp::playCrashSound() {
+  if (fSettings.playSounds) fRegatta->playCrashSound();
+}
+void TFormSailboatApp::playHornSound() {
+  if (fSettings.playSounds) fRegatta->playHornSound();
+}
+void TFormSailboatApp::playCoinSound() {
+  if (fSettings.playSounds) fRegatta->playCoinSound();
+}
+
+void TFormSailboatApp::StateBoxCustomSave(QSettings& ini) {
+  ini.setValue("TARV/Odometer", QString::fromStdString(FloatToStr(fOdometerNM)));
+  ini.setValue("TARV/Coins", fCoinsCount);
+}
+
+void TFormSailboatApp::StateBoxCustomRetrieve(QSettings& ini) {
+  double odo = 0;
+  int coins = 0;
+  if (!TryStrToFloat(ini.value("TARV/Odometer", "0").toString().toStdString(), odo)) return;
+  if (!TryStrToInt(ini.value("TARV/Coins", "0").toString().toStdString(), coins)) return;
+  fOdometerNM = static_cast<float>(odo);
+  fCoinsCount = coins;
+#ifdef SAIL_HAVE_APP_SCENE
+  if (fSceneExtras) fSceneExtras->fCoinsCount = coins;
+#endif
+  labOdometer->setText(FormatLabel("%6.1f", fOdometerNM));
+  updateCoinsLabel();
+}
+
+void TFormSailboatApp::closeEvent(QCloseEvent* e) {
+  f3DWindow.reset();
+  try {
+    StateBox->WriteStateToIni();
+  } catch (const std::exception&) {
+    // A failed write loses the state of this run only.
+  }
+  fRegatta->SaveState();
+  FCadencer->SetEnabled(false);
+  e->accept();
+  QApplication::quit();
+}
+
+void TFormSailboatApp::DumpWorld() {
+  if (!Scene()) return;
+  DoPauseBox2DSimulation(true);
+  QStringList lines{"===========================", "Test: TSailboatTest",
+                    "Dumped at " + QString::fromStdString(FormatDateTime("hh:nn:ss", Now())),
+                    "==========================="};
+  auto add = [&](int level, const QString& s) { lines << QString(level * 3, ' ') + s; };
+  b2World* w = Scene()->GetWorld();
+  int bi = 0;
+  for (b2Body* b = w->GetBodyList(); b; b = b->GetNext(), ++bi) {
+    add(0, QString("body %1 {").arg(bi));
+    add(1, QString("type = %1; position = (%2, %3); angle = %4;")
+               .arg(b->GetType())
+               .arg(b->GetPosition().x)
+               .arg(b->GetPosition().y)
+               .arg(b->GetAngle()));
+    add(1, QString("linearVelocity = (%1, %2); mass = %3;")
+               .arg(b->GetLinearVelocity().x)
+               .arg(b->GetLinearVelocity().y)
+               .arg(b->GetMass()));
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      add(1, "fixture {");
+      add(2, QString("shape = %1; density = %2; friction = %3; restitution = %4;")
+                 .arg(f->GetType())
+                 .arg(f->GetDensity())
+                 .arg(f->GetFriction())
+                 .arg(f->GetRestitution()));
+      add(2, QString("filter { category = %1; mask = %2; }")
+                 .arg(f->GetFilterData().categoryBits)
+                 .arg(f->GetFilterData().maskBits));
+      add(1, "}");
+    }
+    add(0, "}");
+  }
+  int ji = 0;
+  for (b2Joint* j = w->GetJointList(); j; j = j->GetNext(), ++ji)
+    add(0, QString("joint %1 { type = %2; }").arg(ji).arg(j->GetType()));
+  if (!fFormDump) fFormDump = std::make_unique<TFormDump>(this);
+  fFormDump->SetLines(lines);
+  fFormDump->show();
+}

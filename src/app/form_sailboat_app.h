@@ -1,0 +1,293 @@
+#pragma once
+// The main window: the sail view (the boat from above on the sea, stepped and drawn once per
+// painted frame), the instruments around it, the controls that trim and steer the boat, the
+// frame clock, pause / single step / release / reset, the once-a-second work, the coastline
+// import into the physics world and the message board.
+//
+// Time: every "now" comes from the replaceable clock (util/clock.h), so tests drive the window
+// with a manual clock.
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/camera.h"
+#include "app/compass_control.h"
+#include "app/debug_drawer_fm.h"
+#include "app/image_sequence.h"
+#include "app/regatta_window_interface.h"
+#include "app/view3d_feed_interface.h"
+#include "app/x_cadencer.h"
+#include "app/zel_float_animation.h"
+#include "app/zel_sprite.h"
+#include "chart/cht_polygon_cache.h"
+#include "sim/sailboat_test.h"
+#include "sim/settings.h"
+
+class TFormCartaTolvar;
+class TFormDump;
+class TfmxStateBox;
+class QSensor;
+class TSceneExtras;
+class TzelTileRenderer;
+
+// The paint box: hands its paint and mouse events to the main window.
+class TSailPaintBox : public QWidget {
+ public:
+  explicit TSailPaintBox(QWidget* parent);
+  std::function<void(QPainter&)> OnPaint;
+  std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
+  std::function<void(QWheelEvent*)> OnWheel;
+  std::function<void()> OnResize;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void resizeEvent(QResizeEvent*) override;
+};
+
+// One entry of the scene registry.
+struct TTestEntry {
+  QString Name;
+  std::function<std::unique_ptr<TSailboatTest>(TSettings&)> ClassType;
+};
+// Sorted by case-insensitive name; "aa_Sailboat" is registered at start.
+std::vector<TTestEntry>& TestEntries();
+
+class TFormSailboatApp : public QWidget, public ITesterForm {
+ public:
+  // regatta: the regatta window (null: an offline stand-in, logged out and without wind).
+  // carta: the chart tool window (may be null in tests: no coastline, release never allowed).
+  TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* carta, QWidget* parent = nullptr);
+  ~TFormSailboatApp() override;
+
+  // --- Start-up and scene life
+  // The first activation's work (window state, scene, chart window, login); later calls only
+  // reset the view and re-apply the options. Runs from the first show; tests call it directly.
+  void FormActivate();
+  void RestartSimulation();
+  void ResetTest() override;
+  void UpdateGravityText(const std::string& x, const std::string& y) override;
+  TSailboatTest* Scene() const { return fSailboatSimulation.get(); }
+
+  // --- Clock
+  void CadencerProgress(double deltaTime, double newTime);
+  // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
+  // benchmark call it).
+  void paintboxSailboatPaint(QPainter& canvas);
+  void TimerUpdatePosicaoTimer();
+
+  // --- Operations other windows call
+  b2Vec2 latlonToBox2D(double aLat, double aLon) const;
+  void setBoatLatLon(double aLat, double aLon);
+  bool importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap, double& aTWS,
+                      double& aTWD, double& aTWA, int& aSailNumber) const;
+  void DoPauseBox2DSimulation(bool bPause);
+  void SetSimulationState(bool bPaused) { DoPauseBox2DSimulation(bPaused); }
+  void DoResetBoat();
+  void doUpdateWindFromTARV();
+  void LogTARVmsgBox(const QString& aMsg);
+  void AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
+                           double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
+                           QRgb aDefaultColor);
+  void addPtToCurrentTrack();
+  void FullRebuildCarta();
+  void updateRegattaLabels();
+  void updateRegattaTimerLabel();
+  void updateRegattaClassifLabel();
+  void updateCoinsLabel();
+  void playCrashSound();
+  void playHornSound();
+  void playCoinSound();
+  TSceneExtras* SceneExtras() const { return fSceneExtras.get(); }
+  // The 3D window's factory (the 3D issue sets it).
+  std::function<std::unique_ptr<I3DViewFeed>()> fCreate3DWindow;
+
+  // --- Pause, release, coastline
+  void TogglePause() { DoPauseBox2DSimulation(!fSettings.pause); }
+  void SingleStep();
+  // Throws Exception("loading chart. wait..") while the high-resolution coastline is loading.
+  void DoReleaseBoat();
+  void OnHighResChartLoaded();
+  void RebuildTerrain();
+  void CheckTerrainRebuild();
+  b2Body* Terrain() const { return fTerrain; }
+  const TChtPolygonCache& PolyCache() const { return fPolyCache; }
+  // The 512 x 512 terrain picture of the 3D view (white land on black, blurred).
+  QImage RenderTerrainPicture() const;
+
+  // --- View
+  void ResetView();
+  void UpdateCameraViewport();
+  double ZoomValue() const;
+  void SetZoomValue(double z);
+  // The zoom tween: "+" towards 0, "-" towards 1, "Z" to the other end.
+  void StartZoomAnimation(double target);
+  void ZoomButton();
+  void WheelZoom(int delta);
+
+  // --- Controls
+  void trackbarRudderChange();
+  void trackbarJibSheetChange();
+  void trackbarMainSheetChange();
+  void SailButtonClick(int tag);
+  void OuthaulKey(char key);
+  void AutopilotSwitchClick();
+  void AutopilotCourseClick(int tag);
+  void UpdateAutopilotControls();
+  void UpdateAutopilotLabels();
+  void UpdatePauseControls();
+  // Keyboard rules for a typed character (also the on-screen key buttons).
+  void TypedChar(QChar c);
+  void ApplyVisibilityOptions();
+  void ApplySimulationOptions();
+  void ApplyModeOption();
+  void ApplyPictureStyle();
+  void ShowControlPanel(bool show);
+  bool ControlPanelShown() const;
+  void ShowMonitorBar(bool show);
+  bool MonitorBarShown() const;
+  void DumpWorld();
+  void Show3DWindow();
+  void GravityConfirm();
+  // Strict: throws EConvertError for a text that is not a number.
+  void RotBreakConfirm();
+
+  // --- State
+  TSettings fSettings;
+  TfmxStateBox* StateBox = nullptr;
+  bool fFirstShow = true;
+  TChtPolygonCache fPolyCache;
+  QPointF fLastTerrainImportPos{0, 0};  // (longitude, latitude) of the last import
+  TZelFloatAnimation fZoomAnimation;
+  TCamera camera;
+  TXCadencer* FCadencer = nullptr;
+  TDebugDrawerFM FDrawer;
+  double FDeltaTime = 0, FNewTime = 0;
+  TDateTime fTimeLastWindUpdate = 0, fTimeLastAnimationReleased = 0, fTimeLastTerrainRebuild = 0;
+  QString fTimePrevLogMsg;
+  std::unique_ptr<TSailboatTest> fSailboatSimulation;
+  bool fLoadingFromIni = false;
+  int fFrameCount = 0, fTerrainRebuildCount = 0;
+  TDateTime fLastFPS = 0;
+  int fLastFPScount = 0;
+  float fFPS = 0;
+  b2Body* fTerrain = nullptr;
+  float fOdometerNM = 0;
+  int fCoinsCount = 0;
+  TDateTime fTimeCloseTarvMessage = 0;
+  int fLabelCounter = 0;
+  int fCoinFrames = 0;
+  QPoint lastp;
+
+  // --- Widgets (named as the window state and the rest of the program know them)
+  TSailPaintBox* paintboxSailboat;
+  QWidget* toolbar;
+  QToolButton *btnAccount, *btnMenu, *btnChart, *btnPanel, *btn3D;
+  QLabel* labBoatName;
+  QPushButton *btnPause, *btnRelease, *btnReset;
+  QFrame* rectWindInfo;
+  QLabel *labTWS, *labTWD, *labWindCardinal, *labAWS, *labAWD;
+  TfmxCompassControl* compass;
+  QLabel *labCOG2, *labHeelAngle, *labTimeAndPos;
+  QFrame* layoutMonitor;
+  QToolButton* btnMonitorToggle;
+  QLabel *labOdometer, *labCoins, *labFPS, *labKeelAngle, *LabRegattaName, *labRegattaTimer,
+      *labRegattaClassif;
+  QFrame* layoutTensions;
+  QLabel *labJibSailnameLabel, *labMainTension, *labJibTension;
+  QFrame* layoutControlsMain;
+  QFrame* rectInstruments;
+  QToolButton* btnControlsToggle;
+  QLabel *labSOG, *labCOG, *labTWA, *labBoomAngle;
+  QSlider *trackbarRudder, *trackbarJibSheet, *trackbarMainSheet;
+  QLabel *labRudderCaption, *labRudderValue, *labJibValue, *labMainValue, *labBowSailSheet;
+  QWidget *ropeLaneJib, *ropeLaneMain;
+  QLabel *ImgCaboVerde, *ImgCaboAmarelo;
+  QButtonGroup* sailGroup;
+  QToolButton *btnSailMain, *btnSailJib, *btnSailGenoa, *btnSailSpi;
+  QToolButton *btnKeyM, *btnKeyN;
+  QLabel* labOuthaulValue;
+  TZelfmxImageSequence* btnToggleAuto1;
+  QFrame* PanelAutopilotBtns;
+  QToolButton *btnAutopilotDecCourse, *btnAutopilotIncCourse;
+  QLabel *labAutopilotModeIndicator, *labAutopilotCourse;
+  QFrame* zoomColumn;
+  QFrame* pnlOptions;
+  QCheckBox *cbCartoonTextures, *cbShowVectors, *cbTiltSteering;
+  QRadioButton *rbRealTime, *rbFixedStep;
+  QFrame* drawerMenu;
+  QFrame* rectTARVmessages;
+  QPlainTextEdit* memoTARVmessages;
+  QFrame* pnlDbg;
+  QLineEdit *edGravityX, *edGravityY, *edRotBreak;
+  QCheckBox* cbAntialiasing;
+  QToolButton *btnTest2, *btnDumpWorld;
+  QTimer TimerUpdatePosicao;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  void BuildWidgets();
+  void BuildControlsPanel();
+  void BuildOptionsPanel();
+  void BuildDrawerMenu();
+  void BuildDebugPanel();
+  void BuildMessageBoard();
+  void LayoutOverlays();
+  void ConnectScene();
+  void StateBoxCustomSave(QSettings& ini);
+  void StateBoxCustomRetrieve(QSettings& ini);
+  void MouseDown(QMouseEvent* e);
+  void MouseMove(QMouseEvent* e);
+  void MouseUp(QMouseEvent* e);
+  void SetRopePosition(QLabel* rope, double s);
+  void CloseDrawer();
+  void AskResetBoat();
+  void ShowError(const QString& message);
+  void TiltSteeringToggle(bool on);
+  void PaintBackground(QPainter& canvas);
+  void PaintCoastline(QPainter& canvas);
+  void PaintHistory(QPainter& canvas);
+  void PaintWindArrows(QPainter& canvas, QPointF boatScreen);
+  void PaintCoin(QPainter& canvas, QPointF boatScreen);
+  void UpdateInstrumentLabels();
+  void UpdateSailTensionLabels();
+  void Feed3DWindow();
+  void SlideTo(QWidget* w, QPoint target);
+
+  IRegattaWindow* fRegatta;
+  std::unique_ptr<TOfflineRegattaWindow> fOfflineRegatta;
+  TFormCartaTolvar* fCarta;
+  std::unique_ptr<TFormDump> fFormDump;
+  std::unique_ptr<I3DViewFeed> f3DWindow;
+  std::unique_ptr<TSceneExtras> fSceneExtras;
+  std::unique_ptr<TzelTileRenderer> tileRenderer;
+  TZelSprite fBoatSprite;
+  std::unique_ptr<TSimSprite> fBoatSpriteHandle;
+  TZelSprite fTrueWindSprite, fAppWindSprite;
+  QSensor* fTiltSensor = nullptr;
+  QPointF fPinchPrev;
+  std::vector<QPropertyAnimation*> fSlides;
+};

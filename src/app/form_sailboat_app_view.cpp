@@ -1,0 +1,418 @@
+// The sail view: view transform and zoom, the per-frame order of work, the layers, the
+// instrument labels and the 3D feed.
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "app/form_sailboat_app.h"
+#include "app/label_formats.h"
+#include "routing/ui/form_carta_tolvar.h"
+#include "util/clock.h"
+#include "util/text_forms.h"
+#ifdef SAIL_HAVE_APP_SCENE
+#include "app/scene/scene_art.h"
+#include "app/scene/scene_extras.h"
+#include "app/scene/tile_renderer.h"
+#endif
+
+namespace {
+constexpr double kZoomSpan = 9.967602591792656588;  // 10 px/m at z = 0, 60 px/nm at z = 1
+constexpr double kKnotsPerMs = 1.9438444924406047517;
+const b2Color kCoastlineColor(0.7f, 0.7f, 0.2f, 1);
+const b2Color kHistoryColor(0.5f, 0.9f, 0.7f, 0.6f);
+const QColor kIndianRed = QColor::fromRgba(0xFFCD5C5C);
+
+// A wind arrow picture (drawn here until the project's art is in): shaft and head pointing up
+// the picture, i.e. where the wind blows to once rotated by the direction it comes from + 180.
+QImage WindArrowPicture(QColor c) {
+  QImage img(40, 150, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(c.darker(150), 1.5));
+  p.setBrush(c);
+  QPainterPath path;
+  path.moveTo(20, 148);
+  path.lineTo(38, 110);
+  path.lineTo(26, 112);
+  path.lineTo(26, 2);
+  path.lineTo(14, 2);
+  path.lineTo(14, 112);
+  path.lineTo(2, 110);
+  path.closeSubpath();
+  p.drawPath(path);
+  return img;
+}
+}  // namespace
+
+void TFormSailboatApp::ResetView() {
+  const double w = paintboxSailboat->width(), h = paintboxSailboat->height();
+  FDrawer.FOffsetX = w / 2;
+  FDrawer.FOffsetY = h / 2;
+  FDrawer.SetScale(10);
+  FDrawer.FCanvasHeight = 1.25 * h;
+  FDrawer.fControlDimensions = QSizeF(w, h);
+  UpdateCameraViewport();
+  paintboxSailboat->update();
+}
+
+void TFormSailboatApp::UpdateCameraViewport() {
+  const double w = paintboxSailboat->width(), h = paintboxSailboat->height();
+  const b2Vec2 p1 = FDrawer.ScreenToWorld(QPointF(0, 0));
+  const b2Vec2 p2 = FDrawer.ScreenToWorld(QPointF(w, h));
+  camera.SetViewport(QPointF(p1.x, p1.y), QPointF(p2.x, p2.y), QPointF(0, 0), QPointF(w, h));
+}
+
+double TFormSailboatApp::ZoomValue() const { return (10 - FDrawer.FScaleX) / kZoomSpan; }
+
+void TFormSailboatApp::SetZoomValue(double z) {
+  FDrawer.SetScale(10 - kZoomSpan * z);
+  UpdateCameraViewport();
+  paintboxSailboat->update();
+}
+
+void TFormSailboatApp::StartZoomAnimation(double target) {
+  fZoomAnimation.fStartValue = std::clamp(ZoomValue(), 0.0, 1.0);
+  fZoomAnimation.fStopValue = target;
+  fZoomAnimation.fInterval = 1.0;
+  fZoomAnimation.Start();
+}
+
+void TFormSailboatApp::ZoomButton() { StartZoomAnimation(ZoomValue() < 0.5 ? 1 : 0); }
+
+void TFormSailboatApp::WheelZoom(int delta) {
+  double s = FDrawer.FScaleX;
+  s = delta < 0 ? std::max(0.01, s * 0.9) : std::min(1000.0, s * 1.1);
+  FDrawer.SetScale(s);
+  UpdateCameraViewport();
+  paintboxSailboat->update();
+}
+
+void TFormSailboatApp::ApplyPictureStyle() {
+  QImage boat;
+#ifdef SAIL_HAVE_APP_SCENE
+  boat = scene_art::Picture(fSettings.cartoonStyle ? "boatCartoon" : "boatPhoto");
+  if (tileRenderer) {
+    tileRenderer->fTileBMP = scene_art::Picture(fSettings.cartoonStyle ? "seaCartoon" : "seaPhoto");
+    tileRenderer->fTileSize = 100;
+    tileRenderer->ResetBuffer();
+  }
+  fTrueWindSprite.SetBitmap(scene_art::Picture("windArrowTrue"));
+  fAppWindSprite.SetBitmap(scene_art::Picture("windArrowApparent"));
+  if (fSceneExtras) fSceneExtras->fFriendBoatPicture = boat;
+#endif
+  if (fTrueWindSprite.fBMP.isNull())
+    fTrueWindSprite.SetBitmap(WindArrowPicture(QColor(60, 120, 255)));
+  if (fAppWindSprite.fBMP.isNull())
+    fAppWindSprite.SetBitmap(WindArrowPicture(QColor(255, 120, 160)));
+  fBoatSprite.SetBitmap(boat);
+  if (!boat.isNull()) fBoatSprite.fLados = QSizeF(boat.width(), boat.height());
+  fBoatSprite.fCenter = QPointF(paintboxSailboat->width() / 2.0, paintboxSailboat->height() / 2.0);
+  if (!fBoatSpriteHandle) fBoatSpriteHandle = std::make_unique<TSimSprite>(fBoatSprite);
+  // Without a boat picture the hull is drawn from its physics shape.
+  if (Scene())
+    Scene()->m_Sailboat->SetHullSprite(boat.isNull() ? nullptr : fBoatSpriteHandle.get());
+}
+
+void TFormSailboatApp::PaintBackground(QPainter& canvas) {
+  const QRectF r(0, 0, paintboxSailboat->width(), paintboxSailboat->height());
+  if (!fSettings.drawSeaTiles || fSettings.pause) {
+    canvas.fillRect(r, Qt::black);
+    if (fSettings.pause) {
+      QFont f = canvas.font();
+      f.setPixelSize(10);
+      canvas.setFont(f);
+      canvas.setPen(QColor::fromRgba(0xFFFA8072));
+      canvas.drawText(r, Qt::AlignCenter, "PAUSED");
+    }
+    return;
+  }
+#ifdef SAIL_HAVE_APP_SCENE
+  if (tileRenderer && !tileRenderer->fTileBMP.isNull()) {
+    tileRenderer->RenderToCanvas(canvas, camera);
+    return;
+  }
+#endif
+  // Until the sea pictures are in: a plain sea with wave marks on a 25 m lattice that move with
+  // the view, so that the boat's motion shows.
+  canvas.fillRect(r, QColor(0xFF1A5A78));
+  const QRectF vp = camera.WorldViewport();
+  const double step = 25;
+  if (camera.WorldToScreenExtent(step) < 8) return;
+  canvas.setPen(QPen(QColor(255, 255, 255, 50), 1.5));
+  for (double x = std::floor(vp.left() / step) * step; x <= vp.right(); x += step)
+    for (double y = std::floor(vp.top() / step) * step; y <= vp.bottom(); y += step) {
+      const double jx = std::fmod(std::abs(y * 7.3), step * 0.6);
+      const QPointF s = camera.worldToScreen(QPointF(x + jx, y));
+      const double len = camera.WorldToScreenExtent(3);
+      canvas.drawArc(QRectF(s.x() - len, s.y() - len / 3, len, len / 1.5), 30 * 16, 120 * 16);
+    }
+}
+
+void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
+  ++fFrameCount;
+  fZoomAnimation.Play();
+  const bool hiLoaded = fCarta && fCarta->fCarta1->HiChartLoaded();
+  const TDateTime now = Now();
+  if ((now - fTimeLastTerrainRebuild) * kSecondsPerDay >= 20 && !fSettings.pause && hiLoaded) {
+    fTimeLastTerrainRebuild = now;
+    CheckTerrainRebuild();
+  }
+  canvas.setRenderHint(QPainter::Antialiasing, cbAntialiasing->isChecked());
+  PaintBackground(canvas);
+  TSailboatTest* s = Scene();
+  if (!s) return;
+  FDrawer.SetCanvas(&canvas);
+  s->m_textLine = 15;
+  FDrawer.SetDefaultFontColor(0xFFFFFF00);
+  FDrawer.SetDefaultFontColor(0xFF00FFFF);
+  const bool wasPaused = fSettings.pause;
+  if (!fSettings.pause || fSettings.singleStep) {
+    s->Step(fSettings, FDeltaTime);
+    FDeltaTime = 0;
+  }
+  if (!wasPaused) {
+    TSailboat& b = *s->m_Sailboat;
+    compass->SetCenterAngle(b.boatCourse);
+    labHeelAngle->setText(FormatLabel("%3.0f\u00B0", b.getHeelAngleAvg()));
+    UpdateCameraViewport();
+    const b2Vec2 hull = b.getBoatPosition();
+    camera.centerCameraAtWorldPos(QPointF(hull.x, hull.y));
+    const QPointF boatScreen = camera.worldToScreen(QPointF(hull.x, hull.y));
+#ifdef SAIL_HAVE_APP_SCENE
+    const TCharacterBoatView view = TSceneExtras::BoatView(camera, hull, b.boatCourse);
+    if (fSceneExtras) fSceneExtras->DrawCharacters(canvas, camera, view);
+#endif
+    PaintCoastline(canvas);
+    if (fSettings.drawWake) PaintHistory(canvas);
+#ifdef SAIL_HAVE_APP_SCENE
+    if (fSceneExtras) fSceneExtras->DrawWakeSprite(canvas, camera, hull, b.boatCourse, b.boatSpeed);
+#endif
+    s->RenderToCanvas(fSettings);
+#ifdef SAIL_HAVE_APP_SCENE
+    if (fSceneExtras) {
+      if (fSettings.drawWake) fSceneExtras->DrawWakeBubbles(canvas, camera);
+      fSceneExtras->DrawFriendsBoats(canvas, camera);
+      fSceneExtras->DrawBirds(canvas, camera);
+    }
+#endif
+    PaintWindArrows(canvas, boatScreen);
+    PaintCoin(canvas, boatScreen);
+#ifdef SAIL_HAVE_APP_SCENE
+    if (fSceneExtras) fSceneExtras->DrawGates(canvas, camera);
+#endif
+    UpdateInstrumentLabels();
+    Feed3DWindow();
+    UpdateSailTensionLabels();
+  }
+  FDrawer.SetCanvas(nullptr);
+}
+
+void TFormSailboatApp::PaintCoastline(QPainter& canvas) {
+  if (!fPolyCache.Polygons.empty() && !camera.IsZoomedClose()) {
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(kIndianRed);
+    for (const TChtSlimPolygon& p : fPolyCache.Polygons) {
+      if (p.Points.size() < 2) continue;
+      QPolygonF q;
+      q.reserve(static_cast<int>(p.Points.size()));
+      for (const TPointF& v : p.Points) {
+        const b2Vec2 w = latlonToBox2D(v.y, v.x);
+        q << camera.worldToScreen(QPointF(w.x, w.y));
+      }
+      canvas.drawPolygon(q);
+    }
+  }
+  if (!fTerrain) return;
+  for (b2Fixture* f = fTerrain->GetFixtureList(); f; f = f->GetNext()) {
+    if (f->GetType() != b2Shape::e_edge) continue;
+    const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
+    FDrawer.DrawSegment(fTerrain->GetWorldPoint(e->m_vertex1),
+                        fTerrain->GetWorldPoint(e->m_vertex2), kCoastlineColor);
+  }
+}
+
+void TFormSailboatApp::PaintHistory(QPainter& canvas) {
+  const auto& hist = Scene()->m_Sailboat->m_pointHistory;
+  const TDateTime now = Now();
+  const QColor c = TDebugDrawerFM::ToQColor(kHistoryColor);
+  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(c);
+  int drawn = 0;
+  for (int i = static_cast<int>(hist.size()) - 1; i >= 0 && drawn < 121; --i) {
+    const TSailboatPosition& item = hist[i];
+    const double a = (now - item.posTime) * kSecondsPerDay;
+    double q;
+    if (a <= 5)
+      q = a * 3 / 30;
+    else if (a <= 30)
+      q = a / 30;
+    else if (a <= 60) {
+      if (i % 5) continue;
+      q = 1;
+    } else if (a <= 300) {
+      if (i % 10) continue;
+      q = 1;
+    } else if (a <= 3600) {
+      if (i % 60) continue;
+      q = 1;
+    } else
+      break;
+    const b2Vec2 w = latlonToBox2D(item.Lat, item.Lon) - 6.0f * item.boatSpeedVersor;
+    const double r = camera.WorldToScreenExtent(1.7 * q + 0.3);
+    canvas.drawEllipse(camera.worldToScreen(QPointF(w.x, w.y)), r, r);
+    ++drawn;
+  }
+}
+
+void TFormSailboatApp::PaintWindArrows(QPainter& canvas, QPointF boatScreen) {
+  const TSailboat& b = *Scene()->m_Sailboat;
+  auto arrow = [&](TZelSprite& sprite, double speed, double dir) {
+    const double rad = (90 - dir) * M_PI / 180;
+    const QPointF c = boatScreen + 100 * QPointF(std::cos(rad), -std::sin(rad));
+    sprite.fCenter = c;
+    sprite.fRotacao = dir;
+    sprite.SetLength(speed / 30 * 150);
+    sprite.RenderToCanvas(canvas);
+    QFont f = canvas.font();
+    f.setPixelSize(10);
+    canvas.setFont(f);
+    canvas.setPen(QColor::fromRgba(0xFF00008B));
+    canvas.drawText(QRectF(c.x() - 20, c.y() - 8, 40, 16), Qt::AlignCenter,
+                    FormatLabel("%2.0f", speed));
+  };
+  if (fSettings.drawTrueWind) arrow(fTrueWindSprite, b.TWS, b.TWD);
+  if (fSettings.drawAppWind) arrow(fAppWindSprite, b.AWS, b.AWD);
+}
+
+void TFormSailboatApp::PaintCoin(QPainter& canvas, QPointF boatScreen) {
+#ifdef SAIL_HAVE_APP_SCENE
+  if (fSceneExtras) fSceneExtras->DrawCoin(canvas, boatScreen);
+#else
+  (void)canvas;
+  (void)boatScreen;
+#endif
+}
+
+void TFormSailboatApp::UpdateInstrumentLabels() {
+  const TSailboat& b = *Scene()->m_Sailboat;
+  ++fLabelCounter;
+  if (fLabelCounter % 5 != 0) {
+    labSOG->setText(FormatLabel("%5.1f", b.boatSpeed * kKnotsPerMs));
+    labCOG->setText(FormatLabel("%3.0f\u00B0", b.boatCourse));
+    labCOG2->setText(labCOG->text());
+    labTWA->setText(FormatLabel("%3.0f\u00B0", b.TWA));
+    labBoomAngle->setText(FormatLabel("%3.0f\u00B0", b.getBoomRotation()));
+    rectWindInfo->setVisible(fSettings.showWindInfo);
+    if (fSettings.showWindInfo) {
+      labTWS->setText(FormatLabel("%4.1f", b.TWS));
+      labTWD->setText(FormatLabel("%3.0f\u00B0", b.TWD));
+      labWindCardinal->setText(
+          QString::fromStdString(CompassPointName(static_cast<int32_t>(std::trunc(b.TWD)))));
+      if (fSettings.boatAnchorReleased) {
+        labAWS->setText(FormatLabel("%4.1f", b.AWS));
+        labAWD->setText(FormatLabel("%3.0f\u00B0", b.AWD));
+        labKeelAngle->setText(FormatLabel("%3.1f\u00B0", b.keelAngle));
+      } else {
+        labAWS->setText("-");
+        labAWD->setText("-");
+        labKeelAngle->setText("-");
+      }
+    }
+    labTimeAndPos->setVisible(fSettings.showPosition);
+    if (fSettings.showPosition) {
+      const auto& r = b.m_positionReference;
+      labTimeAndPos->setText(QString::fromStdString(FormatDateTime("hh:nn:ss", r.posTime) + "  " +
+                                                    FormatLatLon(r.lat, "NS") + "  " +
+                                                    FormatLatLon(r.lon, "WE")));
+    }
+    auto& acc = Scene()->m_Sailboat->m_positionReference.odoAcumulator;
+    if (acc > 185.2) {
+      fOdometerNM += static_cast<float>(acc / 1852.0);
+      acc = 0;
+      labOdometer->setText(FormatLabel("%6.1f", fOdometerNM));
+    }
+  }
+  if (!PanelAutopilotBtns->isHidden()) UpdateAutopilotLabels();
+  updateCoinsLabel();
+}
+
+void TFormSailboatApp::UpdateSailTensionLabels() {
+  layoutTensions->setVisible(fSettings.showSailTensions);
+  if (!fSettings.showSailTensions) return;
+  TSailboat& b = *Scene()->m_Sailboat;
+  labJibSailnameLabel->setText(QString::fromStdString(b.getBowSailName()) + ":");
+  labMainTension->setText(FormatLabel("%5.0f", b.mainSailSegments.getSailTension()));
+  TZelSail* bow = b.CurrentBowSail();
+  labJibTension->setText(bow ? FormatLabel("%5.0f", bow->getSailTension()) : QString("-"));
+}
+
+void TFormSailboatApp::updateCoinsLabel() { labCoins->setText(QString::number(fCoinsCount)); }
+
+void TFormSailboatApp::updateRegattaLabels() {
+  if (!fRegatta->fIsInRace()) {
+    LabRegattaName->clear();
+    labRegattaClassif->clear();
+    labRegattaTimer->clear();
+    return;
+  }
+  LabRegattaName->setText(fRegatta->fRegattaName());
+  updateRegattaClassifLabel();
+  updateRegattaTimerLabel();
+}
+
+void TFormSailboatApp::updateRegattaTimerLabel() {
+  labRegattaTimer->setText(
+      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString());
+}
+
+void TFormSailboatApp::updateRegattaClassifLabel() {
+  const int c = fRegatta->fRegattaClassif();
+  labRegattaClassif->setText(fRegatta->fIsInRace() && c != 0 ? QString::number(c) : QString());
+}
+
+void TFormSailboatApp::Feed3DWindow() {
+  if (!f3DWindow || !f3DWindow->IsVisible()) return;
+  TSailboat& b = *Scene()->m_Sailboat;
+  f3DWindow->Begin3DChange();
+  try {
+    const double c = b.boatCourse * M_PI / 180;
+    auto shape = [&](TZelSail& sail) {
+      std::vector<QPointF> pts;
+      for (const b2Vec2& p : sail.getSegmentsList())
+        pts.emplace_back((p.x * std::cos(c) - p.y * std::sin(c)) * 0.06,
+                         (p.x * std::sin(c) + p.y * std::cos(c)) * 0.06);
+      return pts;
+    };
+    const auto main = shape(b.mainSailSegments);
+    if (!main.empty()) f3DWindow->SetSailShape(0, main);
+    if (TZelSail* bow = b.CurrentBowSail()) {
+      const auto pts = shape(*bow);
+      if (!pts.empty()) f3DWindow->SetSailShape(1, pts);
+    }
+    f3DWindow->SetBowSail(static_cast<int>(b.BowSailType()));
+    f3DWindow->SetBoatState(b.TWS, Scene()->m_TWD * 180 / M_PI, -Scene()->GetRudderAngle(),
+                            -b.getBoomRotation(), b.boatSpeed * kKnotsPerMs * 1852 / 3600 * 4.5,
+                            b.getHeelAngleAvg(), b.boatCourse);
+#ifdef SAIL_HAVE_APP_SCENE
+    if (fSceneExtras) {
+      const b2Vec2 hull = b.getBoatPosition();
+      int mark = 1;
+      for (const auto& g : fSceneExtras->Gates()) {
+        if (mark > 4) break;
+        if (!g->fBuoy1Body || !g->fBuoy2Body) continue;
+        for (b2Body* buoy : {g->fBuoy1Body, g->fBuoy2Body}) {
+          const b2Vec2 d = 0.3f * (buoy->GetPosition() - hull);
+          if (mark <= 4 && d.Length() < 500) f3DWindow->set3dMarks(mark++, d.x, d.y);
+        }
+      }
+      for (const TCharacter3DState& ch : fSceneExtras->TakeChangedCharacters(hull))
+        f3DWindow->set3DcharacterState(ch.id, ch.angle, ch.dx, ch.dy);
+    }
+#endif
+  } catch (...) {
+    f3DWindow->End3DChange();
+    throw;
+  }
+  f3DWindow->End3DChange();
+}

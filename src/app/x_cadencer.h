@@ -1,0 +1,33 @@
+#pragma once
+// The frame clock: a 1 ms timer whose every tick reports the seconds since the previous tick and
+// since the last Reset. The tick rate is bounded by the event loop (about 880 ticks a second
+// here), so handlers use the elapsed times, never the tick count.
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class TXCadencer : public QObject {
+ public:
+  // (deltaTime, newTime), seconds.
+  using TProgressEvent = std::function<void(double deltaTime, double newTime)>;
+
+  explicit TXCadencer(QObject* parent = nullptr);
+
+  bool Enabled() const { return FTimer.isActive(); }
+  // Enabling restarts the time base (Reset).
+  void SetEnabled(bool value);
+  void Reset();
+  // One tick: what the timer runs (tests call it directly).
+  void Progress();
+
+  TProgressEvent FOnProgress;
+
+ private:
+  // Seconds from the replaceable clock's monotonic reading.
+  static double StopwatchSeconds();
+
+  QTimer FTimer;
+  double FStartTime = 0;  // s, stopwatch at the last Reset
+  double FLastTime = 0;   // s, stopwatch at the previous tick
+};

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <cmath>
+
+#include "app/label_formats.h"
+#include "main_window_fixture.h"
+#include "util/state_box.h"
+
+namespace {
+// An island 0.01 degree square just north-east of the boat's start (23.5 S, 46.5 W), and one
+// off a second place (10 S, 30 W).
+const std::array<double, 3> kNearStart{46.495, -23.497, 0.01};
+const std::array<double, 3> kNearSecond{29.995, -9.997, 0.01};
+}  // namespace
+
+TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsStep) {
+  TMainWindowFixture f;
+  f.Frame(0.1);
+  EXPECT_DOUBLE_EQ(f.form->FDeltaTime, 0);  // consumed by the paint
+  f.form->TogglePause();
+  const long long steps = f.scene().m_worldStepCount;
+  const b2Vec2 hull = f.scene().HullBody()->GetPosition();
+  f.form->CadencerProgress(0.5, 1.0);
+  EXPECT_DOUBLE_EQ(f.form->FDeltaTime, 0);
+  f.Frame(0.5);
+  f.Frame(0.5);
+  EXPECT_EQ(f.scene().m_worldStepCount, steps);
+  EXPECT_EQ(f.scene().HullBody()->GetPosition().x, hull.x);
+  EXPECT_EQ(f.form->btnPause->text(), "Start");
+
+  f.form->SingleStep();
+  f.Frame(0.5);
+  EXPECT_EQ(f.scene().m_worldStepCount, steps + 1);
+  EXPECT_FALSE(f.form->fSettings.singleStep);
+  EXPECT_TRUE(f.form->fSettings.pause);
+
+  f.form->TogglePause();
+  EXPECT_EQ(f.form->btnPause->text(), "Pause");
+  f.form->CadencerProgress(0.25, 3.0);
+  EXPECT_DOUBLE_EQ(f.form->FDeltaTime, 0.25);
+  EXPECT_DOUBLE_EQ(f.form->FNewTime, 3.0);
+}
+
+TEST(MainWindowClock, CadencerReportsElapsedTimesFromTheClock) {
+  TTempDataFolder data;
+  TManualClock clock;
+  TScopedClock scoped(clock);
+  TXCadencer c;
+  std::vector<std::pair<double, double>> ticks;
+  c.FOnProgress = [&](double d, double t) { ticks.emplace_back(d, t); };
+  c.SetEnabled(true);
+  clock.AdvanceSeconds(0.004);
+  c.Progress();
+  clock.AdvanceSeconds(0.002);
+  c.Progress();
+  ASSERT_EQ(ticks.size(), 2u);
+  EXPECT_NEAR(ticks[0].first, 0.004, 1e-12);
+  EXPECT_NEAR(ticks[1].first, 0.002, 1e-12);
+  EXPECT_NEAR(ticks[1].second, 0.006, 1e-12);
+  c.SetEnabled(false);
+  clock.AdvanceSeconds(1);
+  c.SetEnabled(true);  // enabling restarts the time base
+  clock.AdvanceSeconds(0.001);
+  c.Progress();
+  EXPECT_NEAR(ticks[2].second, 0.001, 1e-12);
+}
+
+TEST(MainWindowRelease, RefusedUntilTheHighResolutionCoastlineIsLoaded) {
+  TMainWindowFixture f;  // no coastline file: it never loads
+  f.WaitForChart();
+  EXPECT_EQ(f.form->btnRelease->text(), "Wait..");
+  try {
+    f.form->DoReleaseBoat();
+    FAIL() << "release allowed";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "loading chart. wait..");
+  }
+  EXPECT_TRUE(f.scene().m_Sailboat->IsMoored());
+  EXPECT_FALSE(f.form->btnRelease->isHidden());
+}
+
+TEST(MainWindowRelease, ReleasesOnceLoadedAndTheCoastlineIsInTheWorld) {
+  TMainWindowFixture f({kNearStart});
+  f.WaitForChart();
+  EXPECT_EQ(f.form->btnRelease->text(), "Release boat");
+  ASSERT_NE(f.form->Terrain(), nullptr);
+  EXPECT_EQ(f.scene().CoastlineBody(), f.form->Terrain());
+  EXPECT_GE(f.form->PolyCache().Count(), 1);
+  f.form->DoReleaseBoat();
+  EXPECT_FALSE(f.scene().m_Sailboat->IsMoored());
+  EXPECT_TRUE(f.form->fSettings.boatAnchorReleased);
+  EXPECT_TRUE(f.form->btnRelease->isHidden());
+}
+
+TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars) {
+  TMainWindowFixture f;
+  f.regatta.hasWind = true;
+  f.regatta.tws = 12;
+  f.regatta.twd = 45;
+  f.form->SailButtonClick(1);  // genoa
+  f.scene().m_Sailboat->SetOutHaulLength(0.8f);
+  f.form->setBoatLatLon(-10, 30);
+  f.Frame(0.5);
+  ASSERT_GT(f.scene().m_stepCount, 0);
+  f.form->trackbarRudder->setValue(80);
+  f.form->DoResetBoat();
+  EXPECT_EQ(f.scene().m_stepCount, 0);  // a new scene
+  EXPECT_EQ(f.form->trackbarRudder->value(), 50);
+  EXPECT_EQ(f.form->trackbarMainSheet->value(), 56);
+  EXPECT_EQ(f.form->trackbarJibSheet->value(), 62);
+  TSailboat& b = *f.scene().m_Sailboat;
+  EXPECT_EQ(b.BowSailType(), bstGenoa);
+  EXPECT_NEAR(b.getOutHaulLength(), 0.8, 1e-5);
+  EXPECT_DOUBLE_EQ(b.m_positionReference.lat, -10);
+  EXPECT_DOUBLE_EQ(b.m_positionReference.lon, 30);
+  EXPECT_TRUE(b.IsMoored());
+  EXPECT_FALSE(f.form->fSettings.boatAnchorReleased);
+  EXPECT_EQ(f.regatta.setBoatLatLonCalls, 1);
+  // The wind was fetched again for the new scene.
+  EXPECT_NEAR(f.scene().m_TWD, 45 * M_PI / 180, 1e-9);
+  EXPECT_EQ(f.form->fLastTerrainImportPos, QPointF(0, 0));
+}
+
+TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansExactCalm) {
+  TMainWindowFixture f;
+  f.regatta.hasWind = true;
+  f.regatta.tws = 10;
+  f.regatta.twd = 90;  // from the east: the air moves west
+  f.form->doUpdateWindFromTARV();
+  EXPECT_NEAR(f.scene().trueWind.x, -10 * 1852.0 / 3600, 1e-5);
+  EXPECT_NEAR(f.scene().trueWind.y, 0, 1e-5);
+  f.regatta.hasWind = false;
+  f.clock.AdvanceSeconds(61);
+  f.form->TimerUpdatePosicaoTimer();  // once a minute the wind is asked again
+  EXPECT_EQ(f.scene().trueWind.x, 0);
+  EXPECT_EQ(f.scene().trueWind.y, 0);
+  EXPECT_EQ(f.scene().m_TWD, 0);
+}
+
+TEST(MainWindowMessages, TimeStampsOncePerSecondAndClosesOnlyWhenLoggedIn) {
+  for (bool logged : {false, true}) {
+    TMainWindowFixture f;
+    f.regatta.logged = logged;
+    f.form->LogTARVmsgBox("first");
+    f.form->LogTARVmsgBox("second");
+    f.clock.AdvanceSeconds(1);
+    f.form->LogTARVmsgBox("third");
+    const QStringList lines = f.form->memoTARVmessages->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(": first") && lines[0].size() == 8 + 2 + 5)
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "second");
+    EXPECT_TRUE(lines[2].endsWith(": third"));
+    EXPECT_FALSE(f.form->rectTARVmessages->isHidden());
+    f.clock.AdvanceSeconds(4);
+    f.form->TimerUpdatePosicaoTimer();
+    EXPECT_FALSE(f.form->rectTARVmessages->isHidden()) << "closed before 5 s";
+    f.clock.AdvanceSeconds(1.5);
+    f.form->TimerUpdatePosicaoTimer();
+    EXPECT_EQ(f.form->rectTARVmessages->isHidden(), logged);
+    EXPECT_EQ(f.form->fTimeCloseTarvMessage, 0);
+  }
+}
+
+TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterSetBoatLatLon) {
+  TMainWindowFixture f({kNearStart, kNearSecond});
+  f.WaitForChart();
+  const int afterLoad = f.form->fTerrainRebuildCount;
+  EXPECT_EQ(afterLoad, 1);
+  for (int i = 0; i < 30; ++i) f.Frame(1.0);  // moored: the boat does not move 0.1 nm
+  EXPECT_EQ(f.form->fTerrainRebuildCount, afterLoad);
+  f.form->setBoatLatLon(-10, 30);
+  f.Frame(1.0);  // the check runs at the next frame and imports the second island
+  EXPECT_EQ(f.form->fTerrainRebuildCount, afterLoad + 1);
+  EXPECT_NEAR(f.form->fLastTerrainImportPos.y(), -10, 1e-9);
+  ASSERT_EQ(f.form->PolyCache().Count(), 1);
+  EXPECT_NEAR(f.form->PolyCache().Polygons[0].BoundRect.Left, 29.995, 1e-4);
+  ASSERT_NE(f.form->Terrain(), nullptr);
+  int edges = 0;
+  for (b2Fixture* fx = f.form->Terrain()->GetFixtureList(); fx; fx = fx->GetNext()) ++edges;
+  EXPECT_GE(edges, 4);
+  // At the pole the box is undefined: nothing is imported.
+  f.form->setBoatLatLon(90, 30);
+  f.form->RebuildTerrain();
+  EXPECT_EQ(f.form->PolyCache().Count(), 0);
+  EXPECT_NEAR(f.form->fLastTerrainImportPos.y(), 0, 1e-9);
+}
+
+TEST(MainWindowTerrain, HullOnTheCoastlinePlaysTheCrashSound) {
+  // An island whose south shore runs 2 m north of the moored hull's centre.
+  TMainWindowFixture f({{46.4995, -23.49998, 0.001}});
+  f.WaitForChart();
+  f.form->fSettings.playSounds = true;
+  for (int i = 0; i < 10; ++i) f.Frame(1.0 / 30);
+  EXPECT_GE(f.regatta.crashSounds, 1);
+}
+
+TEST(MainWindowView, ZoomAnimationReachesItsTargetAndWheelZoomIsBounded) {
+  TMainWindowFixture f;
+  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 10);
+  f.form->StartZoomAnimation(1);
+  f.clock.AdvanceSeconds(0.5);
+  f.form->fZoomAnimation.Play();
+  EXPECT_NEAR(f.form->ZoomValue(), 0.5, 1e-6);
+  f.clock.AdvanceSeconds(0.52);
+  f.form->fZoomAnimation.Play();
+  EXPECT_NEAR(f.form->FDrawer.FScaleX, 60.0 / 1852, 1e-12);  // 60 px per nautical mile
+  EXPECT_FALSE(f.form->fZoomAnimation.fIsPlaying);
+  for (int i = 0; i < 200; ++i) f.form->WheelZoom(-120);
+  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 0.01);
+  for (int i = 0; i < 400; ++i) f.form->WheelZoom(120);
+  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 1000);
+  f.form->ResetView();
+  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 10);
+  // The camera and the drawer agree on where the world lies.
+  const QPointF s = f.form->camera.worldToScreen(QPointF(3, 4));
+  EXPECT_NEAR(s.x(), f.form->FDrawer.WorldToScreen(3, 4).x(), 1e-6);
+  EXPECT_NEAR(s.y(), f.form->FDrawer.WorldToScreen(3, 4).y(), 1e-6);
+}
+
+TEST(MainWindowView, LabelsWhileAnchoredAndTheRegattaClock) {
+  TMainWindowFixture f;
+  f.regatta.hasWind = true;
+  f.regatta.tws = 15;
+  f.regatta.twd = 270;
+  f.form->doUpdateWindFromTARV();
+  for (int i = 0; i < 6; ++i) f.Frame(1.0 / 30);
+  EXPECT_EQ(f.form->labAWS->text(), "-");
+  EXPECT_EQ(f.form->labAWD->text(), "-");
+  EXPECT_EQ(f.form->labKeelAngle->text(), "-");
+  EXPECT_EQ(f.form->labTWS->text(), "15.0");
+  EXPECT_EQ(f.form->labTWD->text(), QString::fromUtf8("270\u00B0"));
+  EXPECT_EQ(f.form->labWindCardinal->text(), "W");
+  EXPECT_TRUE(f.form->labTimeAndPos->text().contains("23\u00B030.00'S"));
+
+  struct {
+    double spanMinutes;
+    const char* text;
+  } cases[] = {{-90, "-01:30"},
+               {25 * 60, "1 01:00"},
+               {5 + 7 / 60.0, "00:05:07"},
+               {-(59 + 59 / 60.0), "-00:59:59"},
+               {0, "00:00:00"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatRegattaTimer(45000 + c.spanMinutes / 1440, 45000), c.text) << c.text;
+  EXPECT_EQ(FormatFPS(59.6), "fps: 60");
+  EXPECT_EQ(FormatLabel("%5.1f", 3.14159), "3.1");
+}
+
+TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
+  TMainWindowFixture f;
+  TSailboatTest& s = f.scene();
+  f.form->trackbarRudder->setValue(100);
+  EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.75);
+  f.form->trackbarJibSheet->setValue(100);
+  EXPECT_DOUBLE_EQ(s.fJibSheetValue, 0);
+  EXPECT_EQ(f.form->ImgCaboVerde->x(), static_cast<int>(-(f.form->trackbarJibSheet->x() + 60)));
+  f.form->trackbarJibSheet->setValue(30);
+  f.form->SailButtonClick(1);  // genoa takes the track bar's value at once
+  EXPECT_DOUBLE_EQ(s.fGenoaSheetValue, 0.7);
+  EXPECT_EQ(f.form->labBowSailSheet->text(), "Genoa sheet");
+  f.form->SailButtonClick(3);  // main only: no bow value stored
+  EXPECT_EQ(f.form->labBowSailSheet->text(), " sheet");
+  const double jib = s.fJibSheetValue, genoa = s.fGenoaSheetValue, spi = s.fSpiSheetValue;
+  f.form->trackbarJibSheet->setValue(90);
+  EXPECT_EQ(s.fJibSheetValue, jib);
+  EXPECT_EQ(s.fGenoaSheetValue, genoa);
+  EXPECT_EQ(s.fSpiSheetValue, spi);
+  EXPECT_EQ(f.form->labJibValue->text(), "90");
+
+  f.form->AutopilotSwitchClick();  // on, course mode
+  EXPECT_TRUE(s.getAutopilotEnabled());
+  EXPECT_EQ(f.form->btnToggleAuto1->Frame(), 1);
+  EXPECT_TRUE(f.form->trackbarRudder->isHidden());
+  const double rudder = s.fRudderPosition;
+  f.form->trackbarRudder->setValue(10);
+  f.form->trackbarRudderChange();
+  EXPECT_EQ(s.fRudderPosition, rudder);
+  f.form->AutopilotSwitchClick();  // wind-angle mode
+  EXPECT_EQ(f.form->btnToggleAuto1->Frame(), 2);
+  f.form->AutopilotSwitchClick();  // off: rudder amidships
+  EXPECT_FALSE(s.getAutopilotEnabled());
+  EXPECT_EQ(f.form->trackbarRudder->value(), 50);
+  EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.5);
+
+  f.form->TypedChar(' ');  // the " space" button's first character launches a projectile
+  EXPECT_NE(s.m_bomb, nullptr);
+  f.form->OuthaulKey('N');
+  EXPECT_EQ(f.form->labOuthaulValue->text(),
+            FormatLabel("%4.2f", s.m_Sailboat->getOutHaulLength()));
+}
+
+TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
+  TTempDataFolder data;
+  TManualClock clock;
+  TScopedClock scoped(clock);
+  TFakeRegattaWindow regatta;
+  {
+    TFormSailboatApp form(&regatta, nullptr);
+    form.FormActivate();
+    form.findChild<QCheckBox*>("cbShowWake")->setChecked(false);
+    form.findChild<QCheckBox*>("cbShowSailTensions")->setChecked(true);
+    form.trackbarJibSheet->setValue(33);
+    form.trackbarMainSheet->setValue(77);
+    form.fOdometerNM = 12.5f;
+    form.fCoinsCount = 4;
+    form.close();
+  }
+  const QString text = [&] {
+    QFile f(data.Path() + "state.ini");
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+  }();
+  EXPECT_TRUE(text.contains("[FormSailboatApp_State]"));
+  EXPECT_TRUE(text.contains("trackBarJibSheet=33"));
+  EXPECT_TRUE(text.contains("[TARV]"));
+  EXPECT_TRUE(text.contains("Odometer=12.5"));
+  TFormSailboatApp form(&regatta, nullptr);
+  form.FormActivate();
+  EXPECT_FALSE(form.findChild<QCheckBox*>("cbShowWake")->isChecked());
+  EXPECT_FALSE(form.fSettings.drawWake);  // applied once after reading
+  EXPECT_TRUE(form.fSettings.showSailTensions);
+  EXPECT_EQ(form.trackbarJibSheet->value(), 33);
+  EXPECT_EQ(form.trackbarMainSheet->value(), 77);
+  EXPECT_FLOAT_EQ(form.fOdometerNM, 12.5f);
+  EXPECT_EQ(form.labOdometer->text(), "12.5");
+  EXPECT_EQ(form.labCoins->text(), "4");
+}
