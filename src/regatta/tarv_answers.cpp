@@ -34,8 +34,7 @@ std::string Sign(const TRegattaSettings& settings, const TTARVSecretAgent& serve
   return server.TARVServerSign(settings.fSignaturePrefix + aText + settings.fSignatureSuffix);
 }
 
-std::string JoinCRLF(std::vector<std::string> lines) {
-  StripSignatureLine(lines);
+std::string JoinCRLF(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
   return text;
@@ -133,7 +132,9 @@ bool CheckTokenSignature(const TRegattaSettings& settings, const std::string& to
 
 bool CheckWholeAnswer(const TRegattaSettings& settings, const std::vector<std::string>& lines,
                       const std::string& ss) {
-  return Verify(settings, JoinCRLF(lines), ss);
+  std::vector<std::string> signedLines = lines;
+  StripSignatureLine(signedLines);
+  return Verify(settings, JoinCRLF(signedLines), ss);
 }
 
 bool CheckLineSignature(const TRegattaSettings& settings, const std::string& srvToken,

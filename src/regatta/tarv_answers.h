@@ -67,8 +67,9 @@ TPutPointVerdict CheckPositionReportAnswer(const TRegattaSettings& settings,
 // ---- The server's side of the same checks ----
 std::string SignToken(const TRegattaSettings& settings, const TTARVSecretAgent& server,
                       const std::string& tok);
-// Signs the lines as CheckWholeAnswer joins them; the server appends "ss=" + the result as the
-// last line.
+// Signs exactly these lines, each followed by CR LF (nothing is stripped: the client's
+// StripSignatureLine removes only the "ss=" line and blank lines after it); the server appends
+// "ss=" + the result as the last line.
 std::string SignWholeAnswer(const TRegattaSettings& settings, const TTARVSecretAgent& server,
                             const std::vector<std::string>& lines);
 // The text after "sk:" on the first line of a ".cgi" answer.

@@ -48,9 +48,12 @@ TEST(NameValueAnswer, RaceTimes) {
 }
 
 TEST_F(Answers, LoginTokenAndWholeAnswerSignatures) {
-  std::vector<std::string> lines = {"st=ok", "tok=" + kSession.fSrvToken,
-                                    "ts=" + SignToken(s, server, kSession.fSrvToken), "coins=5",
-                                    "race="};
+  std::vector<std::string> lines = {"st=ok",
+                                    "tok=" + kSession.fSrvToken,
+                                    "ts=" + SignToken(s, server, kSession.fSrvToken),
+                                    "coins=5",
+                                    "race=",
+                                    "msg=the boss=1"};
   lines.push_back("ss=" + SignWholeAnswer(s, server, lines));
   const TNameValueAnswer a(Join(lines) + "\r\n  \r\n");
   EXPECT_TRUE(CheckTokenSignature(s, a.Value("tok"), a.Value("ts")));
