@@ -43,8 +43,9 @@ struct TNearest {
 
 // The leg S -> E against the edge A -> B, both closed segments. Parallel and collinear pairs
 // (den = 0) do not cross. On a crossing X = S + v (E - S).
-inline void TestEdge(TPointF S, TPointF E, const TRectF& R, TPointF A, TPointF B, int32_t polygon,
-                     int32_t edge, TNearest& nearest) {
+[[gnu::always_inline]] inline void TestEdge(TPointF S, TPointF E, const TRectF& R, TPointF A,
+                                            TPointF B, int32_t polygon, int32_t edge,
+                                            TNearest& nearest) {
   if (!RectsOverlapStrict(SpanOf(A, B), R)) return;
   const double d1x = double(E.x) - S.x, d1y = double(E.y) - S.y;
   const double d2x = double(B.x) - A.x, d2y = double(B.y) - A.y;
@@ -69,8 +70,9 @@ void Answer(TPointF S, const TNearest& nearest, bool& Collided, float& LatLast, 
   LatLast = static_cast<float>(S.y + 0.9 * (nearest.y - S.y));
 }
 
-int CellOf(double v, double origin, double size, int cells) {
-  const double c = std::floor((v - origin) / size);
+// The cell holding v, clamped into 0 .. cells - 1; perSize is 1 / the cell size.
+inline int CellOf(double v, double origin, double perSize, int cells) {
+  const double c = std::floor((v - origin) * perSize);
   if (!(c >= 0)) return 0;  // also catches NaN
   if (c >= cells - 1) return cells - 1;
   return static_cast<int>(c);
@@ -135,10 +137,10 @@ void TChtPolygonCache::BuildIndex() {
   };
   auto cellRange = [&](const TIndexedEdge& e, int& c0, int& c1, int& r0, int& r1) {
     const TRectF b = SpanOf(e.A, e.B);
-    c0 = CellOf(b.Left - kCellMargin, PolyCacheRect.Left, fCellW, fCols);
-    c1 = CellOf(b.Right + kCellMargin, PolyCacheRect.Left, fCellW, fCols);
-    r0 = CellOf(b.Top - kCellMargin, PolyCacheRect.Top, fCellH, fRows);
-    r1 = CellOf(b.Bottom + kCellMargin, PolyCacheRect.Top, fCellH, fRows);
+    c0 = CellOf(b.Left - kCellMargin, PolyCacheRect.Left, 1 / fCellW, fCols);
+    c1 = CellOf(b.Right + kCellMargin, PolyCacheRect.Left, 1 / fCellW, fCols);
+    r0 = CellOf(b.Top - kCellMargin, PolyCacheRect.Top, 1 / fCellH, fRows);
+    r1 = CellOf(b.Bottom + kCellMargin, PolyCacheRect.Top, 1 / fCellH, fRows);
   };
   forEachEdge([&](const TIndexedEdge& e) {
     int c0, c1, r0, r1;
@@ -175,15 +177,20 @@ bool TChtPolygonCache::checkLandCollision(float LatStart, float LonStart, float 
   // reject an edge this one lets through.
   TNearest nearest;
   const double dx = double(E.x) - S.x, dy = double(E.y) - S.y;
-  const int c0 = CellOf(R.Left - kCellMargin, PolyCacheRect.Left, fCellW, fCols);
-  const int c1 = CellOf(R.Right + kCellMargin, PolyCacheRect.Left, fCellW, fCols);
-  for (int c = c0; c <= c1; ++c) {
+  const double perW = 1 / fCellW, perH = 1 / fCellH;
+  const int c0 = CellOf(R.Left - kCellMargin, PolyCacheRect.Left, perW, fCols);
+  const int c1 = CellOf(R.Right + kCellMargin, PolyCacheRect.Left, perW, fCols);
+  const double slope = dx != 0 ? dy / dx : 0;
+  // Columns in the leg's direction, so that the search can stop once a crossing is nearer than
+  // any the columns still ahead can hold.
+  const int step = dx < 0 ? -1 : 1;
+  for (int c = step > 0 ? c0 : c1; c >= c0 && c <= c1; c += step) {
     // The leg's latitudes within this column (all of R's when the leg runs north-south).
     double ya = R.Top, yb = R.Bottom;
     if (dx != 0 && c0 != c1) {
       const double xa = std::max<double>(R.Left, PolyCacheRect.Left + c * fCellW);
       const double xb = std::min<double>(R.Right, PolyCacheRect.Left + (c + 1) * fCellW);
-      const double y1 = S.y + (xa - S.x) * dy / dx, y2 = S.y + (xb - S.x) * dy / dx;
+      const double y1 = S.y + (xa - S.x) * slope, y2 = S.y + (xb - S.x) * slope;
       ya = std::max<double>(std::min(y1, y2), R.Top);
       yb = std::min<double>(std::max(y1, y2), R.Bottom);
       // A leg so steep that the slope overflows, or a column the leg only grazes: take all of R.
@@ -192,14 +199,20 @@ bool TChtPolygonCache::checkLandCollision(float LatStart, float LonStart, float 
         yb = R.Bottom;
       }
     }
-    const int r0 = CellOf(ya - kCellMargin, PolyCacheRect.Top, fCellH, fRows);
-    const int r1 = CellOf(yb + kCellMargin, PolyCacheRect.Top, fCellH, fRows);
+    const int r0 = CellOf(ya - kCellMargin, PolyCacheRect.Top, perH, fRows);
+    const int r1 = CellOf(yb + kCellMargin, PolyCacheRect.Top, perH, fRows);
     for (int r = r0; r <= r1; ++r) {
       const size_t cell = size_t(r) * fCols + c;
-      for (uint32_t k = fCellStart[cell]; k < fCellStart[cell + 1]; ++k) {
-        const TIndexedEdge& e = fCellEdges[k];
-        TestEdge(S, E, R, e.A, e.B, e.Polygon, e.Edge, nearest);
-      }
+      const TIndexedEdge* e = fCellEdges.data() + fCellStart[cell];
+      const TIndexedEdge* end = fCellEdges.data() + fCellStart[cell + 1];
+      for (; e != end; ++e) TestEdge(S, E, R, e->A, e->B, e->Polygon, e->Edge, nearest);
+    }
+    if (nearest.found && c0 != c1) {
+      // Every crossing not met yet lies beyond this column's far side (every edge reaching
+      // into this column, widened by the margin, was in its cells), so at least that far in x.
+      const double side = PolyCacheRect.Left + (step > 0 ? c + 1 : c) * fCellW;
+      const double ahead = std::fabs(side - S.x) - kCellMargin;
+      if (ahead > 0 && nearest.q < ahead * ahead) break;
     }
   }
   Answer(S, nearest, Collided, LatLast, LonLast, Dist);
