@@ -128,7 +128,7 @@ void TIniText::FromText(const std::string& text) {
     const size_t eq = line.find('=');
     std::string value;
     if (!inSection || eq == std::string::npos || Trim(line.substr(0, eq)).empty() ||
-        !Unescape(line.substr(eq + 1), value))
+        !Unescape(Trim(line.substr(eq + 1)), value))
       throw EFormatError("Invalid line " + std::to_string(lineNo) + " in settings file");
     Set(section, Trim(line.substr(0, eq)), value);
   }

@@ -1,8 +1,9 @@
 #pragma once
 // A small INI text store for the regatta settings and the server's key file: "[section]" lines,
-// "name=value" lines, ";" or "#" comments. Values keep their blanks; a backslash, CR, LF, tab and
-// a blank at either end of a value are written as escapes (\\ \r \n \t \s) so that every value
-// reads back exactly. Files are written with mode 0600 and replaced atomically.
+// "name=value" lines, ";" or "#" comments. Names and values are read trimmed (a hand-edited
+// "host = localhost" means "localhost"); a backslash, CR, LF, tab and a blank at either end of a
+// value are written as escapes (\\ \r \n \t \s) so that every saved value reads back exactly.
+// Files are written with mode 0600 and replaced atomically.
 
 #include <map>
 #include <string>

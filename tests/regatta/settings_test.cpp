@@ -84,7 +84,7 @@ TEST_F(SettingsFile, ReadingErrors) {
   EXPECT_THROW(s.Load(Path()), EFormatError);
   Write("; comment\n[regatta]\n host = spaced.test\nunknown=1\n");
   s.Load(Path());
-  EXPECT_EQ(s.fHost, " spaced.test") << "values keep their blanks, names do not";
+  EXPECT_EQ(s.fHost, "spaced.test") << "a hand-edited file may put blanks around \"=\"";
   EXPECT_EQ(s.fHttpPort, 8080);
   EXPECT_TRUE(s.fUseHttps);
 }
