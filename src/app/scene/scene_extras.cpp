@@ -356,11 +356,17 @@ void TSceneExtras::DrawGates(QPainter& canvas, const TCamera& camera) {
     const QColor line = g->fCrossed ? Rgba(0, 0.8f, 0.8f, 0.5f) : Rgba(0.8f, 0.8f, 0, 1);
     canvas.setPen(QPen(line, 2));
     canvas.drawLine(s1, s2);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(Rgba(0.8f, 0.2f, 0.2f, 1));
+    // Buoys in the gate colour, with a dark rim and a glint so that they read as floats.
     const double r = TSceneGates::kBuoyRadius * ppm;
-    canvas.drawEllipse(s1, r, r);
-    if (g->fBuoy2Visible) canvas.drawEllipse(s2, r, r);
+    for (const QPointF& at : {s1, s2}) {
+      if (&at == &s2 && !g->fBuoy2Visible) break;
+      canvas.setPen(QPen(Rgba(0.4f, 0.08f, 0.08f, 1), std::max(1.0, r / 10)));
+      canvas.setBrush(Rgba(0.8f, 0.2f, 0.2f, 1));
+      canvas.drawEllipse(at, r, r);
+      canvas.setPen(Qt::NoPen);
+      canvas.setBrush(QColor(255, 255, 255, 110));
+      canvas.drawEllipse(at - QPointF(r * 0.35, r * 0.35), r * 0.3, r * 0.3);
+    }
     if (g->fGateSeq > 0) {
       canvas.setPen(line);
       const QPointF mid = (s1 + s2) / 2;
