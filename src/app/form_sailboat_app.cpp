@@ -137,6 +137,9 @@ void TFormSailboatApp::FormActivate() {
     }
     ShowMonitorBar(true);
     ShowControlPanel(true);
+    // The pictures show the restored track bars; the scene takes their values at the next change.
+    SetRopePosition(ImgCaboVerde, 1 - trackbarJibSheet->value() / 100.0);
+    SetRopePosition(ImgCaboAmarelo, 1 - trackbarMainSheet->value() / 100.0);
     fFirstShow = false;
   }
 }

@@ -63,6 +63,21 @@ class TSailPaintBox : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 };
 
+// A sheet's rope picture sliding with its track bar; Left() is the picture's left position.
+class TRopePicture : public QWidget {
+ public:
+  TRopePicture(QWidget* parent, const QPixmap& picture);
+  double Left() const { return fLeft; }
+  void SetLeft(double left);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QPixmap fPicture;
+  double fLeft = 0;
+};
+
 // One entry of the scene registry.
 struct TTestEntry {
   QString Name;
@@ -219,8 +234,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   QLabel *labSOG, *labCOG, *labTWA, *labBoomAngle;
   QSlider *trackbarRudder, *trackbarJibSheet, *trackbarMainSheet;
   QLabel *labRudderCaption, *labRudderValue, *labJibValue, *labMainValue, *labBowSailSheet;
-  QWidget *ropeLaneJib, *ropeLaneMain;
-  QLabel *ImgCaboVerde, *ImgCaboAmarelo;
+  TRopePicture *ImgCaboVerde, *ImgCaboAmarelo;
   QButtonGroup* sailGroup;
   QToolButton *btnSailMain, *btnSailJib, *btnSailGenoa, *btnSailSpi;
   QToolButton *btnKeyM, *btnKeyN;
@@ -262,7 +276,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void MouseDown(QMouseEvent* e);
   void MouseMove(QMouseEvent* e);
   void MouseUp(QMouseEvent* e);
-  void SetRopePosition(QLabel* rope, double s);
+  void SetRopePosition(TRopePicture* rope, double s);
   void CloseDrawer();
   void AskResetBoat();
   void ShowError(const QString& message);

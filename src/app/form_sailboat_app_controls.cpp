@@ -61,6 +61,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int px
   f.setPixelSize(px);
   f.setBold(bold);
   l->setFont(f);
+  // Value labels keep room for their widest text ("-359.9°"), so that the layout does not clip
+  // them when the numbers grow.
+  if (text.isEmpty() || text[0].isDigit() || text == "-")
+    l->setMinimumWidth(QFontMetrics(f).horizontalAdvance("-359.9\u00B0"));
   return l;
 }
 
@@ -70,6 +74,28 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text) 
   b->setText(text);
   return b;
 }
+
+}  // namespace
+
+TRopePicture::TRopePicture(QWidget* parent, const QPixmap& picture)
+    : QWidget(parent), fPicture(picture) {
+  setFixedHeight(picture.height());
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TRopePicture::SetLeft(double left) {
+  fLeft = left;
+  update();
+}
+
+void TRopePicture::paintEvent(QPaintEvent*) {
+  // The picture's left position is measured from a point 220 px short of the lane's right end, so
+  // that the rope's tail follows the track bar's thumb as the sheet is eased.
+  QPainter p(this);
+  p.drawPixmap(QPointF(fLeft + width() - 220, 0), fPicture);
+}
+
+namespace {
 
 // A rope picture of the sheets: a twisted rope in the given colour, 280 x 35.
 QPixmap RopePicture(QColor c) {
@@ -359,27 +385,19 @@ void TFormSailboatApp::BuildControlsPanel() {
   labJibValue = MakeLabel(back, "labJibValue", "0", 11);
   labMainValue = MakeLabel(back, "labMainValue", "0", 11);
   labBowSailSheet = MakeLabel(back, "labBowSailSheet", tr("jib sheet"), 11);
-  // The rope pictures slide in lanes that clip them, above their track bars.
-  auto lane = [&](const char* name, QColor c, QLabel*& rope, const char* ropeName) {
-    auto* l = new QWidget(back);
-    l->setObjectName(name);
-    l->setFixedHeight(35);
-    rope = new QLabel(l);
-    rope->setObjectName(ropeName);
-    rope->setPixmap(RopePicture(c));
-    rope->resize(280, 35);
-    return l;
-  };
-  ropeLaneJib = lane("ropeLaneJib", QColor(40, 170, 70), ImgCaboVerde, "ImgCaboVerde");
-  ropeLaneMain = lane("ropeLaneMain", QColor(235, 200, 40), ImgCaboAmarelo, "ImgCaboAmarelo");
+  // The rope pictures slide above their track bars, clipped to the track bar's width.
+  ImgCaboVerde = new TRopePicture(back, RopePicture(QColor(40, 170, 70)));
+  ImgCaboVerde->setObjectName("ImgCaboVerde");
+  ImgCaboAmarelo = new TRopePicture(back, RopePicture(QColor(235, 200, 40)));
+  ImgCaboAmarelo->setObjectName("ImgCaboAmarelo");
   g->addWidget(labRudderCaption, 0, 0);
   g->addWidget(trackbarRudder, 0, 1);
   g->addWidget(labRudderValue, 0, 2);
-  g->addWidget(ropeLaneJib, 1, 1);
+  g->addWidget(ImgCaboVerde, 1, 1);
   g->addWidget(labBowSailSheet, 2, 0);
   g->addWidget(trackbarJibSheet, 2, 1);
   g->addWidget(labJibValue, 2, 2);
-  g->addWidget(ropeLaneMain, 3, 1);
+  g->addWidget(ImgCaboAmarelo, 3, 1);
   g->addWidget(MakeLabel(back, "capMain", tr("main sheet"), 11), 4, 0);
   g->addWidget(trackbarMainSheet, 4, 1);
   g->addWidget(labMainValue, 4, 2);
@@ -689,9 +707,9 @@ void TFormSailboatApp::trackbarRudderChange() {
   labRudderValue->setText(QString::number(static_cast<int>(v)));
 }
 
-void TFormSailboatApp::SetRopePosition(QLabel* rope, double s) {
+void TFormSailboatApp::SetRopePosition(TRopePicture* rope, double s) {
   const double w = trackbarJibSheet->width(), x = trackbarJibSheet->x();
-  rope->move(static_cast<int>(-(w * s * 0.85 + (x + 60))), 0);
+  rope->SetLeft(-(w * s * 0.85 + (x + 60)));
 }
 
 void TFormSailboatApp::trackbarJibSheetChange() {

@@ -93,3 +93,24 @@ TEST(SailView, PausedShowsOnlyPausedAndRunningShowsTheBoat) {
     paused.save(QString(dir) + "/tarv_paused.png");
   }
 }
+
+TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
+  TMainWindowFixture f({{46.495, -23.497, 0.01}});
+  f.WaitForChart();
+  f.form->show();
+  f.regatta.hasWind = true;
+  f.regatta.tws = 15;
+  f.regatta.twd = 270;  // from the west; the boat points north: a beam reach
+  f.form->doUpdateWindFromTARV();
+  f.form->trackbarMainSheet->setValue(40);
+  f.form->trackbarJibSheet->setValue(40);
+  f.form->DoReleaseBoat();
+  for (int i = 0; i < 30 * 20; ++i) f.Frame(1.0 / 30);
+  const double knots = f.scene().m_Sailboat->boatSpeed * 1.9438444924406047517;
+  EXPECT_GT(knots, 1.0);
+  EXPECT_NE(f.form->labAWS->text(), "-");
+  if (const QByteArray dir = qgetenv("SAIL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    f.form->grab().save(QString(dir) + "/tarv_sailing.png");
+    f.carta->grab().save(QString(dir) + "/tarv_chart.png");
+  }
+}

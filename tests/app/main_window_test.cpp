@@ -255,7 +255,7 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.75);
   f.form->trackbarJibSheet->setValue(100);
   EXPECT_DOUBLE_EQ(s.fJibSheetValue, 0);
-  EXPECT_EQ(f.form->ImgCaboVerde->x(), static_cast<int>(-(f.form->trackbarJibSheet->x() + 60)));
+  EXPECT_EQ(f.form->ImgCaboVerde->Left(), -(f.form->trackbarJibSheet->x() + 60.0));
   f.form->trackbarJibSheet->setValue(30);
   f.form->SailButtonClick(1);  // genoa takes the track bar's value at once
   EXPECT_DOUBLE_EQ(s.fGenoaSheetValue, 0.7);
