@@ -167,6 +167,9 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& 
   m_positionReference.posTime = t;
   m_positionReference.lkpLat = m_positionReference.lat = m_positionReference.drLat = -23.5;
   m_positionReference.lkplon = m_positionReference.lon = m_positionReference.drLon = 46.5;
+  // The reference world position is where the hull starts: a reference at the world origin
+  // would move the boat (and its odometer) by the hull's start offset at the first update.
+  m_positionReference.b2DPosition = H;
   m_KeelForceAvg = std::make_unique<TExponentialMovingAverageVector>(60);
   m_RudderForceAvg = std::make_unique<TExponentialMovingAverageVector>(60);
   m_ForceSumAvg = std::make_unique<TExponentialMovingAverageVector>(60);

@@ -1,0 +1,102 @@
+#include "sim/sim_runner.h"
+
+#include <cmath>
+
+#include "util/angles.h"
+
+namespace {
+constexpr double kMsToKnots = 1.9438444924406047517;
+}
+
+TSimRunner::TSimRunner(const TSimSetup& setup) : fSetup(setup), fClock(45000.0) {
+  fSettings.useThinAirfoilTheory = setup.thinAirfoil;
+  fScene = std::make_unique<TSailboatTest>(fSettings, &fClock);
+  TSailboatTest& s = *fScene;
+  TSailboat& boat = *s.m_Sailboat;
+  if (setup.initialCourse != 0.0) {
+    // Turn the whole boat about the hull (bodies and joints keep their relative places).
+    const float a = static_cast<float>(-DegToRad(setup.initialCourse));
+    const b2Vec2 c = boat.m_boatHull->GetPosition();
+    const b2Rot q(a);
+    for (b2Body* b = s.GetWorld()->GetBodyList(); b; b = b->GetNext()) {
+      if (b == s.m_island || b == s.m_WindIndicator || b == s.m_testEdge || b == s.m_groundBody ||
+          b == s.m_groundRope)
+        continue;
+      const b2Vec2 p = c + b2Mul(q, b->GetPosition() - c);
+      b->SetTransform(p, b->GetAngle() + a);
+    }
+  }
+  boat.SetBowSailType(setup.bowSail);
+  s.SetBowSheetValue(setup.bowSheet);
+  s.SetMainSheetValue(setup.mainSheet);
+  boat.SetOutHaulLength(static_cast<float>(setup.outhaul));
+  s.SetRudderValue(setup.rudder);
+  s.SetTrueWindFrom(setup.twsKnots, setup.twdDeg);
+  boat.UpdateInstruments();
+  if (setup.released) s.ReleaseBoat();
+  if (setup.autopilot != TSimSetup::apOff) {
+    TAutoPilot& ap = *boat.m_AutoPilot;
+    ap.SetEnabled(true);
+    if (setup.autopilot == TSimSetup::apCourse) {
+      ap.SetMode(apmCourse);
+      ap.setCourse(setup.autopilotTarget);
+    } else {
+      ap.SetMode(apmTWA);
+      ap.setTWA(setup.autopilotTarget);
+    }
+  }
+}
+
+void TSimRunner::RunUntil(double t) {
+  const double dt = fSetup.frameSeconds;
+  while ((fFrames + 1) * dt <= t + dt * 0.5) {
+    fClock.AdvanceSeconds(dt);
+    ++fFrames;
+    fTime = fFrames * dt;
+    fScene->Step(fSettings, dt);
+    if (fTime + 1e-9 >= fNextTick) {
+      fScene->SecondTick();
+      fNextTick += 1.0;
+    }
+  }
+}
+
+TSimSample TSimRunner::Sample() const {
+  const TSailboat& b = *fScene->m_Sailboat;
+  TSimSample s;
+  s.time = fTime;
+  // The position of the hull now, from the last once-a-second reference.
+  Box2DToLatLon(b.m_positionReference, b.getBoatPosition(), s.lat, s.lon);
+  const b2Vec2 v = b.m_boatHull->GetLinearVelocity();
+  s.sogKnots = v.Length() * kMsToKnots;
+  s.course = b.boatCourse;
+  s.heel = b.getHeelAngleAvg();
+  s.TWA = b.TWA;
+  s.signedTWA = b.signedTWA;
+  s.AWA = Normalized180(b.AWD - b.boatCourse);
+  s.AWS = b.AWS;
+  const b2Vec2 h = b.getBoatSpeedVector();
+  const double cross = double(h.x) * v.y - double(h.y) * v.x;  // > 0: slipping to port
+  s.leeway = cross > 0.0 ? -b.keelAngle : b.keelAngle;
+  s.rudderAngle = b.getRudderAngleActual();
+  const b2DistanceJoint* bowSheet = nullptr;
+  switch (b.BowSailType()) {
+    case bstJib:
+      bowSheet = b.m_jibSheet;
+      break;
+    case bstGenoa:
+      bowSheet = b.m_GenoaSheet;
+      break;
+    case bstSpi:
+      bowSheet = b.m_SpiSheet;
+      break;
+    case bstMainOnly:
+      break;
+  }
+  s.bowSheetLength = b.getSheetLength(bowSheet);
+  s.mainSheetLength = b.getSheetLength(b.m_mainSheet);
+  // VMG: the velocity's component towards where the wind comes from.
+  const double twd = DegToRad(b.TWD);
+  s.vmgKnots = (v.x * std::sin(twd) + v.y * std::cos(twd)) * kMsToKnots;
+  return s;
+}

@@ -1,0 +1,262 @@
+// sailsim: the sailing scene without a window. Builds the scene, releases the boat (or keeps it
+// moored), sets the wind, sails and controls or an autopilot mode, runs a simulated duration in
+// 1/30 s physics steps with frame-sized steps, and prints a CSV time series or a summary of the
+// steady state. The polar sweep mode writes the boat's velocity prediction.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/sim_runner.h"
+#include "sweep.h"
+
+namespace {
+
+const char* kHelp = R"(usage: sailsim [options]
+
+Runs the sailing scene headless. Same arguments, same output, byte for byte.
+
+Run options:
+  --moored            keep the boat on its anchor (default: released)
+  --tws KNOTS         true wind speed (default 15)
+  --twd DEG           direction the true wind comes FROM, degrees (default 90)
+  --course DEG        heading of the boat at the start, degrees (default: the course that puts
+                      the autopilot's TWA target on the bow, else 0)
+  --sail NAME         bow sail: jib, genoa, spi or main (main only) (default jib)
+  --bow-sheet V       bow sheet value 0..1, 0 hard in, 1 eased (default 0.15)
+  --main-sheet V      main sheet value 0..1 (default 0.25)
+  --outhaul M         main outhaul length, metres (default 0.75)
+  --rudder V          rudder value 0..1, 0.5 amidships (default 0.5)
+  --autopilot MODE    off, course or twa (default off)
+  --target DEG        autopilot target: course, or signed TWA (positive: wind from starboard)
+  --duration S        simulated seconds to run (default 120)
+  --frame S           length of one frame (one Step call), seconds (default 0.0166667 = 1/60)
+  --no-thin-airfoil   segment forces only (no whole-sail estimate blended in)
+  --csv               print a CSV time series instead of the summary
+  --every S           CSV sample interval, simulated seconds (default 1)
+  --average S         summary: average over the last S seconds (default 30)
+
+Polar sweep (velocity prediction):
+  --polar             sweep every TWS of --tws-list and every TWA of --twa-range, holding the
+                      angle with the autopilot and searching the sheets for each bow sail
+  --tws-list LIST     comma-separated knots (default 6,10,15,20)
+  --twa-range A:B:S   first, last and step of the wind angles, degrees (default 30:180:10)
+  --sails LIST        bow sails to try (default jib,genoa,spi,main)
+  --settle S          simulated seconds before measuring (default 60)
+  --measure S         simulated seconds averaged (default 30)
+  --threads N         worker threads (default: one per core)
+  --format F          table (speed and best sail) or tsv (polar tables) (default table)
+  --quiet             no progress lines on stderr
+
+  --help              this text
+)";
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "sailsim: %s\n", message.c_str());
+  std::exit(2);
+}
+
+double Number(const char* text, const char* option) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(v))
+    Fail(std::string("not a number for ") + option + ": " + text);
+  return v;
+}
+
+TBowSailType SailFrom(const std::string& name) {
+  if (name == "jib") return bstJib;
+  if (name == "genoa") return bstGenoa;
+  if (name == "spi") return bstSpi;
+  if (name == "main") return bstMainOnly;
+  Fail("unknown sail: " + name + " (jib, genoa, spi or main)");
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, sep)) out.push_back(item);
+  return out;
+}
+
+void PrintCsvHeader() {
+  std::printf(
+      "time_s,latitude,longitude,sog_kn,course_deg,heel_deg,twa_deg,awa_deg,aws_kn,leeway_deg,"
+      "rudder_deg,bow_sheet_m,main_sheet_m\n");
+}
+
+void PrintCsvRow(const TSimSample& s) {
+  std::printf("%.3f,%.7f,%.7f,%.3f,%.2f,%.2f,%.2f,%.2f,%.3f,%.2f,%.2f,%.3f,%.3f\n", s.time, s.lat,
+              s.lon, s.sogKnots, s.course, s.heel, s.signedTWA, s.AWA, s.AWS, s.leeway,
+              s.rudderAngle, s.bowSheetLength, s.mainSheetLength);
+}
+
+// Mean of angles, degrees (wraps correctly around 0/360).
+struct TAngleMean {
+  double sx = 0, sy = 0;
+  void Add(double deg) {
+    sx += std::cos(deg * M_PI / 180.0);
+    sy += std::sin(deg * M_PI / 180.0);
+  }
+  double Value() const {
+    double d = std::atan2(sy, sx) * 180.0 / M_PI;
+    if (d < 0) d += 360.0;
+    return d;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TSimSetup setup;
+  TSweepOptions sweep;
+  double duration = 120.0, every = 1.0, average = 30.0;
+  bool csv = false, polar = false, courseGiven = false;
+  std::string format = "table";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) Fail("missing value for " + a);
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (a == "--moored") {
+      setup.released = false;
+    } else if (a == "--tws") {
+      setup.twsKnots = Number(value(), "--tws");
+    } else if (a == "--twd") {
+      setup.twdDeg = Number(value(), "--twd");
+    } else if (a == "--course") {
+      setup.initialCourse = Number(value(), "--course");
+      courseGiven = true;
+    } else if (a == "--sail") {
+      setup.bowSail = SailFrom(value());
+    } else if (a == "--bow-sheet") {
+      setup.bowSheet = Number(value(), "--bow-sheet");
+    } else if (a == "--main-sheet") {
+      setup.mainSheet = Number(value(), "--main-sheet");
+    } else if (a == "--outhaul") {
+      setup.outhaul = Number(value(), "--outhaul");
+    } else if (a == "--rudder") {
+      setup.rudder = Number(value(), "--rudder");
+    } else if (a == "--autopilot") {
+      const std::string m = value();
+      if (m == "off")
+        setup.autopilot = TSimSetup::apOff;
+      else if (m == "course")
+        setup.autopilot = TSimSetup::apCourse;
+      else if (m == "twa")
+        setup.autopilot = TSimSetup::apTWA;
+      else
+        Fail("unknown autopilot mode: " + m + " (off, course or twa)");
+    } else if (a == "--target") {
+      setup.autopilotTarget = Number(value(), "--target");
+    } else if (a == "--duration") {
+      duration = Number(value(), "--duration");
+    } else if (a == "--frame") {
+      setup.frameSeconds = Number(value(), "--frame");
+      sweep.frameSeconds = setup.frameSeconds;
+    } else if (a == "--no-thin-airfoil") {
+      setup.thinAirfoil = false;
+    } else if (a == "--csv") {
+      csv = true;
+    } else if (a == "--every") {
+      every = Number(value(), "--every");
+    } else if (a == "--average") {
+      average = Number(value(), "--average");
+    } else if (a == "--polar") {
+      polar = true;
+    } else if (a == "--tws-list") {
+      sweep.twsList.clear();
+      for (const std::string& s : Split(value(), ','))
+        sweep.twsList.push_back(Number(s.c_str(), "--tws-list"));
+    } else if (a == "--twa-range") {
+      const std::vector<std::string> p = Split(value(), ':');
+      if (p.size() != 3) Fail("--twa-range wants FIRST:LAST:STEP");
+      sweep.twaFrom = Number(p[0].c_str(), "--twa-range");
+      sweep.twaTo = Number(p[1].c_str(), "--twa-range");
+      sweep.twaStep = Number(p[2].c_str(), "--twa-range");
+      if (sweep.twaStep <= 0) Fail("--twa-range step must be positive");
+    } else if (a == "--sails") {
+      sweep.sails.clear();
+      for (const std::string& s : Split(value(), ',')) sweep.sails.push_back(SailFrom(s));
+    } else if (a == "--settle") {
+      sweep.settleSeconds = Number(value(), "--settle");
+    } else if (a == "--measure") {
+      sweep.measureSeconds = Number(value(), "--measure");
+    } else if (a == "--threads") {
+      sweep.threads = static_cast<int>(Number(value(), "--threads"));
+    } else if (a == "--format") {
+      format = value();
+      if (format != "table" && format != "tsv") Fail("unknown format: " + format);
+    } else if (a == "--quiet") {
+      sweep.progress = false;
+    } else {
+      Fail("unknown option: " + a + " (see --help)");
+    }
+  }
+  if (setup.frameSeconds <= 0 || setup.frameSeconds > 10) Fail("--frame must be in (0, 10]");
+  if (duration < 0) Fail("--duration must not be negative");
+  if (every <= 0) Fail("--every must be positive");
+
+  if (polar) {
+    sweep.outhaul = setup.outhaul;
+    sweep.thinAirfoil = setup.thinAirfoil;
+    const TSweepResult r = RunPolarSweep(sweep);
+    std::fputs((format == "tsv" ? FormatSweepTSV(r) : FormatSweepTable(r)).c_str(), stdout);
+    return 0;
+  }
+
+  if (!courseGiven && setup.autopilot == TSimSetup::apTWA) {
+    double c = setup.twdDeg - setup.autopilotTarget;  // signed TWA = TWD - course
+    setup.initialCourse = std::fmod(c + 720.0, 360.0);
+  } else if (!courseGiven && setup.autopilot == TSimSetup::apCourse) {
+    setup.initialCourse = setup.autopilotTarget;
+  }
+  TSimRunner run(setup);
+  if (csv) {
+    PrintCsvHeader();
+    PrintCsvRow(run.Sample());
+    const long samples = std::lround(std::floor(duration / every + 1e-9));
+    for (long k = 1; k <= samples; ++k) {
+      run.RunUntil(k * every);
+      PrintCsvRow(run.Sample());
+    }
+    return 0;
+  }
+  // One sample a second over the last `average` seconds.
+  const long seconds = std::lround(std::floor(duration + 1e-9));
+  const long first = std::max(1L, seconds - std::lround(std::floor(average + 1e-9)) + 1);
+  double n = 0, sog = 0, heel = 0, twa = 0, leeway = 0, rudder = 0, vmg = 0, aws = 0;
+  TAngleMean course;
+  for (long k = first; k <= seconds; ++k) {
+    run.RunUntil(double(k));
+    const TSimSample s = run.Sample();
+    n += 1;
+    sog += s.sogKnots;
+    heel += s.heel;
+    twa += s.signedTWA;
+    leeway += s.leeway;
+    rudder += s.rudderAngle;
+    vmg += s.vmgKnots;
+    aws += s.AWS;
+    course.Add(s.course);
+  }
+  run.RunUntil(duration);
+  if (n == 0) n = 1;
+  const TSimSample end = run.Sample();
+  std::printf(
+      "t=%.0fs sog=%.2fkn course=%.1f heel=%.1f twa=%.1f aws=%.2fkn leeway=%.1f rudder=%.1f "
+      "vmg=%.2fkn sail=%s lat=%.6f lon=%.6f\n",
+      end.time, sog / n, course.Value(), heel / n, twa / n, aws / n, leeway / n, rudder / n,
+      vmg / n, SailLabel(setup.bowSail).c_str(), end.lat, end.lon);
+  return 0;
+}

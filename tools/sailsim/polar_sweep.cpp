@@ -1,0 +1,185 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "sim/sim_runner.h"
+#include "sweep.h"
+
+namespace {
+
+// Mean speed (knots) and TWA of one steady run holding `twa` on starboard tack.
+TSweepCell SteadyRun(const TSweepOptions& o, double tws, double twa, TBowSailType sail,
+                     double bowSheet, double mainSheet) {
+  TSimSetup s;
+  s.released = true;
+  s.twsKnots = tws;
+  s.twdDeg = 0.0;
+  s.bowSail = sail;
+  s.bowSheet = bowSheet;
+  s.mainSheet = mainSheet;
+  s.outhaul = o.outhaul;
+  s.autopilot = TSimSetup::apTWA;
+  s.autopilotTarget = twa;
+  s.initialCourse = std::fmod(720.0 - twa, 360.0);  // signed TWA = TWD - course, TWD = 0
+  s.frameSeconds = o.frameSeconds;
+  s.thinAirfoil = o.thinAirfoil;
+  TSimRunner run(s);
+  run.Run(o.settleSeconds);
+  TSweepCell cell;
+  cell.bowSheet = bowSheet;
+  cell.mainSheet = mainSheet;
+  int n = 0;
+  double speed = 0, held = 0;
+  const double sample = 0.5;
+  const long samples = std::lround(std::floor(o.measureSeconds / sample + 1e-9));
+  for (long k = 1; k <= samples; ++k) {
+    run.RunUntil(o.settleSeconds + k * sample);
+    const TSimSample m = run.Sample();
+    // Only the speed made good along the heading counts: a boat pushed sideways is not sailing.
+    speed += m.sogKnots * std::cos(m.leeway * M_PI / 180.0);
+    held += m.TWA;
+    ++n;
+  }
+  cell.speed = n ? speed / n : 0.0;
+  cell.twaHeld = n ? held / n : 0.0;
+  return cell;
+}
+
+// Every pair of sheet values of a grid (the sails can settle into different shapes, so the
+// speed is not smooth in the sheets and a local search gets caught), main only: the main sheet.
+TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailType sail) {
+  const double grid[] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
+  TSweepCell best;
+  best.speed = -1e9;
+  for (double b : grid) {
+    for (double m : grid) {
+      const TSweepCell c = SteadyRun(o, tws, twa, sail, b, m);
+      if (c.speed > best.speed) best = c;
+    }
+    if (sail == bstMainOnly) break;  // the bow sheet does nothing
+  }
+  if (best.speed < 0) best.speed = 0;
+  return best;
+}
+
+}  // namespace
+
+std::string SailLabel(TBowSailType t) {
+  switch (t) {
+    case bstJib:
+      return "jib";
+    case bstGenoa:
+      return "genoa";
+    case bstSpi:
+      return "spi";
+    case bstMainOnly:
+      return "main";
+  }
+  return "?";
+}
+
+TSweepResult RunPolarSweep(const TSweepOptions& o) {
+  TSweepResult r;
+  r.tws = o.twsList;
+  for (double a = o.twaFrom; a <= o.twaTo + 1e-9; a += o.twaStep) r.twa.push_back(a);
+  r.sails = o.sails;
+  r.cells.assign(r.sails.size(), std::vector<std::vector<TSweepCell>>(
+                                     r.twa.size(), std::vector<TSweepCell>(r.tws.size())));
+  struct TJob {
+    size_t sail, twa, tws;
+  };
+  std::vector<TJob> jobs;
+  for (size_t s = 0; s < r.sails.size(); ++s)
+    for (size_t a = 0; a < r.twa.size(); ++a)
+      for (size_t w = 0; w < r.tws.size(); ++w) jobs.push_back({s, a, w});
+  std::atomic<size_t> next{0}, done{0};
+  std::mutex progressMutex;
+  int threads = o.threads > 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::max(1, std::min<int>(threads, static_cast<int>(jobs.size())));
+  auto worker = [&]() {
+    for (;;) {
+      const size_t k = next.fetch_add(1);
+      if (k >= jobs.size()) return;
+      const TJob& j = jobs[k];
+      // Each job writes only its own cell.
+      r.cells[j.sail][j.twa][j.tws] = BestSheets(o, r.tws[j.tws], r.twa[j.twa], r.sails[j.sail]);
+      const size_t d = done.fetch_add(1) + 1;
+      if (o.progress) {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        std::fprintf(stderr, "sailsim: %zu/%zu points (TWS %g TWA %g %s)\n", d, jobs.size(),
+                     r.tws[j.tws], r.twa[j.twa], SailLabel(r.sails[j.sail]).c_str());
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
+  for (std::thread& t : pool) t.join();
+  return r;
+}
+
+namespace {
+// Index of the fastest sail for one angle and wind speed.
+size_t BestSail(const TSweepResult& r, size_t a, size_t w) {
+  size_t best = 0;
+  for (size_t s = 1; s < r.sails.size(); ++s)
+    if (r.cells[s][a][w].speed > r.cells[best][a][w].speed) best = s;
+  return best;
+}
+}  // namespace
+
+std::string FormatSweepTable(const TSweepResult& r) {
+  std::string out = "TWA\\TWS";
+  char cell[64];
+  for (double w : r.tws) {
+    std::snprintf(cell, sizeof cell, "\t%g", w);
+    out += cell;
+  }
+  out += "\n";
+  for (size_t a = 0; a < r.twa.size(); ++a) {
+    std::snprintf(cell, sizeof cell, "%g", r.twa[a]);
+    out += cell;
+    for (size_t w = 0; w < r.tws.size(); ++w) {
+      if (r.sails.empty()) break;
+      const size_t s = BestSail(r, a, w);
+      const TSweepCell& c = r.cells[s][a][w];
+      std::snprintf(cell, sizeof cell, "\t%.2f %s (%.2f/%.2f)", c.speed,
+                    SailLabel(r.sails[s]).c_str(), c.bowSheet, c.mainSheet);
+      out += cell;
+    }
+    out += "\n";
+  }
+  out += "# cells: best speed in knots, best bow sail (bow sheet/main sheet values)\n";
+  return out;
+}
+
+std::string FormatSweepTSV(const TSweepResult& r) {
+  std::string out;
+  char cell[64];
+  auto table = [&](const std::string& name, auto speedAt) {
+    out += "# " + name + "\n";
+    out += "TWA\\TWS";
+    for (double w : r.tws) {
+      std::snprintf(cell, sizeof cell, "\t%g", w);
+      out += cell;
+    }
+    out += "\n";
+    for (size_t a = 0; a < r.twa.size(); ++a) {
+      std::snprintf(cell, sizeof cell, "%g", r.twa[a]);
+      out += cell;
+      for (size_t w = 0; w < r.tws.size(); ++w) {
+        std::snprintf(cell, sizeof cell, "\t%.2f", speedAt(a, w));
+        out += cell;
+      }
+      out += "\n";
+    }
+    out += "\n";
+  };
+  for (size_t s = 0; s < r.sails.size(); ++s)
+    table(SailLabel(r.sails[s]), [&](size_t a, size_t w) { return r.cells[s][a][w].speed; });
+  if (!r.sails.empty())
+    table("best", [&](size_t a, size_t w) { return r.cells[BestSail(r, a, w)][a][w].speed; });
+  return out;
+}

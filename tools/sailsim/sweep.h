@@ -1,0 +1,43 @@
+#pragma once
+// The polar sweep of the headless simulator: the best steady speed of the simulated boat for each
+// true wind speed and angle, holding the angle with the autopilot and searching the sheets per
+// bow sail.
+
+#include <string>
+#include <vector>
+
+#include "sim/sailboat.h"
+
+struct TSweepOptions {
+  std::vector<double> twsList{6, 10, 15, 20};      // knots
+  double twaFrom = 30, twaTo = 180, twaStep = 10;  // degrees
+  std::vector<TBowSailType> sails{bstJib, bstGenoa, bstSpi, bstMainOnly};
+  double settleSeconds = 60;   // simulated time before measuring
+  double measureSeconds = 30;  // simulated time averaged
+  double frameSeconds = 1.0 / 60.0;
+  double outhaul = 0.75;
+  bool thinAirfoil = true;
+  int threads = 0;       // 0: one per core
+  bool progress = true;  // progress lines on stderr
+};
+
+struct TSweepCell {
+  double speed = 0.0;  // knots, steady mean
+  double bowSheet = 0.0, mainSheet = 0.0;
+  double twaHeld = 0.0;  // mean TWA while measuring
+};
+
+struct TSweepResult {
+  std::vector<double> tws, twa;
+  // cells[sail][twaIndex][twsIndex]
+  std::vector<std::vector<std::vector<TSweepCell>>> cells;
+  std::vector<TBowSailType> sails;
+};
+
+TSweepResult RunPolarSweep(const TSweepOptions& options);
+// The human-readable table: TWA rows, TWS columns, best speed and best sail.
+std::string FormatSweepTable(const TSweepResult& r);
+// Tab-separated polar tables: first row the wind speeds, first column the wind angles, top-left
+// "TWA\TWS"; one table per bow sail then the best of all, each after a "# name" line.
+std::string FormatSweepTSV(const TSweepResult& r);
+std::string SailLabel(TBowSailType t);
