@@ -12,7 +12,8 @@
 // (code points 0..255); a text with a character above 255 (or broken UTF-8) cannot be sealed
 // (ETARVCryptoError) and never verifies. Digests hash the UTF-8 bytes.
 //
-// A key object is built for each operation and discarded after it; nothing is cached.
+// A key object is built for each operation and discarded after it; nothing is cached. The const
+// operations keep no state between calls, so one server agent may serve many threads at once.
 
 #include <string>
 #include <vector>

@@ -21,7 +21,7 @@ struct SealCase {
 
 class SealRoundTrip : public ::testing::TestWithParam<int> {
  protected:
-  const TTARVKeyPair& Key() const { return GetParam() == 206 ? Key206() : Key2048(); }
+  const TTARVKeyPair& Key() const { return KeyOfBits(GetParam()); }
 };
 
 TEST_P(SealRoundTrip, ServerUnsealsWhatTheClientSealed) {
@@ -62,7 +62,9 @@ TEST_P(SealRoundTrip, ServerSignatureVerifiesAndTamperingFails) {
   EXPECT_FALSE(client.TARVlientVerifySignature("TOKEN42", sig));
 }
 
-INSTANTIATE_TEST_SUITE_P(KeySizes, SealRoundTrip, ::testing::Values(206, 2048),
+// The block rules hold for any modulus length: a tiny one (many blocks per token), the old 206
+// bits, an odd size, and the server's 2048.
+INSTANTIATE_TEST_SUITE_P(KeySizes, SealRoundTrip, ::testing::Values(24, 206, 1031, 2048),
                          [](const auto& info) { return "k" + std::to_string(info.param); });
 
 TEST(Sealing, TokenIsOneBlockOfAtMost52HexDigits) {

@@ -1,5 +1,7 @@
 #include "test_keys.h"
 
+#include <map>
+
 const TTARVKeyPair& Key206() {
   static const TTARVKeyPair key = GenerateTARVKeyPair(206);
   return key;
@@ -8,6 +10,15 @@ const TTARVKeyPair& Key206() {
 const TTARVKeyPair& Key2048() {
   static const TTARVKeyPair key = GenerateTARVKeyPair(2048);
   return key;
+}
+
+const TTARVKeyPair& KeyOfBits(int bits) {
+  if (bits == 206) return Key206();
+  if (bits == 2048) return Key2048();
+  static std::map<int, TTARVKeyPair> keys;
+  auto it = keys.find(bits);
+  if (it == keys.end()) it = keys.emplace(bits, GenerateTARVKeyPair(bits)).first;
+  return it->second;
 }
 
 TRegattaSettings TestSettings(const TTARVKeyPair& key) {

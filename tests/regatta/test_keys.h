@@ -7,6 +7,8 @@
 
 const TTARVKeyPair& Key206();
 const TTARVKeyPair& Key2048();
+// A key of any other size, made on first use.
+const TTARVKeyPair& KeyOfBits(int bits);
 // Settings of a deployment on "regatta.test" with the given key and fixed protocol texts.
 TRegattaSettings TestSettings(const TTARVKeyPair& key);
 TTARVSecretAgent ServerAgent(const TTARVKeyPair& key);
