@@ -1,0 +1,198 @@
+// polartool: converts the polar tables other routing tools exchange into our polars.xml, lists a
+// polars.xml and asks it for boat speeds.
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "polars/boat_polars_database.h"
+#include "polars/pol_table_import.h"
+#include "util/errors.h"
+#include "util/number_format.h"
+
+namespace {
+const char* kUsage =
+    "usage:\n"
+    "  polartool import --out polars.xml [--boat NAME] [--append] TABLE.pol[=NAME[:ID]]...\n"
+    "      one sail per table (tab- or blank-separated: first row wind speeds, first column\n"
+    "      wind angles); the sail is named after the file unless NAME is given\n"
+    "  polartool list polars.xml\n"
+    "  polartool speed polars.xml TWA TWS [--sail ID] [--no-zigzag]\n"
+    "  polartool table polars.xml [TWS...]      boat speeds of the best sail, TWA by TWS\n";
+
+[[noreturn]] void Usage() {
+  std::cerr << kUsage;
+  std::exit(2);
+}
+
+double Number(const std::string& s) {
+  double v;
+  if (!TryStrToFloat(s, v)) {
+    std::cerr << "not a number: " << s << "\n";
+    std::exit(2);
+  }
+  return v;
+}
+
+void Load(TBoatPolarsDatabase& db, const std::string& file) {
+  if (!db.LoadFromXML(file)) throw EFormatError("cannot read " + file);
+}
+
+// The default id of a sail: its number in the shared vocabulary, else the next free bit.
+int32_t SailId(const std::string& name, const std::set<int32_t>& used) {
+  const std::pair<const char*, int32_t> known[] = {
+      {"Jib", 1}, {"Spi", 2}, {"Jib2", 4}, {"Gen", 8}, {"CZ", 16}, {"LSpi", 32}, {"HSpi", 64}};
+  for (const auto& [n, id] : known)
+    if (SameText(name, n) && !used.count(id)) return id;
+  for (int32_t id = 1; id < (1 << 30); id <<= 1)
+    if (!used.count(id)) return id;
+  return 0;
+}
+
+int Import(const std::vector<std::string>& args) {
+  std::string out, boat;
+  bool append = false;
+  std::vector<std::string> tables;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out" && i + 1 < args.size())
+      out = args[++i];
+    else if (args[i] == "--boat" && i + 1 < args.size())
+      boat = args[++i];
+    else if (args[i] == "--append")
+      append = true;
+    else if (!args[i].empty() && args[i][0] == '-')
+      Usage();
+    else
+      tables.push_back(args[i]);
+  }
+  if (out.empty() || tables.empty()) Usage();
+  TBoatPolarsDatabase db;
+  if (append && std::filesystem::exists(out)) Load(db, out);
+  if (!boat.empty()) db.SetBoatname(boat);
+  std::set<int32_t> used;
+  for (int i = 0; i < db.SailCount(); ++i) used.insert(db.SailPolars(i)->SailNumber);
+  for (const std::string& spec : tables) {
+    std::string file = spec, name, id;
+    const size_t eq = spec.find('=');
+    if (eq != std::string::npos) {
+      file = spec.substr(0, eq);
+      name = spec.substr(eq + 1);
+      const size_t colon = name.find(':');
+      if (colon != std::string::npos) {
+        id = name.substr(colon + 1);
+        name = name.substr(0, colon);
+      }
+    }
+    if (name.empty()) name = std::filesystem::path(file).stem().string();
+    auto sail = std::make_unique<TZelSailPolars>(&db);
+    sail->Sailname = name;
+    sail->SailNumber = id.empty() ? SailId(name, used) : static_cast<int32_t>(Number(id));
+    if (used.count(sail->SailNumber))
+      throw EFormatError("sail id " + std::to_string(sail->SailNumber) + " is used twice");
+    used.insert(sail->SailNumber);
+    try {
+      ImportPolFile(file, *sail);
+    } catch (const Exception& e) {
+      throw EFormatError(file + ": " + e.Message());
+    }
+    std::cerr << file << ": sail \"" << name << "\" id " << sail->SailNumber << ", "
+              << sail->Count() << " wind speeds, " << sail->Line(0)->Count() << " angles\n";
+    db.AddSail(std::move(sail));
+  }
+  db.UpdateMergedSail();
+  db.SaveToXML(out);
+  std::cerr << "wrote " << out << " (" << db.SailCount() << " sails)\n";
+  return 0;
+}
+
+int List(const std::vector<std::string>& args) {
+  if (args.size() != 1) Usage();
+  TBoatPolarsDatabase db;
+  Load(db, args[0]);
+  std::cout << "boat: " << db.Boatname() << "\n";
+  for (int i = 0; i < db.SailCount(); ++i) {
+    const TZelSailPolars& s = *db.SailPolars(i);
+    std::cout << "sail " << s.SailNumber << " \"" << s.Sailname << "\""
+              << (s.Visible() ? "" : " (hidden)") << ": " << s.Count() << " lines";
+    if (s.Count() > 0) {
+      std::cout << ", wind " << FloatToStr(s.Line(0)->WindSpeed) << ".."
+                << FloatToStr(s.Line(s.Count() - 1)->WindSpeed) << " kn, " << s.Line(0)->Count()
+                << " angles, max " << FormatFloat(s.GetMaxBoatSpeed(), 2) << " kn";
+    }
+    std::cout << "\n";
+  }
+  std::cout << "max boat speed: " << FormatFloat(db.getMaxBoatspeed(), 2) << " kn\n";
+  return 0;
+}
+
+int Speed(const std::vector<std::string>& args) {
+  if (args.size() < 3) Usage();
+  TBoatPolarsDatabase db;
+  Load(db, args[0]);
+  const int twa = static_cast<int>(Number(args[1]));
+  const double tws = Number(args[2]);
+  int32_t sailWanted = -1;
+  for (size_t i = 3; i < args.size(); ++i) {
+    if (args[i] == "--no-zigzag")
+      db.SetAutoZigZag(false);
+    else if (args[i] == "--sail" && i + 1 < args.size())
+      sailWanted = static_cast<int32_t>(Number(args[++i]));
+    else
+      Usage();
+  }
+  bool zigzag = false;
+  if (sailWanted >= 0) {
+    bool sub = false;
+    const double bs = db.CalcBoatSpeedWithSail(twa, tws, sailWanted, zigzag, sub);
+    std::cout << "speed " << FormatFloat(bs, 3) << " kn with " << db.SailNumber2SailName(sailWanted)
+              << (zigzag ? " (zigzag)" : "") << (sub ? ", another sail is faster" : "") << "\n";
+  } else {
+    int32_t sail = 0;
+    const double bs = db.CalcBoatSpeed(twa, tws, zigzag, sail);
+    std::cout << "speed " << FormatFloat(bs, 3) << " kn, sail " << sail << " \""
+              << db.SailNumber2SailName(sail) << "\"" << (zigzag ? " (zigzag)" : "") << "\n";
+  }
+  return 0;
+}
+
+int Table(const std::vector<std::string>& args) {
+  if (args.empty()) Usage();
+  TBoatPolarsDatabase db;
+  Load(db, args[0]);
+  std::vector<double> speeds;
+  for (size_t i = 1; i < args.size(); ++i) speeds.push_back(Number(args[i]));
+  if (speeds.empty()) speeds = {4, 6, 8, 10, 12, 16, 20, 25};
+  std::cout << "TWA\\TWS";
+  for (double ws : speeds) std::cout << "\t" << FloatToStr(ws);
+  std::cout << "\n";
+  for (int twa = 30; twa <= 180; twa += 10) {
+    std::cout << twa;
+    for (double ws : speeds) {
+      bool zz;
+      int32_t sail;
+      std::cout << "\t" << FormatFloat(db.CalcBoatSpeed(twa, ws, zz, sail), 2);
+    }
+    std::cout << "\n";
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) Usage();
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "import") return Import(args);
+    if (command == "list") return List(args);
+    if (command == "speed") return Speed(args);
+    if (command == "table") return Table(args);
+  } catch (const std::exception& e) {
+    std::cerr << "polartool: " << e.what() << "\n";
+    return 1;
+  }
+  Usage();
+}
