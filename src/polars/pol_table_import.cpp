@@ -34,6 +34,12 @@ std::vector<std::string> Cells(const std::string& row) {
   return cells;
 }
 
+std::string JoinForCheck(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += l;
+  return all;
+}
+
 [[noreturn]] void Fail(size_t line, const std::string& what) {
   throw EFormatError("line " + std::to_string(line) + ": " + what);
 }
@@ -84,11 +90,40 @@ void ImportPolTable(const std::vector<std::string>& aLines, TZelSailPolars& aSai
   aSail.fPointsChanged = true;
 }
 
-void ImportPolFile(const std::string& aFilename, TZelSailPolars& aSail) {
+std::vector<std::string> ReadPolFile(const std::string& aFilename) {
   std::ifstream in(aFilename, std::ios::binary);
   if (!in) throw EInOutError("Cannot open file " + aFilename);
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
-  ImportPolTable(lines, aSail);
+  return lines;
+}
+
+void ImportPolFile(const std::string& aFilename, TZelSailPolars& aSail) {
+  ImportPolTable(ReadPolFile(aFilename), aSail);
+}
+
+std::vector<TNamedPolTable> SplitPolTables(const std::vector<std::string>& aLines) {
+  std::vector<TNamedPolTable> tables;
+  // A "# name" line starts a table when the next non-empty line is a header, not a comment.
+  for (const std::string& raw : aLines) {
+    const std::string row = Trim(raw);
+    if (row.size() > 1 && row[0] == '#') {
+      const std::string name = Trim(row.substr(1));
+      if (tables.empty() || !tables.back().lines.empty())
+        tables.push_back({name, {}});
+      else
+        tables.back().name = name;
+      continue;
+    }
+    if (row.empty()) {
+      if (!tables.empty()) tables.back().lines.push_back(raw);
+      continue;
+    }
+    if (tables.empty()) tables.push_back({"", {}});
+    tables.back().lines.push_back(raw);
+  }
+  // Comment lines that name nothing (no table after them) are dropped.
+  while (!tables.empty() && Trim(JoinForCheck(tables.back().lines)).empty()) tables.pop_back();
+  return tables;
 }

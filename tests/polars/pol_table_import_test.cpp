@@ -63,3 +63,32 @@ TEST(PolTableImport, BadTablesSayWhereAndLeaveTheSail) {
     EXPECT_EQ(sail.Count(), 1) << "a failed import keeps the old table";
   }
 }
+
+TEST(PolTableImport, SeveralNamedTablesInOneFile) {
+  const std::vector<std::string> text = {"# polars of the simulated boat",
+                                         "# jib",
+                                         "TWA\\TWS\t6\t10",
+                                         "30\t3.1\t4.0",
+                                         "90\t5.0\t6.1",
+                                         "",
+                                         "# spi",
+                                         "TWA\\TWS\t6\t10",
+                                         "30\t0.00\t0.00",
+                                         "90\t5.5\t6.9",
+                                         "",
+                                         "# best",
+                                         "TWA\\TWS\t6\t10",
+                                         "30\t3.1\t4.0",
+                                         "90\t5.5\t6.9",
+                                         ""};
+  const std::vector<TNamedPolTable> tables = SplitPolTables(text);
+  ASSERT_EQ(tables.size(), 3u);
+  EXPECT_EQ(tables[0].name, "jib");
+  EXPECT_EQ(tables[2].name, "best");
+  TZelSailPolars spi(nullptr);
+  ImportPolTable(tables[1].lines, spi);
+  EXPECT_EQ(spi.Line(1)->Points()[1].BoatSpeed, 6.9);
+  const auto single = SplitPolTables({"x 6", "90 5"});
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0].name, "");
+}

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "polars/boat_polars_database.h"
@@ -18,7 +19,9 @@ const char* kUsage =
     "usage:\n"
     "  polartool import --out polars.xml [--boat NAME] [--append] TABLE.pol[=NAME[:ID]]...\n"
     "      one sail per table (tab- or blank-separated: first row wind speeds, first column\n"
-    "      wind angles); the sail is named after the file unless NAME is given\n"
+    "      wind angles); a file may hold several tables, each after a \"# sailname\" line\n"
+    "      (a table named \"best\" is skipped); a lone table is named after the file unless\n"
+    "      NAME is given\n"
     "  polartool list polars.xml\n"
     "  polartool speed polars.xml TWA TWS [--sail ID] [--no-zigzag]\n"
     "  polartool table polars.xml [TWS...]      boat speeds of the best sail, TWA by TWS\n";
@@ -41,15 +44,19 @@ void Load(TBoatPolarsDatabase& db, const std::string& file) {
   if (!db.LoadFromXML(file)) throw EFormatError("cannot read " + file);
 }
 
-// The default id of a sail: its number in the shared vocabulary, else the next free bit.
-int32_t SailId(const std::string& name, const std::set<int32_t>& used) {
-  const std::pair<const char*, int32_t> known[] = {
-      {"Jib", 1}, {"Spi", 2}, {"Jib2", 4}, {"Gen", 8}, {"CZ", 16}, {"LSpi", 32}, {"HSpi", 64}};
-  for (const auto& [n, id] : known)
-    if (SameText(name, n) && !used.count(id)) return id;
-  for (int32_t id = 1; id < (1 << 30); id <<= 1)
-    if (!used.count(id)) return id;
-  return 0;
+// The name and id of a sail called `name` in a table: the shared vocabulary (Jib 1, Spi 2,
+// Jib2 4, Gen 8, CZ 16, LSpi 32, HSpi 64, with the simulator's "genoa" and "spinnaker"); any
+// other sail gets the next free bit from 128 up.
+std::pair<std::string, int32_t> SailNameId(const std::string& name, const std::set<int32_t>& used) {
+  const std::tuple<const char*, const char*, int32_t> known[] = {
+      {"jib", "Jib", 1},   {"spi", "Spi", 2},    {"spinnaker", "Spi", 2},
+      {"jib2", "Jib2", 4}, {"gen", "Gen", 8},    {"genoa", "Gen", 8},
+      {"cz", "CZ", 16},    {"lspi", "LSpi", 32}, {"hspi", "HSpi", 64}};
+  for (const auto& [alias, canonical, id] : known)
+    if (SameText(name, alias) && !used.count(id)) return {canonical, id};
+  for (int32_t id = 128; id < (1 << 30); id <<= 1)
+    if (!used.count(id)) return {name, id};
+  return {name, 0};
 }
 
 int Import(const std::vector<std::string>& args) {
@@ -86,21 +93,32 @@ int Import(const std::vector<std::string>& args) {
         name = name.substr(0, colon);
       }
     }
-    if (name.empty()) name = std::filesystem::path(file).stem().string();
-    auto sail = std::make_unique<TZelSailPolars>(&db);
-    sail->Sailname = name;
-    sail->SailNumber = id.empty() ? SailId(name, used) : static_cast<int32_t>(Number(id));
-    if (used.count(sail->SailNumber))
-      throw EFormatError("sail id " + std::to_string(sail->SailNumber) + " is used twice");
-    used.insert(sail->SailNumber);
-    try {
-      ImportPolFile(file, *sail);
-    } catch (const Exception& e) {
-      throw EFormatError(file + ": " + e.Message());
+    const std::vector<TNamedPolTable> parts = SplitPolTables(ReadPolFile(file));
+    if (parts.empty()) throw EFormatError(file + ": no polar table");
+    for (const TNamedPolTable& part : parts) {
+      // The simulator's sweep adds the best of its sails: the merged sail is that already.
+      if (parts.size() > 1 && SameText(part.name, "best")) continue;
+      std::string sailName = !name.empty() && parts.size() == 1 ? name : part.name;
+      if (sailName.empty()) sailName = std::filesystem::path(file).stem().string();
+      auto sail = std::make_unique<TZelSailPolars>(&db);
+      if (!id.empty() && parts.size() == 1) {
+        sail->Sailname = sailName;
+        sail->SailNumber = static_cast<int32_t>(Number(id));
+      } else {
+        std::tie(sail->Sailname, sail->SailNumber) = SailNameId(sailName, used);
+      }
+      if (used.count(sail->SailNumber))
+        throw EFormatError("sail id " + std::to_string(sail->SailNumber) + " is used twice");
+      used.insert(sail->SailNumber);
+      try {
+        ImportPolTable(part.lines, *sail);
+      } catch (const Exception& e) {
+        throw EFormatError(file + " (" + sail->Sailname + "): " + e.Message());
+      }
+      std::cerr << file << ": sail \"" << sail->Sailname << "\" id " << sail->SailNumber << ", "
+                << sail->Count() << " wind speeds, " << sail->Line(0)->Count() << " angles\n";
+      db.AddSail(std::move(sail));
     }
-    std::cerr << file << ": sail \"" << name << "\" id " << sail->SailNumber << ", "
-              << sail->Count() << " wind speeds, " << sail->Line(0)->Count() << " angles\n";
-    db.AddSail(std::move(sail));
   }
   db.UpdateMergedSail();
   db.SaveToXML(out);
