@@ -235,6 +235,21 @@ bool TRegattaService::CheckPlay(const std::string& boatName, const std::string& 
   return true;
 }
 
+bool TRegattaService::DecodePlay(const std::string& q, QueryForm form,
+                                 const std::vector<std::string>& markers, const std::string& tag,
+                                 const std::string& what, TDecodedQuery& d, TBoatRecord& boat,
+                                 TTARVSession& session, THttpAnswer& refused) {
+  if (!DecodeQuery(q, form, markers, 0, d)) {
+    refused = BadRequest(what + " malformed");
+    return false;
+  }
+  if (!CheckPlay(d.Value("b"), tag, d.fDigestQuery, d.Value("sk"), boat, session)) {
+    refused = InvalidKey(what);
+    return false;
+  }
+  return true;
+}
+
 // ---- registration ----
 
 THttpAnswer TRegattaService::RegBoat(const std::string& q) {
@@ -295,6 +310,7 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q) {
   boat.fLat = portIt->second.first;
   boat.fLon = portIt->second.second;
   boat.fCreated = now;
+  boat.fPosTime = now;  // the boat is at its port now: later reports are measured from there
   if (!fStore.AddBoat(boat)) {
     return Error(eiAlreadyExists, "boat " + boatName + " already exists", "regboat duplicate");
   }
@@ -363,6 +379,8 @@ THttpAnswer TRegattaService::Login(const std::string& q) {
   s.fClientToken = clientToken;
   s.fExpires = now + fConfig.fSessionHours / 24.0;
   fStore.OpenSession(s);
+  // The login transports the boat to its last known position: reports are measured from there.
+  fStore.SetPosition(boat->fId, boat->fLat, boat->fLon, now);
 
   TWindSample w;
   bool haveWind = fWind.WindAt(boat->fLat, boat->fLon, now, w);
@@ -393,13 +411,12 @@ THttpAnswer TRegattaService::Login(const std::string& q) {
 
 THttpAnswer TRegattaService::GetRaces(const std::string& q) {
   TDecodedQuery d;
-  if (!DecodeQuery(q, QueryForm::Plain, kGetRacesMarkers, 0, d))
-    return BadRequest("getraces malformed");
   TBoatRecord boat;
   TTARVSession session;
-  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
-                 session)) {
-    return InvalidKey("getraces");
+  THttpAnswer refused;
+  if (!DecodePlay(q, QueryForm::Plain, kGetRacesMarkers, fSettings.fPlayRequestTag, "getraces", d,
+                  boat, session, refused)) {
+    return refused;
   }
   const TDateTime now = NowUTC();
   std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
@@ -597,13 +614,12 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
 
 THttpAnswer TRegattaService::PutPoint(const std::string& q) {
   TDecodedQuery d;
-  if (!DecodeQuery(q, QueryForm::Encoded, kPutPointMarkers, 0, d))
-    return BadRequest("putpt malformed");
   TBoatRecord boat;
   TTARVSession session;
-  if (!CheckPlay(d.Value("b"), fSettings.fPositionReportTag, d.fDigestQuery, d.Value("sk"), boat,
-                 session)) {
-    return InvalidKey("putpt");
+  THttpAnswer refused;
+  if (!DecodePlay(q, QueryForm::Encoded, kPutPointMarkers, fSettings.fPositionReportTag, "putpt", d,
+                  boat, session, refused)) {
+    return refused;
   }
   TPositionReport p;
   int sail = 0;
@@ -726,13 +742,12 @@ std::vector<TGateRecord> TRegattaService::EnsureCoinGates(double lat, double lon
 
 THttpAnswer TRegattaService::GetGates(const std::string& q) {
   TDecodedQuery d;
-  if (!DecodeQuery(q, QueryForm::Plain, kGetGatesMarkers, 0, d))
-    return BadRequest("getgates malformed");
   TBoatRecord boat;
   TTARVSession session;
-  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
-                 session)) {
-    return InvalidKey("getgates");
+  THttpAnswer refused;
+  if (!DecodePlay(q, QueryForm::Plain, kGetGatesMarkers, fSettings.fPlayRequestTag, "getgates", d,
+                  boat, session, refused)) {
+    return refused;
   }
   double lat, lonEast;
   if (!ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360)) {
@@ -759,13 +774,12 @@ THttpAnswer TRegattaService::GetGates(const std::string& q) {
 
 THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
   TDecodedQuery d;
-  if (!DecodeQuery(q, QueryForm::Plain, kGateCrossedMarkers, 0, d))
-    return BadRequest("gx malformed");
   TBoatRecord boat;
   TTARVSession session;
-  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
-                 session)) {
-    return InvalidKey("gx");
+  THttpAnswer refused;
+  if (!DecodePlay(q, QueryForm::Plain, kGateCrossedMarkers, fSettings.fPlayRequestTag, "gx", d,
+                  boat, session, refused)) {
+    return refused;
   }
   int gateId = 0;
   const std::string token = d.Value("gt");
@@ -841,13 +855,12 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
 
 THttpAnswer TRegattaService::GetWinds(const std::string& q) {
   TDecodedQuery d;
-  if (!DecodeQuery(q, QueryForm::Plain, kGetWindsMarkers, 0, d))
-    return BadRequest("getwinds malformed");
   TBoatRecord boat;
   TTARVSession session;
-  if (!CheckPlay(d.Value("b"), fSettings.fPlayRequestTag, d.fDigestQuery, d.Value("sk"), boat,
-                 session)) {
-    return InvalidKey("getwinds");
+  THttpAnswer refused;
+  if (!DecodePlay(q, QueryForm::Plain, kGetWindsMarkers, fSettings.fPlayRequestTag, "getwinds", d,
+                  boat, session, refused)) {
+    return refused;
   }
   double lat, lonEast, sog, cap;
   if (!ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360) ||

@@ -16,6 +16,7 @@
 #include "regatta/regatta_settings.h"
 #include "regatta/tarv_requests.h"
 #include "regatta/tarv_secret_agent.h"
+#include "regatta/url_encoding.h"
 #include "server/regatta_store.h"
 #include "server/venue_catalog.h"
 #include "server/wind_source.h"
@@ -94,6 +95,11 @@ class TRegattaService {
   bool CheckPlay(const std::string& boatName, const std::string& tag,
                  const std::string& digestQuery, const std::string& sk, TBoatRecord& boat,
                  TTARVSession& session);
+  // Decodes a play request (boat first, digest last) and checks it with CheckPlay; false with
+  // the error answer in `refused` when it does not pass.
+  bool DecodePlay(const std::string& q, QueryForm form, const std::vector<std::string>& markers,
+                  const std::string& tag, const std::string& what, TDecodedQuery& d,
+                  TBoatRecord& boat, TTARVSession& session, THttpAnswer& refused);
   TTARVSecretAgent Agent() const;
 
   // The boat lines of a race, best first, and the boat's rank (0 when not in it).

@@ -90,6 +90,9 @@ class IRegattaStore {
   virtual std::optional<TBoatRecord> FindBoat(const std::string& name) = 0;
   virtual std::optional<TBoatRecord> FindBoatById(int64_t id) = 0;
 
+  // Moves the boat (login: the boat is where the server last knew it, from now on).
+  virtual void SetPosition(int64_t boatId, double lat, double lon, TDateTime t) = 0;
+
   // Opens the boat's session, ending every earlier one of that boat.
   virtual void OpenSession(const TSessionRecord& session) = 0;
   virtual std::optional<TSessionRecord> FindSession(int64_t boatId) = 0;

@@ -310,11 +310,11 @@ bool TSqliteStore::AddBoat(TBoatRecord& boat) {
     TStmt s(db,
             "INSERT OR IGNORE INTO boats (name, first_name, last_name, email, port, pw_salt, "
             "pw_hash, pw_iterations, lat, lon, pos_time, coins, race_id, created) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,0,?,0,?)");
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0,?)");
     s.Bind(1, boat.fName).Bind(2, boat.fFirstName).Bind(3, boat.fLastName).Bind(4, boat.fEmail);
     s.Bind(5, boat.fPort).BindBlob(6, boat.fPasswordSalt).BindBlob(7, boat.fPasswordHash);
     s.Bind(8, boat.fPasswordIterations).Bind(9, boat.fLat).Bind(10, boat.fLon);
-    s.Bind(11, boat.fCoins).Bind(12, boat.fCreated);
+    s.Bind(11, boat.fPosTime).Bind(12, boat.fCoins).Bind(13, boat.fCreated);
     s.Step();
     added = sqlite3_changes(db) == 1;
     if (added) boat.fId = sqlite3_last_insert_rowid(db);
@@ -336,6 +336,14 @@ std::optional<TBoatRecord> TSqliteStore::FindBoatById(int64_t id) {
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return ReadBoat(s);
+}
+
+void TSqliteStore::SetPosition(int64_t boatId, double lat, double lon, TDateTime t) {
+  Write([&](sqlite3* db) {
+    TStmt u(db, "UPDATE boats SET lat = ?, lon = ?, pos_time = ? WHERE id = ?");
+    u.Bind(1, lat).Bind(2, lon).Bind(3, t).Bind(4, boatId);
+    u.Step();
+  });
 }
 
 void TSqliteStore::OpenSession(const TSessionRecord& session) {

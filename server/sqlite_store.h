@@ -38,6 +38,7 @@ class TSqliteStore final : public IRegattaStore {
   bool AddBoat(TBoatRecord& boat) override;
   std::optional<TBoatRecord> FindBoat(const std::string& name) override;
   std::optional<TBoatRecord> FindBoatById(int64_t id) override;
+  void SetPosition(int64_t boatId, double lat, double lon, TDateTime t) override;
   void OpenSession(const TSessionRecord& session) override;
   std::optional<TSessionRecord> FindSession(int64_t boatId) override;
   int64_t AddReport(const TPositionReport& report) override;

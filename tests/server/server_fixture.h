@@ -1,0 +1,78 @@
+#pragma once
+// A regatta server on an ephemeral loopback port, with the protocol library as its client: the
+// tests send exactly what the regatta window sends and read the answers with the window's own
+// readers. The server's clock is a manual one, so the tests move time on at will.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "regatta/regatta_settings.h"
+#include "regatta/tarv_answers.h"
+#include "regatta/tarv_requests.h"
+#include "regatta/tarv_secret_agent.h"
+#include "server/http_front.h"
+#include "server/land_checker.h"
+#include "server/regatta_service.h"
+#include "server/sqlite_store.h"
+#include "server/synthetic_wind_model.h"
+#include "util/clock.h"
+
+// A test folder removed at the end.
+struct TTempDir {
+  std::filesystem::path fPath;
+  TTempDir();
+  ~TTempDir();
+};
+
+struct THttpResult {
+  int fStatus = 0;
+  std::string fBody;
+  std::string fContentType;
+};
+
+class ServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts (again) the store, the service and the HTTP listener; land checks when the folder
+  // has coastline files.
+  void StartServer(const std::string& coastDir = "");
+  void StopServer();
+
+  // GET of a request built by the protocol library (its URL minus the base).
+  THttpResult Send(const TRegattaRequest& req);
+  THttpResult Get(const std::string& pathAndQuery);
+  // The path and query of a request's URL (its URL minus the base).
+  static std::string PathOf(const TRegattaRequest& req);
+
+  TNameValueAnswer Register(const std::string& boat, const std::string& port = "Santos",
+                            const std::string& password = "secret1",
+                            const std::string& first = "Ana", const std::string& last = "Lima",
+                            const std::string& email = "ana@example.org");
+  // Logs in with a fresh client token; the session is empty when the login failed.
+  TTARVSession Login(const std::string& boat, const std::string& password = "secret1",
+                     TNameValueAnswer* answer = nullptr);
+  // Registers and logs in.
+  TTARVSession NewBoat(const std::string& boat, const std::string& port = "Santos");
+  TNameValueAnswer PutPoint(const TTARVSession& s, const std::string& boat, double lat, double lon,
+                            float sog = 6, float cog = 90);
+
+  static TTARVKeyPair sKey;
+  static TRegattaSettings sSettings;
+
+  TTempDir fDir;
+  TManualClock fClock{45000.5};
+  std::unique_ptr<TScopedClock> fClockScope;
+  TSyntheticWindModel fWind;
+  std::unique_ptr<TLandChecker> fLand;
+  std::unique_ptr<TSqliteStore> fStore;
+  std::unique_ptr<TRegattaService> fService;
+  std::unique_ptr<THttpFront> fFront;
+  int fPort = 0;
+};

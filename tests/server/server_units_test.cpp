@@ -1,0 +1,113 @@
+// The server's parts on their own: the synthetic winds, the store under concurrent writers and
+// the password hashes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "server/password_hash.h"
+#include "server/sqlite_store.h"
+#include "server/synthetic_wind_model.h"
+#include "server_fixture.h"
+
+TEST(SyntheticWind, BeltsBlowTheWayTheyDoOnEarth) {
+  // Mean wind over two months of six-hourly samples, so the passing lows average out.
+  struct TCase {
+    const char* fWhat;
+    double fLat, fLon;
+    double fFromMin, fFromMax;  // the mean direction the wind comes from
+  } cases[] = {
+      {"north-east trades", 15, 40, 0, 90},
+      {"south-east trades", -15, 20, 90, 180},
+      {"northern westerlies", 45, 30, 180, 315},
+      {"roaring forties", -45, 90, 225, 360},
+  };
+  TSyntheticWindModel model;
+  for (const TCase& c : cases) {
+    double su = 0, sv = 0, speed = 0;
+    const int n = 240;
+    for (int i = 0; i < n; ++i) {
+      double u, v;
+      TSyntheticWindModel::WindUV(c.fLat, c.fLon, 45000.0 + i * 0.25, u, v);
+      su += u;
+      sv += v;
+      TWindSample w;
+      ASSERT_TRUE(model.WindAt(c.fLat, c.fLon, 45000.0 + i * 0.25, w));
+      speed += w.fSpeedKn;
+    }
+    const TWindSample mean = WindFromUV(su / n, sv / n);
+    EXPECT_GE(mean.fFromDeg, c.fFromMin) << c.fWhat;
+    EXPECT_LE(mean.fFromDeg, c.fFromMax) << c.fWhat;
+    EXPECT_GT(speed / n, 5.0) << c.fWhat;
+    EXPECT_LT(speed / n, 35.0) << c.fWhat;
+  }
+}
+
+TEST(SyntheticWind, IsAFunctionOfPlaceAndTime) {
+  TSyntheticWindModel a, b;
+  TWindSample w1, w2, w3;
+  ASSERT_TRUE(a.WindAt(48.2, 20.5, 45123.37, w1));
+  ASSERT_TRUE(b.WindAt(48.2, 20.5, 45123.37, w2));
+  EXPECT_EQ(w1.fSpeedKn, w2.fSpeedKn);
+  EXPECT_EQ(w1.fFromDeg, w2.fFromDeg);
+  // It moves: six hours later the wind there is another.
+  ASSERT_TRUE(a.WindAt(48.2, 20.5, 45123.62, w3));
+  EXPECT_TRUE(w3.fSpeedKn != w1.fSpeedKn || w3.fFromDeg != w1.fFromDeg);
+  EXPECT_FALSE(a.WindAt(95.0, 0.0, 45123.0, w3));
+  EXPECT_DOUBLE_EQ(a.ForecastBase(45123.37), 45123.25);
+}
+
+TEST(SqliteStore, ConcurrentWritersLoseNothingAndShareCommits) {
+  TTempDir dir;
+  const std::string path = (dir.fPath / "s.db").string();
+  std::vector<int64_t> ids;
+  int64_t commits = 0;
+  {
+    TSqliteStore store(path);
+    TBoatRecord boat;
+    boat.fName = "Tern";
+    boat.fPasswordSalt = "s";
+    boat.fPasswordHash = std::string(32, 'h');
+    boat.fPasswordIterations = 1;
+    ASSERT_TRUE(store.AddBoat(boat));
+    TBoatRecord twin = boat;
+    twin.fName = "tern";
+    EXPECT_FALSE(store.AddBoat(twin));  // names are unique whatever their case
+    std::mutex m;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 16; ++t) {
+      writers.emplace_back([&, t] {
+        for (int i = 0; i < 50; ++i) {
+          TPositionReport p;
+          p.fBoatId = boat.fId;
+          p.fTime = 45000 + t + i * 1e-4;
+          p.fLat = t;
+          p.fLon = i;
+          int64_t id = store.AddReport(p);
+          std::lock_guard<std::mutex> lock(m);
+          ids.push_back(id);
+        }
+      });
+    }
+    for (auto& w : writers) w.join();
+    commits = store.CommitCount();
+  }
+  TSqliteStore reopened(path);
+  EXPECT_EQ(reopened.CountReports(), 800);
+  for (int64_t id : ids) ASSERT_TRUE(reopened.HasReport(id)) << id;
+  // 16 writers waiting on one another's fsync: far fewer commits than writes.
+  EXPECT_LT(commits, 800);
+  EXPECT_TRUE(reopened.FindBoat("TERN"));
+}
+
+TEST(PasswordHash, SaltedSlowAndChecked) {
+  TPasswordHash a = HashPassword("secret1", 1000), b = HashPassword("secret1", 1000);
+  EXPECT_NE(a.fSalt, b.fSalt);
+  EXPECT_NE(a.fHash, b.fHash);
+  EXPECT_EQ(a.fHash.size(), 32u);
+  EXPECT_TRUE(VerifyPassword("secret1", a));
+  EXPECT_FALSE(VerifyPassword("secret2", a));
+  EXPECT_FALSE(VerifyPassword("secret1", TPasswordHash{}));
+  EXPECT_EQ(a.fHash.find("secret1"), std::string::npos);
+}
