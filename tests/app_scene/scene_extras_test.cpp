@@ -42,6 +42,8 @@ class SceneExtrasTest : public ::testing::Test {
     hull = world.CreateBody(&bd);
     rudder = world.CreateBody(&bd);
     extras.AttachScene(&world, hull, rudder);
+    EXPECT_EQ(extras.Gates().size(), 3u);  // the default gates
+    extras.fGates.ClearGates(nullptr);
     extras.fOnHornSound = [this] { ++horns; };
     extras.fOnCoinSound = [this] { ++coinSounds; };
     extras.fOnPlaySound = [this](const std::string& s) { sounds.push_back(s); };

@@ -37,6 +37,8 @@ TSceneExtras::TSceneExtras(TLatLonToWorld latlonToBox2D, uint32_t seed)
     fSprites[k].fScale = info.scale;
   }
   fBoatWakeAnim = TZelSpriteAnimation(scene_art::Picture(QStringLiteral("wake")), kWakeFrames);
+  // The main window holds three default gates from the start.
+  fGates.AddDefaultGates();
   fAnimationTimer.setInterval(150);
   QObject::connect(&fAnimationTimer, &QTimer::timeout, [this] { TimerAnimationTimer(); });
 }
@@ -260,11 +262,25 @@ void TSceneExtras::DrawWakeSprite(QPainter& canvas, const TCamera& camera, b2Vec
   canvas.restore();
 }
 
+const QImage& TSceneExtras::Disc(QRgb color) {
+  QImage& disc = fDiscs[color];
+  if (disc.isNull()) {
+    disc = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
+    QPainter p(&disc);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(color));
+    p.drawEllipse(QRectF(0.5, 0.5, 31, 31));
+  }
+  return disc;
+}
+
 void TSceneExtras::DrawWakeBubbles(QPainter& canvas, const TCamera& camera) {
   const double ppm = camera.WorldToScreenExtent(1);
+  const QRectF screen = QRectF(camera.fS1, camera.fS2).normalized();
   canvas.save();
-  canvas.setRenderHint(QPainter::Antialiasing);
-  canvas.setPen(Qt::NoPen);
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform);
   for (b2Body* body : m_wake.m_particles) {
     TBubbleCreationRec* rec = TBoatWake::Rec(body);
     const b2Fixture* fx = body->GetFixtureList();
@@ -281,15 +297,26 @@ void TSceneExtras::DrawWakeBubbles(QPainter& canvas, const TCamera& camera) {
         rec->m_WaveAngle = std::clamp(rec->m_WaveAngle, -10.f, 35.f);
         rec->m_WaveROC = -rec->m_WaveROC;
       }
-      canvas.setBrush(Rgba(col.r, col.g, col.b, float(col.a * ((1 - f) * 0.7 + 0.3))));
+    }
+    // Off screen: nothing to paint (the wave still moved above).
+    const double reach = (1.5 + s) * ppm;
+    if (!screen.adjusted(-reach, -reach, reach, reach).contains(c)) continue;
+    // Circles are stamped from a pre-drawn disc of the particle's colour: a few thousand small
+    // ellipses a frame are too slow through the path rasteriser.
+    const QImage& disc = Disc(Rgba(col.r, col.g, col.b, 1).rgba());
+    auto stamp = [&](QPointF at, double r) {
+      canvas.drawImage(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r), disc);
+    };
+    if (rec->m_type == btWave) {
+      canvas.setOpacity(std::clamp(col.a * ((1 - f) * 0.7 + 0.3), 0.0, 1.0));
       const double lift = -0.5 * DegSin(double(rec->m_WaveAngle)) * ppm;  // pixels, y down
       const double r1 = 0.75 * s * ppm, r2 = 0.45 * s * ppm, side = 0.5 * ppm;
-      canvas.drawEllipse(c, r1, r1);
-      canvas.drawEllipse(c + QPointF(-side, lift), r2, r2);
-      canvas.drawEllipse(c + QPointF(side, lift), r2, r2);
+      stamp(c, r1);
+      stamp(c + QPointF(-side, lift), r2);
+      stamp(c + QPointF(side, lift), r2);
     } else {
-      canvas.setBrush(Rgba(col.r, col.g, col.b, float((1 - f) * 0.8 + 0.2)));
-      canvas.drawEllipse(c, s * ppm, s * ppm);
+      canvas.setOpacity(std::clamp((1 - f) * 0.8 + 0.2, 0.0, 1.0));
+      stamp(c, s * ppm);
     }
   }
   canvas.restore();
@@ -358,8 +385,8 @@ void TSceneExtras::DrawGates(QPainter& canvas, const TCamera& camera) {
     canvas.drawLine(s1, s2);
     // Buoys in the gate colour, with a dark rim and a glint so that they read as floats.
     const double r = TSceneGates::kBuoyRadius * ppm;
-    for (const QPointF& at : {s1, s2}) {
-      if (&at == &s2 && !g->fBuoy2Visible) break;
+    for (int i = 0; i < (g->fBuoy2Visible ? 2 : 1); ++i) {
+      const QPointF at = i == 0 ? s1 : s2;
       canvas.setPen(QPen(Rgba(0.4f, 0.08f, 0.08f, 1), std::max(1.0, r / 10)));
       canvas.setBrush(Rgba(0.8f, 0.2f, 0.2f, 1));
       canvas.drawEllipse(at, r, r);

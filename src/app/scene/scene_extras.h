@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ class TSceneExtras {
  public:
   using TLatLonToWorld = TSceneGates::TLatLonToWorld;
 
-  // latlonToBox2D: the main window's mapping of a geographic position to world metres.
+  // latlonToBox2D: the main window's mapping of a geographic position to world metres. The gate
+  // list starts with the three default gates.
   explicit TSceneExtras(TLatLonToWorld latlonToBox2D, uint32_t seed = 5489u);
   ~TSceneExtras();
   TSceneExtras(const TSceneExtras&) = delete;
@@ -143,6 +145,9 @@ class TSceneExtras {
   b2Body* fHull = nullptr;
   b2Body* fRudder = nullptr;
   std::vector<TCharacterDraw> fBirdDraws;
+  // A filled disc of each particle colour, stamped for the wake bubbles.
+  const QImage& Disc(QRgb color);
+  std::map<QRgb, QImage> fDiscs;
 };
 
 // The coin picture: 30 x 30, transparent, the value in bold yellow inside a yellow ring.
