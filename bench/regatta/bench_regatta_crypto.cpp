@@ -27,16 +27,22 @@ void BM_ClientSealDigest(benchmark::State& state) {
   }
 }
 
+// range(1) = 1: the agent knows the primes (Chinese remainder theorem); 0: only d.
+TTARVSecretAgent Server(const TTARVKeyPair& k, bool withPrimes) {
+  return withPrimes ? TTARVSecretAgent::CreateServer(k)
+                    : TTARVSecretAgent::CreateServer(k.sE, k.sN, k.sD);
+}
+
 void BM_ServerUnsealDigest(benchmark::State& state) {
   const TTARVKeyPair& k = Key(static_cast<int>(state.range(0)));
   const std::string sealed = TTARVSecretAgent::CreateClient(k.sE, k.sN).TARVClientEncrypt(kDigest);
-  const TTARVSecretAgent server = TTARVSecretAgent::CreateServer(k.sE, k.sN, k.sD);
+  const TTARVSecretAgent server = Server(k, state.range(1) != 0);
   for (auto _ : state) benchmark::DoNotOptimize(server.TARVServerDecrypt(sealed));
 }
 
 void BM_ServerSignAnswer(benchmark::State& state) {
   const TTARVKeyPair& k = Key(static_cast<int>(state.range(0)));
-  const TTARVSecretAgent server = TTARVSecretAgent::CreateServer(k.sE, k.sN, k.sD);
+  const TTARVSecretAgent server = Server(k, state.range(1) != 0);
   const std::string answer(600, 'a');
   for (auto _ : state) benchmark::DoNotOptimize(server.TARVServerSign(answer));
 }
@@ -61,8 +67,14 @@ void BM_RequestDigest(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ClientSealDigest)->Arg(206)->Arg(2048)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ServerUnsealDigest)->Arg(206)->Arg(2048)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ServerSignAnswer)->Arg(206)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerUnsealDigest)
+    ->ArgsProduct({{206, 2048}, {0, 1}})
+    ->ArgNames({"bits", "primes"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerSignAnswer)
+    ->ArgsProduct({{206, 2048}, {0, 1}})
+    ->ArgNames({"bits", "primes"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClientVerifyAnswer)->Arg(206)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RequestDigest)->Unit(benchmark::kMicrosecond);
 

@@ -251,30 +251,81 @@ TTARVSecretAgent TTARVSecretAgent::CreateServer(const std::string& sE, const std
   return a;
 }
 
+TTARVSecretAgent TTARVSecretAgent::CreateServer(const TTARVKeyPair& key) {
+  TTARVSecretAgent a = CreateServer(key.sE, key.sN, key.sD);
+  if (key.sP.empty() || key.sQ.empty()) return a;
+  CtxPtr ctx = NewCtx();
+  BnPtr pp(ParseDecimal(key.sP)), qq(ParseDecimal(key.sQ)),
+      prod = NewBn(), pm1 = NewBn(), qm1 = NewBn(), edp = NewBn(), edq = NewBn(), inv = NewBn();
+  // Primes that do not make n are refused rather than producing wrong signatures.
+  if (!BN_mul(prod.get(), pp.get(), qq.get(), ctx.get()) || BN_cmp(prod.get(), a.n) != 0 ||
+      !BN_sub(pm1.get(), pp.get(), BN_value_one()) ||
+      !BN_sub(qm1.get(), qq.get(), BN_value_one()) ||
+      !BN_mod(edp.get(), a.d, pm1.get(), ctx.get()) ||
+      !BN_mod(edq.get(), a.d, qm1.get(), ctx.get()) ||
+      !BN_mod_inverse(inv.get(), qq.get(), pp.get(), ctx.get()))
+    throw ETARVCryptoError("invalid key number");
+  for (BIGNUM* b : {pp.get(), qq.get(), edp.get(), edq.get(), inv.get()})
+    BN_set_flags(b, BN_FLG_CONSTTIME);
+  a.p = pp.release();
+  a.q = qq.release();
+  a.dp = edp.release();
+  a.dq = edq.release();
+  a.qinv = inv.release();
+  return a;
+}
+
+bool TTARVSecretAgent::PrivateOp(BIGNUM* m, const BIGNUM* c, BN_CTX* ctx) const {
+  if (!p) return BN_mod_exp_mont_consttime(m, c, d, n, ctx, nullptr) == 1;
+  BnPtr m1 = NewBn(), m2 = NewBn(), h = NewBn();
+  // m1 = c^dp mod p, m2 = c^dq mod q, m = m2 + q * (qinv * (m1 - m2) mod p).
+  return BN_mod(h.get(), c, p, ctx) &&
+         BN_mod_exp_mont_consttime(m1.get(), h.get(), dp, p, ctx, nullptr) &&
+         BN_mod(h.get(), c, q, ctx) &&
+         BN_mod_exp_mont_consttime(m2.get(), h.get(), dq, q, ctx, nullptr) &&
+         BN_mod_sub(h.get(), m1.get(), m2.get(), p, ctx) &&
+         BN_mod_mul(h.get(), h.get(), qinv, p, ctx) && BN_mul(m, h.get(), q, ctx) &&
+         BN_add(m, m, m2.get());
+}
+
 TTARVSecretAgent::TTARVSecretAgent(TTARVSecretAgent&& o) noexcept
-    : e(o.e), n(o.n), bKeysGenerated(o.bKeysGenerated), d(o.d) {
-  o.e = o.n = o.d = nullptr;
+    : e(o.e),
+      n(o.n),
+      bKeysGenerated(o.bKeysGenerated),
+      d(o.d),
+      p(o.p),
+      q(o.q),
+      dp(o.dp),
+      dq(o.dq),
+      qinv(o.qinv) {
+  o.e = o.n = o.d = o.p = o.q = o.dp = o.dq = o.qinv = nullptr;
 }
 
 TTARVSecretAgent& TTARVSecretAgent::operator=(TTARVSecretAgent&& o) noexcept {
   if (this != &o) {
-    BN_free(e);
-    BN_free(n);
-    BN_clear_free(d);
+    FreeAll();
     e = o.e;
     n = o.n;
     d = o.d;
+    p = o.p;
+    q = o.q;
+    dp = o.dp;
+    dq = o.dq;
+    qinv = o.qinv;
     bKeysGenerated = o.bKeysGenerated;
-    o.e = o.n = o.d = nullptr;
+    o.e = o.n = o.d = o.p = o.q = o.dp = o.dq = o.qinv = nullptr;
   }
   return *this;
 }
 
-TTARVSecretAgent::~TTARVSecretAgent() {
+void TTARVSecretAgent::FreeAll() {
   BN_free(e);
   BN_free(n);
-  BN_clear_free(d);
+  for (BIGNUM* b : {d, p, q, dp, dq, qinv}) BN_clear_free(b);
+  e = n = d = p = q = dp = dq = qinv = nullptr;
 }
+
+TTARVSecretAgent::~TTARVSecretAgent() { FreeAll(); }
 
 int TTARVSecretAgent::ModulusBits() const { return BN_num_bits(n); }
 
@@ -321,8 +372,7 @@ std::string TTARVSecretAgent::TARVServerDecrypt(const std::string& sealedHex) co
   for (size_t i = 0; i < bits.size(); i += k) {
     BnPtr c = FromBits(bits.substr(i, k));
     if (BN_cmp(c.get(), n) >= 0) throw ETARVCryptoError("invalid sealed text");
-    if (!BN_mod_exp_mont_consttime(m.get(), c.get(), d, n, ctx.get(), nullptr))
-      throw ETARVCryptoError("bignum");
+    if (!PrivateOp(m.get(), c.get(), ctx.get())) throw ETARVCryptoError("bignum");
     // A genuine block was k - 1 digits wide.
     if (BN_num_bits(m.get()) > k - 1) throw ETARVCryptoError("invalid sealed text");
     plain += ToBits(m.get(), k - 1);
@@ -363,7 +413,7 @@ std::string TTARVSecretAgent::TARVServerSign(const std::string& aText) const {
   BnPtr reduced = NewBn();
   BnPtr s = NewBn();
   if (!BN_mod(reduced.get(), data.get(), n, ctx.get()) ||
-      !BN_mod_exp_mont_consttime(s.get(), reduced.get(), d, n, ctx.get(), nullptr))
+      !PrivateOp(s.get(), reduced.get(), ctx.get()))
     throw ETARVCryptoError("bignum");
   std::string out(BN_num_bytes(s.get()), '\0');
   BN_bn2bin(s.get(), reinterpret_cast<unsigned char*>(out.data()));
@@ -403,7 +453,8 @@ TTARVKeyPair GenerateSmallKeyPair(int bits) {
     BN_mul(l.get(), p1.get(), q1.get(), ctx.get());
     BN_div(l.get(), nullptr, l.get(), g.get(), ctx.get());
     if (!BN_mod_inverse(dd.get(), e.get(), l.get(), ctx.get())) continue;
-    return {BnToDec(e.get()), BnToDec(nn.get()), BnToDec(dd.get())};
+    return {BnToDec(e.get()), BnToDec(nn.get()), BnToDec(dd.get()), BnToDec(p.get()),
+            BnToDec(q.get())};
   }
   throw ETARVCryptoError("key generation failed");
 }
@@ -416,16 +467,15 @@ TTARVKeyPair GenerateTARVKeyPair(int bits) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_RSA_gen(static_cast<unsigned>(bits)),
                                                           EVP_PKEY_free);
   if (!key) throw ETARVCryptoError("key generation failed");
-  BIGNUM *bn = nullptr, *be = nullptr, *bd = nullptr;
-  if (!EVP_PKEY_get_bn_param(key.get(), "n", &bn) || !EVP_PKEY_get_bn_param(key.get(), "e", &be) ||
-      !EVP_PKEY_get_bn_param(key.get(), "d", &bd)) {
-    BN_free(bn);
-    BN_free(be);
-    BN_clear_free(bd);
-    throw ETARVCryptoError("key generation failed");
-  }
-  BnPtr n(bn), e(be), d(bd);
-  return {BnToDec(e.get()), BnToDec(n.get()), BnToDec(d.get())};
+  BIGNUM *bn = nullptr, *be = nullptr, *bd = nullptr, *bp = nullptr, *bq = nullptr;
+  const bool ok = EVP_PKEY_get_bn_param(key.get(), "n", &bn) &&
+                  EVP_PKEY_get_bn_param(key.get(), "e", &be) &&
+                  EVP_PKEY_get_bn_param(key.get(), "d", &bd) &&
+                  EVP_PKEY_get_bn_param(key.get(), "rsa-factor1", &bp) &&
+                  EVP_PKEY_get_bn_param(key.get(), "rsa-factor2", &bq);
+  BnPtr n(bn), e(be), d(bd), p(bp), q(bq);
+  if (!ok) throw ETARVCryptoError("key generation failed");
+  return {BnToDec(e.get()), BnToDec(n.get()), BnToDec(d.get()), BnToDec(p.get()), BnToDec(q.get())};
 }
 
 void SaveTARVKeyPair(const TTARVKeyPair& key, const std::string& path) {
@@ -433,14 +483,17 @@ void SaveTARVKeyPair(const TTARVKeyPair& key, const std::string& path) {
   ini.Set("key", "e", key.sE);
   ini.Set("key", "n", key.sN);
   ini.Set("key", "d", key.sD);
+  if (!key.sP.empty()) ini.Set("key", "p", key.sP);
+  if (!key.sQ.empty()) ini.Set("key", "q", key.sQ);
   ini.SaveToFile(path);
 }
 
 TTARVKeyPair LoadTARVKeyPair(const std::string& path) {
   TIniText ini;
   ini.LoadFromFile(path);
-  TTARVKeyPair key{ini.Get("key", "e"), ini.Get("key", "n"), ini.Get("key", "d")};
+  TTARVKeyPair key{ini.Get("key", "e"), ini.Get("key", "n"), ini.Get("key", "d"),
+                   ini.Get("key", "p"), ini.Get("key", "q")};
   // Fails here with ETARVCryptoError rather than at the first request.
-  TTARVSecretAgent::CreateServer(key.sE, key.sN, key.sD);
+  TTARVSecretAgent::CreateServer(key);
   return key;
 }

@@ -5,7 +5,8 @@
 //   TARVClientEncrypt (the sealed "ct" and "h" values), TARVlientVerifySignature (the "ts", "ss"
 //   and "sk" checks; tarv_answers.h wraps them), RequestDigest for every play request.
 // Server: GenerateTARVKeyPair once (2048 bits), SaveTARVKeyPair into its own 0600 key file, the
-//   public half into TRegattaSettings; per request TTARVSecretAgent::CreateServer(e, n, d), then
+//   public half into TRegattaSettings; per request TTARVSecretAgent::CreateServer(key) (or
+//   CreateServer(e, n, d), four times slower without the primes), then
 //   TARVServerDecrypt (unseal "ct" and "h"), TARVServerSign (the "ts", "ss" and "sk" values).
 //
 // Texts are UTF-8 std::strings. Sealing and signatures treat a text as one byte per character
@@ -23,6 +24,7 @@
 #include "util/errors.h"
 
 struct TRegattaSettings;
+struct TTARVKeyPair;
 
 // Malformed key strings, a text that cannot be sealed, a sealed text that cannot be unsealed.
 class ETARVCryptoError : public Exception {
@@ -38,6 +40,9 @@ class TTARVSecretAgent {
   // The server's agent: the public key and the private exponent d (decimal).
   static TTARVSecretAgent CreateServer(const std::string& sE, const std::string& sN,
                                        const std::string& sD);
+  // The same from a key pair; with its primes the private operations use the Chinese remainder
+  // theorem (same results, about four times faster at 2048 bits).
+  static TTARVSecretAgent CreateServer(const TTARVKeyPair& key);
 
   TTARVSecretAgent(TTARVSecretAgent&& other) noexcept;
   TTARVSecretAgent& operator=(TTARVSecretAgent&& other) noexcept;
@@ -70,7 +75,17 @@ class TTARVSecretAgent {
 
  private:
   TTARVSecretAgent() = default;
+  void FreeAll();
+  // m = c^d mod n, through the primes when they are known.
+  bool PrivateOp(BIGNUM* m, const BIGNUM* c, BN_CTX* ctx) const;
+
   BIGNUM* d = nullptr;  // private exponent, server only
+  // Primes and CRT exponents (server only, optional): d mod (p-1), d mod (q-1), q^-1 mod p.
+  BIGNUM* p = nullptr;
+  BIGNUM* q = nullptr;
+  BIGNUM* dp = nullptr;
+  BIGNUM* dq = nullptr;
+  BIGNUM* qinv = nullptr;
 };
 
 // The (k - 1)-digit binary blocks that sealing raises to the public exponent, first to last:
@@ -82,10 +97,12 @@ struct TTARVKeyPair {
   std::string sE;  // public exponent, "65537"
   std::string sN;  // modulus
   std::string sD;  // private exponent
+  std::string sP;  // the two primes of n (optional: empty in older key files)
+  std::string sQ;
 };
 // A fresh RSA key of the given modulus size (2048 for the server).
 TTARVKeyPair GenerateTARVKeyPair(int bits = 2048);
-// The server's key file (plain INI text, section [key], names e, n, d), mode 0600.
+// The server's key file (plain INI text, section [key], names e, n, d, p, q), mode 0600.
 void SaveTARVKeyPair(const TTARVKeyPair& key, const std::string& path);
 TTARVKeyPair LoadTARVKeyPair(const std::string& path);
 

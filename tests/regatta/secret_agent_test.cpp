@@ -64,6 +64,18 @@ TEST_P(SealRoundTrip, ServerSignatureVerifiesAndTamperingFails) {
 
 // The block rules hold for any modulus length: a tiny one (many blocks per token), the old 206
 // bits, an odd size, and the server's 2048.
+TEST_P(SealRoundTrip, PrimesGiveTheSameResultsAsThePrivateExponentAlone) {
+  const TTARVSecretAgent viaPrimes = ServerAgent(Key());
+  const TTARVSecretAgent plain = TTARVSecretAgent::CreateServer(Key().sE, Key().sN, Key().sD);
+  const std::string sealed = ClientAgent(Key()).TARVClientEncrypt(kDigest);
+  EXPECT_EQ(plain.TARVServerDecrypt(sealed), kDigest);
+  for (const std::string& text : {std::string("TOKEN42"), std::string(500, 'z')})
+    EXPECT_EQ(viaPrimes.TARVServerSign(text), plain.TARVServerSign(text));
+  TTARVKeyPair wrong = Key();
+  wrong.sP = wrong.sQ;
+  EXPECT_THROW(TTARVSecretAgent::CreateServer(wrong), ETARVCryptoError);
+}
+
 INSTANTIATE_TEST_SUITE_P(KeySizes, SealRoundTrip, ::testing::Values(24, 206, 1031, 2048),
                          [](const auto& info) { return "k" + std::to_string(info.param); });
 

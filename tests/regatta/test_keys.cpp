@@ -38,7 +38,7 @@ TRegattaSettings TestSettings(const TTARVKeyPair& key) {
 }
 
 TTARVSecretAgent ServerAgent(const TTARVKeyPair& key) {
-  return TTARVSecretAgent::CreateServer(key.sE, key.sN, key.sD);
+  return TTARVSecretAgent::CreateServer(key);
 }
 
 TTARVSecretAgent ClientAgent(const TTARVKeyPair& key) {
