@@ -1,0 +1,157 @@
+#include "routing/route_export.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "util/date_time.h"
+
+namespace {
+
+std::string Fixed(double v, int decimals) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string s = buf;
+  if (s == "-0" || s.rfind("-0.", 0) == 0) {  // no negative zero
+    bool zero = true;
+    for (char c : s)
+      if (c >= '1' && c <= '9') zero = false;
+    if (zero) s.erase(0, 1);
+  }
+  return s;
+}
+
+// Longitudes in files are east-positive, in [-180, 180].
+double EastLon(double westLon) {
+  double e = -westLon;
+  while (e > 180.0) e -= 360.0;
+  while (e < -180.0) e += 360.0;
+  return e;
+}
+
+std::string XmlEscaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string Position(double lat, double westLon) {
+  return "[" + Fixed(EastLon(westLon), 5) + "," + Fixed(lat, 5) + "]";
+}
+
+}  // namespace
+
+std::string IsoUtcText(TDateTime t) {
+  // Rounded to the second first, so that 11:59:59.9996 prints as 12:00:00.
+  const double seconds = std::round(t * kSecondsPerDay);
+  return FormatDateTime("yyyy-mm-dd'T'hh:nn:ss", seconds / kSecondsPerDay) + "Z";
+}
+
+void WriteTrackCsv(std::ostream& out, const TWRBestTrack& aTrack) {
+  out << "time_utc,lat,lon,course_deg,leg_nm,boat_speed_kn,twa_deg,tws_kn,isochrone\n";
+  for (size_t i = 0; i < aTrack.Points.size(); ++i) {
+    const TWRTrackPoint& p = aTrack.Points[i];
+    out << IsoUtcText(p.fTime) << ',' << Fixed(p.Lat, 5) << ',' << Fixed(EastLon(p.Lon), 5);
+    if (i == 0) {
+      out << ",,,,,,";
+    } else {
+      out << ',' << Fixed(p.fCourseTo, 1) << ',' << Fixed(p.fLengthTo, 2) << ','
+          << Fixed(p.fBoatSpeed, 2) << ',' << p.fWindAngle << ',' << Fixed(p.fWindSpeed, 1) << ',';
+    }
+    out << p.Text << '\n';
+  }
+}
+
+void WriteTrackGpx(std::ostream& out, const TWRBestTrack& aTrack, const std::string& aName) {
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<gpx version=\"1.1\" creator=\"Tarv router\" "
+         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  if (!aTrack.Points.empty())
+    out << "  <metadata><time>" << IsoUtcText(aTrack.Points.front().fTime)
+        << "</time></metadata>\n";
+  out << "  <trk>\n    <name>" << XmlEscaped(aName) << "</name>\n    <trkseg>\n";
+  for (const TWRTrackPoint& p : aTrack.Points) {
+    out << "      <trkpt lat=\"" << Fixed(p.Lat, 6) << "\" lon=\"" << Fixed(EastLon(p.Lon), 6)
+        << "\"><time>" << IsoUtcText(p.fTime) << "</time>";
+    if (!p.Text.empty()) out << "<name>" << XmlEscaped(p.Text) << "</name>";
+    out << "</trkpt>\n";
+  }
+  out << "    </trkseg>\n  </trk>\n</gpx>\n";
+}
+
+void WriteIsochronesGeoJson(std::ostream& out, const TWRIsochroneSet& aSet,
+                            const TWRBestTrack& aTrack, TDateTime aForecastTime) {
+  out << "{\"type\":\"FeatureCollection\",\"features\":[";
+  bool firstFeature = true;
+  auto feature = [&](const std::string& properties, const std::string& coordinates,
+                     const char* type) {
+    out << (firstFeature ? "\n" : ",\n");
+    firstFeature = false;
+    out << "{\"type\":\"Feature\",\"properties\":{" << properties << "},\"geometry\":{\"type\":\""
+        << type << "\",\"coordinates\":[" << coordinates << "]}}";
+  };
+  size_t iso = 0;
+  std::string coords;
+  int count = 0;
+  for (int32_t ix : aSet.LineIndex) {
+    if (ix >= 0) {
+      if (count++ > 0) coords += ',';
+      coords += Position(aSet.Points[ix].Lat, aSet.Points[ix].Lon);
+      continue;
+    }
+    const float hours = iso < aSet.IsoTimes.size() ? aSet.IsoTimes[iso] : 0.0f;
+    ++iso;
+    const std::string props = "\"name\":\"isochrone\",\"hours\":" + Fixed(hours, 2) +
+                              ",\"time\":" + JsonString(IsoUtcText(aForecastTime + hours / 24.0)) +
+                              ",\"label\":" + JsonString(IsochroneTimeText(hours));
+    // A single point is no line; an empty isochrone is left out.
+    if (count > 0) feature(props, coords, count == 1 ? "MultiPoint" : "LineString");
+    coords.clear();
+    count = 0;
+  }
+  if (!aTrack.Points.empty()) {
+    std::string track;
+    for (size_t i = 0; i < aTrack.Points.size(); ++i) {
+      if (i > 0) track += ',';
+      track += Position(aTrack.Points[i].Lat, aTrack.Points[i].Lon);
+    }
+    feature("\"name\":" + JsonString(aTrack.Name) +
+                ",\"start\":" + JsonString(IsoUtcText(aTrack.Points.front().fTime)) +
+                ",\"eta\":" + JsonString(IsoUtcText(aTrack.Points.back().fTime)),
+            track, aTrack.Points.size() == 1 ? "MultiPoint" : "LineString");
+  }
+  out << "\n]}\n";
+}

@@ -1,0 +1,286 @@
+// router: the fastest route between two positions through a forecast wind, around land.
+//
+//   router --start LAT,LON --dest LAT,LON --wind FILE [--wind FILE...] --polars polars.xml
+//          [--time "yyyy-mm-dd hh:nn"] [--coast FOLDER] [--interval H] [--density low|medium|high]
+//          [--last H] [--land on|off] [--east] [--out PREFIX] [--quiet]
+//
+// Longitudes are west-positive as everywhere in this program, unless --east is given or a number
+// carries a hemisphere letter (12.5E, 8.25W). Times are UTC. Writes PREFIX.csv, PREFIX.gpx and
+// PREFIX_isochrones.geojson and prints a summary line.
+//
+// Exit status: 0 the destination was reached; 1 bad arguments or input files; 2 no route to the
+// destination within the run (the best partial track is still written); 3 the wind cube does not
+// cover the route.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "chart/coast_land_test.h"
+#include "router_inputs.h"
+#include "routing/route_export.h"
+#include "routing/routing_job.h"
+#include "util/clock.h"
+#include "util/great_circle.h"
+#include "util/number_format.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: router --start LAT,LON --dest LAT,LON --wind FILE --polars polars.xml [options]\n"
+    "  --start, --dest LAT,LON  positions in degrees; longitude west-positive unless --east, or\n"
+    "                           with hemisphere letters: 38.7N,9.4W\n"
+    "  --east                   plain longitudes are east-positive (the usual form)\n"
+    "  --time T                 start time, UTC, yyyy-mm-dd hh:nn[:ss] (default: the cube's\n"
+    "                           forecast time)\n"
+    "  --wind FILE              wind cube: FWF, wind server text, or GRIB2 (repeat --wind for\n"
+    "                           one GRIB2 file per forecast time)\n"
+    "  --polars FILE            polars.xml of the boat\n"
+    "  --coast FOLDER           folder with gshhs_h.b, gshhs_i.b, gshhs_l.b (no land checks\n"
+    "                           without it)\n"
+    "  --land on|off            land collision checks (default on when --coast is given)\n"
+    "  --interval H             hours between isochrones (default 0.25)\n"
+    "  --density low|medium|high  isochrone point density (default medium)\n"
+    "  --last H                 hours to compute at most (default 72)\n"
+    "  --out PREFIX             output files PREFIX.csv, PREFIX.gpx, PREFIX_isochrones.geojson\n"
+    "                           (default route)\n"
+    "  --quiet                  no progress on standard error\n";
+
+struct TOptions {
+  std::string start, dest, time, polars, coast, out = "route";
+  std::vector<std::string> wind;
+  bool east = false, quiet = false;
+  int land = -1;  // -1 default
+  double interval = 0.25;
+  int last = 72;
+  TWRPointDensityType density = pdMed;
+};
+
+TOptions ParseArgs(int argc, char** argv) {
+  TOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw ERouterInput("missing value after " + a);
+      return argv[++i];
+    };
+    if (a == "--start")
+      o.start = value();
+    else if (a == "--dest")
+      o.dest = value();
+    else if (a == "--time")
+      o.time = value();
+    else if (a == "--wind")
+      o.wind.push_back(value());
+    else if (a == "--polars")
+      o.polars = value();
+    else if (a == "--coast")
+      o.coast = value();
+    else if (a == "--out")
+      o.out = value();
+    else if (a == "--east")
+      o.east = true;
+    else if (a == "--quiet")
+      o.quiet = true;
+    else if (a == "--land") {
+      const std::string v = LowerCase(value());
+      if (v == "on")
+        o.land = 1;
+      else if (v == "off")
+        o.land = 0;
+      else
+        throw ERouterInput("--land takes on or off, not \"" + v + "\"");
+    } else if (a == "--interval") {
+      const std::string v = value();
+      if (!TryStrToFloat(v, o.interval) || !(o.interval >= 1.0 / 60.0) || o.interval > 24.0)
+        throw ERouterInput("--interval takes hours from 1/60 to 24, not \"" + v + "\"");
+    } else if (a == "--last") {
+      const std::string v = value();
+      if (!TryStrToInt(v, o.last) || o.last < 1 || o.last > 2400)
+        throw ERouterInput("--last takes whole hours from 1 to 2400, not \"" + v + "\"");
+    } else if (a == "--density") {
+      const std::string v = LowerCase(value());
+      if (v == "low")
+        o.density = pdLow;
+      else if (v == "medium" || v == "med")
+        o.density = pdMed;
+      else if (v == "high" || v == "hi")
+        o.density = pdHi;
+      else
+        throw ERouterInput("--density takes low, medium or high, not \"" + v + "\"");
+    } else if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else {
+      throw ERouterInput("unknown argument \"" + a + "\"");
+    }
+  }
+  if (o.start.empty() || o.dest.empty()) throw ERouterInput("--start and --dest are required");
+  if (o.wind.empty()) throw ERouterInput("--wind is required");
+  if (o.polars.empty()) throw ERouterInput("--polars is required");
+  if (o.land == 1 && o.coast.empty()) throw ERouterInput("--land on needs --coast FOLDER");
+  return o;
+}
+
+std::string Fmt(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string PositionText(float lat, float lonWest) {
+  return Fmt("%.4f", lat) + "," + Fmt("%.4f", -lonWest) + " (east-positive)";
+}
+
+void WriteFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  std::ofstream out(path);
+  if (!out) throw ERouterInput("cannot write " + path);
+  write(out);
+  if (!out.good()) throw ERouterInput("cannot write " + path);
+}
+
+int Run(int argc, char** argv) {
+  const TOptions o = ParseArgs(argc, argv);
+  float lat1, lon1, lat2, lon2;
+  ParsePosition(o.start, o.east, lat1, lon1);
+  ParsePosition(o.dest, o.east, lat2, lon2);
+
+  std::unique_ptr<TWindCube> cube = LoadWindCube(o.wind, lat1, lon1, lat2, lon2);
+  std::shared_ptr<TBoatPolarsDatabase> polars = LoadPolars(o.polars);
+  const TDateTime start = o.time.empty() ? cube->fTimestamp : ParseUtcTime(o.time);
+
+  // The cube must hold the start and the destination, and the start time.
+  int32_t twd;
+  float tws;
+  const double startHours = (start - cube->fTimestamp) * 24.0;
+  const double cubeHours = (cube->NumForecasts() - 1) * cube->fForecastInterval * 24.0;
+  if (!(startHours >= 0.0) || startHours >= cubeHours) {
+    std::cerr << "router: the wind cube does not cover the start time: it runs from "
+              << IsoUtcText(cube->fTimestamp) << " to "
+              << IsoUtcText(cube->fTimestamp + cubeHours / 24.0) << "\n";
+    return 3;
+  }
+  for (auto [lat, lon, what] :
+       {std::tuple{lat1, lon1, "start"}, std::tuple{lat2, lon2, "destination"}}) {
+    if (!cube->getWindForecastSample(lat, lon, startHours, twd, tws)) {
+      std::cerr << "router: the wind cube does not cover the " << what << " "
+                << PositionText(lat, lon) << "\n";
+      return 3;
+    }
+  }
+
+  TRoutingJob job;
+  job.fPolars = polars;
+  job.SetOwnedWindCube(std::move(cube));
+  job.fStartTime = start;
+  job.fLatIni = lat1;
+  job.fLonIni = lon1;
+  job.fLatDest = lat2;
+  job.fLonDest = lon2;
+  // The engine counts its last isochrone in hours after the forecast time; --last counts from
+  // the start, whatever the age of the forecast.
+  job.fLastIsochrone = static_cast<int32_t>(std::ceil(startHours - 1e-9)) + o.last;
+  job.fIsoInterval = static_cast<float>(o.interval);
+  job.fIsoPtDensity = o.density;
+  // The chart tool window's settings for a run.
+  job.fTreeConeAngle = 79;
+  job.fBranchCount = 60;
+  job.fBaseIsoPointCount = 80;
+  job.fIsochroneFrequency = IsochroneFrequencyForLength(o.last);
+  job.fbLandCollision = !o.coast.empty() && o.land != 0;
+
+  if (job.fbLandCollision) {
+    TCoastResolution resolution;
+    double ms = 0;
+    const TCoastlineSet coast = LoadCoastlineFor(o.coast, lat1, lon1, lat2, lon2, resolution, ms);
+    const TCoastLandTest land(coast.List(resolution));
+    if (land.IsLand(lat1, lon1))
+      throw ERouterInput("the start " + PositionText(lat1, lon1) + " is on land");
+    if (land.IsLand(lat2, lon2))
+      throw ERouterInput("the destination " + PositionText(lat2, lon2) + " is on land");
+    const int32_t polys = job.BuildPolygonCache(coast);
+    if (!o.quiet)
+      std::cerr << "router: " << CoastlineFileName(resolution) << " read in " << Fmt("%.0f", ms)
+                << " ms, polys:" << polys << "\n";
+  } else if (!o.quiet) {
+    std::cerr << "router: no terrain nearby (no land checks)\n";
+  }
+
+  if (!o.quiet) {
+    job.fProgressIsoFrequency = 6;
+    job.OnProgress = [](TRoutingJob& j, float hour, double percent) {
+      std::cerr << "router: " << Fmt("%4.0f", percent) << "% iso=" << hour
+                << "h points=" << j.fWRCalc.fPoints.size() << "\n";
+    };
+  }
+  job.Execute();
+  if (!o.quiet)
+    for (const std::string& line : job.fLog) std::cerr << "  " << line << "\n";
+  if (job.fStatus == 2) {
+    std::cerr << "router: routing failed: " << job.fErrorMessage << "\n";
+    return 2;
+  }
+
+  TWRBestTrack track = job.BestTrack();
+  // The isochrone file holds every isochrone, not only the labelled ones.
+  const int32_t frequency = job.fIsochroneFrequency;
+  job.fIsochroneFrequency = 0;
+  const TWRIsochroneSet isochrones = job.Isochrones();
+  job.fIsochroneFrequency = frequency;
+
+  if (track.Points.size() < 2) {
+    std::cerr << "router: no route: no leg could be sailed from the start\n";
+    return 2;
+  }
+  WriteFile(o.out + ".csv", [&](std::ostream& s) { WriteTrackCsv(s, track); });
+  WriteFile(o.out + ".gpx", [&](std::ostream& s) { WriteTrackGpx(s, track, "WR_best"); });
+  WriteFile(o.out + "_isochrones.geojson", [&](std::ostream& s) {
+    WriteIsochronesGeoJson(s, isochrones, track, job.fWindsTimestamp);
+  });
+
+  const std::vector<TwrPoint*> best = job.fWRCalc.GetBestTrack();
+  const TwrPoint* end = best.back();
+  const bool reached = end->gcDistanceToDestination < 1.0f;
+  float shortest, longest;
+  job.fWRCalc.CountSuccessTracks(shortest, longest);
+  std::cout << (reached ? "ETA " : "best reach ") << IsoUtcText(end->fTrackTime) << "  elapsed "
+            << Fmt("%.2f", (end->fTrackTime - start) * 24.0) << " h  sailed "
+            << Fmt("%.1f", end->TrackLength()) << " nm  great circle "
+            << Fmt("%.1f", job.fWRCalc.LGCDistance()) << " nm  isochrones "
+            << job.fWRCalc.fIsochronesList.size() << "  points " << job.fWRCalc.fPoints.size()
+            << "  run time " << Fmt("%.2f", job.fCalcSeconds) << " s\n";
+  if (reached) return 0;
+
+  // Why did the run stop short? Wind at the best point when the run ended?
+  const TDateTime endHours = (end->fTrackTime - job.fWindsTimestamp) * 24.0;
+  if (!job.WindCube()->getWindForecastSample(end->Lat, end->Lon, endHours + job.fIsoInterval, twd,
+                                             tws)) {
+    std::cerr << "router: the wind cube does not cover the route: no wind beyond "
+              << PositionText(end->Lat, end->Lon) << " at " << IsoUtcText(end->fTrackTime) << "; "
+              << Fmt("%.1f", end->gcDistanceToDestination) << " nm to go\n";
+    return 3;
+  }
+  std::cerr << "router: destination not reached within " << o.last << " h ("
+            << Fmt("%.1f", end->gcDistanceToDestination)
+            << " nm to go); the best partial track was written\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const ERouterInput& e) {
+    std::cerr << "router: " << e.what() << "\n";
+    if (argc <= 1) std::cerr << kUsage;
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "router: " << e.what() << "\n";
+    return 1;
+  }
+}
