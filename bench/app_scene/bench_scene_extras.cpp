@@ -30,7 +30,8 @@ TCamera View(QPointF c, double ppm) {
   return cam;
 }
 
-void BM_SeaTilesReused(benchmark::State& state) {
+// One frame of sea tiles, with the buffer kept (reused) or reset first (rebuilt).
+void SeaTiles(benchmark::State& state, bool rebuild) {
   App();
   QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&canvas);
@@ -38,22 +39,14 @@ void BM_SeaTilesReused(benchmark::State& state) {
   tiles.fTileBMP = scene_art::Picture("seaPhoto");
   tiles.fTileSize = 100;
   tiles.RenderToCanvas(p, View(QPointF(10, 10), 10));
-  for (auto _ : state) tiles.RenderToCanvas(p, View(QPointF(10, 10), 10));
-}
-BENCHMARK(BM_SeaTilesReused)->Unit(benchmark::kMillisecond);
-
-void BM_SeaTilesRebuilt(benchmark::State& state) {
-  App();
-  QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
-  QPainter p(&canvas);
-  TzelTileRenderer tiles;
-  tiles.fTileBMP = scene_art::Picture("seaPhoto");
-  tiles.fTileSize = 100;
   for (auto _ : state) {
-    tiles.ResetBuffer();
+    if (rebuild) tiles.ResetBuffer();
     tiles.RenderToCanvas(p, View(QPointF(10, 10), 10));
   }
 }
+void BM_SeaTilesReused(benchmark::State& state) { SeaTiles(state, false); }
+void BM_SeaTilesRebuilt(benchmark::State& state) { SeaTiles(state, true); }
+BENCHMARK(BM_SeaTilesReused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeaTilesRebuilt)->Unit(benchmark::kMillisecond);
 
 struct FullWake {

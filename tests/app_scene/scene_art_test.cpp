@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include "app/scene/animated_characters.h"
+#include "app/scene/zel_sprite_animation.h"
 
 namespace {
 
@@ -85,6 +87,46 @@ TEST(SceneSounds, PlaysKnownSoundsOnlyWhileEnabled) {
   EXPECT_FALSE(sounds.Play("nothing.mp3"));
   sounds.fEnabled = false;
   EXPECT_FALSE(sounds.Play("coin.mp3"));
+}
+
+}  // namespace
+
+namespace {
+
+// Three 10 x 20 frames: red, green, blue; the green one is white on its right half.
+QImage ThreeFrames() {
+  QImage strip(30, 20, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&strip);
+  p.fillRect(0, 0, 10, 20, Qt::red);
+  p.fillRect(10, 0, 10, 20, Qt::green);
+  p.fillRect(15, 0, 5, 20, Qt::white);
+  p.fillRect(20, 0, 10, 20, Qt::blue);
+  return strip;
+}
+
+TEST(ZelSpriteAnimation, DrawsOnlyTheCurrentFrameMirroredOnRequest) {
+  TZelSpriteAnimation sprite(ThreeFrames(), 3);
+  sprite.SetLength(40);  // 40 px tall, 20 px wide: one frame's aspect
+  EXPECT_EQ(sprite.fLados, QSizeF(20, 40));
+  sprite.fCenter = QPointF(50, 50);
+  QImage canvas(100, 100, QImage::Format_ARGB32_Premultiplied);
+  auto draw = [&] {
+    canvas.fill(Qt::black);
+    QPainter p(&canvas);
+    sprite.RenderToCanvas(p);
+  };
+  sprite.fCurrentFrame = 1;
+  draw();
+  EXPECT_EQ(canvas.pixel(44, 50), QColor(Qt::green).rgba());
+  EXPECT_EQ(canvas.pixel(56, 50), QColor(Qt::white).rgba());
+  EXPECT_EQ(canvas.pixel(50, 25), QColor(Qt::black).rgba());  // nothing beyond the frame
+  sprite.fbFlipHorizontal = true;
+  draw();
+  EXPECT_EQ(canvas.pixel(44, 50), QColor(Qt::white).rgba());
+  EXPECT_EQ(canvas.pixel(56, 50), QColor(Qt::green).rgba());
+  sprite.fFrameCount = 0;
+  draw();
+  EXPECT_EQ(canvas.pixel(50, 50), QColor(Qt::black).rgba());
 }
 
 }  // namespace
