@@ -13,6 +13,10 @@
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/number_format.h"
 #include "util/state_box.h"
+#ifdef SAIL_HAVE_APP_SCENE
+#include "app/scene/scene_art.h"
+#include "app/scene/scene_extras.h"
+#endif
 
 namespace {
 
@@ -433,7 +437,16 @@ void TFormSailboatApp::BuildControlsPanel() {
   btnToggleAuto1 = new TZelfmxImageSequence(back);
   btnToggleAuto1->setObjectName("btnToggleAuto1");
   btnToggleAuto1->setFixedSize(80, 24);
-  btnToggleAuto1->SetAnimationBitmap(AutopilotFrames());
+  QImage autopilotFrames;
+#ifdef SAIL_HAVE_APP_SCENE
+  // The project's picture holds the three frames at scale 2: brought to the control's cells.
+  autopilotFrames = scene_art::Picture("autopilotButton");
+  if (!autopilotFrames.isNull())
+    autopilotFrames =
+        autopilotFrames.scaled(240, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+#endif
+  btnToggleAuto1->SetAnimationBitmap(autopilotFrames.isNull() ? AutopilotFrames()
+                                                              : autopilotFrames);
   btnToggleAuto1->SetFrameCount(3);
   side->addWidget(btnToggleAuto1, 2, 0, 1, 2);
   connect(btnToggleAuto1, &QAbstractButton::clicked, this, [this] { AutopilotSwitchClick(); });

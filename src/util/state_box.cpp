@@ -47,7 +47,11 @@ bool ReadDouble(const QVariant& v, double& out) {
 QWidget* FindControl(QObject* owner, const QString& name) {
   if (!owner || name.isEmpty()) return nullptr;
   if (owner->objectName() == name && owner->isWidgetType()) return static_cast<QWidget*>(owner);
-  return owner->findChild<QWidget*>(name);
+  if (QWidget* w = owner->findChild<QWidget*>(name)) return w;
+  // Component names are matched without regard to case, as the window files were written.
+  for (QWidget* w : owner->findChildren<QWidget*>())
+    if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+  return nullptr;
 }
 
 struct TCipherCtx {

@@ -190,7 +190,7 @@ TEST(StateBox, MissingAndUnreadableValuesKeepOrDefaultAsTheControlKindSays) {
     QSettings ini(data.Path() + "state.ini", QSettings::IniFormat);
     ini.setValue("F_State/trackbarMainSheet", "not a number");
     ini.setValue("F_State/memoNotesCount", 0);
-    ini.setValue("F_State/cbWake", 1);
+    ini.setValue("F_State/CBWAKE", 1);    // the entry names the control in other case
     ini.setValue("F_State/swSounds", 0);  // unchanged: no handler call
   }
   TStateWindow w("F");
@@ -199,7 +199,7 @@ TEST(StateBox, MissingAndUnreadableValuesKeepOrDefaultAsTheControlKindSays) {
   w.date->setDate(QDate(2001, 1, 1));
   // A name the owner does not hold is skipped and the entries after it are still read.
   w.box->SetCompList(
-      {"nosuchControl", "trackbarMainSheet", "memoNotes", "calStart", "cbWake", "swSounds"});
+      {"nosuchControl", "trackbarMainSheet", "memoNotes", "calStart", "CBWAKE", "swSounds"});
   w.box->ReadStateFromIni();
   EXPECT_EQ(w.track->value(), 42);
   EXPECT_EQ(w.memo->toPlainText(), "kept");
