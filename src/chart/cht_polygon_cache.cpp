@@ -122,11 +122,7 @@ void TChtPolygonCache::BuildIndex() {
   const double side = std::sqrt(w * h / cells);
   fCols = static_cast<int>(std::clamp(std::ceil(w / side), 1.0, 2048.0));
   fRows = static_cast<int>(std::clamp(std::ceil(h / side), 1.0, 2048.0));
-  fCellW = w / fCols;
-  fCellH = h / fRows;
-
   // Two passes: count the edges of every cell, then place them (one contiguous array).
-  std::vector<uint32_t> counts(size_t(fCols) * fRows + 1, 0);
   auto forEachEdge = [&](auto&& visit) {
     for (int32_t p = 0; p < static_cast<int32_t>(Polygons.size()); ++p) {
       const std::vector<TPointF>& pts = Polygons[p].Points;
@@ -142,6 +138,25 @@ void TChtPolygonCache::BuildIndex() {
     r0 = CellOf(b.Top - kCellMargin, PolyCacheRect.Top, 1 / fCellH, fRows);
     r1 = CellOf(b.Bottom + kCellMargin, PolyCacheRect.Top, 1 / fCellH, fRows);
   };
+  // An edge goes into every cell its box meets. Long edges (the sides a clip leaves along the
+  // cache's border, or a hostile file's) fill many cells: coarsen the grid until the entries stay
+  // within a few per edge, so that memory never grows with the square of the edges.
+  const double budget = 8.0 * double(edges) + 4096;
+  if (budget > 2e9) return;  // beyond 32-bit offsets: the plain scan answers
+  for (;;) {
+    fCellW = w / fCols;
+    fCellH = h / fRows;
+    double entries = 0;
+    forEachEdge([&](const TIndexedEdge& e) {
+      int c0, c1, r0, r1;
+      cellRange(e, c0, c1, r0, r1);
+      entries += double(c1 - c0 + 1) * double(r1 - r0 + 1);
+    });
+    if (entries <= budget || (fCols == 1 && fRows == 1)) break;
+    fCols = std::max(1, fCols / 2);
+    fRows = std::max(1, fRows / 2);
+  }
+  std::vector<uint32_t> counts(size_t(fCols) * fRows + 1, 0);
   forEachEdge([&](const TIndexedEdge& e) {
     int c0, c1, r0, r1;
     cellRange(e, c0, c1, r0, r1);

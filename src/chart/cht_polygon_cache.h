@@ -6,6 +6,7 @@
 // (CreatePolygonCache does it); every answer is the one the plain scan over all polygons and
 // edges gives (checkLandCollisionScan), only faster.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,8 @@ class TChtPolygonCache {
   // Builds the edge index over the current polygons (call after the last Add).
   void BuildIndex();
   bool HasIndex() const { return fIndexed; }
+  // Edge entries held by the index over all its cells (at most 8 per edge plus 4096).
+  size_t IndexEntries() const { return fCellEdges.size(); }
 
   // Does the leg S = (LonStart, LatStart) -> E = (LonEnd, LatEnd) cross a coastline edge?
   // Returns false when S or E lies outside PolyCacheRect (Left <= x < Right, Top <= y < Bottom):

@@ -191,6 +191,28 @@ TEST(LandCollisionIndex, AgreesExactlyWithThePlainScan) {
   }
 }
 
+TEST(LandCollisionIndex, LongEdgesDoNotBlowUpTheIndex) {
+  // Thousands of edges each spanning the whole cache, as a hostile file could give: put in every
+  // cell they meet, they would need millions of entries.
+  TChtPolygonCache cache;
+  cache.PolyCacheRect = {0, 0, 10, 10};
+  std::vector<TPointF> zigzag;
+  for (int i = 0; i < 4000; ++i) zigzag.push_back({i % 2 ? 9.99f : 0.01f, 0.01f + i * 0.0025f});
+  cache.Add(Slim(std::move(zigzag)));
+  cache.BuildIndex();
+  ASSERT_TRUE(cache.HasIndex());
+  EXPECT_LE(cache.IndexEntries(), 8u * 4000 + 4096);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> at(0.f, 9.99f);
+  for (int i = 0; i < 2000; ++i) {
+    const TPointF s{at(rng), at(rng)}, e{at(rng), at(rng)};
+    const TLegAnswer fast = Ask(cache, s, e), plain = Ask(cache, s, e, true);
+    ASSERT_EQ(fast.collided, plain.collided) << i;
+    ASSERT_EQ(fast.lat, plain.lat) << i;
+    ASSERT_EQ(fast.lon, plain.lon) << i;
+  }
+}
+
 TEST(LandCollisionIndex, AddingAPolygonDropsTheIndex) {
   TChtPolygonCache cache = IslandCache(true);
   cache.Add(Slim({{1, 1}, {2, 1}, {2, 2}, {1, 2}}));
