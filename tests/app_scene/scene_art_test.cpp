@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSoundEffect>
 
 #include "app/scene/animated_characters.h"
 #include "app/scene/zel_sprite_animation.h"
@@ -79,6 +82,26 @@ TEST(SceneArt, SoundNamesMapOntoTheProjectsWavFiles) {
   }
   EXPECT_EQ(scene_art::SoundUrl("horn.mp3").toString(), "qrc:/sounds/horn.wav");
   EXPECT_TRUE(scene_art::SoundUrl("trumpet.mp3").isEmpty());
+}
+
+QSoundEffect::Status LoadedStatus(const QUrl& url) {
+  QSoundEffect effect;
+  effect.setSource(url);
+  QElapsedTimer t;
+  t.start();
+  while (effect.status() == QSoundEffect::Loading && t.elapsed() < 3000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return effect.status();
+}
+
+TEST(SceneSounds, EverySoundFileDecodes) {
+  for (const char* name :
+       {"horn.mp3", "coin.mp3", "crashBoat.mp3", "swans.mp3", "seaBirds.mp3", "ship.mp3"}) {
+    EXPECT_EQ(LoadedStatus(scene_art::SoundUrl(name)), QSoundEffect::Ready) << name;
+  }
+  // A file that is no WAV is refused, so the check above means something.
+  EXPECT_EQ(LoadedStatus(QUrl("qrc:/pictures/coin.png")), QSoundEffect::Error);
 }
 
 TEST(SceneSounds, PlaysKnownSoundsOnlyWhileEnabled) {
