@@ -504,9 +504,11 @@ void TSailboat::ApplyForcesToBoat() {
   m_HullDrag = float(k) * u;
   m_HullDragPos = m_boatHull->GetPosition();
   m_boatHull->ApplyForce(m_HullDrag, m_HullDragPos, true);
-  // Rotation damping.
-  m_boatHull->ApplyAngularImpulse(
-      -0.03f * m_boatHull->GetInertia() * m_boatHull->GetAngularVelocity(), true);
+  // Rotation damping, with the hull's inertia about its centre of mass (GetInertia is about the
+  // body origin).
+  const b2Vec2 lc = m_boatHull->GetLocalCenter();
+  const float I = m_boatHull->GetInertia() - m_boatHull->GetMass() * b2Dot(lc, lc);
+  m_boatHull->ApplyAngularImpulse(-0.03f * I * m_boatHull->GetAngularVelocity(), true);
 }
 
 void TSailboat::ApplyCheats() {

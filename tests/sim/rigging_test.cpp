@@ -1,0 +1,266 @@
+// The chain builder, the rigging of the boat, bow-sail selection and the per-sail estimates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sim/exponential_moving_average_vector.h"
+#include "sim/rope_chain.h"
+#include "sim/sailboat.h"
+#include "sim/settings.h"
+
+namespace {
+
+TEST(RopeChain, SegmentCountsForPiecesOfAFlattenedCurve) {
+  EXPECT_EQ(SegmentCountFor(0.65, 0.65), 1);
+  EXPECT_EQ(SegmentCountFor(0.3, 0.65), 1);
+  EXPECT_EQ(SegmentCountFor(1.3, 0.65), 3);
+  EXPECT_EQ(SegmentCountFor(2.0, 0.65), 4);
+}
+
+TEST(RopeChain, CollinearPointsFlattenToTheirEndPoints) {
+  const std::vector<b2Vec2> pts = {{0, 0}, {1, 0}, {2, 0}};
+  const std::vector<b2Vec2> control = SmoothControlPolygon(pts, 0.5);
+  EXPECT_EQ(control.size(), 3 * pts.size() - 2);
+  const std::vector<b2Vec2> flat = FlattenControlPolygon(control, 0.1);
+  ASSERT_EQ(flat.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(flat[i].x, pts[i].x);
+    EXPECT_FLOAT_EQ(flat[i].y, pts[i].y);
+  }
+}
+
+TEST(RopeChain, CurvedPointsFlattenWithinTheTolerance) {
+  const std::vector<b2Vec2> pts = {{0, 0}, {1, 1}, {2, 0}};
+  const std::vector<b2Vec2> flat = FlattenControlPolygon(SmoothControlPolygon(pts, 0.5), 0.01);
+  EXPECT_GT(flat.size(), 3u);
+  // The curve passes through the design points.
+  bool throughApex = false;
+  for (const b2Vec2& p : flat) throughApex = throughApex || (p - b2Vec2(1, 1)).Length() < 1e-5f;
+  EXPECT_TRUE(throughApex);
+  EXPECT_FLOAT_EQ(flat.front().x, 0.0f);
+  EXPECT_FLOAT_EQ(flat.back().x, 2.0f);
+}
+
+TEST(RopeChain, BuildsJoinedSegmentsNoLongerThanTheMaximum) {
+  b2World world(b2Vec2(0, 0));
+  b2BodyDef bd;
+  b2Body* anchor = world.CreateBody(&bd);
+  TZelSail chain("test");
+  BuildRopeChain({{0, 0}, {1.4f, 0}}, &world, 0.5, 0.0, 1.0, 0.65, 0.1, anchor, nullptr, chain);
+  ASSERT_EQ(chain.Count(), 3);
+  for (b2Body* b : chain.Segments()) {
+    const b2EdgeShape* e = SegmentEdge(b);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR((e->m_vertex2 - e->m_vertex1).Length(), 1.4f / 3, 1e-5);
+    EXPECT_GT(b->GetMass(), 0.0f);  // a massed edge
+    // The edge is centred on the body's origin.
+    EXPECT_NEAR((e->m_vertex1 + e->m_vertex2).Length(), 0.0f, 1e-6);
+  }
+  EXPECT_EQ(world.GetJointCount(), 3);  // anchor-first, first-second, second-third
+
+  TZelSail none("none");
+  BuildRopeChain({{0, 0}}, &world, 0.5, 0.0, 1.0, 0.65, 0.1, anchor, nullptr, none);
+  BuildRopeChain({{0, 0}, {1, 0}}, nullptr, 0.5, 0.0, 1.0, 0.65, 0.1, anchor, nullptr, none);
+  EXPECT_EQ(none.Count(), 0);
+}
+
+struct Boat {
+  b2World world{b2Vec2(0, 0)};
+  TManualClock clock;
+  TSailboat boat{&world, nullptr, b2Vec2(0, 10), &clock};
+};
+
+TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
+  Boat b;
+  const b2Fixture* hull = b.boat.m_boatHull->GetFixtureList();
+  EXPECT_EQ(hull->GetFilterData().categoryBits, 2);
+  EXPECT_EQ(hull->GetFilterData().maskBits, 227);
+  // The hull outline's area, 31 m^2 (two convex fixtures), times density 50.
+  EXPECT_NEAR(b.boat.m_boatHull->GetMass(), 50.0f * 31.0f, 0.5f);
+  for (TZelSail* sail : {&b.boat.mainSailSegments, &b.boat.jibSailSegments,
+                         &b.boat.GenoaSailSegments, &b.boat.SpiSailSegments}) {
+    ASSERT_GE(sail->Count(), 3) << sail->sailName;
+    for (b2Body* seg : sail->Segments()) {
+      EXPECT_FLOAT_EQ(seg->GetMass(), 1.2f) << sail->sailName;
+      EXPECT_NEAR(seg->GetInertia(), 1.0f, 1e-5) << sail->sailName;
+      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().categoryBits, 4);
+      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, 253);
+      const b2EdgeShape* e = SegmentEdge(seg);
+      EXPECT_LE((e->m_vertex2 - e->m_vertex1).Length(), 0.65f + 1e-5f) << sail->sailName;
+    }
+  }
+  for (b2Body* seg : b.boat.birutaSegments.Segments()) {
+    EXPECT_FLOAT_EQ(seg->GetMass(), 10.0f);
+    EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, 0);
+  }
+  EXPECT_TRUE(b.boat.IsMoored());
+  EXPECT_NEAR(b.boat.getOutHaulLength(), 0.75f, 1e-6);
+  EXPECT_FLOAT_EQ(b.boat.getSheetLength(b.boat.m_jibSheet), 3.0f);
+  b.boat.ApplyControlSettings(0.0, 1.0, 0.5);
+  EXPECT_FLOAT_EQ(b.boat.getSheetLength(b.boat.m_jibSheet), 1.0f);
+  EXPECT_FLOAT_EQ(b.boat.getSheetLength(b.boat.m_mainSheet), 7.0f);
+}
+
+TEST(Rigging, SheetsAreSlackBelowTheirLengthAndHoldAtIt) {
+  Boat b;
+  b.boat.Release();
+  const double value = std::log(1.5 / 0.3) / std::log(7.0 / 0.3);  // a 1.5 m main sheet
+  b.boat.ApplyControlSettings(0.5, value, 0.5);
+  EXPECT_NEAR(b.boat.getSheetLength(b.boat.m_mainSheet), 1.5f, 1e-5);
+  b.boat.updateWindVectors(b2Vec2(0.0f, 0.0f));
+  b.boat.m_boom->SetAngularVelocity(3.0f);  // swing the boom out hard
+  float longest = 0;
+  for (int i = 0; i < 60; ++i) {
+    b.world.Step(1.0f / 30, 8, 3);
+    longest = std::max(
+        longest, (b.boat.m_mainSheet->GetAnchorA() - b.boat.m_mainSheet->GetAnchorB()).Length());
+  }
+  EXPECT_LE(longest, 1.5f + 0.05f);  // metres: held at its length
+  EXPECT_GT(longest, 1.0f);          // the boom went out until the sheet came tight
+}
+
+TEST(BowSail, SelectionChangesWhichSailAndCarAreInUse) {
+  Boat b;
+  EXPECT_EQ(b.boat.getBowSailName(), "jib");
+  EXPECT_TRUE(b.boat.jibSailSegments.fInUse);
+  EXPECT_FALSE(b.boat.GenoaSailSegments.fInUse);
+  b.boat.SetBowSailType(bstGenoa);
+  EXPECT_EQ(b.boat.getBowSailName(), "Genoa");
+  EXPECT_TRUE(b.boat.GenoaSailSegments.fInUse);
+  EXPECT_FALSE(b.boat.jibSailSegments.fInUse);
+  EXPECT_TRUE(b.boat.m_GenoaTravellerCar->IsEnabled());
+  EXPECT_FALSE(b.boat.m_jibTravellerCar->IsEnabled());
+  b.boat.SetBowSailType(bstSpi);
+  EXPECT_EQ(b.boat.getBowSailName(), "Spi");
+  b.boat.SetBowSailType(bstMainOnly);
+  EXPECT_EQ(b.boat.getBowSailName(), "");
+  EXPECT_EQ(b.boat.CurrentBowSail(), nullptr);
+  for (TZelSail* s : {&b.boat.jibSailSegments, &b.boat.GenoaSailSegments, &b.boat.SpiSailSegments})
+    EXPECT_FALSE(s->fInUse);
+  for (b2Body* car :
+       {b.boat.m_jibTravellerCar, b.boat.m_GenoaTravellerCar, b.boat.m_SpiTravellerCar})
+    EXPECT_FALSE(car->IsEnabled());
+  // Setting the same type again changes nothing (the car someone enabled stays so).
+  b.boat.m_jibTravellerCar->SetEnabled(true);
+  b.boat.SetBowSailType(bstMainOnly);
+  EXPECT_TRUE(b.boat.m_jibTravellerCar->IsEnabled());
+}
+
+TEST(Sail, CentreTensionAndOutline) {
+  TZelSail empty("empty");
+  EXPECT_EQ(empty.getSailCenter().Length(), 0.0f);
+  EXPECT_EQ(empty.getSailTension(), 0.0f);
+  EXPECT_EQ(empty.getSegmentsList().size(), 1u);
+  Boat b;
+  const TZelSail& main = b.boat.mainSailSegments;
+  const std::vector<b2Vec2> outline = main.getSegmentsList();
+  ASSERT_EQ(outline.size(), size_t(main.Count()) + 1);
+  EXPECT_EQ(outline[0].Length(), 0.0f);
+  // The main runs aft from the mast, about 4 m.
+  EXPECT_LT(outline.back().y, -3.5f);
+  EXPECT_EQ(main.getSailCenter().x, main.getSegment(main.Count() / 3)->GetPosition().x);
+}
+
+TEST(Sail, BlendWeightsAndTheBonusForce) {
+  struct Case {
+    const char* name;
+    float alfa, camber, ux, k;
+  } cases[] = {
+      {"attached flow, moderate camber at mid-chord", 10, 0.1f, 0.5f, 1.0f},
+      {"angle of attack fades the estimate", 37.5f, 0.1f, 0.5f, 0.5f},
+      {"stalled", 55, 0.1f, 0.5f, 0.0f},
+      {"deep camber fades it", 10, 0.375f, 0.5f, 0.5f},
+      {"draft too far aft", 10, 0.1f, 0.75f, 0.0f},
+      {"draft a little aft", 10, 0.1f, 0.65f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    TZelSail s("s");
+    s.fTAeroCalculatorType = acThinAirfoilTheory;
+    s.fAirfoilAlfa = c.alfa;
+    s.fAirfoilCamber = c.camber;
+    s.fUxCamber = c.ux;
+    s.SumF_Tab.Set(100, 0);
+    s.SumF_TAT.Set(0, 100);
+    s.combineForcesTableTAT();
+    EXPECT_NEAR(s.fK_TAT, c.k, 1e-5) << c.name;
+    EXPECT_NEAR(s.SumF.x, 100 * (1 - c.k), 1e-3) << c.name;
+    EXPECT_NEAR(s.SumF.y, 100 * c.k, 1e-3) << c.name;
+  }
+  TZelSail table("t");
+  table.SumF_Tab.Set(1, 2);
+  table.SumF_TAT.Set(50, 50);
+  table.fAirfoilAlfa = 5;
+  table.combineForcesTableTAT();
+  EXPECT_EQ(table.fK_TAT, 0.0f);
+  EXPECT_EQ(table.SumF.x, 1.0f);
+}
+
+TEST(Sail, BonusForceGoesToTheFrontSegments) {
+  // Six loose segments: with m = 6 / 3 = 2, segments 0..2 get twice the share, 3..4 the share and
+  // the last nothing. Each force shows as the velocity change of one free step.
+  b2World world(b2Vec2(0, 0));
+  TZelSail sail("loose");
+  for (int i = 0; i < 6; ++i) {
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    bd.position.Set(float(i) * 2.0f, 0.0f);
+    b2Body* body = world.CreateBody(&bd);
+    b2EdgeShape e;
+    e.SetTwoSided(b2Vec2(0, -0.3f), b2Vec2(0, 0.3f));
+    body->CreateFixture(&e, 1.0f);
+    sail.Add(body);
+  }
+  sail.SetRopeAsSail();  // 1.2 kg each
+  sail.fTAeroCalculatorType = acThinAirfoilTheory;
+  sail.SumF_Tab.Set(6.0f, 0.0f);
+  sail.SumF.Set(6.0f + 60.0f, 0.0f);  // share 10 N
+  sail.ApplyBonusForceToSails();
+  const float dt = 0.1f;
+  world.Step(dt, 8, 3);
+  const float expected[] = {20, 20, 20, 10, 10, 0};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(sail.getSegment(i)->GetLinearVelocity().x, expected[i] / 1.2f * dt, 1e-4) << i;
+  // A table sail gets no bonus.
+  sail.fTAeroCalculatorType = acTable;
+  sail.ApplyBonusForceToSails();
+  world.Step(dt, 8, 3);
+  EXPECT_NEAR(sail.getSegment(3)->GetLinearVelocity().x, 10.0f / 1.2f * dt, 1e-4);
+}
+
+TEST(MovingAverage, FirstSampleSeedsThenWeightsTwoOverNPlusOne) {
+  TExponentialMovingAverageVector avg(9);  // K = 0.2
+  EXPECT_EQ(avg.getValue().Length(), 0.0f);
+  EXPECT_FLOAT_EQ(avg.AddPt(b2Vec2(10, 0)).x, 10.0f);
+  EXPECT_FLOAT_EQ(avg.AddPt(b2Vec2(0, 0)).x, 8.0f);
+  EXPECT_FLOAT_EQ(avg.AddPt(b2Vec2(0, 5)).y, 1.0f);
+}
+
+TEST(ThinAirfoil, NeedsThreeSegmentsAndFollowsTheSetting) {
+  Boat b;
+  TSettings settings;
+  b.boat.updateWindVectors(b2Vec2(-8.0f, 0.0f));  // from the east, on the beam
+  b.boat.UpdateInstruments();
+  TZelSail two("two");
+  two.Add(b.boat.mainSailSegments.getSegment(0));
+  two.Add(b.boat.mainSailSegments.getSegment(1));
+  two.fAirfoilAlfa = 12.0f;
+  b2Vec2 chord;
+  float camber = -1, alfa = -1;
+  b.boat.calcSailForces_ThinAirfoilTheory("two", two, settings, chord, camber, alfa);
+  EXPECT_EQ(two.fAirfoilAlfa, 12.0f);
+  EXPECT_EQ(alfa, -1.0f);
+  TZelSail& main = b.boat.mainSailSegments;
+  b.boat.calcSailForces_ThinAirfoilTheory("main", main, settings, chord, camber, alfa);
+  EXPECT_EQ(main.calculatorType(), acThinAirfoilTheory);
+  EXPECT_GT(main.fAirfoilCamber, 0.0f);  // the sail is built curved
+  EXPECT_GT(main.SumF_TAT.y, 0.0f);      // lift drives the boat forward on a beam reach
+  settings.useThinAirfoilTheory = false;
+  b.boat.calcSailForces_ThinAirfoilTheory("main", main, settings, chord, camber, alfa);
+  EXPECT_EQ(main.calculatorType(), acTable);
+  main.SumF_Tab.Set(3, 4);
+  main.combineForcesTableTAT();
+  EXPECT_EQ(main.SumF.x, 3.0f);
+  EXPECT_EQ(main.SumF.y, 4.0f);
+}
+
+}  // namespace
