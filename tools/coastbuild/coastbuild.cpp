@@ -13,6 +13,7 @@
 // them.
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -47,7 +48,7 @@ double SecondsSince(std::chrono::steady_clock::time_point t0) {
 std::vector<TShorePiece> ReadGmtPieces(const std::string& gmt, char resolution,
                                        const char* antarctica) {
   const std::string command = "'" + gmt + "' coast -Rd -D" + resolution + " -W -M -A0+" +
-                              antarctica + " --FORMAT_FLOAT_OUT=%.7f --GMT_HISTORY=false";
+                              antarctica + " --FORMAT_FLOAT_OUT=%.7f";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw EInOutError("Cannot run \"" + command + "\": " + std::strerror(errno));
   std::vector<TShorePiece> pieces;
@@ -95,6 +96,16 @@ int Build(int argc, char** argv) {
   }
   if (out.empty()) return Usage();
   mkdir(out.c_str(), 0755);
+  // GMT leaves a history file in the current folder unless it has a folder of its own.
+  char gmtTmp[] = "/tmp/coastbuild-XXXXXX";
+  if (mkdtemp(gmtTmp)) setenv("GMT_TMPDIR", gmtTmp, 1);
+  struct TRemoveTmp {
+    const char* dir;
+    ~TRemoveTmp() {
+      std::remove((std::string(dir) + "/gmt.history").c_str());
+      rmdir(dir);
+    }
+  } removeTmp{gmtTmp};
   for (char r : resolutions) {
     if (r != 'h' && r != 'i' && r != 'l') return Usage();
     const auto t0 = std::chrono::steady_clock::now();

@@ -9,9 +9,10 @@ build="$1" data="$2" count="${3:-500}" seed="${4:-1}" offset="${5:-0.2}"
 tool="$build/tools/coastbuild/coastbuild"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+export GMT_TMPDIR="$work"  # where GMT keeps its history file
 # Positions: random shoreline vertices of the low resolution (any coast of the world), moved by
 # up to half the offset in latitude and longitude.
-gmt coast -Rd -Dl -W -M --FORMAT_FLOAT_OUT=%.6f --GMT_HISTORY=false | grep -v '^>' |
+gmt coast -Rd -Dl -W -M --FORMAT_FLOAT_OUT=%.6f | grep -v '^>' |
   awk -v n="$count" -v seed="$seed" -v d="$offset" 'BEGIN { srand(seed) }
     { x[NR] = $1; y[NR] = $2 }
     END { for (i = 0; i < n; i++) { k = int(rand() * NR) + 1
@@ -26,7 +27,7 @@ col=3
 for r in h i l; do
   # GMT's answer: land (dry, islands in lakes included) is kept, water is not.
   nl -ba "$work/east.txt" | awk '{ print $2, $3, $1 }' |
-    gmt select -D$r -Ns/k -A0 -fg -o2 --GMT_HISTORY=false > "$work/gmt_$r.txt" || true
+    gmt select -D$r -Ns/k -A0 -fg -o2 > "$work/gmt_$r.txt" || true
   awk -v col="$col" -v r="$r" 'NR == FNR { land[$1] = 1; next }
     { total++; ours = ($col == "land"); theirs = (FNR in land)
       if (ours == theirs) agree++; else { printf "  %s differs at %s %s: ours %s\n", r, $1, $2, $col } }
