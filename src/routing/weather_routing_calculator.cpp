@@ -403,6 +403,10 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
     winner = p;
   }
   winner->fKeepThis = true;
+  // The best point (the nearest to the destination at the isochrone's time) always survives: a
+  // point farther from the pivot in its sector may have passed wide of the destination, and
+  // without it the front can sweep past the destination and never reach it.
+  best->fKeepThis = true;
 
   std::erase_if(fSuccessfullEndPoints, [](const TwrPoint* p) { return !p->fKeepThis; });
   if (fPoints.empty()) return;

@@ -48,26 +48,36 @@ TEST_F(PruneTest, FewerPointsThanTheTargetAreLeftAlone) {
 }
 
 TEST_F(PruneTest, OnePointPerSectorTheFarthestFromThePivot) {
-  // Relative courses 0, 4, 6 and 20 with 2 sectors of 10 degrees: 0, 4 and 6 share the first
-  // sector, where 4 and 6 are equally far (the earlier in course order wins); 20 opens a sector.
-  Build({{100, 5}, {104, 9}, {106, 9}, {120, 1}});
+  // Relative courses 0, 10, 12 and 20 with 2 sectors of 10 degrees: 10 and 12 share the second
+  // sector and are equally far (the earlier in course order wins); 20 opens a sector of its own.
+  Build({{100, 5}, {110, 9}, {112, 9}, {120, 1}});
   calc.fBaseIsoPointCount = 2;
   calc.PruneUsingFan();
-  EXPECT_EQ(Survivors(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Survivors(), (std::vector<int>{0, 1, 3}));
   // The losers of the last tree level are freed.
-  EXPECT_EQ(calc.fPoints.size(), 3u);
+  EXPECT_EQ(calc.fPoints.size(), 4u);
   EXPECT_EQ(calc.fIsoPtLeft.y, 0.0f);
   EXPECT_EQ(calc.fIsoPtRight.y, 3.0f);
   EXPECT_EQ(calc.fIsoPtBest.y, 0.0f);
 }
 
-TEST_F(PruneTest, CoursesAreTakenRelativeToTheBestPointAcrossNorth) {
-  // The best point at 350, others at 10 and 355: relative 0, 20 and 5, so the point at 10 is the
-  // right edge, not the left one.
-  Build({{350, 5}, {10, 3}, {355, 6}});
+TEST_F(PruneTest, TheBestPointSurvivesEvenWhenItLosesItsSector) {
+  // Point 1 went farther from the pivot in the best point's sector; both stay, so the point
+  // nearest the destination is never lost.
+  Build({{100, 5}, {104, 9}, {106, 8}, {120, 1}});
   calc.fBaseIsoPointCount = 2;
   calc.PruneUsingFan();
-  EXPECT_EQ(Survivors(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Survivors(), (std::vector<int>{0, 1, 3}));
+  EXPECT_EQ(calc.fPoints.size(), 4u);
+}
+
+TEST_F(PruneTest, CoursesAreTakenRelativeToTheBestPointAcrossNorth) {
+  // The best point at 350, others at 10 and 355: relative 0, 20 and 5, so the point at 10 is the
+  // right edge, not the left one, and 355 shares the best point's sector.
+  Build({{350, 7}, {10, 3}, {355, 6}});
+  calc.fBaseIsoPointCount = 2;
+  calc.PruneUsingFan();
+  EXPECT_EQ(Survivors(), (std::vector<int>{0, 1}));
   EXPECT_EQ(calc.fIsoPtLeft.y, 0.0f);
   EXPECT_EQ(calc.fIsoPtRight.y, 1.0f);
 }
@@ -76,19 +86,19 @@ TEST_F(PruneTest, FanOfZeroWidthKeepsTheFarthestPoint) {
   Build({{30, 5}, {30, 7}, {30, 6}});
   calc.fBaseIsoPointCount = 3;
   calc.PruneUsingFan();
-  EXPECT_EQ(Survivors(), (std::vector<int>{1}));
+  EXPECT_EQ(Survivors(), (std::vector<int>{0, 1}));  // the farthest, and the best
 }
 
 TEST_F(PruneTest, OnlyTheTrailingRunOfTheLastLevelIsFreed) {
-  // Point 0 loses its sector to point 1, but point 1 (a level deeper) separates it from the
-  // trailing level-1 run, so point 0 leaves the isochrone without being freed.
-  Build({{0, 1}, {0.5f, 7}, {2, 4}});
-  calc.fPoints[2]->fTreeLevel = 2;
+  // Points 1 and 2 lose the first sector to the best point; point 2 (a level deeper) separates
+  // point 1 from the trailing level-1 run, so point 1 leaves the isochrone without being freed.
+  Build({{0, 9}, {0.3f, 1}, {0.5f, 7}, {2, 4}});
+  calc.fPoints[3]->fTreeLevel = 2;
   calc.fBaseIsoPointCount = 1;
   calc.PruneUsingFan();
-  EXPECT_EQ(Survivors(), (std::vector<int>{1, 2}));
-  EXPECT_EQ(calc.fPoints.size(), 4u);
-  EXPECT_FALSE(calc.fPoints[1]->fKeepThis);
+  EXPECT_EQ(Survivors(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(calc.fPoints.size(), 5u);
+  EXPECT_FALSE(calc.fPoints[2]->fKeepThis);
 }
 
 TEST(PivotTest, PivotMovesWhenTheEdgesStraddleTheDirectLine) {
