@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <cmath>
 
@@ -112,5 +113,35 @@ TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
   if (const QByteArray dir = qgetenv("SAIL_SCREENSHOT_DIR"); !dir.isEmpty()) {
     f.form->grab().save(QString(dir) + "/tarv_sailing.png");
     f.carta->grab().save(QString(dir) + "/tarv_chart.png");
+  }
+}
+
+// A check against the real coastline files (skipped unless SAIL_REAL_DATA_DIR names the folder
+// that holds them): the three files load in the background and the release button turns.
+TEST(RealData, CoastlinesLoadInTheBackgroundAndAllowRelease) {
+  const QByteArray real = qgetenv("SAIL_REAL_DATA_DIR");
+  if (real.isEmpty()) GTEST_SKIP() << "SAIL_REAL_DATA_DIR not set";
+  TMainWindowFixture f;
+  f.WaitForChart();  // the fixture's empty folder: nothing loads
+  f.carta->fChartFolder = QString(real);
+  f.carta->fCarta1->startTARVvectorChartLoad(f.carta->fChartFolder);
+  QElapsedTimer t;
+  t.start();
+  f.WaitForChart();
+  printf("coastlines loaded in %lld ms\n", static_cast<long long>(t.elapsed()));
+  EXPECT_EQ(f.form->btnRelease->text(), "Release boat");
+  f.form->setBoatLatLon(-24.05, 46.30);  // off Santos
+  f.form->RebuildTerrain();
+  printf("polygons around the boat: %d\n", f.form->PolyCache().Count());
+  f.form->DoReleaseBoat();
+  for (int i = 0; i < 60; ++i) f.Frame(1.0 / 30);
+  if (const QByteArray dir = qgetenv("SAIL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    f.form->show();
+    f.form->WheelZoom(-120);
+    for (int i = 0; i < 30; ++i) f.form->WheelZoom(-120);
+    f.Frame(1.0 / 30);
+    f.form->grab().save(QString(dir) + "/tarv_real_coast.png");
+    f.carta->fCarta1->InitEscala(46.3, -23.98, 1.0);
+    f.carta->grab().save(QString(dir) + "/tarv_real_chart.png");
   }
 }
