@@ -74,7 +74,9 @@ TEST(RoutingJobTest, DeadUpwindTheRouteTacksAtTheBestVmg) {
     if (std::fabs(c - 40.0f) < 1.0f) starboard = true;
     if (std::fabs(c - 320.0f) < 1.0f) port = true;
     // Every leg but the last (which takes the course to the destination) sails a polar angle.
-    if (i + 1 < track.size()) EXPECT_GE(track[i]->fWindAngle, 30) << "leg " << i;
+    if (i + 1 < track.size()) {
+      EXPECT_GE(track[i]->fWindAngle, 30) << "leg " << i;
+    }
   }
   EXPECT_TRUE(starboard);
   EXPECT_TRUE(port);
