@@ -174,43 +174,57 @@ void BoiaCross(QPainter& p, int k, double) {
   p.drawEllipse(QPointF(0, 0), 3.5, 3.5);
 }
 
-// --- pelican: 2 frames, 96 x 96, resting on the water, then stretching its wings.
+// --- pelican: 2 frames, 96 x 96, resting on the water facing up, then stretching its wings.
 void Pelican(QPainter& p, int k, double) {
-  Ripples(p, 30, 80, 0.8);
+  Ripples(p, 28, 80, 0.85);
   QPainterPath body;
-  body.addEllipse(QPointF(0, 6), 15, 24);
+  body.moveTo(0, -14);
+  body.cubicTo(12, -14, 15, 4, 12, 18);
+  body.cubicTo(9, 28, 4, 32, 0, 34);
+  body.cubicTo(-4, 32, -9, 28, -12, 18);
+  body.cubicTo(-15, 4, -12, -14, 0, -14);
   QPainterPath wings;
   if (k == 1) {
     for (int s : {-1, 1}) {
-      wings.moveTo(s * 10, -4);
-      wings.cubicTo(s * 30, -16, s * 44, -6, s * 46, 6);
-      wings.cubicTo(s * 30, 4, s * 20, 10, s * 10, 14);
+      wings.moveTo(s * 9, -6);
+      wings.cubicTo(s * 26, -16, s * 42, -8, s * 46, 2);
+      wings.cubicTo(s * 36, 2, s * 30, 8, s * 24, 6);
+      wings.cubicTo(s * 18, 10, s * 14, 12, s * 10, 12);
       wings.closeSubpath();
     }
   }
   Shadow(p, body.united(wings), 3, 4, 60);
-  p.setBrush(QColor(236, 232, 222));
-  p.setPen(QPen(QColor(120, 112, 100), 1.2));
+  p.setBrush(QColor(232, 228, 218));
+  p.setPen(QPen(QColor(110, 104, 96), 1.1));
   p.drawPath(wings);
-  p.setBrush(QColor(150, 140, 128));
+  if (k == 1) {  // dark flight feathers along the trailing edges
+    p.setPen(QPen(QColor(50, 46, 44), 2.2, Qt::SolidLine, Qt::RoundCap));
+    for (int s : {-1, 1}) p.drawLine(QPointF(s * 30, 6), QPointF(s * 45, 2));
+  }
+  QLinearGradient g(-14, 0, 14, 0);
+  g.setColorAt(0, QColor(120, 112, 102));
+  g.setColorAt(0.5, QColor(196, 190, 178));
+  g.setColorAt(1, QColor(120, 112, 102));
+  p.setBrush(g);
+  p.setPen(QPen(QColor(80, 74, 66), 1.1));
   p.drawPath(body);
-  p.setBrush(QColor(235, 230, 220));
-  p.drawEllipse(QPointF(0, 2), 10, 16);
-  // Neck, head and the great beak.
-  p.setBrush(QColor(250, 248, 240));
-  p.drawEllipse(QPointF(0, -20), 7, 8);
-  QPainterPath beak;
-  beak.moveTo(-4, -24);
-  beak.cubicTo(-5, -34, -2, -42, 0, -44);
-  beak.cubicTo(2, -42, 5, -34, 4, -24);
-  beak.closeSubpath();
-  p.setBrush(QColor(240, 150, 50));
-  p.setPen(QPen(QColor(150, 80, 20), 1));
-  p.drawPath(beak);
+  // Head on the neck, and the long flat bill with its pouch.
+  p.setBrush(QColor(248, 246, 238));
+  p.drawEllipse(QPointF(0, -16), 6.5, 6.5);
+  QPainterPath bill;
+  bill.moveTo(-3.2, -20);
+  bill.cubicTo(-4, -30, -2.6, -40, 0, -44);
+  bill.cubicTo(2.6, -40, 4, -30, 3.2, -20);
+  bill.closeSubpath();
+  p.setBrush(QColor(242, 168, 62));
+  p.setPen(QPen(QColor(150, 84, 24), 1));
+  p.drawPath(bill);
+  p.setPen(QPen(QColor(190, 110, 40), 0.8));
+  p.drawLine(QPointF(0, -21), QPointF(0, -42));
   p.setBrush(QColor(20, 20, 20));
   p.setPen(Qt::NoPen);
-  p.drawEllipse(QPointF(-4, -21), 1.3, 1.3);
-  p.drawEllipse(QPointF(4, -21), 1.3, 1.3);
+  p.drawEllipse(QPointF(-3.6, -17), 1.2, 1.2);
+  p.drawEllipse(QPointF(3.6, -17), 1.2, 1.2);
 }
 
 // --- purple boat: 3 frames, 144 x 96, a motor launch heading right with bow spray.
@@ -232,8 +246,16 @@ void PurpleBoat(QPainter& p, int k, double) {
       p.drawEllipse(QPointF(40 - u * 70, s * (22 + u * 18)), 3 * (1 - u) + 1.5, 2);
     }
   }
-  p.setBrush(QColor(255, 255, 255, 200));
-  p.drawEllipse(QPointF(58 + k * 1.5, 0), 7 + k, 16 + k * 2);
+  // Bow spray: two white curls peeling off either side of the stem.
+  for (int s : {-1, 1}) {
+    QPainterPath curl;
+    curl.moveTo(60, 0);
+    curl.cubicTo(56, s * (8 + k), 46, s * (20 + k * 2), 34, s * (27 + k * 2));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 210), 3.5 - k * 0.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(curl);
+  }
+  p.setPen(Qt::NoPen);
   Shadow(p, hull, 4, 5, 70);
   QLinearGradient g(0, -26, 0, 26);
   g.setColorAt(0, QColor(170, 90, 200));
@@ -286,28 +308,30 @@ void Splash(QPainter& p, double t, bool twin) {
   }
 }
 
-// --- small boat: 13 frames, 64 x 64, a rowing dinghy pointing up, oars dipping.
+// --- small boat: 13 frames, 64 x 64, a rowing dinghy pointing up, its oars sweeping.
 void SmallBoat(QPainter& p, double t) {
   p.rotate(std::sin(t * kTau) * 4);
-  const double stroke = std::sin(t * kTau);
+  const double sweep = std::sin(t * kTau) * 32;  // degrees of the oars about their rowlocks
   QPainterPath hull;
   hull.moveTo(0, -26);
   hull.cubicTo(12, -18, 12, 14, 8, 24);
   hull.lineTo(-8, 24);
   hull.cubicTo(-12, 14, -12, -18, 0, -26);
-  // Oars and their puddles.
   for (int s : {-1, 1}) {
-    const QPointF lock(s * 10, 2), blade(s * 28, 2 + stroke * 10);
-    p.setPen(QPen(QColor(140, 100, 60), 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(lock, blade);
+    p.save();
+    p.translate(s * 9, 2);
+    p.rotate(s * sweep);
+    p.setPen(QPen(QColor(150, 110, 66), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(-s * 4, 0), QPointF(s * 17, 0));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(190, 150, 90));
-    p.drawEllipse(blade, 3, 5);
-    if (stroke > 0.3) {
+    p.setBrush(QColor(196, 156, 96));
+    p.drawEllipse(QPointF(s * 18, 0), 4.5, 2.6);  // blade
+    if (sweep > 12) {  // the blades in the water (the pull) leave puddles
       p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(QColor(255, 255, 255, 150), 1.2));
-      p.drawEllipse(blade, 5, 6);
+      p.setPen(QPen(QColor(255, 255, 255, 150), 1.1));
+      p.drawEllipse(QPointF(s * 18, 0), 6.5, 4);
     }
+    p.restore();
   }
   Shadow(p, hull, 2, 3, 60);
   p.setBrush(QColor(60, 140, 90));
@@ -317,13 +341,14 @@ void SmallBoat(QPainter& p, double t) {
   p.setPen(Qt::NoPen);
   p.drawPath(QTransform().scale(0.72, 0.82).map(hull));
   p.setBrush(QColor(150, 110, 70));
-  p.drawRect(QRectF(-9, -6, 18, 3));
+  p.drawRect(QRectF(-9, -8, 18, 3));  // thwarts
   p.drawRect(QRectF(-8, 12, 16, 3));
-  // The rower: hat and shoulders.
-  p.setBrush(QColor(230, 80, 60));
-  p.drawEllipse(QPointF(0, 4), 6, 4.5);
-  p.setBrush(QColor(250, 220, 120));
-  p.drawEllipse(QPointF(0, 3), 3.2, 3.2);
+  // The rower seen from above: shoulders in a red shirt, a sun hat.
+  p.setBrush(QColor(200, 60, 50));
+  p.drawEllipse(QPointF(0, 3), 7, 4);
+  p.setBrush(QColor(240, 214, 150));
+  p.setPen(QPen(QColor(150, 120, 70), 0.8));
+  p.drawEllipse(QPointF(0, 2.5), 3.8, 3.8);
 }
 
 // --- buoy band: 13 frames, 64 x 64, a line of floats rising and falling with a passing wave.

@@ -81,11 +81,16 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
 static bool ContactSheet(const QString& dir, const QString& out) {
   const QStringList names = QDir(dir).entryList({"*.png"}, QDir::Files, QDir::Name);
   const int width = 1700;
+  // Small pictures twice their size, big ones at most 400 px tall, none wider than the sheet.
+  auto scaleOf = [width](const QImage& img) {
+    return std::min(
+        {img.height() <= 128 ? 2.0 : 1.0, 400.0 / img.height(), (width - 20.0) / img.width()});
+  };
   int height = 10;
   std::vector<QImage> images;
   for (const QString& n : names) {
     images.push_back(QImage(dir + "/" + n));
-    height += std::min(images.back().height(), 400) + 22;
+    height += int(images.back().height() * scaleOf(images.back())) + 22;
   }
   QImage sheet(width, height, QImage::Format_RGB32);
   QPainter p(&sheet);
@@ -97,7 +102,7 @@ static bool ContactSheet(const QString& dir, const QString& out) {
     p.setPen(Qt::yellow);
     p.drawText(10, y + 12, names[int(i)]);
     const QImage& img = images[i];
-    const double k = std::min({1.0, 400.0 / img.height(), (width - 20.0) / img.width()});
+    const double k = scaleOf(img);
     p.drawImage(QRectF(10, y + 16, img.width() * k, img.height() * k), img);
     y += int(img.height() * k) + 22;
   }
