@@ -109,7 +109,19 @@ void AppendClippedOutline(double latMin, double lonMin, double latMax, double lo
 void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
                     const TCoastline& aPolyList, TChtPolygonCache& aPolyCache) {
   for (const TGSHHSPolygon& poly : aPolyList) {
-    if (!poly.IsInside(latMin, lonMin, latMax, lonMax)) continue;
-    AppendClippedOutline(latMin, lonMin, latMax, lonMax, OutlineOf(poly), aPolyCache);
+    if (poly.IsInside(latMin, lonMin, latMax, lonMax)) {
+      AppendClippedOutline(latMin, lonMin, latMax, lonMax, OutlineOf(poly), aPolyCache);
+    }
+    // A polygon that crosses the date line keeps its longitudes continuous past +-180 (Fiji at
+    // -181, Chukotka down to -190): its part beyond the line lies a turn away from where a boat
+    // meets it. Such a part, overlapping the rectangle strictly once shifted by a turn, is clipped
+    // there too, so that the boat grounds and the router stops on both sides of the line.
+    if (poly.LatMax <= latMin || poly.LatMin >= latMax) continue;
+    for (double turn : {360.0, -360.0}) {
+      if (poly.LonMax + turn <= lonMin || poly.LonMin + turn >= lonMax) continue;
+      std::vector<TPointF> outline = OutlineOf(poly);
+      for (TPointF& p : outline) p.x = static_cast<float>(p.x + turn);
+      AppendClippedOutline(latMin, lonMin, latMax, lonMax, outline, aPolyCache);
+    }
   }
 }

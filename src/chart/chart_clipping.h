@@ -27,7 +27,9 @@ std::vector<TPointF> ClipOutlineToRect(const std::vector<TPointF>& aOutline, flo
 std::vector<TPointF> OutlineOf(const TGSHHSPolygon& aPolygon);
 
 // Appends to aPolyCache one slim polygon per polygon of aPolyList whose box overlaps the
-// rectangle and whose clipped outline keeps at least 2 points. Does not build the cache's index.
+// rectangle and whose clipped outline keeps at least 2 points, and one more for a polygon that
+// overlaps it once shifted a turn (360 degrees) east or west: the far side of a polygon that
+// crosses the date line. Does not build the cache's index.
 void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
                     const TCoastline& aPolyList, TChtPolygonCache& aPolyCache);
 // The same for one outline whose box the caller has already found overlapping (the chart

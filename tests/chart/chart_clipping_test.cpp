@@ -91,6 +91,31 @@ TEST(ChartClipping, MakeClippedMapTakesOverlappingPolygonsOnly) {
   EXPECT_EQ(cache.Polygons[0].Count, 5);
 }
 
+TEST(ChartClipping, LandPastTheDateLineIsFoundOnBothSides) {
+  // An island from 175 E to 175 W, read as the chart reads a date-line polygon: longitudes
+  // -175 .. -185 (west-positive), its eastern half past -180.
+  TCoastline list(1);
+  for (auto [lat, lon] : {std::pair{0.0, -175.0}, {0, -185}, {1, -185}, {1, -175}, {0, -175}})
+    list[0].InsertPoint(lat, lon);
+  TChtPolygonCache west, east;
+  MakeClippedMap(-1, -180, 2, -170, list, west);  // 170 E .. 180
+  MakeClippedMap(-1, 170, 2, 180, list, east);    // 180 .. 170 W
+  ASSERT_EQ(west.Count(), 1);
+  ASSERT_EQ(east.Count(), 1);
+  EXPECT_FLOAT_EQ(west.Polygons[0].BoundRect.Left, -180);
+  EXPECT_FLOAT_EQ(west.Polygons[0].BoundRect.Right, -175);
+  EXPECT_FLOAT_EQ(east.Polygons[0].BoundRect.Left, 175);
+  EXPECT_FLOAT_EQ(east.Polygons[0].BoundRect.Right, 180);
+  EXPECT_TRUE(east.Polygons[0].PointInside({178, 0.5f}));
+  // An ordinary polygon is not copied a turn away.
+  TCoastline plain(1);
+  for (auto [lat, lon] : {std::pair{0.0, -170.0}, {0, -160}, {1, -160}, {0, -170}})
+    plain[0].InsertPoint(lat, lon);
+  TChtPolygonCache other;
+  MakeClippedMap(-1, 170, 2, 180, plain, other);
+  EXPECT_EQ(other.Count(), 0);
+}
+
 TEST(SlimPolygon, PointInsideConcaveOutline) {
   // A "U": the notch between x = 1 and 2 above y = 1 is outside.
   TChtSlimPolygon u;
