@@ -2,7 +2,8 @@
 //
 //   tarv-server --data-dir DIR [--listen 127.0.0.1] [--http-port 8080] [--https-port N
 //               --cert FILE --key FILE] [--public-host localhost] [--client-settings FILE]...
-//               [--coast-dir DIR] [--ports FILE] [--threads N] [--pbkdf2-iterations N]
+//               [--coast-dir DIR] [--grib-dir DIR] [--ports FILE] [--threads N]
+//               [--pbkdf2-iterations N]
 //               [--session-hours H] [--race-minutes M] [--max-speed-kn K] [--http-scheme]
 //
 // Prints "http port N" (and "https port N") once it listens, then one log line per request on
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "server/grib_wind_source.h"
 #include "server/http_front.h"
 #include "server/land_checker.h"
 #include "server/regatta_service.h"
@@ -32,7 +34,8 @@ namespace {
 void Usage() {
   std::cerr << "usage: tarv-server --data-dir DIR [--listen ADDR] [--http-port N] "
                "[--https-port N --cert FILE --key FILE] [--public-host NAME] "
-               "[--client-settings FILE] [--ca-cert FILE] [--coast-dir DIR] [--ports FILE] "
+               "[--client-settings FILE] [--ca-cert FILE] [--coast-dir DIR] [--grib-dir DIR] "
+               "[--ports FILE] "
                "[--threads N] [--pbkdf2-iterations N] [--session-hours H] [--race-minutes M] "
                "[--max-speed-kn K] [--http-scheme]\n";
 }
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
   TSetupOptions setup;
   TServiceConfig config;
   TFrontConfig front;
-  std::string listen = "127.0.0.1", cert, key, coastDir, portsFile;
+  std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir;
   int httpsPort = 0;
   bool httpScheme = false;
   for (int i = 1; i < argc; ++i) {
@@ -125,7 +128,10 @@ int main(int argc, char** argv) {
   try {
     setup.fHttpsPort = httpsPort;
     setup.fClientUsesHttps = !httpScheme;
-    TSyntheticWindModel wind;
+    TSyntheticWindModel synthetic;
+    std::unique_ptr<TGribWindSource> grib;
+    if (!gribDir.empty()) grib = std::make_unique<TGribWindSource>(gribDir, &synthetic);
+    const IWindSource& wind = grib ? static_cast<const IWindSource&>(*grib) : synthetic;
     const TSetupResult prepared = PrepareServer(setup);
     TSqliteStore store((std::filesystem::path(setup.fDataDir) / "tarv.db").string());
     TLandChecker land;

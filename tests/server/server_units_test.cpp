@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "server/grib_wind_source.h"
 #include "server/password_hash.h"
 #include "server/sqlite_store.h"
 #include "server/synthetic_wind_model.h"
@@ -110,4 +111,41 @@ TEST(PasswordHash, SaltedSlowAndChecked) {
   EXPECT_FALSE(VerifyPassword("secret2", a));
   EXPECT_FALSE(VerifyPassword("secret1", TPasswordHash{}));
   EXPECT_EQ(a.fHash.find("secret1"), std::string::npos);
+}
+
+TEST(GribWindSource, ReadsTheFilesAndFallsBackOutsideThem) {
+  TTempDir dir;
+  const std::filesystem::path data = std::filesystem::path(SAIL_SOURCE_DIR) / "tests/wind/data";
+  for (const char* f : {"gfs_1p00_f000_biscay.grib2", "gfs_1p00_f000_biscay_as_f012.grib2"}) {
+    std::filesystem::copy_file(data / f, dir.fPath / f);
+  }
+  TSyntheticWindModel synthetic;
+  TGribWindSource grib(dir.fPath.string(), &synthetic);
+  ASSERT_EQ(grib.ForecastCount(), 2);
+  TGribWindReader reader;
+  reader.AddFile((data / "gfs_1p00_f000_biscay.grib2").string());
+  const TGribField& u = reader.Forecast(0).u;
+  const TGribField& v = reader.Forecast(0).v;
+  const TDateTime t0 = reader.Forecast(0).validTime;
+  EXPECT_DOUBLE_EQ(grib.ForecastBase(t0 + 0.3), t0);
+  // A grid node one row and one column in: the file's own wind, also half way to the next
+  // forecast (the second file holds the same field twelve hours on).
+  const int k = u.Ni + 1;
+  const double lat = u.lat0 + u.dLat, lonEast = u.lon0 + u.dLon;
+  const TWindSample expected = WindFromUV(u.values[k], v.values[k]);
+  for (double t : {t0, t0 + 0.25}) {
+    TWindSample w;
+    ASSERT_TRUE(grib.WindAt(lat, -lonEast, t, w));
+    EXPECT_NEAR(w.fSpeedKn, expected.fSpeedKn, 1e-6);
+    EXPECT_NEAR(w.fFromDeg, expected.fFromDeg, 1e-6);
+  }
+  // Far outside the files' area and time: the synthetic model's wind.
+  TWindSample a, b;
+  ASSERT_TRUE(grib.WindAt(-40, 100, t0, a));
+  ASSERT_TRUE(synthetic.WindAt(-40, 100, t0, b));
+  EXPECT_EQ(a.fSpeedKn, b.fSpeedKn);
+  ASSERT_TRUE(grib.WindAt(lat, -lonEast, t0 + 10, a));
+  ASSERT_TRUE(synthetic.WindAt(lat, -lonEast, t0 + 10, b));
+  EXPECT_EQ(a.fFromDeg, b.fFromDeg);
+  EXPECT_THROW(TGribWindSource(dir.fPath.string() + "/none", &synthetic), std::exception);
 }
