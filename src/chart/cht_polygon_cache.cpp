@@ -78,6 +78,22 @@ inline int CellOf(double v, double origin, double perSize, int cells) {
   return static_cast<int>(c);
 }
 
+// The frame both searches share: the cache answers only when S and E lie inside it; `find`
+// offers the crossings of the leg to the nearest-crossing record.
+template <class Find>
+bool AnswerLeg(const TRectF& cacheRect, bool empty, float LatStart, float LonStart, float LatEnd,
+               float LonEnd, bool& Collided, float& LatLast, float& LonLast, float& Dist,
+               Find&& find) {
+  const TPointF S{LonStart, LatStart}, E{LonEnd, LatEnd};
+  if (!InsideCacheRect(cacheRect, S) || !InsideCacheRect(cacheRect, E)) return false;
+  Collided = false;
+  if (empty) return true;
+  TNearest nearest;
+  find(S, E, SpanOf(S, E), nearest);
+  Answer(S, nearest, Collided, LatLast, LonLast, Dist);
+  return true;
+}
+
 }  // namespace
 
 void TChtPolygonCache::Add(TChtSlimPolygon&& aPolygon) {
@@ -88,22 +104,19 @@ void TChtPolygonCache::Add(TChtSlimPolygon&& aPolygon) {
 bool TChtPolygonCache::checkLandCollisionScan(float LatStart, float LonStart, float LatEnd,
                                               float LonEnd, bool& Collided, float& LatLast,
                                               float& LonLast, float& Dist) const {
-  const TPointF S{LonStart, LatStart}, E{LonEnd, LatEnd};
-  if (!InsideCacheRect(PolyCacheRect, S) || !InsideCacheRect(PolyCacheRect, E)) return false;
-  Collided = false;
-  if (Polygons.empty()) return true;
-  const TRectF R = SpanOf(S, E);
-  TNearest nearest;
-  for (int32_t p = 0; p < static_cast<int32_t>(Polygons.size()); ++p) {
-    const TChtSlimPolygon& poly = Polygons[p];
-    if (!RectsOverlapStrict(poly.BoundRect, R)) continue;
-    const std::vector<TPointF>& pts = poly.Points;
-    const int32_t n = static_cast<int32_t>(pts.size());
-    for (int32_t i = 0; i + 1 < n; ++i) TestEdge(S, E, R, pts[i], pts[i + 1], p, i, nearest);
-    if (n > 2) TestEdge(S, E, R, pts[n - 1], pts[0], p, n - 1, nearest);
-  }
-  Answer(S, nearest, Collided, LatLast, LonLast, Dist);
-  return true;
+  return AnswerLeg(PolyCacheRect, Polygons.empty(), LatStart, LonStart, LatEnd, LonEnd, Collided,
+                   LatLast, LonLast, Dist,
+                   [this](TPointF S, TPointF E, const TRectF& R, TNearest& nearest) {
+                     for (int32_t p = 0; p < static_cast<int32_t>(Polygons.size()); ++p) {
+                       const TChtSlimPolygon& poly = Polygons[p];
+                       if (!RectsOverlapStrict(poly.BoundRect, R)) continue;
+                       const std::vector<TPointF>& pts = poly.Points;
+                       const int32_t n = static_cast<int32_t>(pts.size());
+                       for (int32_t i = 0; i + 1 < n; ++i)
+                         TestEdge(S, E, R, pts[i], pts[i + 1], p, i, nearest);
+                       if (n > 2) TestEdge(S, E, R, pts[n - 1], pts[0], p, n - 1, nearest);
+                     }
+                   });
 }
 
 void TChtPolygonCache::BuildIndex() {
@@ -183,53 +196,51 @@ bool TChtPolygonCache::checkLandCollision(float LatStart, float LonStart, float 
     return checkLandCollisionScan(LatStart, LonStart, LatEnd, LonEnd, Collided, LatLast, LonLast,
                                   Dist);
   }
-  const TPointF S{LonStart, LatStart}, E{LonEnd, LatEnd};
-  if (!InsideCacheRect(PolyCacheRect, S) || !InsideCacheRect(PolyCacheRect, E)) return false;
-  Collided = false;
-  if (Polygons.empty()) return true;
-  const TRectF R = SpanOf(S, E);
   // An edge inside R is also inside its polygon's box, so the box test of the scan cannot
   // reject an edge this one lets through.
-  TNearest nearest;
-  const double dx = double(E.x) - S.x, dy = double(E.y) - S.y;
-  const double perW = 1 / fCellW, perH = 1 / fCellH;
-  const int c0 = CellOf(R.Left - kCellMargin, PolyCacheRect.Left, perW, fCols);
-  const int c1 = CellOf(R.Right + kCellMargin, PolyCacheRect.Left, perW, fCols);
-  const double slope = dx != 0 ? dy / dx : 0;
-  // Columns in the leg's direction, so that the search can stop once a crossing is nearer than
-  // any the columns still ahead can hold.
-  const int step = dx < 0 ? -1 : 1;
-  for (int c = step > 0 ? c0 : c1; c >= c0 && c <= c1; c += step) {
-    // The leg's latitudes within this column (all of R's when the leg runs north-south).
-    double ya = R.Top, yb = R.Bottom;
-    if (dx != 0 && c0 != c1) {
-      const double xa = std::max<double>(R.Left, PolyCacheRect.Left + c * fCellW);
-      const double xb = std::min<double>(R.Right, PolyCacheRect.Left + (c + 1) * fCellW);
-      const double y1 = S.y + (xa - S.x) * slope, y2 = S.y + (xb - S.x) * slope;
-      ya = std::max<double>(std::min(y1, y2), R.Top);
-      yb = std::min<double>(std::max(y1, y2), R.Bottom);
-      // A leg so steep that the slope overflows, or a column the leg only grazes: take all of R.
-      if (!(ya <= yb)) {
-        ya = R.Top;
-        yb = R.Bottom;
-      }
-    }
-    const int r0 = CellOf(ya - kCellMargin, PolyCacheRect.Top, perH, fRows);
-    const int r1 = CellOf(yb + kCellMargin, PolyCacheRect.Top, perH, fRows);
-    for (int r = r0; r <= r1; ++r) {
-      const size_t cell = size_t(r) * fCols + c;
-      const TIndexedEdge* e = fCellEdges.data() + fCellStart[cell];
-      const TIndexedEdge* end = fCellEdges.data() + fCellStart[cell + 1];
-      for (; e != end; ++e) TestEdge(S, E, R, e->A, e->B, e->Polygon, e->Edge, nearest);
-    }
-    if (nearest.found && c0 != c1) {
-      // Every crossing not met yet lies beyond this column's far side (every edge reaching
-      // into this column, widened by the margin, was in its cells), so at least that far in x.
-      const double side = PolyCacheRect.Left + (step > 0 ? c + 1 : c) * fCellW;
-      const double ahead = std::fabs(side - S.x) - kCellMargin;
-      if (ahead > 0 && nearest.q < ahead * ahead) break;
-    }
-  }
-  Answer(S, nearest, Collided, LatLast, LonLast, Dist);
-  return true;
+  return AnswerLeg(
+      PolyCacheRect, Polygons.empty(), LatStart, LonStart, LatEnd, LonEnd, Collided, LatLast,
+      LonLast, Dist, [this](TPointF S, TPointF E, const TRectF& R, TNearest& nearest) {
+        const double dx = double(E.x) - S.x, dy = double(E.y) - S.y;
+        const double perW = 1 / fCellW, perH = 1 / fCellH;
+        const int c0 = CellOf(R.Left - kCellMargin, PolyCacheRect.Left, perW, fCols);
+        const int c1 = CellOf(R.Right + kCellMargin, PolyCacheRect.Left, perW, fCols);
+        const double slope = dx != 0 ? dy / dx : 0;
+        // Columns in the leg's direction, so that the search can stop once a crossing is nearer
+        // than any the columns still ahead can hold.
+        const int step = dx < 0 ? -1 : 1;
+        for (int c = step > 0 ? c0 : c1; c >= c0 && c <= c1; c += step) {
+          // The leg's latitudes within this column (all of R's when the leg runs north-south).
+          double ya = R.Top, yb = R.Bottom;
+          if (dx != 0 && c0 != c1) {
+            const double xa = std::max<double>(R.Left, PolyCacheRect.Left + c * fCellW);
+            const double xb = std::min<double>(R.Right, PolyCacheRect.Left + (c + 1) * fCellW);
+            const double y1 = S.y + (xa - S.x) * slope, y2 = S.y + (xb - S.x) * slope;
+            ya = std::max<double>(std::min(y1, y2), R.Top);
+            yb = std::min<double>(std::max(y1, y2), R.Bottom);
+            // A leg so steep that the slope overflows, or a column the leg only grazes: take all of
+            // R.
+            if (!(ya <= yb)) {
+              ya = R.Top;
+              yb = R.Bottom;
+            }
+          }
+          const int r0 = CellOf(ya - kCellMargin, PolyCacheRect.Top, perH, fRows);
+          const int r1 = CellOf(yb + kCellMargin, PolyCacheRect.Top, perH, fRows);
+          for (int r = r0; r <= r1; ++r) {
+            const size_t cell = size_t(r) * fCols + c;
+            const TIndexedEdge* e = fCellEdges.data() + fCellStart[cell];
+            const TIndexedEdge* end = fCellEdges.data() + fCellStart[cell + 1];
+            for (; e != end; ++e) TestEdge(S, E, R, e->A, e->B, e->Polygon, e->Edge, nearest);
+          }
+          if (nearest.found && c0 != c1) {
+            // Every crossing not met yet lies beyond this column's far side (every edge reaching
+            // into this column, widened by the margin, was in its cells), so at least that far in
+            // x.
+            const double side = PolyCacheRect.Left + (step > 0 ? c + 1 : c) * fCellW;
+            const double ahead = std::fabs(side - S.x) - kCellMargin;
+            if (ahead > 0 && nearest.q < ahead * ahead) break;
+          }
+        }
+      });
 }
