@@ -3,7 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 TNumberSettings& NumberSettings() {
@@ -81,10 +80,12 @@ double StrToFloatDef(const std::string& text, double fallback) {
 }
 
 std::string FormatFloat(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, value);
-  std::string s = buf;
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  // to_chars never consults the C locale, which Qt sets from the environment on start-up.
+  char buf[400];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                       decimals < 0 ? 0 : decimals);
+  std::string s(buf, ec == std::errc() ? ptr : buf);
+  if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   const char sep = NumberSettings().decimalSeparator;
   if (sep != '.')
     for (char& c : s)

@@ -1,7 +1,8 @@
 #include "text_forms.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "number_format.h"
 
 std::string CompassPointName(int32_t deg) {
   static const char* const kNames[9] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW", "N"};
@@ -23,12 +24,13 @@ std::string FormatLatLon(double value, const std::string& letters) {
     minutes -= 60.0;
     degrees += 1;
   }
-  char deg[32], min[32];
-  std::snprintf(deg, sizeof deg, "%2d", degrees);
-  std::snprintf(min, sizeof min, "%5.2f", minutes);
-  std::string m = min;
-  if (!m.empty() && m[0] == ' ') m[0] = '0';
-  return std::string(deg) + "\xC2\xB0" + m + "'" + letter;
+  // Degrees in a field of 2 (a single digit keeps its leading blank), minutes in a field of 5
+  // with 2 decimals whose leading blank becomes "0".
+  std::string deg = std::to_string(degrees);
+  if (deg.size() < 2) deg.insert(0, 2 - deg.size(), ' ');
+  std::string m = FormatFloat(minutes, 2);
+  if (m.size() < 5) m.insert(0, 5 - m.size(), '0');
+  return deg + "\xC2\xB0" + m + "'" + letter;
 }
 
 std::string FormatSpanOrDate(TDateTime t) {

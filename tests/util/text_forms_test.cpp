@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "util/cohen_sutherland_clipping.h"
 #include "util/date_time.h"
 
@@ -56,4 +58,14 @@ TEST(Clipping, CohenSutherland) {
   EXPECT_EQ(SegmentOutcode(101, -1), 2 | 4);
   EXPECT_EQ(SegmentOutcode(100, 50), 0);  // the edges belong to the window
   SetClipWindow(0, 0, 2000, 1000);
+}
+
+TEST(TextForms, NumbersIgnoreTheCLocale) {
+  // Qt sets LC_NUMERIC from the environment; texts in files and on the wire must not follow it.
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    GTEST_SKIP() << "no locale with a decimal comma on this machine";
+  EXPECT_EQ(FormatLatLon(23.5, "NS"), "23\u00b030.00'N");
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
