@@ -80,7 +80,12 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   fSceneExtras->fGetBoatSpeedKnots = [this] {
     return Scene() ? Scene()->m_Sailboat->boatSpeed * 1.9438444924406047517 : 0.0;
   };
-  fSceneExtras->fOnPlaySound = [this](const std::string&) { playHornSound(); };
+  fSceneExtras->fOnPlaySound = [this](const std::string& name) {
+    if (fSettings.playSounds) fRegatta->playSound(QString::fromStdString(name));
+  };
+  fSceneExtras->fOnGateCrossed = [this](int id, const std::string& token) {
+    fRegatta->DoGetGateCrossed(id, QString::fromStdString(token));
+  };
   fSceneExtras->fOnHornSound = [this] { playHornSound(); };
   fSceneExtras->fOnCoinSound = [this] { playCoinSound(); };
   fSceneExtras->fOnCoinsChanged = [this](int coins) {
@@ -459,6 +464,37 @@ void TFormSailboatApp::addPtToCurrentTrack() {
 void TFormSailboatApp::FullRebuildCarta() {
   if (fCarta) fCarta->fCarta1->update();
 }
+
+#ifdef SAIL_HAVE_APP_SCENE
+void TFormSailboatApp::AddFriendBoat(const QString& aBoatname, float aLat, float aLon, float aSpd,
+                                     float aCap) {
+  fSceneExtras->AddFriendBoat(aBoatname.toStdString(), aLat, aLon, aSpd, aCap);
+}
+void TFormSailboatApp::ClearFriendsBoats() { fSceneExtras->ClearFriendsBoats(); }
+int TFormSailboatApp::FriendsCount() const { return fSceneExtras->FriendsCount(); }
+void TFormSailboatApp::ClearGates() { fSceneExtras->ClearGates(); }
+TGate* TFormSailboatApp::AddGate(float aLat, float aLon, int aOrientation, int aLineLen,
+                                 int aGateID, int aType, int aGateSeq, const QString& aGateToken,
+                                 const QString& aName) {
+  return fSceneExtras->AddGate(aLat, aLon, aOrientation, aLineLen, aGateID, aType, aGateSeq,
+                               aGateToken.toStdString(), aName.toStdString());
+}
+void TFormSailboatApp::CreateGatesB2dBodies() { fSceneExtras->CreateGatesB2dBodies(); }
+void TFormSailboatApp::AddCoin(int aFaceValue, const QString& aSig) {
+  fSceneExtras->AddCoin(aFaceValue, aSig.toStdString());
+}
+#else
+void TFormSailboatApp::AddFriendBoat(const QString&, float, float, float, float) {}
+void TFormSailboatApp::ClearFriendsBoats() {}
+int TFormSailboatApp::FriendsCount() const { return 0; }
+void TFormSailboatApp::ClearGates() {}
+TGate* TFormSailboatApp::AddGate(float, float, int, int, int, int, int, const QString&,
+                                 const QString&) {
+  return nullptr;
+}
+void TFormSailboatApp::CreateGatesB2dBodies() {}
+void TFormSailboatApp::AddCoin(int, const QString&) {}
+#endif
 
 void TFormSailboatApp::playCrashSound() {
   if (fSettings.playSounds) fRegatta->playCrashSound();

@@ -43,6 +43,7 @@ class TFormDump;
 class TfmxStateBox;
 class QSensor;
 class TSceneExtras;
+class TGate;
 class TzelTileRenderer;
 
 // The paint box: hands its paint and mouse events to the main window.
@@ -52,6 +53,8 @@ class TSailPaintBox : public QWidget {
   std::function<void(QPainter&)> OnPaint;
   std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
   std::function<void(QWheelEvent*)> OnWheel;
+  // Pinch: the ratio of the new to the previous finger distance.
+  std::function<void(double ratio)> OnPinch;
   std::function<void()> OnResize;
 
  protected:
@@ -61,6 +64,7 @@ class TSailPaintBox : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent* e) override;
 };
 
 // A sheet's rope picture sliding with its track bar; Left() is the picture's left position.
@@ -132,6 +136,17 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void playHornSound();
   void playCoinSound();
   TSceneExtras* SceneExtras() const { return fSceneExtras.get(); }
+  // The scene extras' regatta operations, under the names the other windows know (nothing when
+  // the program is built without the scene extras).
+  void AddFriendBoat(const QString& aBoatname, float aLat, float aLon, float aSpd, float aCap);
+  void ClearFriendsBoats();
+  int FriendsCount() const;
+  void ClearGates();
+  // The new gate record, or null.
+  TGate* AddGate(float aLat, float aLon, int aOrientation, int aLineLen, int aGateID, int aType,
+                 int aGateSeq, const QString& aGateToken, const QString& aName);
+  void CreateGatesB2dBodies();
+  void AddCoin(int aFaceValue, const QString& aSig);
   // The 3D window's factory (the 3D issue sets it).
   std::function<std::unique_ptr<I3DViewFeed>()> fCreate3DWindow;
 

@@ -1,4 +1,5 @@
 // The main window's widgets and what the controls and keys do.
+#include <QGestureEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -164,6 +165,18 @@ void TSailPaintBox::wheelEvent(QWheelEvent* e) {
 void TSailPaintBox::resizeEvent(QResizeEvent*) {
   if (OnResize) OnResize();
 }
+bool TSailPaintBox::event(QEvent* e) {
+  if (e->type() == QEvent::Gesture) {
+    auto* g = static_cast<QGestureEvent*>(e);
+    if (auto* pinch = static_cast<QPinchGesture*>(g->gesture(Qt::PinchGesture))) {
+      // The gesture's start and end only record the distance.
+      if (pinch->state() == Qt::GestureUpdated && OnPinch && pinch->lastScaleFactor() > 0)
+        OnPinch(pinch->scaleFactor() / pinch->lastScaleFactor());
+      return true;
+    }
+  }
+  return QWidget::event(e);
+}
 
 void TFormSailboatApp::BuildWidgets() {
   setStyleSheet(
@@ -182,6 +195,13 @@ void TFormSailboatApp::BuildWidgets() {
   paintboxSailboat->OnMouseUp = [this](QMouseEvent* e) { MouseUp(e); };
   paintboxSailboat->OnWheel = [this](QWheelEvent* e) { WheelZoom(e->angleDelta().y()); };
   paintboxSailboat->OnResize = [this] { ResetView(); };
+  paintboxSailboat->grabGesture(Qt::PinchGesture);
+  paintboxSailboat->OnPinch = [this](double ratio) {
+    const double s = FDrawer.FScaleX * ratio;
+    FDrawer.SetScale(ratio >= 1 ? std::min(1000.0, s) : std::max(0.01, s));
+    UpdateCameraViewport();
+    paintboxSailboat->update();
+  };
 
   // Tool bar.
   toolbar = new QFrame(this);

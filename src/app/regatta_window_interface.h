@@ -34,6 +34,13 @@ class IRegattaWindow {
   virtual int fRegattaClassif() const = 0;
   // Writes the window's state on program close.
   virtual void SaveState() {}
+  // The boat crossed a regatta gate in the physics world (the gate's id and token).
+  virtual void DoGetGateCrossed(int aGateID, const QString& aGateToken) {
+    (void)aGateID;
+    (void)aGateToken;
+  }
+  // A scene sound by the program's file name ("swans.mp3", "seaBirds.mp3", "ship.mp3").
+  virtual void playSound(const QString& aFilename) { (void)aFilename; }
 };
 
 class TOfflineRegattaWindow final : public IRegattaWindow {
