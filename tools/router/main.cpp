@@ -157,7 +157,8 @@ int Run(int argc, char** argv) {
   int32_t twd;
   float tws;
   const double startHours = (start - cube->fTimestamp) * 24.0;
-  const double cubeHours = (cube->NumForecasts() - 1) * cube->fForecastInterval * 24.0;
+  // Sampling reads up to the end of the last forecast's interval.
+  const double cubeHours = cube->NumForecasts() * cube->fForecastInterval * 24.0;
   if (!(startHours >= 0.0) || startHours >= cubeHours) {
     std::cerr << "router: the wind cube does not cover the start time: it runs from "
               << IsoUtcText(cube->fTimestamp) << " to "
