@@ -16,6 +16,7 @@
 
 #include "chart/chart_clipping.h"
 #include "chart/cht_polygon_cache.h"
+#include "chart/coastline_set.h"
 #include "chart/gshhs_reader.h"
 
 namespace {
@@ -107,6 +108,21 @@ void BM_ParseHighResolutionFile(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(HighBytes().size()));
 }
 BENCHMARK(BM_ParseHighResolutionFile)->Unit(benchmark::kMillisecond);
+
+// The three files in three threads, as the tools and the server load them (wall time).
+void BM_LoadCoastlineSet(benchmark::State& state) {
+  const std::string folder = DataFile("");
+  for (auto _ : state) {
+    std::array<TCoastlineLoadResult, 3> results;
+    const TCoastlineSet set = LoadCoastlineSet(folder, &results);
+    if (!results[crHigh].fParseOk) {
+      state.SkipWithError(results[crHigh].fErrorMessage.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(set.fCHTVectorChart_Hi.get());
+  }
+}
+BENCHMARK(BM_LoadCoastlineSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildRoutingCache(benchmark::State& state) {
   if (High().empty()) {

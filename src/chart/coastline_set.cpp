@@ -55,6 +55,19 @@ std::shared_ptr<const TCoastline>& TCoastlineSet::List(TCoastResolution aResolut
   return const_cast<std::shared_ptr<const TCoastline>&>(std::as_const(*this).List(aResolution));
 }
 
+std::shared_ptr<const TCoastline> TCoastlineSet::ListToDraw(double NGLon, double NGLat,
+                                                            TCoastResolution& aResolution) const {
+  aResolution = DrawResolutionFor(NGLon, NGLat);
+  if (List(aResolution)) return List(aResolution);
+  for (TCoastResolution r : {crLow, crIntermediate, crHigh}) {
+    if (List(r)) {
+      aResolution = r;
+      return List(r);
+    }
+  }
+  return nullptr;
+}
+
 std::unique_ptr<TChtPolygonCache> TCoastlineSet::CreatePolygonCache(float aLatMin, float aLonMin,
                                                                     float aLatMax,
                                                                     float aLonMax) const {

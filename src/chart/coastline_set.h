@@ -42,6 +42,12 @@ class TCoastlineSet {
   const std::shared_ptr<const TCoastline>& List(TCoastResolution aResolution) const;
   std::shared_ptr<const TCoastline>& List(TCoastResolution aResolution);
 
+  // The list a view of NGLon by NGLat degrees draws (DrawResolutionFor), or when that one is
+  // not loaded the first loaded of low, intermediate, high; null when none is. aResolution
+  // receives the resolution drawn.
+  std::shared_ptr<const TCoastline> ListToDraw(double NGLon, double NGLat,
+                                               TCoastResolution& aResolution) const;
+
   // The collision cache for the box (corners in any order): PolyCacheRect = the ordered box,
   // filled by MakeClippedMap from CacheResolutionFor's list and indexed. Null when that list is
   // not loaded.

@@ -36,6 +36,22 @@ TEST(CoastlineSet, DrawResolutionByViewSpan) {
   EXPECT_EQ(DrawResolutionFor(5, 4), crIntermediate);
 }
 
+TEST(CoastlineSet, ListToDrawFallsBackToTheFirstLoadedOfLowIntermediateHigh) {
+  TCoastlineSet set;
+  TCoastResolution drawn = crHigh;
+  EXPECT_EQ(set.ListToDraw(4, 4, drawn), nullptr);
+  set.fCHTVectorChart_Hi = std::make_shared<const TCoastline>();
+  set.fCHTVectorChart_Md = std::make_shared<const TCoastline>();
+  EXPECT_EQ(set.ListToDraw(4, 4, drawn), set.fCHTVectorChart_Hi);
+  EXPECT_EQ(drawn, crHigh);
+  EXPECT_EQ(set.ListToDraw(4, 16, drawn), set.fCHTVectorChart_Md);  // low missing
+  EXPECT_EQ(drawn, crIntermediate);
+  set.fCHTVectorChart_Lo = std::make_shared<const TCoastline>();
+  set.fCHTVectorChart_Hi.reset();
+  EXPECT_EQ(set.ListToDraw(4, 4, drawn), set.fCHTVectorChart_Lo);  // high missing: low first
+  EXPECT_EQ(drawn, crLow);
+}
+
 std::shared_ptr<const TCoastline> OneIsland() {
   auto list = std::make_shared<TCoastline>(1);
   // An island of 1 degree with its south-west corner at 10 N, 20 W (chart longitude 20).
