@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 #include "server/grib_wind_source.h"
 #include "server/password_hash.h"
+#include "server/server_setup.h"
 #include "server/sqlite_store.h"
 #include "server/synthetic_wind_model.h"
 #include "server_fixture.h"
@@ -148,4 +150,50 @@ TEST(GribWindSource, ReadsTheFilesAndFallsBackOutsideThem) {
   ASSERT_TRUE(synthetic.WindAt(lat, -lonEast, t0 + 10, b));
   EXPECT_EQ(a.fFromDeg, b.fFromDeg);
   EXPECT_THROW(TGribWindSource(dir.fPath.string() + "/none", &synthetic), std::exception);
+}
+
+TEST(ServerSetup, FirstStartMakesTheKeyAndTextsAndLaterStartsKeepThem) {
+  TTempDir dir;
+  TSetupOptions o;
+  o.fDataDir = (dir.fPath / "server").string();
+  o.fPublicHost = "localhost";
+  o.fHttpPort = 8080;
+  o.fHttpsPort = 8443;
+  o.fCACertFile = "/tmp/cert.pem";
+  o.fKeyBits = 1024;  // fast; the server's own default is 2048
+  const std::string client = (dir.fPath / "client" / "regatta.ini").string();
+  o.fClientSettingsFiles = {client};
+  const TSetupResult first = PrepareServer(o);
+  EXPECT_FALSE(first.fLog.empty());
+  // The client reads exactly what the server uses.
+  TRegattaSettings read;
+  read.Load(client);
+  EXPECT_EQ(read.fModulus, first.fKey.sN);
+  EXPECT_EQ(read.fDigestSuffix, first.fSettings.fDigestSuffix);
+  EXPECT_EQ(read.fDigestSuffix.size(), 4u);
+  EXPECT_EQ(read.fLineSignatureSuffix.size(), 10u);
+  EXPECT_TRUE(read.fUseHttps);
+  EXPECT_EQ(read.BaseURL(), "https://localhost:8443/scripts/TarvGate.dll/1");
+  EXPECT_EQ(read.HostAndPortText(), "localhost:8080");
+  EXPECT_EQ(read.fCACertFile, "/tmp/cert.pem");
+  // The private key has its own file that only the server's user reads.
+  const auto perms = std::filesystem::status(ServerKeyPath(o.fDataDir)).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::group_read, std::filesystem::perms::none);
+  EXPECT_EQ(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
+  std::ifstream settingsText(client);
+  std::string all((std::istreambuf_iterator<char>(settingsText)), {});
+  EXPECT_EQ(all.find(first.fKey.sD), std::string::npos);
+
+  // A later start keeps key and texts, and follows a new host.
+  o.fPublicHost = "regatta.example.org";
+  const TSetupResult second = PrepareServer(o);
+  EXPECT_EQ(second.fKey.sD, first.fKey.sD);
+  EXPECT_EQ(second.fSettings.fPlayRequestTag, first.fSettings.fPlayRequestTag);
+  EXPECT_EQ(second.fSettings.fHost, "regatta.example.org");
+
+  // A key that does not belong to the settings is an error, and nothing is overwritten.
+  SaveTARVKeyPair(GenerateTARVKeyPair(1024), ServerKeyPath(o.fDataDir));
+  EXPECT_THROW(PrepareServer(o), Exception);
+  read.Load(RegattaSettingsPath(o.fDataDir));
+  EXPECT_EQ(read.fModulus, first.fKey.sN);
 }
