@@ -26,13 +26,28 @@ bool InsideHalfPlane(TPointF P0, double t, TPointF Q) {
   return a >= 0 && a <= 180;
 }
 
-// Where the edge Q1 -> Q2 crosses the half-plane's boundary line.
-TPointF Crossing(TPointF P0, double t, TPointF Q1, TPointF Q2) {
+// Where the edge Q1 -> Q2 (one end kept, the other not) crosses the half-plane's boundary line.
+// The rectangle's sides interpolate along the edge: the same point as the angle formula below,
+// without its division by sin(e - t), which is zero when the dropped end lies exactly on the
+// corner P0 and the edge runs along the side (coast vertices and cache corners both fall on
+// whole degrees). An edge along the line then crosses it at its dropped end, which lies on it.
+TPointF Crossing(TPointF P0, double t, TPointF Q1, TPointF Q2, bool q1Inside) {
+  const TPointF dropped = q1Inside ? Q2 : Q1;
+  const double x1 = Q1.x, y1 = Q1.y, x2 = Q2.x, y2 = Q2.y;
+  if (t == 0 || t == 180) {
+    if (y2 == y1) return dropped;
+    return {static_cast<float>(x1 + (P0.y - y1) * (x2 - x1) / (y2 - y1)), P0.y};
+  }
+  if (t == 90 || t == 270) {
+    if (x2 == x1) return dropped;
+    return {P0.x, static_cast<float>(y1 + (P0.x - x1) * (y2 - y1) / (x2 - x1))};
+  }
   const double e = ClipDirection(Q1, Q2);
   double a = (ClipDirection(P0, Q1) - e + 180) * kDegToRad;
   if (a > 2 * std::numbers::pi) a -= 2 * std::numbers::pi;
-  const double dx = double(Q1.x) - P0.x, dy = double(Q1.y) - P0.y;
+  const double dx = x1 - P0.x, dy = y1 - P0.y;
   const double s = std::sqrt(dx * dx + dy * dy) * std::sin(a) / std::sin((e - t) * kDegToRad);
+  if (!std::isfinite(s)) return dropped;
   return {static_cast<float>(P0.x + s * std::cos(t * kDegToRad)),
           static_cast<float>(P0.y + s * std::sin(t * kDegToRad))};
 }
@@ -60,9 +75,9 @@ std::vector<TPointF> ClipHalfPlane(const std::vector<TPointF>& aOutline, TPointF
     if (prevInside && inside) {
       out.push_back(aOutline[i]);
     } else if (prevInside) {
-      out.push_back(Crossing(P0, t, aOutline[i - 1], aOutline[i]));
+      out.push_back(Crossing(P0, t, aOutline[i - 1], aOutline[i], true));
     } else if (inside) {
-      out.push_back(Crossing(P0, t, aOutline[i - 1], aOutline[i]));
+      out.push_back(Crossing(P0, t, aOutline[i - 1], aOutline[i], false));
       out.push_back(aOutline[i]);
     }
     prevInside = inside;

@@ -59,6 +59,33 @@ TEST(ChartClipping, OverlappingPolygonStaysInsideTheRectangle) {
   EXPECT_FALSE(slim.PointInside({6.9f, 6.9f}));  // cut off with the diamond's corner region
 }
 
+TEST(ChartClipping, VertexOnTheCornerGivesNoStrayPoint) {
+  // A coast vertex exactly on the rectangle's corner (Right, Top), then one up the right side:
+  // the right-side clip drops the corner and crosses along the side itself.
+  const Outline ring{{8, 0}, {10, 0}, {10, 2}, {12, 4}, {8, 4}, {8, 0}};
+  const Outline clipped = ClipOutlineToRect(ring, 0, 0, 10, 10);
+  ASSERT_GE(clipped.size(), 4u);
+  for (TPointF p : clipped) {
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_GE(p.x, 8);
+    EXPECT_LE(p.x, 10);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.y, 4);
+  }
+  TChtSlimPolygon slim;
+  slim.SetPoints(clipped);
+  EXPECT_TRUE(slim.PointInside({9, 2}));
+  EXPECT_FALSE(slim.PointInside({9, 5}));
+}
+
+TEST(ChartClipping, GeneralHalfPlaneCrossing) {
+  // The angle formula for a slanted boundary: keep the side left of the line y = x.
+  const Outline edge{{0, 2}, {2, 0}};
+  const Outline half = ClipHalfPlane(edge, {0, 0}, 45);
+  ASSERT_EQ(half.size(), 2u);
+  EXPECT_TRUE(Same(half[1], {1, 1}));
+}
+
 TEST(ChartClipping, PolygonOutsideLeavesNothing) {
   const Outline square{{20, 20}, {21, 20}, {21, 21}, {20, 21}, {20, 20}};
   EXPECT_TRUE(ClipOutlineToRect(square, 0, 0, 10, 10).empty());
