@@ -870,15 +870,11 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
   const double lon = NormalizeLon(-lonEast);
   const TDateTime now = NowUTC();
   std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
-  // Each sample is taken where the boat will be if it holds its course and speed.
+  // The forecast at the boat's position: now, in half an hour, in one, two and three hours.
   const double offsetsHours[5] = {0.0, 0.5, 1.0, 2.0, 3.0};
   for (int i = 0; i < 5; ++i) {
-    double plat = lat, plon = lon;
-    const double run = std::clamp(sog, 0.0, 40.0) * offsetsHours[i];
-    if (run > 0) GreatCircleDestination(lat, lon, run, cap, plat, plon);
     TWindSample w;
-    if (!fWind.WindAt(plat, plon, now + offsetsHours[i] / 24.0, w) &&
-        !fWind.WindAt(lat, lon, now, w)) {
+    if (!fWind.WindAt(lat, lon, now + offsetsHours[i] / 24.0, w)) {
       return Error(eiServer, "no wind available here", "getwinds none");
     }
     lines.push_back(std::to_string(i) + ";" + F(w.fSpeedKn, 1) + ";" +

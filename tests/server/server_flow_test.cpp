@@ -165,6 +165,9 @@ TEST_F(ServerTest, WindsAnswerFillsTheWindStore) {
   ASSERT_TRUE(fWind.WindAt(-24.1, 46.3, t0, expected));
   EXPECT_NEAR(winds.fTWSs[0], expected.fSpeedKn, 0.051);
   EXPECT_NEAR(winds.fTWDs[0], std::round(expected.fFromDeg), 1.0);
+  // The last sample is the forecast for three hours on, at the same place.
+  ASSERT_TRUE(fWind.WindAt(-24.1, 46.3, t0 + 3 * kOneHour, expected));
+  EXPECT_NEAR(winds.fTWSs[4], expected.fSpeedKn, 0.051);
   float twd, tws;
   EXPECT_TRUE(winds.getWind(t0 + 2.5 * kOneHour, twd, tws));
 }
