@@ -55,7 +55,6 @@ TEST(SceneArt, TheOtherPicturesHaveTheSizesTheirUsersExpect) {
     const char* name;
     int w, h;
   } cases[] = {{"boatPhoto", 160, 400},    {"boatCartoon", 160, 400},
-               {"seaPhoto", 512, 512},     {"seaCartoon", 512, 512},
                {"wake", 9 * 64, 160},      {"autopilotButton", 240, 24},
                {"windArrowTrue", 64, 192}, {"windArrowApparent", 64, 192},
                {"coin", 64, 64},           {"compassTape", 105, 49}};
@@ -63,9 +62,12 @@ TEST(SceneArt, TheOtherPicturesHaveTheSizesTheirUsersExpect) {
     const QImage img = scene_art::Picture(c.name);
     EXPECT_EQ(img.size(), QSize(c.w, c.h)) << c.name;
   }
-  // The sea tiles are opaque everywhere: a hole would show the black background.
+  // The sea tiles are square (a 100 m tile) and opaque everywhere: a hole would show the black
+  // background.
   for (const char* name : {"seaPhoto", "seaCartoon"}) {
     const QImage sea = scene_art::Picture(name);
+    EXPECT_EQ(sea.width(), sea.height()) << name;
+    EXPECT_GE(sea.width(), 512) << name;
     int holes = 0;
     for (int y = 0; y < sea.height(); ++y)
       for (int x = 0; x < sea.width(); ++x) holes += qAlpha(sea.pixel(x, y)) != 255;

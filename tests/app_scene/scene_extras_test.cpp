@@ -245,11 +245,13 @@ TEST_F(SceneExtrasTest, WakeBubblesFadeWhereTheParticlesAre) {
 TEST_F(SceneExtrasTest, ScreenshotOfTheExtras) {
   const char* dir = std::getenv("SAIL_SCENE_SHOTS");
   if (!dir) GTEST_SKIP() << "set SAIL_SCENE_SHOTS=/tmp to write the pictures";
-  for (const char* style : {"Photo", "Cartoon"}) {
-    const TCamera cam = ViewAt(QPointF(0, 0), 8, 1280, 800);
+  for (const std::string style : {"Photo", "Cartoon", "Photo-close"}) {
+    const bool close = style == "Photo-close";
+    const TCamera cam = ViewAt(QPointF(0, 0), close ? 24 : 8, 1280, 800);
     QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
     TzelTileRenderer tiles;
-    tiles.fTileBMP = scene_art::Picture(QString("sea") + style);
+    const QString look = close ? "Photo" : QString::fromStdString(style);
+    tiles.fTileBMP = scene_art::Picture("sea" + look);
     tiles.fTileSize = 100;
     const auto boat = TSceneExtras::BoatView(cam, b2Vec2(0, 0), 30);
     for (int k = 1; k < kCharacterCount; ++k) extras.fCharacters.Release(TCharacterKind(k), boat);
@@ -265,7 +267,7 @@ TEST_F(SceneExtrasTest, ScreenshotOfTheExtras) {
     extras.AddGate(0.0002f, 0.0001f, 60, 30, 10004, 0, 4, "", "");
     extras.CreateGatesB2dBodies();
     extras.AddFriendBoat("Brisa", -0.0001f, -0.0003f, 4, 300);
-    extras.fFriendBoatPicture = scene_art::Picture(QString("boat") + style);
+    extras.fFriendBoatPicture = scene_art::Picture("boat" + look);
     TWakeBoatState wb;
     wb.released = true;
     wb.TWS = 15;
@@ -281,9 +283,9 @@ TEST_F(SceneExtrasTest, ScreenshotOfTheExtras) {
     extras.DrawCharacters(p, cam, boat);
     extras.DrawWakeSprite(p, cam, b2Vec2(0, 0), 30, 4);
     TZelSprite boatSprite;
-    boatSprite.fBMP = scene_art::Picture(QString("boat") + style);
+    boatSprite.fBMP = scene_art::Picture("boat" + look);
     boatSprite.fCenter = cam.worldToScreen(QPointF(0, 0));
-    boatSprite.fLados = QSizeF(4 * 8, 10 * 8);
+    boatSprite.fLados = QSizeF(cam.WorldToScreenExtent(4), cam.WorldToScreenExtent(10));
     boatSprite.fRotacao = 30;
     boatSprite.RenderToCanvas(p);
     extras.DrawWakeBubbles(p, cam);
@@ -292,7 +294,8 @@ TEST_F(SceneExtrasTest, ScreenshotOfTheExtras) {
     extras.DrawCoin(p, cam.worldToScreen(QPointF(0, 0)));
     extras.DrawGates(p, cam);
     p.end();
-    ASSERT_TRUE(canvas.save(QString(dir) + "/scene_extras_" + style + ".png"));
+    ASSERT_TRUE(
+        canvas.save(QString(dir) + "/scene_extras_" + QString::fromStdString(style) + ".png"));
   }
 }
 

@@ -7,26 +7,30 @@
 #include "art.h"
 
 namespace {
-constexpr int kSeaSize = 512;
+constexpr int kSeaSize = 1024;  // 10 px a metre on a 100 m tile: 1:1 at the default zoom
 
 // The photo-like sea: long swell, wind ripples across it (crests run east-west), soft glints and
 // a few small whitecaps. Every noise is periodic over the tile, so the copies join seamlessly.
 QImage PhotoSea() {
   QImage img(kSeaSize, kSeaSize, QImage::Format_RGB32);
-  const QColor deep(8, 40, 62), mid(18, 76, 100), light(46, 112, 128), glint(150, 196, 206);
+  const QColor deep(6, 36, 58), mid(16, 72, 96), light(40, 106, 124), glint(170, 206, 214);
   for (int y = 0; y < kSeaSize; ++y) {
     for (int x = 0; x < kSeaSize; ++x) {
       const double swell = TileFbm(x, y, kSeaSize, 2, 4, 3, 11);
-      const double ripple = TileFbm(x, y, kSeaSize, 6, 20, 3, 23);
-      const double fine = TileFbm(x, y, kSeaSize, 24, 64, 2, 37);
-      const double h = 0.5 * swell + 0.35 * ripple + 0.15 * fine;
+      const double ripple = TileFbm(x, y, kSeaSize, 8, 24, 3, 23);
+      const double fine = TileFbm(x, y, kSeaSize, 48, 128, 2, 37);
+      const double h = 0.45 * swell + 0.33 * ripple + 0.22 * fine;
       QColor c = h < 0.5 ? Mix(deep, mid, (h - 0.25) / 0.25) : Mix(mid, light, (h - 0.5) / 0.2);
-      // Sun on the steep faces of the ripples.
-      const double face = ripple * fine;
-      if (face > 0.42) c = Mix(c, glint, std::fmin(0.35, (face - 0.42) * 3));
+      // Crests: thin bright lines where a ridged noise peaks, stronger on the swell's tops.
+      const double r = 1 - std::fabs(2 * TileFbm(x, y, kSeaSize, 12, 72, 2, 61) - 1);
+      const double gust = TileFbm(x, y, kSeaSize, 3, 3, 2, 71);  // patches of stronger wind
+      const double crest = std::pow(r, 16) * (0.2 + swell) * std::fmax(0, gust - 0.35) * 2.2;
+      c = Mix(c, glint, std::fmin(0.35, crest * 0.8));
+      // Rare small whitecaps on the highest ripples.
       const double caps = TileFbm(x, y, kSeaSize, 16, 24, 2, 51);
-      if (caps > 0.8 && fine > 0.62)
-        c = Mix(c, QColor(225, 238, 240), std::fmin(0.5, (caps - 0.8) * 6));
+      if (caps > 0.8 && fine > 0.62) {
+        c = Mix(c, QColor(225, 238, 240), std::fmin(0.45, (caps - 0.8) * 5));
+      }
       img.setPixel(x, y, c.rgb());
     }
   }
@@ -45,6 +49,7 @@ QImage CartoonSea() {
   }
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  const double kPx = kSeaSize / 512.0;  // the strokes were designed on a 512 px tile
   const int cells = 6;
   const double cell = double(kSeaSize) / cells;
   unsigned seed = 12345;
@@ -61,12 +66,12 @@ QImage CartoonSea() {
         for (int oy = -1; oy <= 1; ++oy) {
           const QPointF c(cx + ox * kSeaSize, cy + oy * kSeaSize);
           QPainterPath wave;
-          const double s = small ? 0.6 : 1.0;
+          const double s = (small ? 0.6 : 1.0) * kPx;
           wave.moveTo(c + QPointF(-w * s, 0));
           wave.quadTo(c + QPointF(-w * s / 2, 9 * s), c + QPointF(0, 0));
           wave.quadTo(c + QPointF(w * s / 2, 9 * s), c + QPointF(w * s, 0));
           p.setPen(QPen(QColor(20, 90, 150, 90), 5 * s, Qt::SolidLine, Qt::RoundCap));
-          p.drawPath(wave.translated(0, 2));
+          p.drawPath(wave.translated(0, 2 * kPx));
           p.setPen(QPen(QColor(235, 248, 255, 210), 3.2 * s, Qt::SolidLine, Qt::RoundCap));
           p.drawPath(wave);
         }
