@@ -1,7 +1,8 @@
 // router: the fastest route between two positions through a forecast wind, around land.
 //
 //   router --start LAT,LON --dest LAT,LON --wind FILE [--wind FILE...] --polars polars.xml
-//          [--time "yyyy-mm-dd hh:nn"] [--coast FOLDER] [--interval H] [--density low|medium|high]
+//          [--time "yyyy-mm-dd hh:nn"|now] [--coast FOLDER] [--interval H] [--density
+//          low|medium|high]
 //          [--last H] [--land on|off] [--east] [--out PREFIX] [--quiet]
 //
 // Longitudes are west-positive as everywhere in this program, unless --east is given or a number
@@ -35,8 +36,8 @@ const char* kUsage =
     "  --start, --dest LAT,LON  positions in degrees; longitude west-positive unless --east, or\n"
     "                           with hemisphere letters: 38.7N,9.4W\n"
     "  --east                   plain longitudes are east-positive (the usual form)\n"
-    "  --time T                 start time, UTC, yyyy-mm-dd hh:nn[:ss] (default: the cube's\n"
-    "                           forecast time)\n"
+    "  --time T                 start time, UTC, yyyy-mm-dd hh:nn[:ss] or now (default: the\n"
+    "                           cube's forecast time)\n"
     "  --wind FILE              wind cube: FWF, wind server text, or GRIB2 (repeat --wind for\n"
     "                           one GRIB2 file per forecast time)\n"
     "  --polars FILE            polars.xml of the boat\n"
@@ -151,7 +152,9 @@ int Run(int argc, char** argv) {
 
   std::unique_ptr<TWindCube> cube = LoadWindCube(o.wind, lat1, lon1, lat2, lon2);
   std::shared_ptr<TBoatPolarsDatabase> polars = LoadPolars(o.polars);
-  const TDateTime start = o.time.empty() ? cube->fTimestamp : ParseUtcTime(o.time);
+  const TDateTime start = o.time.empty()    ? cube->fTimestamp
+                          : o.time == "now" ? NowUTC()
+                                            : ParseUtcTime(o.time);
 
   // The cube must hold the start and the destination, and the start time.
   int32_t twd;
