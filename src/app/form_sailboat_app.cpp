@@ -339,6 +339,11 @@ void TFormSailboatApp::DoReleaseBoat() {
 void TFormSailboatApp::OnHighResChartLoaded() {
   RebuildTerrain();
   btnRelease->setText(tr("Release boat"));
+  // The chart window opens on the coastline around the boat.
+  if (fCarta && Scene()) {
+    const auto& ref = Scene()->m_Sailboat->m_positionReference;
+    fCarta->CenterAtNow(ref.lat, ref.lon);
+  }
 }
 
 void TFormSailboatApp::DoResetBoat() {

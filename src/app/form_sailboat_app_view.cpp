@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
+#include "app/history_dots.h"
 #include "app/label_formats.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/clock.h"
@@ -239,25 +240,12 @@ void TFormSailboatApp::PaintHistory(QPainter& canvas) {
   canvas.setPen(Qt::NoPen);
   canvas.setBrush(c);
   int drawn = 0;
-  for (int i = static_cast<int>(hist.size()) - 1; i >= 0 && drawn < 121; --i) {
+  for (int i = static_cast<int>(hist.size()) - 1; i >= 0 && drawn < kMaxHistoryDots; --i) {
     const TSailboatPosition& item = hist[i];
     const double a = (now - item.posTime) * kSecondsPerDay;
+    if (a > kHistoryDotMaxAge) break;
     double q;
-    if (a <= 5)
-      q = a * 3 / 30;
-    else if (a <= 30)
-      q = a / 30;
-    else if (a <= 60) {
-      if (i % 5) continue;
-      q = 1;
-    } else if (a <= 300) {
-      if (i % 10) continue;
-      q = 1;
-    } else if (a <= 3600) {
-      if (i % 60) continue;
-      q = 1;
-    } else
-      break;
+    if (!HistoryDotWeight(a, i, q)) continue;
     const b2Vec2 w = latlonToBox2D(item.Lat, item.Lon) - 6.0f * item.boatSpeedVersor;
     const double r = camera.WorldToScreenExtent(1.7 * q + 0.3);
     canvas.drawEllipse(camera.worldToScreen(QPointF(w.x, w.y)), r, r);

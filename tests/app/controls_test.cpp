@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/compass_control.h"
+#include "app/history_dots.h"
 #include "app/image_sequence.h"
 #include "app/zel_float_animation.h"
 #include "main_window_fixture.h"
@@ -143,5 +144,25 @@ TEST(RealData, CoastlinesLoadInTheBackgroundAndAllowRelease) {
     f.form->grab().save(QString(dir) + "/tarv_real_coast.png");
     f.carta->fCarta1->InitEscala(46.3, -23.98, 1.0);
     f.carta->grab().save(QString(dir) + "/tarv_real_chart.png");
+  }
+}
+
+TEST(SailView, HistoryDotsGrowForThirtySecondsThenThinOutUpToAnHour) {
+  struct {
+    double age;
+    int index;
+    bool drawn;
+    double q;
+  } cases[] = {
+      {0, 7, true, 0},      {5, 7, true, 0.5},    {6, 7, true, 0.2},   {30, 3, true, 1},
+      {45, 5, true, 1},     {45, 6, false, 0},    {200, 20, true, 1},  {200, 25, false, 0},
+      {3600, 120, true, 1}, {3600, 61, false, 0}, {3601, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    double q = -1;
+    EXPECT_EQ(HistoryDotWeight(c.age, c.index, q), c.drawn) << c.age << " s, item " << c.index;
+    if (c.drawn) {
+      EXPECT_DOUBLE_EQ(q, c.q) << c.age;
+    }
   }
 }
