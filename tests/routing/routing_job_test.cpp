@@ -256,6 +256,13 @@ TEST(RoutingJobTest, Failures) {
     EXPECT_EQ(run.job.fStatus, 2) << c.what;
     EXPECT_EQ(run.job.fErrorMessage, c.message) << c.what;
   }
+  // A cancelled run's log ends with the engine's own line.
+  JobRun run(180, 10.0f, 20.0f, 30.0f, 20.0f, 25.0f);
+  run.job.OnProgress = [](TRoutingJob& job, float, double) { job.Cancel(); };
+  run.job.Execute();
+  ASSERT_FALSE(run.job.fLog.empty());
+  EXPECT_EQ(run.job.fLog.back(), "** WR calc cancelled **");
+  EXPECT_FALSE(run.job.fWRCalc.fIsochronesList.empty());
   EXPECT_FALSE(WeatherRoutingInProgress());
 }
 
