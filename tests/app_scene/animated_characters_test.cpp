@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "util/angles.h"
 
@@ -56,6 +57,18 @@ class CharactersTest : public ::testing::Test {
   TAnimatedCharacters chars;
   TCharacterBoatView boat;
 };
+
+TEST_F(CharactersTest, TheMinuteDrawCoversZeroToAHundredEvenly) {
+  std::map<TCharacterKind, int> count;
+  const int n = 20200;
+  for (int i = 0; i < n; ++i) count[chars.addRandomAnimatedCharacter(boat)]++;
+  // Shares of the 101 equally likely draws: 10 dolphin, 25 splash 5, 1 whale, 1 lighthouse.
+  EXPECT_NEAR(count[ckDolphin] / double(n), 10 / 101.0, 0.01);
+  EXPECT_NEAR(count[ckAgua5] / double(n), 25 / 101.0, 0.015);
+  EXPECT_NEAR(count[ckWhale] / double(n), 1 / 101.0, 0.004);
+  EXPECT_NEAR(count[ckFarol13] / double(n), 1 / 101.0, 0.004);
+  EXPECT_EQ(count.size(), size_t(kCharacterCount));
+}
 
 TEST_F(CharactersTest, AheadCharactersLieAtTheViewsReachWithinTheirLateralRange) {
   struct Case {
