@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
         coastDir = next();
       else if (a == "--ports")
         portsFile = next();
+      else if (a == "--grib-dir")
+        gribDir = next();
       else if (a == "--threads")
         front.fThreads = std::stoi(next());
       else if (a == "--pbkdf2-iterations")

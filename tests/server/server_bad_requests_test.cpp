@@ -168,6 +168,10 @@ TEST_F(BadRequestTest, RegistrationRepeatsTheFormChecks) {
   EXPECT_TRUE(fStore->FindBoat("Kestrel"));
   // What the form accepts, the server accepts: a leading "0" or "_", an accented first name.
   EXPECT_TRUE(Register("0boat", "Santos", "secret1", "Jos\xC3\xA9").IsOk());
+  // A password may hold "&" and "=" (it is the one free value of the query).
+  ASSERT_TRUE(Register("Skua", "Santos", "pa&ct=ss=1 +%").IsOk());
+  EXPECT_FALSE(Login("Skua", "pa&ct=ss=1 +%").fSrvToken.empty());
+  EXPECT_TRUE(Login("Skua", "pa&ct=ss").fSrvToken.empty());
   TNameValueAnswer doha = Register("_boat", "Doha, Qatar");
   EXPECT_TRUE(doha.IsOk()) << doha.Value("emsg");
 }
