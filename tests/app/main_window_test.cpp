@@ -327,3 +327,46 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
   EXPECT_EQ(form.labOdometer->text(), "12.5");
   EXPECT_EQ(form.labCoins->text(), "4");
 }
+
+TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
+  TMainWindowFixture f;
+  f.form->show();
+  const double x0 = f.form->FDrawer.FOffsetX;
+  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(f.form->FDrawer.FOffsetX, x0 - 1);
+  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_Home);
+  EXPECT_DOUBLE_EQ(f.form->FDrawer.FOffsetX, x0);
+  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_P);
+  EXPECT_TRUE(f.form->fSettings.pause);
+  QTest::keyClick(f.form->paintboxSailboat, 'p');
+  EXPECT_FALSE(f.form->fSettings.pause);
+  QTest::keyClick(f.form->paintboxSailboat, '-');
+  EXPECT_TRUE(f.form->fZoomAnimation.fIsPlaying);
+  EXPECT_EQ(f.form->fZoomAnimation.fStopValue, 1);
+  f.scene().SetTrueWindFrom(10, 0);
+  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_D);  // wind x 1.05, as the debug key
+  EXPECT_NEAR(f.scene().trueWind.Length(), 10 * 1852.0 / 3600 * 1.05, 1e-4);
+
+  f.form->edGravityX->setText("abc");
+  f.form->edGravityY->setText("");
+  f.form->GravityConfirm();
+  EXPECT_EQ(f.form->edGravityX->text(), "0");
+  EXPECT_EQ(f.form->edGravityY->text(), "-10");
+  EXPECT_EQ(f.scene().GetWorld()->GetGravity().y, -10);
+  f.form->edRotBreak->setText("12,5");
+  EXPECT_THROW(f.form->RotBreakConfirm(), EConvertError);
+  f.form->edRotBreak->setText("12.5");
+  f.form->RotBreakConfirm();
+  EXPECT_FLOAT_EQ(f.scene().m_Sailboat->m_RotationBreakCheat, 12.5f);
+
+  f.form->DumpWorld();
+  EXPECT_TRUE(f.form->fSettings.pause);
+  QWidget* dumpWindow = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "FormDump") dumpWindow = w;
+  ASSERT_NE(dumpWindow, nullptr);
+  const QString text = dumpWindow->findChild<QPlainTextEdit*>()->toPlainText();
+  EXPECT_TRUE(text.startsWith("===========================\nTest: TSailboatTest\nDumped at "));
+  EXPECT_TRUE(text.contains("\n   fixture {"));
+  EXPECT_TRUE(text.contains("\n      shape = "));
+}
