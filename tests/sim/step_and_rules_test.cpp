@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "sim/rope_chain.h"
 #include "sim/sailboat_test.h"
 #include "sim/terrain_bodies.h"
 
@@ -190,6 +191,41 @@ TEST(Terrain, GeographicPolygonsMapAroundTheBoat) {
   EXPECT_NEAR(e->m_vertex1.y, 10.0f, 1e-3);
   EXPECT_NEAR(e->m_vertex2.x, 0.01 * 111120.0 * 0.5, 0.05);  // cos 60 = 0.5
   EXPECT_NEAR(e->m_vertex2.y, 10.0 + 1111.2, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneKeys, FreeRopeIsRebuiltAndTakesTheWindTwice) {
+  Scene s;
+  s.scene.Keyboard(187);  // longer segments, new rope
+  EXPECT_NEAR(SailSegmentMaxLength(), 0.85, 1e-9);
+  const int first = s.scene.freeRopeSegments.Count();
+  ASSERT_GT(first, 0);
+  const int bodies = s.scene.GetWorld()->GetBodyCount();
+  s.scene.Keyboard(189);  // back to 0.65 m: the old rope goes, a finer one replaces it
+  EXPECT_NEAR(SailSegmentMaxLength(), 0.65, 1e-9);
+  EXPECT_GE(s.scene.freeRopeSegments.Count(), first);
+  EXPECT_EQ(s.scene.GetWorld()->GetBodyCount(), bodies - first + s.scene.freeRopeSegments.Count());
+  s.scene.Step(s.settings, 0.1);
+  // Registered twice: the controller's total is the force of one pass, applied twice.
+  int registrations = 0;
+  for (TZelSail* sail : s.scene.m_windController.Sails)
+    registrations += sail == &s.scene.freeRopeSegments;
+  EXPECT_EQ(registrations, 2);
+  EXPECT_GT(s.scene.freeRopeSegments.SumF_Tab.Length(), 0.0f);
+}
+
+TEST(SceneKeys, ClearedSailsLeaveAWorkingScene) {
+  Scene s;
+  s.scene.ReleaseBoat();
+  s.scene.m_Sailboat->ClearRopeSegments();
+  EXPECT_EQ(s.scene.m_Sailboat->mainSailSegments.Count(), 0);
+  EXPECT_EQ(s.scene.m_Sailboat->m_jibSheet, nullptr);
+  for (int i = 0; i < 30; ++i) s.scene.Step(s.settings, 1.0 / 30 + 1e-6);
+  s.scene.Keyboard('N');  // no outhaul left: nothing happens
+  EXPECT_EQ(s.scene.m_Sailboat->getOutHaulLength(), 0.0f);
 }
 
 }  // namespace

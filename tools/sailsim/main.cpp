@@ -37,7 +37,11 @@ Run options:
   --duration S        simulated seconds to run (default 120)
   --frame S           length of one frame (one Step call), seconds (default 0.0166667 = 1/60)
   --no-thin-airfoil   segment forces only (no whole-sail estimate blended in)
-  --csv               print a CSV time series instead of the summary
+  --csv               print a CSV time series instead of the summary: time (s), latitude,
+                      longitude (degrees, longitude positive WEST), speed over ground (knots),
+                      course, heel (negative: to port), signed TWA and AWA (positive: wind from
+                      starboard), AWS (knots), signed leeway (negative: slipping to port), rudder
+                      angle (degrees), bow and main sheet lengths (m)
   --every S           CSV sample interval, simulated seconds (default 1)
   --average S         summary: average over the last S seconds (default 30)
 
