@@ -47,7 +47,7 @@ double SecondsSince(std::chrono::steady_clock::time_point t0) {
 // line (+ag).
 std::vector<TShorePiece> ReadGmtPieces(const std::string& gmt, char resolution,
                                        const char* antarctica) {
-  const std::string command = "'" + gmt + "' coast -Rd -D" + resolution + " -W -M -A0+" +
+  const std::string command = "'" + gmt + "' coast -Rd -D" + resolution + " -W -M -A0+a" +
                               antarctica + " --FORMAT_FLOAT_OUT=%.7f";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw EInOutError("Cannot run \"" + command + "\": " + std::strerror(errno));
