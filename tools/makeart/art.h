@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
@@ -24,6 +25,11 @@ double TileFbm(double px, double py, int size, int baseCellsX, int baseCellsY, i
                unsigned seed);
 
 QColor Mix(const QColor& a, const QColor& b, double t);
+
+// Fills `path` with the gradient `g` given its colour stops, outlined with `pen`: the shaded
+// body every creature and hull here is drawn with.
+void DrawShaded(QPainter& p, const QPainterPath& path, QLinearGradient g,
+                std::initializer_list<QGradientStop> stops, const QPen& pen);
 
 // Pictures of each family; each writes its files into dir and returns false on a write failure.
 bool DrawSeaTextures(const QString& dir);

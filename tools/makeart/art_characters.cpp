@@ -54,13 +54,9 @@ void Dolphin(QPainter& p, int, double t) {
   flippers.quadTo(-16, -2, -9, -4);
   QPainterPath all = body.united(flukes).united(flippers);
   Shadow(p, all, 3, 4, 60);
-  QLinearGradient g(-14, 0, 14, 0);
-  g.setColorAt(0, QColor(70, 96, 118));
-  g.setColorAt(0.45, QColor(128, 156, 176));
-  g.setColorAt(1, QColor(62, 86, 106));
-  p.setBrush(g);
-  p.setPen(QPen(QColor(30, 46, 60), 1.2));
-  p.drawPath(all);
+  DrawShaded(p, all, QLinearGradient(-14, 0, 14, 0),
+             {{0, QColor(70, 96, 118)}, {0.45, QColor(128, 156, 176)}, {1, QColor(62, 86, 106)}},
+             QPen(QColor(30, 46, 60), 1.2));
   // Dorsal fin, blowhole and a gleam along the back.
   p.setBrush(QColor(48, 68, 86));
   p.setPen(Qt::NoPen);
@@ -201,13 +197,9 @@ void Pelican(QPainter& p, int k, double) {
     p.setPen(QPen(QColor(50, 46, 44), 2.2, Qt::SolidLine, Qt::RoundCap));
     for (int s : {-1, 1}) p.drawLine(QPointF(s * 30, 6), QPointF(s * 45, 2));
   }
-  QLinearGradient g(-14, 0, 14, 0);
-  g.setColorAt(0, QColor(120, 112, 102));
-  g.setColorAt(0.5, QColor(196, 190, 178));
-  g.setColorAt(1, QColor(120, 112, 102));
-  p.setBrush(g);
-  p.setPen(QPen(QColor(80, 74, 66), 1.1));
-  p.drawPath(body);
+  DrawShaded(p, body, QLinearGradient(-14, 0, 14, 0),
+             {{0, QColor(120, 112, 102)}, {0.5, QColor(196, 190, 178)}, {1, QColor(120, 112, 102)}},
+             QPen(QColor(80, 74, 66), 1.1));
   // Head on the neck, and the long flat bill with its pouch.
   p.setBrush(QColor(248, 246, 238));
   p.drawEllipse(QPointF(0, -16), 6.5, 6.5);
@@ -257,13 +249,9 @@ void PurpleBoat(QPainter& p, int k, double) {
   }
   p.setPen(Qt::NoPen);
   Shadow(p, hull, 4, 5, 70);
-  QLinearGradient g(0, -26, 0, 26);
-  g.setColorAt(0, QColor(170, 90, 200));
-  g.setColorAt(0.5, QColor(124, 52, 160));
-  g.setColorAt(1, QColor(88, 30, 120));
-  p.setBrush(g);
-  p.setPen(QPen(QColor(40, 10, 60), 2));
-  p.drawPath(hull);
+  DrawShaded(p, hull, QLinearGradient(0, -26, 0, 26),
+             {{0, QColor(170, 90, 200)}, {0.5, QColor(124, 52, 160)}, {1, QColor(88, 30, 120)}},
+             QPen(QColor(40, 10, 60), 2));
   p.setBrush(QColor(238, 236, 244));
   p.setPen(QPen(QColor(90, 80, 110), 1.2));
   p.drawRoundedRect(QRectF(-30, -15, 44, 30), 8, 8);  // wheelhouse
@@ -481,13 +469,9 @@ void JetSki(QPainter& p, double t) {
   hull.lineTo(-7, 16);
   hull.cubicTo(-9, 10, -9, -16, 0, -22);
   Shadow(p, hull, 2, 3, 70);
-  QLinearGradient g(-9, 0, 9, 0);
-  g.setColorAt(0, QColor(20, 160, 90));
-  g.setColorAt(0.5, QColor(60, 220, 140));
-  g.setColorAt(1, QColor(10, 120, 70));
-  p.setBrush(g);
-  p.setPen(QPen(QColor(10, 50, 30), 1.2));
-  p.drawPath(hull);
+  DrawShaded(p, hull, QLinearGradient(-9, 0, 9, 0),
+             {{0, QColor(20, 160, 90)}, {0.5, QColor(60, 220, 140)}, {1, QColor(10, 120, 70)}},
+             QPen(QColor(10, 50, 30), 1.2));
   p.setBrush(QColor(30, 30, 36));
   p.setPen(Qt::NoPen);
   p.drawRoundedRect(QRectF(-4, -4, 8, 16), 3, 3);  // seat
@@ -522,13 +506,9 @@ void Fish(QPainter& p, double t) {
   tail.lineTo(5, 15);
   tail.lineTo(-5, 15);
   tail.closeSubpath();
-  QLinearGradient g(-5, 0, 5, 0);
-  g.setColorAt(0, QColor(60, 110, 150));
-  g.setColorAt(0.5, QColor(190, 215, 230));
-  g.setColorAt(1, QColor(60, 110, 150));
-  p.setBrush(g);
-  p.setPen(QPen(QColor(30, 50, 70), 0.8));
-  p.drawPath(body.united(tail));
+  DrawShaded(p, body.united(tail), QLinearGradient(-5, 0, 5, 0),
+             {{0, QColor(60, 110, 150)}, {0.5, QColor(190, 215, 230)}, {1, QColor(60, 110, 150)}},
+             QPen(QColor(30, 50, 70), 0.8));
   p.setBrush(QColor(10, 10, 10));
   p.setPen(Qt::NoPen);
   p.drawEllipse(QPointF(-2, -7), 1, 1);
@@ -547,13 +527,9 @@ void Barrel(QPainter& p, double t) {
   QPainterPath path;
   path.addRoundedRect(drum, 5, 5);
   Shadow(p, path, 3, 4, 70);
-  QLinearGradient g(0, -11, 0, 11);
-  g.setColorAt(0, QColor(40, 90, 170));
-  g.setColorAt(0.35, QColor(110, 160, 230));
-  g.setColorAt(1, QColor(20, 50, 110));
-  p.setBrush(g);
-  p.setPen(QPen(QColor(10, 25, 60), 1.2));
-  p.drawPath(path);
+  DrawShaded(p, path, QLinearGradient(0, -11, 0, 11),
+             {{0, QColor(40, 90, 170)}, {0.35, QColor(110, 160, 230)}, {1, QColor(20, 50, 110)}},
+             QPen(QColor(10, 25, 60), 1.2));
   // Rolling hoops: their places slide round the drum.
   p.setPen(QPen(QColor(20, 40, 90), 1.6));
   for (double hx : {-10.0, 10.0}) p.drawLine(QPointF(hx, -11), QPointF(hx, 11));

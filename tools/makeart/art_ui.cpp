@@ -26,13 +26,8 @@ QImage WindArrow(const QColor& light, const QColor& dark) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 60));
   p.drawPath(arrow.translated(3, 3));
-  QLinearGradient g(0, 0, 64, 0);
-  g.setColorAt(0, dark);
-  g.setColorAt(0.45, light);
-  g.setColorAt(1, dark);
-  p.setBrush(g);
-  p.setPen(QPen(dark.darker(170), 2));
-  p.drawPath(arrow);
+  DrawShaded(p, arrow, QLinearGradient(0, 0, 64, 0), {{0, dark}, {0.45, light}, {1, dark}},
+             QPen(dark.darker(170), 2));
   // Feathers of moving air along the shaft.
   p.setPen(QPen(QColor(255, 255, 255, 150), 2, Qt::SolidLine, Qt::RoundCap));
   for (int i = 0; i < 3; ++i) p.drawLine(QPointF(27, 30 + i * 28), QPointF(37, 40 + i * 28));

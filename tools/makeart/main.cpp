@@ -115,6 +115,14 @@ static bool ContactSheet(const QString& dir, const QString& out) {
   return true;
 }
 
+void DrawShaded(QPainter& p, const QPainterPath& path, QLinearGradient g,
+                std::initializer_list<QGradientStop> stops, const QPen& pen) {
+  for (const QGradientStop& s : stops) g.setColorAt(s.first, s.second);
+  p.setBrush(g);
+  p.setPen(pen);
+  p.drawPath(path);
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
