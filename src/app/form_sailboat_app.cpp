@@ -319,12 +319,15 @@ void TFormSailboatApp::SingleStep() {
 }
 
 void TFormSailboatApp::UpdatePauseControls() {
+  auto* label = drawerMenu->findChild<QPushButton*>("labPauseBoat");
   if (fSettings.pause) {
     btnPause->setText(tr("Start"));
     btnPause->setProperty("style", "playtoolbutton");
+    if (label) label->setText(tr("Resume"));
   } else {
     btnPause->setText(tr("Pause"));
     btnPause->setProperty("style", "pausetoolbutton");
+    if (label) label->setText(tr("Pause boat"));
   }
 }
 

@@ -28,6 +28,7 @@ TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsSt
   EXPECT_EQ(f.scene().m_worldStepCount, steps);
   EXPECT_EQ(f.scene().HullBody()->GetPosition().x, hull.x);
   EXPECT_EQ(f.form->btnPause->text(), "Start");
+  EXPECT_EQ(f.form->findChild<QPushButton*>("labPauseBoat")->text(), "Resume");
 
   f.form->SingleStep();
   f.Frame(0.5);
