@@ -263,7 +263,13 @@ void TSailboatTest::Keyboard(int key) {
     case 'F':
     case 'G':
       if (getAutopilotEnabled()) {
-        ChangeAutopilotTargetCourse(key == 'F' ? -1 : 1);
+        // The keys move the target course in either mode (the autopilot buttons, through
+        // ChangeAutopilotTargetCourse, move the wind-angle target in wind-angle mode).
+        TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+        double t = ap.TargetCourse() + (key == 'F' ? -1.0 : 1.0);
+        if (t >= 360.0) t -= 360.0;
+        if (t < 0.0) t += 360.0;
+        ap.setCourse(t);
       } else if (key == 'F') {
         if (fRudderPosition > 0.02) fRudderPosition -= 0.01;
       } else if (fRudderPosition < 0.98) {
