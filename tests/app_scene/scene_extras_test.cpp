@@ -134,6 +134,25 @@ TEST_F(SceneExtrasTest, FriendsArePlacedThroughTheMainWindowsMapping) {
   EXPECT_EQ(extras.FriendsCount(), 0);
 }
 
+TEST_F(SceneExtrasTest, TheWakeHookTakesTheHeadingFromTheHullsBow) {
+  hull->SetTransform(b2Vec2(100, 0), float(-3.14159265 / 2));  // bow east
+  rudder->SetTransform(b2Vec2(95, 0), 0);
+  for (int i = 0; i < 400; ++i) {
+    extras.m_wake.lastBubbleCreated = 0;
+    extras.UpdateWake(0, 10, true);
+  }
+  int bowWaves = 0;
+  for (b2Body* b : extras.m_wake.m_particles) {
+    const TRGBAColor c = TBoatWake::Rec(b)->m_color;
+    if (c.r != 0.9f || c.g != 0.8f) continue;
+    // One metre ahead of the hull along the bow, three to either side.
+    EXPECT_NEAR(b->GetPosition().x, 101, 0.5);
+    EXPECT_NEAR(std::fabs(b->GetPosition().y), 3, 0.5);
+    ++bowWaves;
+  }
+  EXPECT_GT(bowWaves, 0);
+}
+
 TEST_F(SceneExtrasTest, ANewSceneForgetsTheOldWorldsBodies) {
   extras.AddGate(0, 0, 0, 100, 7, 0, 0, "", "");
   extras.CreateGatesB2dBodies();

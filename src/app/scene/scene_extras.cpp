@@ -66,6 +66,18 @@ void TSceneExtras::UpdateWake(const TWakeBoatState& boat) {
   if (fWorld) m_wake.Update(*fWorld, boat, fRandom);
 }
 
+void TSceneExtras::UpdateWake(double TWD, double TWS, bool released) {
+  if (!fWorld || !fHull) return;
+  TWakeBoatState w;
+  w.hullPos = fHull->GetPosition();
+  w.heading = fHull->GetWorldVector(b2Vec2(0, 1));
+  w.rudderPos = fRudder ? fRudder->GetPosition() : w.hullPos;
+  w.TWD = TWD;
+  w.TWS = TWS;
+  w.released = released;
+  UpdateWake(w);
+}
+
 // --- friends ----------------------------------------------------------------------------------
 
 void TSceneExtras::AddFriendBoat(const std::string& aBoatname, float aLat, float aLon, float aSpd,

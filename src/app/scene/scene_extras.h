@@ -7,7 +7,8 @@
 //   - after each RestartSimulation:  AttachScene(world, hull, rudder) (forgets the old world's
 //     bodies: wake particles, friends, characters' bodies, gate bodies);
 //   - before freeing the scene:      DetachScene();
-//   - in the scene step, right before the boat's step (the sim's hook):  UpdateWake(state);
+//   - in the scene step, right before the boat's step (the sim's OnWakeUpdate hook):
+//     UpdateWake(TWD, TWS, scene->boatIsFreeToMove());
 //   - on every contact start (the sim's BeginContact hook):  checkCrossingOfGates(bodyA, bodyB).
 //  Regatta (the regatta window calls these through the main window)
 //   - AddFriendBoat / ClearFriendsBoats / FriendsCount;
@@ -72,6 +73,10 @@ class TSceneExtras {
   void DetachScene();
   b2World* World() const { return fWorld; }
   void UpdateWake(const TWakeBoatState& boat);
+  // The same from the attached hull and rudder (heading: the hull's bow, local +y), the boat's
+  // TWD (degrees from) and TWS (knots) and whether it has left its anchor: what the scene's
+  // wake hook needs to call.
+  void UpdateWake(double TWD, double TWS, bool released);
 
   // --- friends' boats
   void AddFriendBoat(const std::string& aBoatname, float aLat, float aLon, float aSpd, float aCap);
