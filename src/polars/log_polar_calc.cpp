@@ -25,7 +25,7 @@ double TLogPolarCalc::CalcBoatSpeedZ(int32_t aWindAngle, double aWindSpeed, bool
   if (zigzag && aWindAngle < fZigZagMinimunAngle) {
     bool unused;
     const double s = CalcBoatSpeedZ(fZigZagMinimunAngle, aWindSpeed, zigzag, unused, aSailNumber);
-    result = s * DegCos(static_cast<double>(fZigZagMinimunAngle - aWindAngle));
+    result = s * DegCos(static_cast<double>(fZigZagMinimunAngle) - aWindAngle);
     bZigZagMode = true;
   } else {
     TPolarLine* lo = fPolarLines.FindLine(aWindSpeed, true);

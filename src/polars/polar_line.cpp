@@ -21,8 +21,9 @@ double TPolarLine::WindAngle2BoatSpeed(int32_t aWindAngle, int32_t& aSailNumber)
     const TPolarLinePt& p = fPts[i];
     const TPolarLinePt& q = fPts[i + 1];
     if (p.WindAngle <= aWindAngle && aWindAngle < q.WindAngle) {
-      result = p.BoatSpeed + (q.BoatSpeed - p.BoatSpeed) * (aWindAngle - p.WindAngle) /
-                                 static_cast<double>(q.WindAngle - p.WindAngle);
+      result = p.BoatSpeed + (q.BoatSpeed - p.BoatSpeed) *
+                                 (double{1.0} * aWindAngle - p.WindAngle) /
+                                 (double{1.0} * q.WindAngle - p.WindAngle);
       aSailNumber = p.SailNumber;
       break;
     }

@@ -1,6 +1,10 @@
 #include "polars/polar_line_list.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "util/angles.h"
 
@@ -66,9 +70,21 @@ double TPolarLineList::MaxBoatSpeed() const {
 }
 
 namespace {
+// Into [0, 360) in constant time, whatever the size of the value.
+int32_t TruncInt32(double v) {
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? INT32_MAX : INT32_MIN;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
+double Wrap360(double v) {
+  v = std::fmod(v, 360.0);
+  if (v < 0) v += 360.0;
+  return v >= 360.0 ? 0.0 : v;
+}
+
 // The reciprocal of the wind's direction: where the wind comes from, in (0, 360].
-int32_t WindFrom(int32_t aWindDir) {
-  int32_t r = aWindDir + 180;
+int64_t WindFrom(int32_t aWindDir) {
+  int64_t r = int64_t{aWindDir} + 180;
   if (r > 360) r -= 360;
   return r;
 }
@@ -76,20 +92,21 @@ int32_t WindFrom(int32_t aWindDir) {
 
 bool LineCalcVMC(const TPolarLine& line, int32_t aWindDir, int32_t aCourseToDestination,
                  double& aBestBoatSpeed, double& aBestBoatCourse, double& aVMC) {
-  const int32_t r = WindFrom(aWindDir);
+  const int64_t r = WindFrom(aWindDir);
   aVMC = 0.0;
   if (line.Count() < 2) return false;
   bool result = false;
   for (int i = 0; i + 1 < line.Count(); ++i) {
     const TPolarLinePt& pt = line[i];
-    const int32_t courses[2] = {r + pt.WindAngle, r - pt.WindAngle};
-    for (int32_t course : courses) {
+    // 64-bit: a table may hold any integer angle.
+    const int64_t courses[2] = {r + pt.WindAngle, r - pt.WindAngle};
+    for (int64_t course : courses) {
       const double vmc =
           DegCos(static_cast<double>(std::abs(course - aCourseToDestination))) * pt.BoatSpeed;
       if (vmc > aVMC) {
         aVMC = vmc;
         aBestBoatSpeed = pt.BoatSpeed;
-        aBestBoatCourse = course;
+        aBestBoatCourse = static_cast<double>(course);
         result = true;
       }
     }
@@ -109,30 +126,37 @@ bool InterpolateCrossing(double x1, double y1, double x2, double y2, double y, d
 
 namespace {
 // One side of the sensitivity polygon: side +1 sails r + angle, -1 sails r - angle.
-void SensibilitySide(const TPolarLine& line, int32_t r, int side, int32_t dest, double vmin,
+void SensibilitySide(const TPolarLine& line, double r, int side, int32_t dest, double vmin,
                      TVMCSensibilityList& list) {
   bool inside = false;
   double prevAngle = 0.0, prevVmc = 0.0;
   for (int i = 0; i < line.Count(); ++i) {
     const TPolarLinePt& pt = line[i];
-    const double course = r + side * pt.WindAngle;
+    const double course = r + side * static_cast<double>(pt.WindAngle);
     const double vmc = pt.BoatSpeed * DegCos(std::fabs(course - dest));
     if (i > 0) {
       double x;
+      // The crossing lies between the two angles; rounding on nearly equal VMCs must not throw
+      // it far away.
+      auto crossing = [&](double& at) {
+        if (!InterpolateCrossing(prevAngle, prevVmc, pt.WindAngle, vmc, vmin, at)) return false;
+        at = std::clamp(at, std::min(prevAngle, double(pt.WindAngle)),
+                        std::max(prevAngle, double(pt.WindAngle)));
+        return std::isfinite(at);
+      };
       if (inside && vmc < vmin) {
-        if (InterpolateCrossing(prevAngle, prevVmc, pt.WindAngle, vmc, vmin, x))
-          list.AddPoint(static_cast<int32_t>(std::trunc(Wrapped360(r + side * x))),
+        if (crossing(x))
+          list.AddPoint(static_cast<int32_t>(std::trunc(Wrap360(r + side * x))),
                         static_cast<float>(vmin));
         list.AddPoint(0, 0.0f);
         inside = false;
       } else if (inside) {
-        list.AddPoint(static_cast<int32_t>(std::trunc(course)), static_cast<float>(vmc));
+        list.AddPoint(TruncInt32(course), static_cast<float>(vmc));
       } else if (vmc >= vmin) {
-        if (InterpolateCrossing(prevAngle, prevVmc, pt.WindAngle, vmc, vmin, x))
-          list.AddPoint(static_cast<int32_t>(std::trunc(Wrapped360(r + side * x))),
+        if (crossing(x))
+          list.AddPoint(static_cast<int32_t>(std::trunc(Wrap360(r + side * x))),
                         static_cast<float>(vmin));
-        list.AddPoint(static_cast<int32_t>(std::trunc(Wrapped360(course))),
-                      static_cast<float>(vmc));
+        list.AddPoint(static_cast<int32_t>(std::trunc(Wrap360(course))), static_cast<float>(vmc));
         inside = true;
       }
     }
@@ -144,31 +168,33 @@ void SensibilitySide(const TPolarLine& line, int32_t r, int side, int32_t dest, 
 
 void LineCalcVMCSensibility(const TPolarLine& line, int32_t aWindDir, int32_t aCourseToDestination,
                             double aVMCMin, TVMCSensibilityList& PtList) {
-  const int32_t r = WindFrom(aWindDir);
+  const int64_t r = WindFrom(aWindDir);
   PtList.AddPoint(0, 0.0f);
-  SensibilitySide(line, r, +1, aCourseToDestination, aVMCMin, PtList);
+  SensibilitySide(line, static_cast<double>(r), +1, aCourseToDestination, aVMCMin, PtList);
   PtList.AddPoint(0, 0.0f);
-  SensibilitySide(line, r, -1, aCourseToDestination, aVMCMin, PtList);
+  SensibilitySide(line, static_cast<double>(r), -1, aCourseToDestination, aVMCMin, PtList);
   PtList.AddPoint(0, 0.0f);
 }
 
 void LineSnapCourseToPolarVertice(const TPolarLine& line, int32_t aWindDir, int32_t& aCourse) {
-  const int32_t r = aWindDir + 180 <= 360 ? aWindDir + 180 : aWindDir - 180;
-  int32_t best = aCourse;
-  int32_t bestDist = 360;
+  // 64-bit: a table may hold any integer angle.
+  const int64_t r =
+      int64_t{aWindDir} + 180 <= 360 ? int64_t{aWindDir} + 180 : int64_t{aWindDir} - 180;
+  int64_t best = aCourse;
+  int64_t bestDist = 360;
   for (const TPolarLinePt& pt : line.Points()) {
-    int32_t c1 = r + pt.WindAngle;
+    int64_t c1 = r + pt.WindAngle;
     if (c1 > 360) c1 -= 360;
-    int32_t c2 = r - pt.WindAngle;
+    int64_t c2 = r - pt.WindAngle;
     if (c2 < 0) c2 += 360;
-    for (int32_t c : {c1, c2}) {
-      if (std::abs(c - aCourse) < bestDist) {
-        bestDist = std::abs(c - aCourse);
+    for (int64_t c : {c1, c2}) {
+      if (std::llabs(c - aCourse) < bestDist) {
+        bestDist = std::llabs(c - aCourse);
         best = c;
       }
     }
   }
-  aCourse = best;
+  aCourse = static_cast<int32_t>(best);  // within 360 of the course given
 }
 
 int32_t LineWindAngleForMaximumSpeed(const TPolarLine& line) {

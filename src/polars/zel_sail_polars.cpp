@@ -76,7 +76,7 @@ double TZelSailPolars::SailCalcBoatSpeedZ(int32_t aWindAngle, double ws, bool zi
     bool unused;
     const double s = SailCalcBoatSpeedZ(kSailZigZagAngle, ws, zigzag, unused, aSailNumber);
     bZigZagMode = true;
-    return DegCos(static_cast<double>(kSailZigZagAngle - aWindAngle)) * s;
+    return DegCos(static_cast<double>(kSailZigZagAngle) - aWindAngle) * s;
   }
   TPolarLine* lo = fLines.FindLine(ws, true);
   TPolarLine* hi = fLines.FindLine(ws, false);

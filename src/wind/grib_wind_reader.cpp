@@ -3,6 +3,7 @@
 #include <eccodes.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -285,7 +286,9 @@ std::unique_ptr<TWindCube> TGribWindReader::BuildCube(const TGribArea& aArea,
   }
   const double cols = std::floor((aArea.lonMax - aArea.lonMin) / aArea.gridRes + 1e-6) + 1;
   const double rows = std::floor((aArea.latMax - aArea.latMin) / aArea.gridRes + 1e-6) + 1;
-  if (cols * rows * static_cast<double>(fForecasts.size()) > TWindCube::kMaxNodes)
+  if (cols > INT32_MAX || rows > INT32_MAX ||
+      TWindCube::CheckedNodeCount(static_cast<int64_t>(cols), static_cast<int64_t>(rows),
+                                  static_cast<int64_t>(fForecasts.size())) < 0)
     throw EFormatError("wind cube too large");
   auto cube = std::make_unique<TWindCube>(static_cast<int32_t>(cols), static_cast<int32_t>(rows),
                                           static_cast<int32_t>(fForecasts.size()));

@@ -163,11 +163,20 @@ class TCubeReader {
   TCubeVar fVar;
 };
 
+int64_t TWindCube::CheckedNodeCount(int64_t aNumCols, int64_t aNumRows, int64_t aNumForecasts) {
+  if (aNumCols < 0 || aNumRows < 0 || aNumForecasts < 0) return -1;
+  if (aNumCols == 0 || aNumRows == 0 || aNumForecasts == 0) return 0;
+  if (aNumCols > kMaxNodes || aNumRows > kMaxNodes / aNumCols) return -1;
+  const int64_t area = aNumCols * aNumRows;
+  if (aNumForecasts > kMaxNodes / area) return -1;
+  return area * aNumForecasts;
+}
+
 TWindCube::TWindCube(int32_t aNumCols, int32_t aNumRows, int32_t aNumForecasts)
     : fNumCols(aNumCols), fNumRows(aNumRows), fNumForecasts(aNumForecasts) {
-  if (aNumCols < 0 || aNumRows < 0 || aNumForecasts < 0 || getNodeCount() > kMaxNodes)
-    throw Exception("invalid wind cube dimensions");
-  fTheCube.resize(static_cast<size_t>(getNodeCount()));
+  const int64_t count = CheckedNodeCount(aNumCols, aNumRows, aNumForecasts);
+  if (count < 0) throw Exception("invalid wind cube dimensions");
+  fTheCube.resize(static_cast<size_t>(count));
 }
 
 std::string& TWindCube::SourceAddress() {
@@ -313,7 +322,8 @@ bool TWindCube::getAtmVarForecastSample(double aLat, double aLon, double aForeca
 
 int32_t TWindCube::upToForecast() const {
   if (fNumForecasts == 0) return 0;
-  return TruncInt((fNumForecasts - 2) * fForecastInterval * 24.0);
+  // A single forecast advertises no usable hour rather than a negative one.
+  return std::max(0, TruncInt((fNumForecasts - 2) * fForecastInterval * 24.0));
 }
 
 bool TWindCube::getCubeHeader(std::vector<std::string>& SL) const {
@@ -377,9 +387,8 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::stri
     return nullptr;
   // Negative counts, and counts that do not match the node lines, are refused before anything
   // is allocated.
-  if (nr < 0 || nc < 0 || nf < 0) return nullptr;
-  const int64_t count = static_cast<int64_t>(nc) * nr * nf;
-  if (count > kMaxNodes || count != static_cast<int64_t>(aSL.size() - pts - 1)) return nullptr;
+  const int64_t count = CheckedNodeCount(nc, nr, nf);
+  if (count < 0 || count != static_cast<int64_t>(aSL.size() - pts - 1)) return nullptr;
 
   auto cube = std::make_unique<TWindCube>(nc, nr, nf);
   cube->fTimestamp = ts;
@@ -529,9 +538,8 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromFWFBytes(const std::string& aB
   const int32_t nc = Get<int32_t>(aBytes, 3), nr = Get<int32_t>(aBytes, 7),
                 nf = Get<int32_t>(aBytes, 11);
   // The dimensions must be those of the nodes the file holds.
-  if (nc < 0 || nr < 0 || nf < 0) throw EFormatError("invalid FWF file format");
-  const int64_t count = static_cast<int64_t>(nc) * nr * nf;
-  if (count > kMaxNodes ||
+  const int64_t count = CheckedNodeCount(nc, nr, nf);
+  if (count < 0 ||
       static_cast<uint64_t>(aBytes.size() - kFWFHeader) < static_cast<uint64_t>(count) * kFWFNode)
     throw EFormatError("invalid FWF file format");
   auto cube = std::make_unique<TWindCube>(nc, nr, nf);

@@ -51,7 +51,10 @@ class TWindCube {
   int32_t NumCols() const { return fNumCols; }
   int32_t NumRows() const { return fNumRows; }
   int32_t NumForecasts() const { return fNumForecasts; }
-  int64_t getNodeCount() const { return static_cast<int64_t>(fNumCols) * fNumRows * fNumForecasts; }
+  int64_t getNodeCount() const { return static_cast<int64_t>(fTheCube.size()); }
+  // cols x rows x forecasts when every count is 0 or more and the product is at most kMaxNodes
+  // (computed without overflow); -1 otherwise.
+  static int64_t CheckedNodeCount(int64_t aNumCols, int64_t aNumRows, int64_t aNumForecasts);
   // The node, or nullptr when an index is outside [0, dimension).
   PWindCubeNode getCubeNode(int32_t aCol, int32_t aRow, int32_t aForecast);
   const TWindCubeNode* getCubeNode(int32_t aCol, int32_t aRow, int32_t aForecast) const;
@@ -75,7 +78,7 @@ class TWindCube {
                                float& aVarValue) const;
 
   // The last hour advertised as usable: Trunc((forecasts - 2) * interval * 24), 0 without
-  // forecasts.
+  // forecasts and never below 0.
   int32_t upToForecast() const;
   // Appends the five header lines; returns true.
   bool getCubeHeader(std::vector<std::string>& SL) const;

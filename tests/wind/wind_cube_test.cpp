@@ -84,6 +84,7 @@ TEST(WindCube, CreateSetsTheDefaults) {
   EXPECT_EQ(cube.getWindSpeed(9, 9, 9), 0.0f);
   EXPECT_EQ(cube.upToForecast(), 36) << "5 forecasts 12 hours apart";
   EXPECT_EQ(TWindCube(1, 1, 0).upToForecast(), 0);
+  EXPECT_EQ(TWindCube(1, 1, 1).upToForecast(), 0) << "one forecast: no hour, not -12";
   EXPECT_THROW(TWindCube(-1, 2, 2), Exception);
 }
 
@@ -394,6 +395,10 @@ TEST(WindCube, FWFRoundTripAndBadFiles) {
   const int32_t minus = -4;
   std::memcpy(&negative[7], &minus, 4);
   expectBad(negative, "negative dimension");
+  std::string overflow = bytes;
+  const int32_t side = 1 << 21;  // 2^63 nodes: the product must not wrap round to a small count
+  for (int at : {3, 7, 11}) std::memcpy(&overflow[at], &side, 4);
+  expectBad(overflow, "dimensions whose product overflows");
   EXPECT_THROW(TWindCube::WindCubeFromFWF(path + ".missing"), EInOutError);
 }
 

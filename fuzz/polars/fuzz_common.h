@@ -1,0 +1,17 @@
+#pragma once
+// Lines of a fuzz input, split as the readers' string lists are.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline std::vector<std::string> FuzzLines(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += static_cast<char>(data[i]);
+  }
+  return lines;
+}
