@@ -184,6 +184,9 @@ void TFormSailboatApp::BuildWidgets() {
       " QFrame#controlsBack, QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages,"
       " QFrame#pnlDbg, QFrame#PanelAutopilotBtns, QFrame#toolbar"
       " { background: rgba(10, 30, 50, 190); border-radius: 6px; }"
+      // Panels with text to read sit on a nearly opaque ground.
+      " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg"
+      " { background: rgba(10, 30, 50, 240); }"
       " QLabel, QCheckBox, QRadioButton { color: #e8f4ff; }"
       " QToolButton, QPushButton { color: white; background: rgba(40, 80, 120, 220);"
       " border: 1px solid #6fa8dc; border-radius: 4px; padding: 2px 6px; }"

@@ -114,6 +114,11 @@ TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
   if (const QByteArray dir = qgetenv("SAIL_SCREENSHOT_DIR"); !dir.isEmpty()) {
     f.form->grab().save(QString(dir) + "/tarv_sailing.png");
     f.carta->grab().save(QString(dir) + "/tarv_chart.png");
+    f.form->pnlOptions->show();
+    f.form->drawerMenu->show();
+    f.form->pnlDbg->show();
+    f.form->LogTARVmsgBox("Hello TARV. This is a test");
+    f.form->grab().save(QString(dir) + "/tarv_panels.png");
   }
 }
 
