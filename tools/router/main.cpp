@@ -279,6 +279,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
+  } catch (const ERouterNoWindCover& e) {
+    std::cerr << "router: " << e.what() << "\n";
+    return 3;
   } catch (const ERouterInput& e) {
     std::cerr << "router: " << e.what() << "\n";
     if (argc <= 1) std::cerr << kUsage;

@@ -97,6 +97,10 @@ std::unique_ptr<TWindCube> LoadWindCube(const std::vector<std::string>& aFiles, 
     area.lonMin = std::max(file.lonMin, snapDown(std::min(aLon1, aLon2) - aMarginDeg, file.lonMin));
     area.lonMax = std::min(
         file.lonMax, snapDown(std::max(aLon1, aLon2) + aMarginDeg, file.lonMin) + area.gridRes);
+    if (area.latMin > area.latMax || area.lonMin > area.lonMax)
+      throw ERouterNoWindCover(
+          "the wind cube does not cover the route: the GRIB2 grid lies "
+          "elsewhere");
     try {
       return reader.BuildCube(area);
     } catch (const Exception& e) {

@@ -18,6 +18,12 @@ class ERouterInput : public Exception {
   using Exception::Exception;
 };
 
+// The wind files do not reach the route at all.
+class ERouterNoWindCover : public ERouterInput {
+ public:
+  using ERouterInput::ERouterInput;
+};
+
 // "LAT,LON" in decimal degrees; either number may carry a hemisphere letter (N/S, E/W), which
 // then decides its sign. Plain longitudes are west-positive, or east-positive with eastPositive.
 // Returns latitude and west-positive longitude.
