@@ -142,6 +142,25 @@ void BM_BuildRoutingCache(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRoutingCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The main window's terrain round the boat: +-0.1 degree of latitude, +-0.1/cos(lat) of
+// longitude, off Brest (48.38 N, 4.49 W), from the whole high-resolution list.
+void BM_BuildTerrainCache(benchmark::State& state) {
+  if (High().empty()) {
+    state.SkipWithError("no high-resolution coastline");
+    return;
+  }
+  const double lat = 48.38, lon = 4.49, c = std::cos(lat * M_PI / 180);
+  size_t polygons = 0;
+  for (auto _ : state) {
+    TChtPolygonCache cache;
+    MakeClippedMap(lat - 0.1, lon - 0.1 / c, lat + 0.1, lon + 0.1 / c, High(), cache);
+    polygons = cache.Polygons.size();
+    benchmark::DoNotOptimize(cache.Polygons.data());
+  }
+  state.counters["polygons"] = double(polygons);
+}
+BENCHMARK(BM_BuildTerrainCache)->Unit(benchmark::kMillisecond);
+
 // range(0): region; range(1): leg length in thousandths of a degree; range(2): 1 grid, 0 scan.
 void BM_LandCollisionPerLeg(benchmark::State& state) {
   if (High().empty()) {
