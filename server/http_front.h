@@ -20,7 +20,7 @@ class Server;
 }
 
 struct TFrontConfig {
-  int fThreads = 128;  // worker threads per listener (each keep-alive connection holds one)
+  int fThreads = 256;  // worker threads per listener (each keep-alive connection holds one)
   int fBacklog = 1024;
   // Receives one line per request: time, peer, method, path (never the query), status, outcome.
   std::function<void(const std::string&)> fLog;

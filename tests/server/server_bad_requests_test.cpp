@@ -1,5 +1,7 @@
 // Bad requests of every kind get the protocol's error answers and change nothing.
 
+#include <random>
+
 #include "regatta/url_encoding.h"
 #include "server_fixture.h"
 #include "util/number_format.h"
@@ -183,4 +185,62 @@ TEST_F(BadRequestTest, EnrolmentNeedsALoggedInBoat) {
   EXPECT_FALSE(a.IsOk());
   EXPECT_EQ(a.Value("emsg"), "login before enrolling");
   EXPECT_EQ(fStore->FindBoat("Petrel")->fRaceId, 0);
+}
+
+TEST_F(BadRequestTest, GarbledQueriesNeverBreakTheServer) {
+  // Valid queries of every kind with random bytes changed, cut or repeated: each gets an answer
+  // and no report is stored from a query whose digest no longer matches.
+  TBoatReport r;
+  r.fLat = -24.1f;
+  r.fLon = 46.3f;
+  struct TSeed {
+    std::string fPath;
+    std::string fQuery;
+  };
+  auto q = [](const TRegattaRequest& req) { return req.fURL.substr(req.fURL.find('?') + 1); };
+  const std::vector<TSeed> seeds = {
+      {"/tarv/regboat.txt",
+       q(BuildRegBoatRequest(sSettings, "Ana", "Lima", "a@b.c", "secret1", "Fulmar", "Santos"))},
+      {"/tarv/login.txt", q(BuildLoginRequest(sSettings, "Kestrel", "secret1", NewClientToken()))},
+      {"/tarv/putpt.txt", q(BuildPutPointRequest(sSettings, fSession, "Kestrel", r))},
+      {"/tarv/getraces.cgi", q(BuildGetRacesRequest(sSettings, fSession, "Kestrel"))},
+      {"/tarv/enroll.txt", q(BuildEnrollRequest(sSettings, "Kestrel", "Riviera"))},
+      {"/tarv/getgates.cgi", q(BuildGetGatesRequest(sSettings, fSession, "Kestrel", -24, 46))},
+      {"/tarv/gx.cgi", q(BuildGateCrossedRequest(sSettings, fSession, "Kestrel", 10001, "X"))},
+      {"/tarv/getwinds.cgi",
+       q(BuildGetWindsRequest(sSettings, fSession, "Kestrel", -24, 46, 5, 90))},
+      {"/tarv/getranking.txt", "r=Nothing"},
+      {"/getwindgrid.cgi", "lat=-24.000&lon=-46.000"},
+  };
+  std::mt19937 rng(20261218);
+  const int64_t reports = fStore->CountReports();
+  for (const TSeed& s : seeds) {
+    for (int i = 0; i < 150; ++i) {
+      std::string text = s.fQuery;
+      const int edits = 1 + static_cast<int>(rng() % 4);
+      for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 4) {
+          case 0:
+            text[at] = static_cast<char>(rng() % 256);
+            break;
+          case 1:
+            text.erase(at, 1 + rng() % 8);
+            break;
+          case 2:
+            text.insert(at, text.substr(0, 1 + rng() % 16));
+            break;
+          default:
+            text.insert(at, std::string(1, "&=%+"[rng() % 4]));
+            break;
+        }
+      }
+      THttpAnswer a = fService->Handle(s.fPath, text);
+      EXPECT_TRUE(a.fStatus == 200 || a.fStatus == 404) << s.fPath;
+      if (s.fPath != "/getwindgrid.cgi" && s.fPath != "/tarv/getranking.txt") {
+        EXPECT_FALSE(a.fBody.empty()) << s.fPath;
+      }
+    }
+  }
+  EXPECT_EQ(fStore->CountReports(), reports);
 }
