@@ -220,7 +220,9 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
     return;
   }
   if (fSettings.pause) return;
-  FDeltaTime = deltaTime;
+  // Ticks come faster than frames are painted: the elapsed times add up until the next paint
+  // consumes them, so that physics time keeps pace with the wall clock.
+  FDeltaTime += deltaTime;
   FNewTime = newTime;
   paintboxSailboat->update();
   if (fTiltSensor && fTiltSensor->isActive() && !Scene()->getAutopilotEnabled()) {

@@ -41,6 +41,13 @@ TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsSt
   f.form->CadencerProgress(0.25, 3.0);
   EXPECT_DOUBLE_EQ(f.form->FDeltaTime, 0.25);
   EXPECT_DOUBLE_EQ(f.form->FNewTime, 3.0);
+  // Two ticks before one paint: the frame steps the physics by both.
+  f.form->CadencerProgress(0.5, 3.5);
+  const double physics = f.scene().PhysicsSeconds();
+  QImage img(f.form->paintboxSailboat->size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&img);
+  f.form->paintboxSailboatPaint(p);
+  EXPECT_NEAR(f.scene().PhysicsSeconds() - physics, 0.75, 1e-9);
 }
 
 TEST(MainWindowClock, CadencerReportsElapsedTimesFromTheClock) {
