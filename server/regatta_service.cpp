@@ -164,7 +164,13 @@ bool TRegattaService::EmailChars(const std::string& s) {
 TRegattaService::TRegattaService(const TRegattaSettings& settings, const TTARVKeyPair& key,
                                  IRegattaStore& store, const IWindSource& wind, TLandChecker* land,
                                  const TServiceConfig& config)
-    : fSettings(settings), fKey(key), fStore(store), fWind(wind), fLand(land), fConfig(config) {}
+    : fSettings(settings),
+      fKey(key),
+      fStore(store),
+      fWind(wind),
+      fLand(land),
+      fConfig(config),
+      fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)) {}
 
 void TRegattaService::SetPorts(
     const std::vector<std::pair<std::string, std::pair<double, double>>>& ports) {
@@ -353,7 +359,7 @@ THttpAnswer TRegattaService::Login(const std::string& q) {
   auto boat = BoatNameChars(boatName) ? fStore.FindBoat(boatName) : std::nullopt;
   if (!boat) {
     // Spend the same time as a real check.
-    VerifyPassword(password, HashPassword("", fConfig.fPasswordIterations));
+    VerifyPassword(password, fDummyHash);
     return Error(eiLogin, wrong, "login failed");
   }
   TPasswordHash stored{boat->fPasswordSalt, boat->fPasswordHash, boat->fPasswordIterations};

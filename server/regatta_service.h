@@ -17,6 +17,7 @@
 #include "regatta/tarv_requests.h"
 #include "regatta/tarv_secret_agent.h"
 #include "regatta/url_encoding.h"
+#include "server/password_hash.h"
 #include "server/regatta_store.h"
 #include "server/venue_catalog.h"
 #include "server/wind_source.h"
@@ -121,8 +122,9 @@ class TRegattaService {
   TLandChecker* fLand;
   TServiceConfig fConfig;
   std::vector<std::pair<std::string, std::pair<double, double>>> fPorts;
-  std::mutex fRaceMutex;  // one race is scheduled per venue and boundary
-  std::mutex fCoinMutex;  // coin gates near a position are made once
+  TPasswordHash fDummyHash;  // what a login of an unknown boat is checked against
+  std::mutex fRaceMutex;     // one race is scheduled per venue and boundary
+  std::mutex fCoinMutex;     // coin gates near a position are made once
 };
 
 // The answer texts: name=value lines, each followed by CR LF.
