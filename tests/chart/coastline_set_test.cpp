@@ -60,16 +60,20 @@ std::shared_ptr<const TCoastline> OneIsland() {
   return list;
 }
 
+void ExpectRect(const TRectF& r, float left, float top, float right, float bottom) {
+  EXPECT_FLOAT_EQ(r.Left, left);
+  EXPECT_FLOAT_EQ(r.Top, top);
+  EXPECT_FLOAT_EQ(r.Right, right);
+  EXPECT_FLOAT_EQ(r.Bottom, bottom);
+}
+
 TEST(CoastlineSet, PolygonCacheComesFromTheChosenResolution) {
   TCoastlineSet set;
   set.fCHTVectorChart_Hi = OneIsland();
   // Corners given upside down come out ordered.
   const auto cache = set.CreatePolygonCache(12, 22, 9, 19);
   ASSERT_NE(cache, nullptr);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Left, 19);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Top, 9);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Right, 22);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Bottom, 12);
+  ExpectRect(cache->PolyCacheRect, 19, 9, 22, 12);
   EXPECT_TRUE(cache->HasIndex());
   EXPECT_EQ(cache->Count(), 1);
   bool collided = false;
@@ -86,10 +90,7 @@ TEST(CoastlineSet, RoutingCacheIsAtLeastTwoDegreesASide) {
   set.fCHTVectorChart_Hi = OneIsland();
   const auto cache = set.CreateRoutingPolygonCache(10.2f, 19.5f, 10.4f, 23.5f);
   ASSERT_NE(cache, nullptr);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Top, 9.3f);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Bottom, 11.3f);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Left, 19.5f);
-  EXPECT_FLOAT_EQ(cache->PolyCacheRect.Right, 23.5f);
+  ExpectRect(cache->PolyCacheRect, 19.5f, 9.3f, 23.5f, 11.3f);
 }
 
 TEST(CoastlineSet, LoadsTheFilesThereAndReportsTheMissingOne) {
