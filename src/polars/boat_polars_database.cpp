@@ -159,6 +159,29 @@ void TBoatPolarsDatabase::UpdateMergedSail() {
   for (size_t i = 1; i < fSailPolars.size(); ++i) fMergedSail->MergeFrom(*fSailPolars[i]);
 }
 
+std::shared_ptr<TBoatPolarsDatabase> TBoatPolarsDatabase::CloneDatabase() const {
+  auto db = std::make_shared<TBoatPolarsDatabase>();
+  db->fBoatname = fBoatname;
+  db->fChanged = fChanged;
+  db->fAutoZigZag = fAutoZigZag;
+  db->fInterpolateBetweenLines = fInterpolateBetweenLines;
+  db->fPolarDBDescription = fPolarDBDescription;
+  auto copySail = [&](const TZelSailPolars& from, TZelSailPolars& to) {
+    to.SailNumber = from.SailNumber;
+    to.Sailname = from.Sailname;
+    to.SailIconIndex = from.SailIconIndex;
+    to.BMPname = from.BMPname;
+    to.fAutoZigZag = from.fAutoZigZag;
+    to.fInterpolateBetweenLines = from.fInterpolateBetweenLines;
+    to.ReadOnly = from.ReadOnly;
+    to.SetVisible(from.Visible());
+    to.CopyLinesFrom(from);
+  };
+  for (const auto& sail : fSailPolars) copySail(*sail, *db->NewSail());
+  copySail(*fMergedSail, *db->fMergedSail);
+  return db;
+}
+
 void TBoatPolarsDatabase::SetBoatname(const std::string& aName) {
   if (aName == fBoatname) return;
   fBoatname = aName;

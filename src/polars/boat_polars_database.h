@@ -6,7 +6,8 @@
 //
 // Threads: CalcBoatSpeed, CalcBoatSpeedWithSail, FindLine and the other const operations only
 // read. FindAddLine and CalcVMCSensibilityAnalysis may cache an interpolated line in the merged
-// sail; loading and the setters change the database.
+// sail; loading and the setters change the database. A worker that needs those (the router)
+// takes its own copy with CloneDatabase, as it does with the wind cube.
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +74,9 @@ class TBoatPolarsDatabase : public IPolarDatabase {
   void GetXMLText(std::vector<std::string>& aLines) const;
   // Writes the file (EInOutError when it cannot be written); description "MSP: " + file name.
   void SaveToXML(const std::string& aFilename);
+
+  // An independent copy: boat, switches, description, every sail and the merged sail.
+  std::shared_ptr<TBoatPolarsDatabase> CloneDatabase() const;
 
   // Does nothing (an old file format is not offered).
   void LoadVolvo2011PolarsFile(const std::string&) {}

@@ -158,6 +158,25 @@ TEST_F(BoatPolars, FindAddLineCachesInterpolatedLines) {
   EXPECT_EQ(db.FindLineWithsail(8, 2, false)->WindSpeed, 10);
 }
 
+TEST_F(BoatPolars, CloneIsIndependent) {
+  db.SetAutoZigZag(false);
+  auto copy = db.CloneDatabase();
+  ASSERT_EQ(copy->SailCount(), 2);
+  EXPECT_FALSE(copy->GetAutoZigZag());
+  EXPECT_FALSE(copy->SailPolars(1)->Visible());
+  for (int angle : {20, 60, 90, 150})
+    for (double ws : {3.0, 8.0, 10.0}) {
+      bool z1, z2;
+      int s1, s2;
+      EXPECT_EQ(copy->CalcBoatSpeed(angle, ws, z1, s1), db.CalcBoatSpeed(angle, ws, z2, s2));
+      EXPECT_EQ(s1, s2);
+    }
+  copy->FindAddLine(8);
+  EXPECT_EQ(copy->MergedSail().Count(), 3);
+  EXPECT_EQ(db.MergedSail().Count(), 2) << "the copy caches its own lines";
+  EXPECT_EQ(copy->SailPolars(0)->ParentDB(), copy.get());
+}
+
 TEST_F(BoatPolars, XmlRoundTrip) {
   db.SetBoatname("A \"quoted\" <boat> & co");
   EXPECT_TRUE(db.Changed());
