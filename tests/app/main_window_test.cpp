@@ -188,6 +188,14 @@ TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterS
   int edges = 0;
   for (b2Fixture* fx = f.form->Terrain()->GetFixtureList(); fx; fx = fx->GetNext()) ++edges;
   EXPECT_GE(edges, 4);
+  // The 3D view's terrain picture: 10 km square, north up; the island lies 0.7 to 1.8 km north
+  // of the boat and 550 m either side of it (pixels x 228..284, y 165..222).
+  f.form->setBoatLatLon(-10.003, 30.0);
+  f.form->RebuildTerrain();
+  const QImage terrain = f.form->RenderTerrainPicture();
+  ASSERT_EQ(terrain.size(), QSize(512, 512));
+  EXPECT_GT(qGray(terrain.pixel(256, 195)), 200);           // land: white (blurred)
+  EXPECT_LT(qGray(terrain.pixel(256 - 60, 256 + 60)), 20);  // sea: black
   // At the pole the box is undefined: nothing is imported.
   f.form->setBoatLatLon(90, 30);
   f.form->RebuildTerrain();
