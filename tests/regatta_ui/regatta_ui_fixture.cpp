@@ -1,0 +1,119 @@
+#include "regatta_ui_fixture.h"
+
+#include <httplib.h>
+
+#include <QPlainTextEdit>
+#include <cstdlib>
+
+QApplication& TestApp() {
+  static int argc = 1;
+  static char name[] = "regatta_ui_tests";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+int FreeLoopbackPort() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  return s.serverPort();
+}
+
+bool WaitIdle(TFormTARVAccount& w) {
+  QElapsedTimer t;
+  t.start();
+  auto busy = [&] {
+    for (TThreadGetIdHttp* p :
+         {w.fThreadGetFutureWinds, w.fThreadGetGates, w.fThreadGetGateCrossed, w.fThreadGetLogin,
+          w.fThreadPutPoint, w.fThreadRegBoat, w.fThreadGetRaces, w.fThreadEnrollInRace,
+          w.fThreadGetRanking}) {
+      if (p) return true;
+    }
+    return false;
+  };
+  while (busy()) {
+    if (t.elapsed() > 20000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return true;
+}
+
+QString LogText(const TFormTARVAccount& w) { return w.memoMessages->toPlainText(); }
+
+TTARVKeyPair RegattaWindowTest::sKey;
+
+void RegattaWindowTest::SetUpTestSuite() {
+  TestApp();
+  if (sKey.sN.empty()) sKey = GenerateTARVKeyPair(2048);
+}
+
+void RegattaWindowTest::SetUp() {
+  ASSERT_TRUE(fDir.isValid());
+  setenv("TARV_DATA_DIR", fDir.path().toLocal8Bit().constData(), 1);
+  fClockScope = std::make_unique<TScopedClock>(fClock);
+  const int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
+  fSettings.NewProtocolTexts();
+  fSettings.fModulus = sKey.sN;
+  fSettings.fPublicExponent = sKey.sE;
+  fSettings.fHost = "127.0.0.1";
+  fSettings.fHttpPort = port;
+  fSettings.fUseHttps = false;
+  fSettings.fWebHost = "127.0.0.1";
+  fSettings.Save(RegattaSettingsPath(fDir.path().toStdString()));
+
+  fStore = std::make_unique<TSqliteStore>((fDir.path() + "/tarv.db").toStdString());
+  TServiceConfig config;
+  config.fPasswordIterations = 1000;  // fast tests
+  fService = std::make_unique<TRegattaService>(fSettings, sKey, *fStore, fWind, nullptr, config);
+  fService->LoadPorts(std::string(SAIL_DATA_DIR) + "/ports.txt");
+  TFrontConfig front;
+  front.fThreads = 8;
+  fFront = std::make_unique<THttpFront>(*fService, front);
+  ASSERT_EQ(fFront->StartHttp("127.0.0.1", port), port);
+}
+
+void RegattaWindowTest::TearDown() {
+  if (fFront) fFront->Stop();
+  fFront.reset();
+  fService.reset();
+  fStore.reset();
+  fClockScope.reset();
+  unsetenv("TARV_DATA_DIR");
+}
+
+std::unique_ptr<TFormTARVAccount> RegattaWindowTest::NewWindow() {
+  auto w = std::make_unique<TFormTARVAccount>();
+  w->fPlayTimer->stop();
+  w->SetHost(&fHost);
+  w->fConfirm = [](const QString&) { return true; };
+  w->fShowError = [](const QString& m) { ADD_FAILURE() << "error box: " << m.toStdString(); };
+  w->fSoundPlayer = [](const QString&) { return true; };
+  w->fOpenUrl = [](const QString&) {};
+  return w;
+}
+
+void RegattaWindowTest::Tick(TFormTARVAccount& w, double seconds) {
+  fClock.AdvanceSeconds(seconds);
+  w.PlayTimerTick();
+  ASSERT_TRUE(WaitIdle(w));
+}
+
+std::string RegattaWindowTest::Get(const TRegattaRequest& req) {
+  httplib::Client cli("127.0.0.1", fSettings.fHttpPort);
+  cli.set_url_encode(false);
+  const std::string base = fSettings.BaseURL();
+  auto res = cli.Get(req.fURL.substr(base.size()).c_str());
+  return res ? res->body : std::string();
+}
+
+TTARVSession RegattaWindowTest::OtherBoat(const std::string& boat, const std::string& port) {
+  Get(BuildRegBoatRequest(fSettings, "Rui", "Lopes", "rui@example.org", "secret1", boat, port));
+  TTARVSession s;
+  s.fClientToken = NewClientToken();
+  TNameValueAnswer a(Get(BuildLoginRequest(fSettings, boat, "secret1", s.fClientToken)));
+  s.fSrvToken = a.Value("tok");
+  return s;
+}
