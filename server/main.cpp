@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -55,58 +57,42 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir;
   int httpsPort = 0;
   bool httpScheme = false;
+  // Options taking a value, and what each sets.
+  using TSetter = std::function<void(const std::string&)>;
+  const std::map<std::string, TSetter> options = {
+      {"--data-dir", [&](const std::string& v) { setup.fDataDir = v; }},
+      {"--listen", [&](const std::string& v) { listen = v; }},
+      {"--http-port", [&](const std::string& v) { setup.fHttpPort = std::stoi(v); }},
+      {"--https-port", [&](const std::string& v) { httpsPort = std::stoi(v); }},
+      {"--cert", [&](const std::string& v) { cert = v; }},
+      {"--key", [&](const std::string& v) { key = v; }},
+      {"--public-host", [&](const std::string& v) { setup.fPublicHost = v; }},
+      {"--client-settings", [&](const std::string& v) { setup.fClientSettingsFiles.push_back(v); }},
+      {"--ca-cert", [&](const std::string& v) { setup.fCACertFile = v; }},
+      {"--web-host", [&](const std::string& v) { setup.fWebHost = v; }},
+      {"--coast-dir", [&](const std::string& v) { coastDir = v; }},
+      {"--ports", [&](const std::string& v) { portsFile = v; }},
+      {"--grib-dir", [&](const std::string& v) { gribDir = v; }},
+      {"--threads", [&](const std::string& v) { front.fThreads = std::stoi(v); }},
+      {"--pbkdf2-iterations",
+       [&](const std::string& v) { config.fPasswordIterations = std::stoi(v); }},
+      {"--session-hours", [&](const std::string& v) { config.fSessionHours = std::stod(v); }},
+      {"--race-minutes", [&](const std::string& v) { config.fRaceMinutes = std::stod(v); }},
+      {"--max-speed-kn", [&](const std::string& v) { config.fMaxSpeedKn = std::stod(v); }},
+  };
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        Usage();
-        std::exit(2);
-      }
-      return argv[++i];
-    };
+    const std::string a = argv[i];
+    if (a == "--http-scheme") {
+      httpScheme = true;
+      continue;
+    }
+    auto it = options.find(a);
+    if (it == options.end() || i + 1 >= argc) {
+      Usage();
+      return 2;
+    }
     try {
-      if (a == "--data-dir")
-        setup.fDataDir = next();
-      else if (a == "--listen")
-        listen = next();
-      else if (a == "--http-port")
-        setup.fHttpPort = std::stoi(next());
-      else if (a == "--https-port")
-        httpsPort = std::stoi(next());
-      else if (a == "--cert")
-        cert = next();
-      else if (a == "--key")
-        key = next();
-      else if (a == "--public-host")
-        setup.fPublicHost = next();
-      else if (a == "--client-settings")
-        setup.fClientSettingsFiles.push_back(next());
-      else if (a == "--ca-cert")
-        setup.fCACertFile = next();
-      else if (a == "--web-host")
-        setup.fWebHost = next();
-      else if (a == "--coast-dir")
-        coastDir = next();
-      else if (a == "--ports")
-        portsFile = next();
-      else if (a == "--grib-dir")
-        gribDir = next();
-      else if (a == "--threads")
-        front.fThreads = std::stoi(next());
-      else if (a == "--pbkdf2-iterations")
-        config.fPasswordIterations = std::stoi(next());
-      else if (a == "--session-hours")
-        config.fSessionHours = std::stod(next());
-      else if (a == "--race-minutes")
-        config.fRaceMinutes = std::stod(next());
-      else if (a == "--max-speed-kn")
-        config.fMaxSpeedKn = std::stod(next());
-      else if (a == "--http-scheme")
-        httpScheme = true;
-      else {
-        Usage();
-        return 2;
-      }
+      it->second(argv[++i]);
     } catch (const std::exception&) {
       std::cerr << "bad value for " << a << "\n";
       return 2;

@@ -27,7 +27,7 @@ class TLandChecker;
 struct TServiceConfig {
   int fPasswordIterations = 100000;  // PBKDF2 rounds of new password hashes
   double fSessionHours = 24.0;       // a session's tokens expire this long after the login
-  double fRaceMinutes = 180.0;       // a race closes this long after its start
+  double fRaceMinutes = 360.0;       // a race closes this long after its start (courses: 15-45 nm)
   double fMaxSpeedKn = 60.0;         // position jumps faster than this are refused
   double fJumpSlackNm = 1.0;         // allowance on top of the speed limit (clock skew, resets)
   double fGateReachNm = 1.0;         // how near the reported track must pass a crossed gate
