@@ -129,10 +129,29 @@ class TCubeReader {
         double wu[4], wv[4];
         CubicWeights(u, wu);
         CubicWeights(v, wv);
+        // The 4 x 4 nodes around (col, row): indexes resolved once, border rule included.
+        const int32_t nc = fCube.NumCols(), nr = fCube.NumRows(), nf = fCube.NumForecasts();
+        const bool clamp = fCube.fClampToBorder;
+        if (!clamp && (k < 0 || k >= nf)) return 0.0;
+        const int64_t kk = std::clamp(k, 0, nf - 1);
+        int64_t colBase[4], rowAt[4];
+        bool colIn[4], rowIn[4];
+        for (int i = 0; i < 4; ++i) {
+          const int32_t ci = c - 1 + i, ri = r - 1 + i;
+          colIn[i] = clamp || (ci >= 0 && ci < nc);
+          rowIn[i] = clamp || (ri >= 0 && ri < nr);
+          colBase[i] = static_cast<int64_t>(std::clamp(ci, 0, nc - 1)) * nr;
+          rowAt[i] = std::clamp(ri, 0, nr - 1);
+        }
         double result = 0.0;
         for (int j = 0; j < 4; ++j) {
+          if (!rowIn[j]) continue;
           double rowValue = 0.0;
-          for (int i = 0; i < 4; ++i) rowValue += wu[i] * Value(c - 1 + i, r - 1 + j, k);
+          for (int i = 0; i < 4; ++i)
+            if (colIn[i])
+              rowValue +=
+                  wu[i] *
+                  NodeValue(fNodes[static_cast<size_t>((colBase[i] + rowAt[j]) * nf + kk)], fVar);
           result += wv[j] * rowValue;
         }
         return result;
