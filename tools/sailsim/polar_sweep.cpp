@@ -49,7 +49,8 @@ TSweepCell SteadyRun(const TSweepOptions& o, double tws, double twa, TBowSailTyp
 }
 
 // Every pair of sheet values of a grid (the sails can settle into different shapes, so the
-// speed is not smooth in the sheets and a local search gets caught), main only: the main sheet.
+// speed is not smooth in the sheets and a local search gets caught), main only: the main sheet;
+// then a finer look around the best pair.
 TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailType sail) {
   const double grid[] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
   TSweepCell best;
@@ -60,6 +61,19 @@ TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailTy
       if (c.speed > best.speed) best = c;
     }
     if (sail == bstMainOnly) break;  // the bow sheet does nothing
+  }
+  // Half a grid step either way of the best pair, one sheet at a time.
+  const double bow = best.bowSheet, main = best.mainSheet;
+  for (double d : {-0.075, 0.075}) {
+    const TSweepCell c = SteadyRun(o, tws, twa, sail, bow, std::clamp(main + d, 0.0, 1.0));
+    if (c.speed > best.speed) best = c;
+  }
+  if (sail != bstMainOnly) {
+    const double main2 = best.mainSheet;
+    for (double d : {-0.075, 0.075}) {
+      const TSweepCell c = SteadyRun(o, tws, twa, sail, std::clamp(bow + d, 0.0, 1.0), main2);
+      if (c.speed > best.speed) best = c;
+    }
   }
   if (best.speed < 0) best.speed = 0;
   return best;
