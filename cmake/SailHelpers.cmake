@@ -25,8 +25,8 @@ endmacro()
 
 # sail_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [LABELS l1 l2] [TIMEOUT s])
 # A GoogleTest executable registered with CTest, one CTest entry per test case.
-# QT: runs on the offscreen platform (widgets tests). Every test runs from its build folder
-# with SAIL_DATA_DIR pointing at the source data folder.
+# QT: runs on the offscreen platform (widgets tests). Every test runs from its build folder;
+# SAIL_DATA_DIR (the source data folder) and SAIL_SOURCE_DIR are compile definitions.
 function(sail_add_test)
   cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -36,12 +36,12 @@ function(sail_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(env "SAIL_DATA_DIR=${SAIL_DATA_DIR}")
+  # One ENVIRONMENT value only: gtest_discover_tests splits a list into separate properties.
+  # SAIL_DATA_DIR reaches the tests as a compile definition.
+  set(env "SAIL_TEST=1")
   if(T_QT)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    set(env "QT_QPA_PLATFORM=offscreen")
   endif()
-  # A list would be split into separate property values: keep it one ENVIRONMENT value.
-  string(REPLACE ";" "\\;" env "${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${env}")
