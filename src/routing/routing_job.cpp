@@ -83,6 +83,7 @@ void TRoutingJob::SetWindCube(const TWindCube& aCube) { SetOwnedWindCube(aCube.C
 
 void TRoutingJob::SetOwnedWindCube(std::unique_ptr<TWindCube> aCube) {
   fWindCube = std::move(aCube);
+  fLastSample.valid = false;
   if (fWindCube) fWindsTimestamp = fWindCube->fTimestamp;
 }
 
@@ -102,7 +103,20 @@ void TRoutingJob::AddLog(const std::string& s) {
 
 bool TRoutingJob::SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32_t& aTWD,
                              float& aTWS) const {
-  return fWindCube && fWindCube->getWindForecastSample(aLat, aLon, aTrackTime * 24.0, aTWD, aTWS);
+  if (!fWindCube) return false;
+  TWindSample& s = fLastSample;
+  if (!s.valid || s.lat != aLat || s.lon != aLon || s.time != aTrackTime) {
+    s.valid = true;
+    s.lat = aLat;
+    s.lon = aLon;
+    s.time = aTrackTime;
+    s.ok = fWindCube->getWindForecastSample(aLat, aLon, aTrackTime * 24.0, s.twd, s.tws);
+  }
+  if (s.ok) {
+    aTWD = s.twd;
+    aTWS = s.tws;
+  }
+  return s.ok;
 }
 
 void TRoutingJob::GetBoatspeed(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
@@ -207,6 +221,7 @@ void TRoutingJob::Calculate() {
   fWRAssetColor = RunColor(random());
   const double startMs = Clock().Milliseconds();
   fCourseArrayCache.clear();
+  fLastSample.valid = false;
   fWRCalc.Reset();
   fCancelled.store(false);
   fPercDone = 0.0;

@@ -160,6 +160,16 @@ class TRoutingJob {
 
   std::unique_ptr<TWindCube> fWindCube;
   std::atomic<bool> fCancelled{false};
+  // The last wind sample: every child of a point asks the wind at the parent's position and time,
+  // so one remembered sample answers all but the first.
+  struct TWindSample {
+    bool valid = false, ok = false;
+    float lat = 0.0f, lon = 0.0f;
+    TDateTime time = 0.0;
+    int32_t twd = 0;
+    float tws = 0.0f;
+  };
+  mutable TWindSample fLastSample;
   // Candidate course lists by (line, TWD): the list depends on nothing else. Cleared each run.
   struct TCourseArrayKey {
     const TPolarLine* line;
