@@ -155,6 +155,16 @@ TEST(Heel, NoForceNoHeelAndTheBoatHeelsHalfTheEquilibrium) {
   b.boat.m_KeelForce.SetZero();
   b.boat.Step(settings, 1.0 / 60);
   EXPECT_NEAR(std::fabs(b.boat.m_HeelAngle), 22.5, 1e-6);
+  // A moment that is not a number has no solution: reported, heel at the stop, average kept.
+  std::string drawn;
+  b.boat.m_OnDrawText = [&](const std::string& text, uint32_t) { drawn = text; };
+  const double avg = b.boat.getHeelAngleAvg();
+  b.boat.mainSailSegments.fSidewaysForce.Set(std::nanf(""), 0.0f);
+  b.boat.mainSailSegments.SumF.Set(-1.0f, 0.0f);  // to port of the heading
+  b.boat.Step(settings, 1.0 / 60);
+  EXPECT_EQ(drawn, "Heel angle Not Found");
+  EXPECT_EQ(b.boat.m_HeelAngle, -90.0);  // -90 * sigma: a force to port heels to port (-)
+  EXPECT_EQ(b.boat.getHeelAngleAvg(), avg);
 }
 
 TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
