@@ -122,29 +122,43 @@ QByteArray TfmxStateBox::LoadKey(bool create) const {
   return key;
 }
 
+namespace {
+
+// AES-256-GCM over n bytes of `in` with the 12-byte nonce and `aad` as associated data.
+// Encrypting writes the 16-byte tag to `tag`; decrypting checks it. False on any failure, a wrong
+// tag (another key, another place in the file, a changed byte) included.
+bool Gcm(bool encrypt, const QByteArray& key, const unsigned char* nonce, const QByteArray& aad,
+         const unsigned char* in, int n, unsigned char* out, unsigned char* tag) {
+  TCipherCtx ctx;
+  const int enc = encrypt ? 1 : 0;
+  int len = 0, fin = 0;
+  bool ok =
+      ctx.p && EVP_CipherInit_ex(ctx.p, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+      EVP_CipherInit_ex(ctx.p, nullptr, nullptr,
+                        reinterpret_cast<const unsigned char*>(key.constData()), nonce, enc) == 1 &&
+      EVP_CipherUpdate(ctx.p, nullptr, &len,
+                       reinterpret_cast<const unsigned char*>(aad.constData()), aad.size()) == 1 &&
+      EVP_CipherUpdate(ctx.p, out, &len, in, n) == 1;
+  if (ok && !encrypt) ok = EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1;
+  ok = ok && EVP_CipherFinal_ex(ctx.p, out + len, &fin) == 1;
+  if (ok && encrypt) ok = EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+  return ok;
+}
+
+}  // namespace
+
 QString TfmxStateBox::Protect(const QString& plain, const QString& context) {
   const QByteArray key = LoadKey(true);
   const QByteArray data = plain.toUtf8();
-  const QByteArray aad = context.toUtf8();
+  // nonce | ciphertext | tag
   QByteArray out(kNonceBytes + data.size() + kTagBytes, '\0');
   auto* nonce = reinterpret_cast<unsigned char*>(out.data());
-  if (RAND_bytes(nonce, kNonceBytes) != 1) throw EInOutError("Cannot protect a value");
-  TCipherCtx ctx;
-  int len = 0;
-  bool ok =
-      ctx.p && EVP_EncryptInit_ex(ctx.p, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-      EVP_EncryptInit_ex(ctx.p, nullptr, nullptr,
-                         reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 &&
-      EVP_EncryptUpdate(ctx.p, nullptr, &len,
-                        reinterpret_cast<const unsigned char*>(aad.constData()), aad.size()) == 1;
-  ok = ok && EVP_EncryptUpdate(ctx.p, nonce + kNonceBytes, &len,
-                               reinterpret_cast<const unsigned char*>(data.constData()),
-                               data.size()) == 1;
-  ok = ok && EVP_EncryptFinal_ex(ctx.p, nonce + kNonceBytes + len, &len) == 1;
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_GET_TAG, kTagBytes,
-                                 nonce + kNonceBytes + data.size()) == 1;
-  if (!ok) throw EInOutError("Cannot protect a value");
+  if (RAND_bytes(nonce, kNonceBytes) != 1 ||
+      !Gcm(true, key, nonce, context.toUtf8(),
+           reinterpret_cast<const unsigned char*>(data.constData()), data.size(),
+           nonce + kNonceBytes, nonce + kNonceBytes + data.size()))
+    throw EInOutError("Cannot protect a value");
   return kProtectedPrefix + QString::fromLatin1(out.toBase64());
 }
 
@@ -162,26 +176,12 @@ bool TfmxStateBox::Unprotect(const QString& stored, const QString& context, QStr
   if (!r || r.decoded.size() < kNonceBytes + kTagBytes) return false;
   const QByteArray key = LoadKey(false);
   if (key.isEmpty()) return false;
-  const QByteArray& in = r.decoded;
-  const QByteArray aad = context.toUtf8();
+  QByteArray& in = r.decoded;
   const int n = in.size() - kNonceBytes - kTagBytes;
-  const auto* nonce = reinterpret_cast<const unsigned char*>(in.constData());
+  auto* nonce = reinterpret_cast<unsigned char*>(in.data());
   QByteArray out(n, '\0');
-  QByteArray tag = in.right(kTagBytes);
-  TCipherCtx ctx;
-  int len = 0;
-  bool ok =
-      ctx.p && EVP_DecryptInit_ex(ctx.p, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-      EVP_DecryptInit_ex(ctx.p, nullptr, nullptr,
-                         reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 &&
-      EVP_DecryptUpdate(ctx.p, nullptr, &len,
-                        reinterpret_cast<const unsigned char*>(aad.constData()), aad.size()) == 1;
-  ok = ok && EVP_DecryptUpdate(ctx.p, reinterpret_cast<unsigned char*>(out.data()), &len,
-                               nonce + kNonceBytes, n) == 1;
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1;
-  ok = ok &&
-       EVP_DecryptFinal_ex(ctx.p, reinterpret_cast<unsigned char*>(out.data()) + len, &len) == 1;
+  const bool ok = Gcm(false, key, nonce, context.toUtf8(), nonce + kNonceBytes, n,
+                      reinterpret_cast<unsigned char*>(out.data()), nonce + kNonceBytes + n);
   if (!ok) return false;
   plain = QString::fromUtf8(out);
   return true;

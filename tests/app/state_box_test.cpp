@@ -153,6 +153,9 @@ TEST(StateBox, PasswordIsEncryptedUnderAPrivateKeyAndTheBase64FormIsRestoredProt
 
   // Two writes of the same password differ (a fresh nonce), and both read back.
   EXPECT_NE(w.box->Protect("x", "s/k"), w.box->Protect("x", "s/k"));
+  QString empty = "x";
+  EXPECT_TRUE(w.box->Unprotect(w.box->Protect("", "s/k"), "s/k", empty));
+  EXPECT_EQ(empty, "");
   // A protected value moved to another key, or tampered with, does not decrypt.
   QString plain = "unchanged";
   EXPECT_FALSE(w.box->Unprotect(stored, "OtherWindow_State/edLoginPW", plain));
