@@ -202,6 +202,11 @@ void TSailboatTest::Step(TSettings& settings, double timeStep) {
   NextLine();
 }
 
+void TSailboatTest::SetDebugDrawer(IDebugDrawer* drawer) {
+  TTester::SetDebugDrawer(drawer);
+  if (m_Sailboat) m_Sailboat->m_debugDrawer = drawer;
+}
+
 void TSailboatTest::BeginContact(b2Contact* contact) {
   const b2Body* a = contact->GetFixtureA()->GetBody();
   const b2Body* b = contact->GetFixtureB()->GetBody();

@@ -26,6 +26,8 @@ class TSailboatTest : public TTester {
   void Step(TSettings& settings, double timeStep) override;
   void Keyboard(int key) override;
   void BeginContact(b2Contact* contact) override;
+  // Also the boat's drawer.
+  void SetDebugDrawer(IDebugDrawer* drawer) override;
 
   // --- Controls ---
   void SetRudderValue(double v) { fRudderPosition = v; }

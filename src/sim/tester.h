@@ -79,7 +79,7 @@ class TTester : public b2ContactListener {
 
   void NextLine();
   void DrawText(const std::string& text);
-  void SetDebugDrawer(IDebugDrawer* drawer);
+  virtual void SetDebugDrawer(IDebugDrawer* drawer);
   void SetTesterForm(ITesterForm* form) { FTesterForm = form; }
   void UpdateGravityText();
   void ShiftOrigin(const b2Vec2& newOrigin);
