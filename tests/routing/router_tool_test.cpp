@@ -1,8 +1,8 @@
 // The command-line router end to end: files in, exit status, files out.
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 
 #include "routing/weather_routing_calculator.h"
 #include "routing_fixture.h"
+#include "synthetic_ocean.h"
 #include "util/angles.h"
 #include "util/great_circle.h"
 
@@ -294,6 +295,38 @@ TEST(LabelStepTest, FrequencyToStepAndRunLength) {
   EXPECT_EQ(IsochroneLabelStep(IsochroneFrequencyForLength(48)), 6.0f);
   EXPECT_EQ(IsochroneLabelStep(IsochroneFrequencyForLength(47)), 3.0f);
   EXPECT_EQ(IsochroneLabelStep(IsochroneFrequencyForLength(24)), 3.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The trade-wind crossing of the benchmark (Cape Verde to Antigua, 2,100 nm): the front passes
+// within 20 nm of the destination, where a point farther from the pivot outruns the nearest one in
+// its sector. Keeping each isochrone's best point is what brings the route in.
+TEST(RoutingJobTest, OceanCrossingArrives) {
+  static const std::unique_ptr<TWindCube> cube = OceanCube();
+  auto polars = std::make_shared<TBoatPolarsDatabase>();
+  ASSERT_TRUE(polars->SetXMLText(CruiserPolarsXml()));
+  TRoutingJob job;
+  job.fPolars = polars;
+  job.SetWindCube(*cube);
+  job.fStartTime = kOceanForecastTime;
+  job.fLatIni = 16.5f;
+  job.fLonIni = 25.3f;
+  job.fLatDest = 16.9f;
+  job.fLonDest = 61.8f;
+  job.fIsoInterval = 1.0f;
+  job.fLastIsochrone = 360;
+  job.fTreeConeAngle = 79;
+  job.fBaseIsoPointCount = 80;
+  job.Execute();
+  ASSERT_EQ(job.fStatus, 1) << job.fErrorMessage;
+  const std::vector<TwrPoint*> track = job.fWRCalc.GetBestTrack();
+  ASSERT_FALSE(track.empty());
+  EXPECT_LT(track.back()->gcDistanceToDestination, 1.0f);
+  // A straight-ish crossing: within 5% of the great circle.
+  EXPECT_LT(track.back()->TrackLength(), 1.05f * job.fWRCalc.LGCDistance());
 }
 
 }  // namespace
