@@ -449,7 +449,22 @@ THttpAnswer TRegattaService::GetRaces(const std::string& q) {
 
 // ---- ranking ----
 
+void TRegattaService::DropRanking(int64_t raceId) {
+  std::lock_guard<std::mutex> lock(fRankingMutex);
+  fRankings.erase(raceId);
+}
+
 std::vector<TRegattaService::TRanked> TRegattaService::Ranking(const TRaceRecord& race) {
+  constexpr double kMaxAgeMs = 1000.0;
+  const double nowMs = Clock().Milliseconds();
+  {
+    std::lock_guard<std::mutex> lock(fRankingMutex);
+    auto it = fRankings.find(race.fId);
+    if (it != fRankings.end() && nowMs >= it->second.fMilliseconds &&
+        nowMs - it->second.fMilliseconds < kMaxAgeMs) {
+      return it->second.fRanked;
+    }
+  }
   const TVenueDef* venue = FindVenue(race.fVenue);
   const int gateCount = venue ? static_cast<int>(venue->fMarks.size()) : 0;
   std::vector<TRanked> out;
@@ -473,6 +488,9 @@ std::vector<TRegattaService::TRanked> TRegattaService::Ranking(const TRaceRecord
     if (af != bf) return af;
     return a.fDistToNextNm < b.fDistToNextNm;
   });
+  std::lock_guard<std::mutex> lock(fRankingMutex);
+  if (fRankings.size() > 1000) fRankings.clear();
+  fRankings[race.fId] = TCachedRanking{nowMs, out};
   return out;
 }
 
@@ -584,6 +602,8 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
     const double lon =
         venue->fStart.fLon - dx / (111120.0 * std::cos(venue->fStart.fLat * M_PI / 180.0));
     fStore.Enroll(boat->fId, race.fId, lat, lon, now);
+    DropRanking(race.fId);
+    if (boat->fRaceId != 0 && boat->fRaceId != race.fId) DropRanking(boat->fRaceId);
   }
   boat = fStore.FindBoatById(boat->fId);
   auto stored = fStore.FindRace(race.fId);
@@ -843,7 +863,9 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
   }
   if (!near) return message("gate too far from your track", "too far");
   int64_t total = 0;
-  if (!fStore.CrossGate(boat.fId, *gate, lastRaceGate, now, total)) {
+  const bool paid = fStore.CrossGate(boat.fId, *gate, lastRaceGate, now, total);
+  if (gate->fKind == gkRace) DropRanking(gate->fRaceId);
+  if (!paid) {
     return message("gate already crossed", "repeat");
   }
   const std::string coinText = "coin:" + boat.fName + ":" + std::to_string(gate->fGateID) + ":" +

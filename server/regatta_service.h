@@ -9,6 +9,7 @@
 // was. Play requests are checked against the digest of the boat's live session; a missing,
 // stale or foreign key answers "invalid key", which ends the client's session.
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -109,7 +110,10 @@ class TRegattaService {
     double fDistToNextNm = 0.0;
     int fGateCount = 0;
   };
+  // The ranking is reused for up to a second (every report of a race answers with it); gate
+  // crossings and enrolments drop it at once.
   std::vector<TRanked> Ranking(const TRaceRecord& race);
+  void DropRanking(int64_t raceId);
   static std::string BoatLine(const TRanked& r, int rank);
   // The race the boat sails in, when it is not closed at `now`.
   bool CurrentRace(const TBoatRecord& boat, TDateTime now, TRaceRecord& race);
@@ -125,6 +129,12 @@ class TRegattaService {
   TPasswordHash fDummyHash;  // what a login of an unknown boat is checked against
   std::mutex fRaceMutex;     // one race is scheduled per venue and boundary
   std::mutex fCoinMutex;     // coin gates near a position are made once
+  struct TCachedRanking {
+    double fMilliseconds = 0;  // Clock().Milliseconds() when computed
+    std::vector<TRanked> fRanked;
+  };
+  std::mutex fRankingMutex;
+  std::map<int64_t, TCachedRanking> fRankings;
 };
 
 // The answer texts: name=value lines, each followed by CR LF.

@@ -40,6 +40,7 @@ struct TOptions {
   double fKillAfter = 8;  // <= 0: no kill
   int fIterations = 10000;
   std::string fCoastDir;
+  std::string fVenue;  // enrol every boat in the race at this venue (ranked answers)
 };
 
 int FreePort() {
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
       o.fIterations = std::stoi(v);
     else if (a == "--coast-dir")
       o.fCoastDir = v;
+    else if (a == "--enrol")
+      o.fVenue = v;
     else {
       std::cerr << "unknown option " << a << "\n";
       return 2;
@@ -170,14 +173,36 @@ int main(int argc, char** argv) {
           b.fSession = {a.Value("tok"), ct};
           b.fLat = a.FloatValue("lat", 0);
           b.fLon = a.FloatValue("lon", 0);
+          if (!o.fVenue.empty()) {
+            auto e = c.Get(pathOf(BuildEnrollRequest(settings, b.fName, o.fVenue)));
+            TNameValueAnswer ea(e ? e->body : "");
+            if (!ea.IsOk()) {
+              ++failed;
+              b.fSession = {};
+              continue;
+            }
+            b.fLat = ea.FloatValue("tlat", 0);
+            b.fLon = ea.FloatValue("tlon", 0);
+          }
+          if (!o.fVenue.empty()) {
+            auto e = c.Get(pathOf(BuildEnrollRequest(settings, b.fName, o.fVenue)));
+            TNameValueAnswer ea(e ? e->body : "");
+            if (!ea.IsOk()) {
+              ++failed;
+              continue;
+            }
+            b.fLat = ea.FloatValue("tlat", 0);
+            b.fLon = ea.FloatValue("tlon", 0);
+          }
         }
       });
     }
     for (auto& t : pool) t.join();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf(
-        "setup: %d boats registered and logged in in %.2f s (%d failed), PBKDF2 %d rounds\n",
-        o.fBoats, s, failed.load(), o.fIterations);
+        "setup: %d boats registered and logged in%s in %.2f s (%d failed), PBKDF2 %d rounds\n",
+        o.fBoats, o.fVenue.empty() ? "" : (" and enrolled at " + o.fVenue).c_str(), s,
+        failed.load(), o.fIterations);
   }
 
   // Reports, every boat on its own keep-alive connection, as fast as answers come.
