@@ -150,6 +150,8 @@ TEST_F(RouterTool, FailuresExitWithAClearMessage) {
   } cases[] = {
       {"missing destination", "--start 20,30 " + Files(), 1, "--start and --dest are required"},
       {"bad position", "--start '20;30' --dest 20,25 " + Files(), 1, "is not LAT,LON"},
+      {"interval off the quarter hours", "--start 20,30 --dest 20,25 --interval 0.1 " + Files(), 1,
+       "--interval takes hours in quarter-hour steps"},
       {"bad density", "--start 20,30 --dest 20,25 --density max " + Files(), 1,
        "--density takes low, medium or high"},
       {"bad polars",

@@ -44,7 +44,7 @@ const char* kUsage =
     "  --coast FOLDER           folder with gshhs_h.b, gshhs_i.b, gshhs_l.b (no land checks\n"
     "                           without it)\n"
     "  --land on|off            land collision checks (default on when --coast is given)\n"
-    "  --interval H             hours between isochrones (default 0.25)\n"
+    "  --interval H             hours between isochrones, in quarter hours (default 0.25)\n"
     "  --density low|medium|high  isochrone point density (default medium)\n"
     "  --last H                 hours to compute at most (default 72)\n"
     "  --out PREFIX             output files PREFIX.csv, PREFIX.gpx, PREFIX_isochrones.geojson\n"
@@ -97,8 +97,12 @@ TOptions ParseArgs(int argc, char** argv) {
         throw ERouterInput("--land takes on or off, not \"" + v + "\"");
     } else if (a == "--interval") {
       const std::string v = value();
-      if (!TryStrToFloat(v, o.interval) || !(o.interval >= 1.0 / 60.0) || o.interval > 24.0)
-        throw ERouterInput("--interval takes hours from 1/60 to 24, not \"" + v + "\"");
+      // Quarter hours add up exactly in single precision, as the isochrone clock does; a
+      // tenth of an hour would drift off the isochrone times within a few days.
+      if (!TryStrToFloat(v, o.interval) || !(o.interval >= 0.25) || o.interval > 24.0 ||
+          o.interval * 4.0 != std::floor(o.interval * 4.0))
+        throw ERouterInput("--interval takes hours in quarter-hour steps from 0.25 to 24, not \"" +
+                           v + "\"");
     } else if (a == "--last") {
       const std::string v = value();
       if (!TryStrToInt(v, o.last) || o.last < 1 || o.last > 2400)
