@@ -32,6 +32,14 @@ THttpAnswer Error(TErrorId id, const std::string& emsg, const std::string& log) 
   return a;
 }
 
+// A name=value (or line) answer and its log line.
+THttpAnswer Answer(const std::vector<std::string>& lines, const std::string& log) {
+  THttpAnswer a;
+  a.fBody = JoinAnswerLines(lines);
+  a.fLog = log;
+  return a;
+}
+
 THttpAnswer BadRequest(const std::string& what) {
   return Error(eiBadRequest, "invalid request", what);
 }
@@ -407,10 +415,7 @@ THttpAnswer TRegattaService::Login(const std::string& q) {
       "race=" + (inRace ? race.fName : std::string()),
   };
   lines.push_back("ss=" + SignWholeAnswer(fSettings, agent, lines));
-  THttpAnswer a;
-  a.fBody = JoinAnswerLines(lines);
-  a.fLog = "login " + boat->fName;
-  return a;
+  return Answer(lines, "login " + boat->fName);
 }
 
 // ---- races and venues ----
@@ -441,10 +446,7 @@ THttpAnswer TRegattaService::GetRaces(const std::string& q) {
                     FormatDateTime("dd/mm/yy hh:nn", r.fClose) + ";" +
                     std::to_string(r.fBoatCount) + ";" + state);
   }
-  THttpAnswer a;
-  a.fBody = JoinAnswerLines(lines);
-  a.fLog = "races for " + boat.fName;
-  return a;
+  return Answer(lines, "races for " + boat.fName);
 }
 
 // ---- ranking ----
@@ -630,10 +632,7 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
     lines.push_back("b" + std::to_string(++i) + "=" + BoatLine(r, rank));
   }
   lines.push_back("ss=" + SignWholeAnswer(fSettings, agent, lines));
-  THttpAnswer a;
-  a.fBody = JoinAnswerLines(lines);
-  a.fLog = "enrolled " + boat->fName + " in " + race.fName;
-  return a;
+  return Answer(lines, "enrolled " + boat->fName + " in " + race.fName);
 }
 
 // ---- position reports ----
@@ -716,10 +715,7 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
   std::string rest;
   for (const std::string& l : lines) rest += l;
   lines.push_back("sk=" + SignPositionReportAnswer(fSettings, Agent(), session, rest));
-  THttpAnswer a;
-  a.fBody = JoinAnswerLines(lines);
-  a.fLog = log;
-  return a;
+  return Answer(lines, log);
 }
 
 // ---- gates ----
@@ -792,10 +788,7 @@ THttpAnswer TRegattaService::GetGates(const std::string& q) {
     for (const TGateRecord& g : fStore.RaceGates(race.fId)) lines.push_back(gateLine(g));
   }
   for (const TGateRecord& g : EnsureCoinGates(lat, lon, now)) lines.push_back(gateLine(g));
-  THttpAnswer a;
-  a.fBody = JoinAnswerLines(lines);
-  a.fLog = "gates for " + boat.fName + ": " + std::to_string(lines.size() - 1);
-  return a;
+  return Answer(lines, "gates for " + boat.fName + ": " + std::to_string(lines.size() - 1));
 }
 
 THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
@@ -908,10 +901,7 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
     lines.push_back(std::to_string(i) + ";" + F(w.fSpeedKn, 1) + ";" +
                     std::to_string(static_cast<int>(std::lround(w.fFromDeg)) % 360));
   }
-  THttpAnswer a;
-  a.fBody = JoinAnswerLines(lines);
-  a.fLog = "winds for " + boat.fName;
-  return a;
+  return Answer(lines, "winds for " + boat.fName);
 }
 
 THttpAnswer TRegattaService::WindGrid(const std::string& q) {
