@@ -29,6 +29,7 @@
 // Built without the scene extras: the window holds none (the pointers stay empty).
 class TSceneExtras {};
 class TzelTileRenderer {};
+class TSceneSounds {};
 #endif
 
 std::vector<TTestEntry>& TestEntries() {
@@ -51,6 +52,12 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   resize(1280, 800);
   if (!fRegatta) {
     fOfflineRegatta = std::make_unique<TOfflineRegattaWindow>();
+#ifdef SAIL_HAVE_APP_SCENE
+    fOfflineRegatta->fPlay = [this](const QString& name) {
+      if (!fSounds) fSounds = std::make_unique<TSceneSounds>();
+      fSounds->Play(name);
+    };
+#endif
     fRegatta = fOfflineRegatta.get();
   }
   EnsureTarvDataFolder();
@@ -88,6 +95,12 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   };
   fSceneExtras->fOnHornSound = [this] { playHornSound(); };
   fSceneExtras->fOnCoinSound = [this] { playCoinSound(); };
+  fSceneExtras->fOnInsertMark = [this](const std::string& name, double lat, double lon, int icon) {
+    if (fCarta) fCarta->fCarta1->InsertMark(QString::fromStdString(name), lat, lon, icon);
+  };
+  fSceneExtras->fOnDeleteMarks = [this](const std::string& prefix) {
+    if (fCarta) fCarta->fCarta1->DeleteMarks(QString::fromStdString(prefix));
+  };
   fSceneExtras->fOnCoinsChanged = [this](int coins) {
     fCoinsCount = coins;
     updateCoinsLabel();

@@ -45,6 +45,7 @@ class QSensor;
 class TSceneExtras;
 class TGate;
 class TzelTileRenderer;
+class TSceneSounds;
 
 // The paint box: hands its paint and mouse events to the main window.
 class TSailPaintBox : public QWidget {
@@ -313,6 +314,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   std::unique_ptr<I3DViewFeed> f3DWindow;
   std::unique_ptr<TSceneExtras> fSceneExtras;
   std::unique_ptr<TzelTileRenderer> tileRenderer;
+  // The program's sounds when no regatta window plays them (loaded at the first sound).
+  std::unique_ptr<TSceneSounds> fSounds;
   TZelSprite fBoatSprite;
   std::unique_ptr<TSimSprite> fBoatSpriteHandle;
   TZelSprite fTrueWindSprite, fAppWindSprite;

@@ -4,6 +4,7 @@
 // becalmed unless wind is given by hand (the debug keys A/D/S/W).
 
 #include <QString>
+#include <functional>
 
 #include "util/date_time.h"
 
@@ -45,6 +46,8 @@ class IRegattaWindow {
 
 class TOfflineRegattaWindow final : public IRegattaWindow {
  public:
+  // Plays a sound by the program's file name (set by the main window when it has sounds).
+  std::function<void(const QString& aFilename)> fPlay;
   void goToInitialLogin() override {}
   QString getBoatname() const override { return {}; }
   bool getCurrentWind(float&, float&) override { return false; }
@@ -53,11 +56,17 @@ class TOfflineRegattaWindow final : public IRegattaWindow {
   void gotoTARVmessages() override {}
   void gotoRegattas() override {}
   void goToAboutBox() override {}
-  void playCrashSound() override {}
-  void playHornSound() override {}
-  void playCoinSound() override {}
+  void playCrashSound() override { Play("crashBoat.mp3"); }
+  void playHornSound() override { Play("horn.mp3"); }
+  void playCoinSound() override { Play("coin.mp3"); }
+  void playSound(const QString& aFilename) override { Play(aFilename); }
   bool fIsInRace() const override { return false; }
   QString fRegattaName() const override { return {}; }
   TDateTime fRegattaStart() const override { return 0; }
   int fRegattaClassif() const override { return 0; }
+
+ private:
+  void Play(const QString& aFilename) {
+    if (fPlay) fPlay(aFilename);
+  }
 };

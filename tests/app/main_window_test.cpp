@@ -386,3 +386,21 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   EXPECT_TRUE(text.contains("\n   fixture {"));
   EXPECT_TRUE(text.contains("\n      shape = "));
 }
+
+#ifdef SAIL_HAVE_APP_SCENE
+TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
+  TMainWindowFixture f;
+  f.form->ClearGates();
+  ASSERT_NE(f.form->AddGate(-23.49, 46.5, 90, 100, 7, 1, 1, "tok", "Gate 7"), nullptr);
+  f.form->AddGate(-23.48, 46.5, 90, 100, 8, 1, 2, "tok", "Gate 8");
+  const auto& marks = f.carta->fCarta1->Marks();
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].fName, "TARV_7");
+  EXPECT_NEAR(marks[1].fLat, -23.48, 1e-5);
+  f.form->ClearGates();
+  EXPECT_TRUE(f.carta->fCarta1->Marks().empty());
+  EXPECT_EQ(f.form->FriendsCount(), 0);
+  f.form->AddFriendBoat("Nautilus", -23.5, 46.49, 5, 90);
+  EXPECT_EQ(f.form->FriendsCount(), 1);
+}
+#endif

@@ -124,6 +124,21 @@ bool TfmxLogCarta::AddPointToTrack(const QString& aTrackname, bool bIsMyBoat, TD
   return true;
 }
 
+void TfmxLogCarta::InsertMark(const QString& aName, double aLat, double aLon, int aIcon) {
+  auto it = std::find_if(fMarks.begin(), fMarks.end(),
+                         [&](const TChtMark& m) { return m.fName == aName; });
+  if (it != fMarks.end())
+    *it = {aName, aLat, aLon, aIcon};
+  else
+    fMarks.push_back({aName, aLat, aLon, aIcon});
+  update();
+}
+
+void TfmxLogCarta::DeleteMarks(const QString& aPrefix) {
+  std::erase_if(fMarks, [&](const TChtMark& m) { return m.fName.startsWith(aPrefix); });
+  update();
+}
+
 void TfmxLogCarta::wheelEvent(QWheelEvent* e) {
   fWidthDeg = std::clamp(fWidthDeg * (e->angleDelta().y() > 0 ? 0.8 : 1.25), 0.001, 360.0);
   update();
@@ -167,6 +182,13 @@ void TfmxLogCarta::paintEvent(QPaintEvent*) {
     for (size_t i = 1; i < t.fPoints.size(); ++i)
       p.drawLine(LatLonToScreen(t.fPoints[i - 1].fLat, t.fPoints[i - 1].fLon),
                  LatLonToScreen(t.fPoints[i].fLat, t.fPoints[i].fLon));
+  }
+  p.setPen(QPen(Qt::white, 1));
+  p.setBrush(QColor(0xFFCC3333));
+  for (const TChtMark& m : fMarks) {
+    const QPointF c = LatLonToScreen(m.fLat, m.fLon);
+    p.drawEllipse(c, 4, 4);
+    p.drawText(c + QPointF(6, 4), m.fName);
   }
   if (fHasBoat) {
     const QPointF b = LatLonToScreen(fBoatLat, fBoatLon);

@@ -24,6 +24,13 @@ struct TChtTrackPoint {
   bool fIsMyBoat = false;
 };
 
+// A named mark on the chart (regatta gates: "TARV_" + gate id).
+struct TChtMark {
+  QString fName;
+  double fLat = 0, fLon = 0;
+  int fIcon = 0;
+};
+
 struct TChtTrack {
   QString fName;
   QRgb fColor = 0xFFFFFFFF;
@@ -61,6 +68,11 @@ class TfmxLogCarta : public QWidget {
   bool AddPointToTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime, double aLat,
                        double aLon, const QString& aPointText, QRgb aDefaultColor);
   const std::vector<TChtTrack>& Tracks() const { return fTracks; }
+  // Marks: a new mark of an existing name replaces it; DeleteMarks removes every mark whose name
+  // starts with the prefix.
+  void InsertMark(const QString& aName, double aLat, double aLon, int aIcon);
+  void DeleteMarks(const QString& aPrefix);
+  const std::vector<TChtMark>& Marks() const { return fMarks; }
   // The boat marker (shown when set).
   void SetBoatPosition(double aLat, double aLon);
 
@@ -81,4 +93,5 @@ class TfmxLogCarta : public QWidget {
   bool fHasBoat = false;
   double fBoatLat = 0, fBoatLon = 0;
   std::vector<TChtTrack> fTracks;
+  std::vector<TChtMark> fMarks;
 };
