@@ -244,3 +244,22 @@ TEST_F(BadRequestTest, GarbledQueriesNeverBreakTheServer) {
   }
   EXPECT_EQ(fStore->CountReports(), reports);
 }
+
+TEST_F(BadRequestTest, TheLogNamesNoPasswordTokenOrQuery) {
+  const std::string password = "Very$ecret42";
+  ASSERT_TRUE(Register("Gannet", "Santos", password).IsOk());
+  TTARVSession s = Login("Gannet", password);
+  ASSERT_FALSE(s.fSrvToken.empty());
+  Login("Gannet", "wrong-" + password);
+  PutPoint(s, "Gannet", -24.1, 46.3);
+  Send(BuildGetRacesRequest(sSettings, s, "Gannet"));
+  std::lock_guard<std::mutex> lock(fLogMutex);
+  ASSERT_GE(fLogLines.size(), 5u);
+  for (const std::string& line : fLogLines) {
+    EXPECT_EQ(line.find(password), std::string::npos) << line;
+    EXPECT_EQ(line.find(s.fSrvToken), std::string::npos) << line;
+    EXPECT_EQ(line.find(s.fClientToken), std::string::npos) << line;
+    EXPECT_EQ(line.find('?'), std::string::npos) << line;
+    EXPECT_EQ(line.find("sk="), std::string::npos) << line;
+  }
+}

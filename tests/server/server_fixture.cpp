@@ -52,6 +52,10 @@ void ServerTest::StartServer(const std::string& coastDir) {
   fService->LoadPorts(std::string(SAIL_DATA_DIR) + "/ports.txt");
   TFrontConfig front;
   front.fThreads = 16;
+  front.fLog = [this](const std::string& line) {
+    std::lock_guard<std::mutex> lock(fLogMutex);
+    fLogLines.push_back(line);
+  };
   fFront = std::make_unique<THttpFront>(*fService, front);
   fPort = fFront->StartHttp("127.0.0.1", 0);
   ASSERT_GT(fPort, 0);

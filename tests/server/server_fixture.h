@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "regatta/regatta_settings.h"
 #include "regatta/tarv_answers.h"
@@ -75,4 +77,7 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<TRegattaService> fService;
   std::unique_ptr<THttpFront> fFront;
   int fPort = 0;
+  // What the server logged.
+  std::mutex fLogMutex;
+  std::vector<std::string> fLogLines;
 };
