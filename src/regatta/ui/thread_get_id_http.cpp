@@ -9,6 +9,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringDecoder>
+#include <cmath>
 
 #include "util/clock.h"
 
@@ -55,7 +56,9 @@ TThreadGetIdHttp::TThreadGetIdHttp() {
 
 bool TThreadGetIdHttp::DownloadDidTimeout() const {
   if (fTimeStart == 0) return false;
-  return Now() - fTimeStart > 30.0 * kOneSecond;
+  // Whole milliseconds: a day count near 45000 carries about a microsecond of rounding, which
+  // must not turn exactly 30 s into a time-out.
+  return std::llround((Now() - fTimeStart) * kSecondsPerDay * 1000.0) > kTarvHttpTimeoutMs;
 }
 
 namespace {

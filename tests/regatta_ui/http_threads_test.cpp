@@ -1,0 +1,184 @@
+// The request threads against a small local web server: status texts, empty bodies, unreachable
+// hosts, redirects, the user agent, the time-out test, and HTTPS trusting only the certificate it
+// is given.
+#include <httplib.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <chrono>
+#include <thread>
+
+#include "regatta/ui/thread_get_id_http_stream.h"
+#include "regatta_ui_fixture.h"
+
+namespace {
+struct TResult {
+  bool done = false;
+  int status = -1;
+  QString error, text, contentType;
+  QByteArray bytes;
+};
+
+bool WaitFor(const bool& flag) {
+  QElapsedTimer t;
+  t.start();
+  while (!flag && t.elapsed() < 40000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return flag;
+}
+
+TResult GetText(const QString& url, const QString& caFile = {}) {
+  TResult r;
+  auto* t = new TThreadGetIdHttp;
+  t->fURL = url;
+  t->fCACertFile = caFile;
+  t->OnDownloadFinished = [&r](TThreadGetIdHttp* s) {
+    r.status = s->fStatus;
+    r.error = s->fErrorMessage;
+    r.text = s->fResponse;
+    r.done = true;
+  };
+  t->start();
+  EXPECT_TRUE(WaitFor(r.done));
+  return r;
+}
+
+TResult GetStream(const QString& url) {
+  TResult r;
+  auto* t = new TThreadGetIdHttpStream;
+  t->fURL = url;
+  t->OnDownloadFinished = [&r](TThreadGetIdHttpStream* s) {
+    r.status = s->fStatus;
+    r.error = s->fErrorMessage;
+    r.bytes = s->fResponseStream;
+    r.contentType = s->fContentType;
+    r.done = true;
+  };
+  t->start();
+  EXPECT_TRUE(WaitFor(r.done));
+  return r;
+}
+
+class HttpThreadsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApp(); }
+  void SetUp() override {
+    fServer.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("not here", "text/plain");
+    });
+    fServer.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("", "text/plain");
+    });
+    fServer.Get("/latin1", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("st=ok\nname=Jos\xE9\n", "text/plain; charset=iso-8859-1");
+    });
+    fServer.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/latin1");
+    });
+    fServer.Get("/agent", [this](const httplib::Request& req, httplib::Response& res) {
+      fAgents.push_back(req.get_header_value("User-Agent"));
+      res.set_content(req.get_header_value("User-Agent"), "text/plain");
+    });
+    fServer.Get("/grid", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8), "application/zlib");
+    });
+    fPort = fServer.bind_to_any_port("127.0.0.1");
+    fThread = std::thread([this] { fServer.listen_after_bind(); });
+    while (!fServer.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void TearDown() override {
+    fServer.stop();
+    fThread.join();
+  }
+  QString Url(const char* path) const {
+    return QString("http://127.0.0.1:%1%2").arg(fPort).arg(path);
+  }
+  httplib::Server fServer;
+  std::thread fThread;
+  int fPort = 0;
+  std::vector<std::string> fAgents;
+};
+}  // namespace
+
+TEST_F(HttpThreadsTest, StatusAndBodyTexts) {
+  const TResult missing = GetText(Url("/missing"));
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.error, "http error 404");
+  EXPECT_TRUE(missing.text.isEmpty()) << "a body that is not 200 is dropped";
+
+  const TResult empty = GetText(Url("/empty"));
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.error, "ok");
+  EXPECT_TRUE(empty.text.isEmpty());
+  const TResult emptyStream = GetStream(Url("/empty"));
+  EXPECT_EQ(emptyStream.status, 200);
+  EXPECT_EQ(emptyStream.error, "error 200") << "an empty stream is an error";
+
+  const TResult moved = GetText(Url("/moved"));
+  EXPECT_EQ(moved.status, 200) << "the redirect is followed";
+  EXPECT_EQ(moved.text, QString::fromUtf8("st=ok\nname=Jos\u00e9\n")) << "decoded as declared";
+
+  const TResult grid = GetStream(Url("/grid"));
+  EXPECT_EQ(grid.error, "ok");
+  EXPECT_EQ(grid.contentType, "application/zlib");
+  EXPECT_EQ(grid.bytes.size(), 8);
+}
+
+TEST_F(HttpThreadsTest, UnreachableHost) {
+  const QString url = QString("http://127.0.0.1:%1/tarv/login.txt?b%3DX").arg(FreeLoopbackPort());
+  const TResult text = GetText(url);
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.error, "get exception: " + url);
+  const TResult stream = GetStream(url);
+  EXPECT_EQ(stream.status, 0);
+  EXPECT_TRUE(stream.error.isEmpty());
+}
+
+TEST_F(HttpThreadsTest, UserAgentAndNoCallback) {
+  EXPECT_EQ(GetText(Url("/agent")).text, "Tolvar SK/1.0");
+  // Without a callback the request still runs and the thread ends (and frees itself) silently.
+  auto* t = new TThreadGetIdHttp;
+  t->fURL = Url("/agent");
+  t->fUserAgent = "Tolvar/1.0";
+  bool finished = false;
+  QObject::connect(t, &QThread::finished, [&finished] { finished = true; });
+  t->start();
+  EXPECT_TRUE(WaitFor(finished));
+  ASSERT_EQ(fAgents.size(), 2u);
+  EXPECT_EQ(fAgents[1], "Tolvar/1.0");
+}
+
+TEST(HttpThreadTimeout, ThirtySecondsIsNotYetATimeout) {
+  TManualClock clock(45000.5);
+  TScopedClock scope(clock);
+  TestApp();
+  TThreadGetIdHttp t;
+  EXPECT_FALSE(t.DownloadDidTimeout()) << "not begun";
+  t.fTimeStart = Now();
+  clock.AdvanceSeconds(30);
+  EXPECT_FALSE(t.DownloadDidTimeout());
+  clock.AdvanceSeconds(0.01);
+  EXPECT_TRUE(t.DownloadDidTimeout());
+}
+
+// HTTPS to the regatta server with the local certificate: verified when the client is told to
+// trust that certificate, refused otherwise (no error is ever ignored).
+TEST_F(RegattaWindowTest, HttpsTrustsTheGivenCertificateOnly) {
+  QProcess cert;
+  cert.start(QString(SAIL_SOURCE_DIR) + "/scripts/server-cert", {fDir.path()});
+  ASSERT_TRUE(cert.waitForFinished(30000));
+  ASSERT_EQ(cert.exitCode(), 0) << cert.readAllStandardError().toStdString();
+  const QString pem = fDir.path() + "/server/localhost-cert.pem";
+  const int port = FreeLoopbackPort();
+  ASSERT_EQ(fFront->StartHttps("127.0.0.1", port, pem.toStdString(),
+                               (fDir.path() + "/server/localhost-key.pem").toStdString()),
+            port);
+  const QString url = QString("https://localhost:%1/").arg(port);
+  const TResult trusted = GetText(url, pem);
+  EXPECT_EQ(trusted.status, 200) << trusted.error.toStdString();
+  EXPECT_EQ(trusted.error, "ok");
+  const TResult untrusted = GetText(url);
+  EXPECT_EQ(untrusted.status, 0);
+  EXPECT_EQ(untrusted.error, "get exception: " + url);
+}
