@@ -127,6 +127,38 @@ TEST_F(RouterTool, RoutesRoundTheIslandAndWritesTheThreeFiles) {
   EXPECT_NE(json.find("\"name\":\"WR_best\""), std::string::npos);
 }
 
+TEST_F(RouterTool, CoastResolutionCanBeForcedToHigh) {
+  // The intermediate file misses the island that the high-resolution file has: the route's box
+  // (8 degrees) takes the intermediate one unless high is asked for.
+  fs::create_directories(dir / "coast2");
+  std::ofstream(dir / "coast2" / "gshhs_i.b", std::ios::binary)
+      << GshhsIsland({{10.0, -20.0}, {10.0, -19.0}, {11.0, -19.0}});
+  fs::copy_file(dir / "coast" / "gshhs_h.b", dir / "coast2" / "gshhs_h.b");
+  const TGSHHSPolygon island =
+      LandPolygon({{19.7, 28.0}, {19.7, 27.0}, {20.3, 27.0}, {20.3, 28.0}});
+  auto crosses = [&]() {
+    pugi::xml_document gpx;
+    EXPECT_TRUE(gpx.load_file((dir / "out.gpx").c_str()));
+    double lat0 = 0, lon0 = 0;
+    bool first = true, crossed = false;
+    for (pugi::xml_node p : gpx.child("gpx").child("trk").child("trkseg").children("trkpt")) {
+      const double lat = p.attribute("lat").as_double(), lon = -p.attribute("lon").as_double();
+      if (!first) crossed = crossed || LegTouchesLand(lat0, lon0, lat, lon, island);
+      first = false;
+      lat0 = lat;
+      lon0 = lon;
+    }
+    return crossed;
+  };
+  const std::string route = "--start 20N,30W --dest 20N,25W --coast " + (dir / "coast2").string();
+  ASSERT_EQ(Run(route + " " + Files()), 0) << err;
+  EXPECT_NE(err.find("gshhs_i.b read in"), std::string::npos) << err;
+  EXPECT_TRUE(crosses());
+  ASSERT_EQ(Run(route + " --coast-resolution high " + Files()), 0) << err;
+  EXPECT_NE(err.find("gshhs_h.b read in"), std::string::npos) << err;
+  EXPECT_FALSE(crosses());
+}
+
 TEST_F(RouterTool, EastFlagAndLettersGiveTheSameRoute) {
   ASSERT_EQ(Run("--start 20,30 --dest 20,25 " + Files("wind.txt")), 0) << err;
   const std::string west = Slurp(dir / "out.csv");

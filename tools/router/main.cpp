@@ -3,7 +3,8 @@
 //   router --start LAT,LON --dest LAT,LON --wind FILE [--wind FILE...] --polars polars.xml
 //          [--time "yyyy-mm-dd hh:nn"|now] [--coast FOLDER] [--interval H] [--density
 //          low|medium|high]
-//          [--last H] [--land on|off] [--east] [--out PREFIX] [--quiet]
+//          [--last H] [--land on|off] [--coast-resolution auto|high|intermediate|low] [--east]
+//          [--out PREFIX] [--quiet]
 //
 // Longitudes are west-positive as everywhere in this program, unless --east is given or a number
 // carries a hemisphere letter (12.5E, 8.25W). Times are UTC. Writes PREFIX.csv, PREFIX.gpx and
@@ -44,6 +45,9 @@ const char* kUsage =
     "  --coast FOLDER           folder with gshhs_h.b, gshhs_i.b, gshhs_l.b (no land checks\n"
     "                           without it)\n"
     "  --land on|off            land collision checks (default on when --coast is given)\n"
+    "  --coast-resolution R     auto (default: high for boxes up to 5 degrees, intermediate up\n"
+    "                           to 10, low beyond), or high, intermediate, low for any route;\n"
+    "                           high keeps a route that hugs a coast off its exact shoreline\n"
     "  --interval H             hours between isochrones, in quarter hours (default 0.25)\n"
     "  --density low|medium|high  isochrone point density (default medium)\n"
     "  --last H                 hours to compute at most (default 72)\n"
@@ -55,7 +59,8 @@ struct TOptions {
   std::string start, dest, time, polars, coast, out = "route";
   std::vector<std::string> wind;
   bool east = false, quiet = false;
-  int land = -1;  // -1 default
+  int land = -1;      // -1 default
+  int coastRes = -1;  // -1 the routing rule, else a TCoastResolution
   double interval = 0.25;
   int last = 72;
   TWRPointDensityType density = pdMed;
@@ -95,6 +100,19 @@ TOptions ParseArgs(int argc, char** argv) {
         o.land = 0;
       else
         throw ERouterInput("--land takes on or off, not \"" + v + "\"");
+    } else if (a == "--coast-resolution") {
+      const std::string v = LowerCase(value());
+      if (v == "auto")
+        o.coastRes = -1;
+      else if (v == "high")
+        o.coastRes = crHigh;
+      else if (v == "intermediate")
+        o.coastRes = crIntermediate;
+      else if (v == "low")
+        o.coastRes = crLow;
+      else
+        throw ERouterInput("--coast-resolution takes auto, high, intermediate or low, not \"" + v +
+                           "\"");
     } else if (a == "--interval") {
       const std::string v = value();
       // Quarter hours add up exactly in single precision, as the isochrone clock does; a
@@ -202,17 +220,19 @@ int Run(int argc, char** argv) {
   job.fbLandCollision = !o.coast.empty() && o.land != 0;
 
   if (job.fbLandCollision) {
-    TCoastResolution resolution;
+    TCoastResolution resolution, fileResolution;
     double ms = 0;
-    const TCoastlineSet coast = LoadCoastlineFor(o.coast, lat1, lon1, lat2, lon2, resolution, ms);
-    const TCoastLandTest land(coast.List(resolution));
+    TCoastlineSet coast = LoadCoastlineFor(o.coast, lat1, lon1, lat2, lon2, o.coastRes, resolution,
+                                           fileResolution, ms);
+    const TCoastLandTest land(coast.List(fileResolution));
+    if (fileResolution != resolution) coast.List(resolution) = coast.List(fileResolution);
     if (land.IsLand(lat1, lon1))
       throw ERouterInput("the start " + PositionText(lat1, lon1) + " is on land");
     if (land.IsLand(lat2, lon2))
       throw ERouterInput("the destination " + PositionText(lat2, lon2) + " is on land");
     const int32_t polys = job.BuildPolygonCache(coast);
     if (!o.quiet)
-      std::cerr << "router: " << CoastlineFileName(resolution) << " read in " << Fmt("%.0f", ms)
+      std::cerr << "router: " << CoastlineFileName(fileResolution) << " read in " << Fmt("%.0f", ms)
                 << " ms, polys:" << polys << "\n";
   } else if (!o.quiet) {
     std::cerr << "router: no terrain nearby (no land checks)\n";

@@ -144,7 +144,8 @@ std::shared_ptr<TBoatPolarsDatabase> LoadPolars(const std::string& aFile) {
 }
 
 TCoastlineSet LoadCoastlineFor(const std::string& aFolder, float aLat1, float aLon1, float aLat2,
-                               float aLon2, TCoastResolution& aResolution, double& aMilliseconds) {
+                               float aLon2, int aForced, TCoastResolution& aResolution,
+                               TCoastResolution& aFileResolution, double& aMilliseconds) {
   // The box the routing cache covers (a third of the way beyond each end, as the job builds it).
   const float dLat = (aLat2 - aLat1) / 3.0f, dLon = (aLon2 - aLon1) / 3.0f;
   float box[4] = {std::min(aLat1 - dLat, aLat2 + dLat), std::min(aLon1 - dLon, aLon2 + dLon),
@@ -157,8 +158,9 @@ TCoastlineSet LoadCoastlineFor(const std::string& aFolder, float aLat1, float aL
     }
   }
   aResolution = CacheResolutionFor(box[0], box[1], box[2], box[3]);
+  aFileResolution = aForced >= 0 ? static_cast<TCoastResolution>(aForced) : aResolution;
   const std::string path =
-      (std::filesystem::path(aFolder) / CoastlineFileName(aResolution)).string();
+      (std::filesystem::path(aFolder) / CoastlineFileName(aFileResolution)).string();
   if (!std::filesystem::exists(path))
     throw ERouterInput("coastline file " + path + " not found (the route needs this resolution)");
   auto list = std::make_shared<TCoastline>();
@@ -167,6 +169,6 @@ TCoastlineSet LoadCoastlineFor(const std::string& aFolder, float aLat1, float aL
     throw ERouterInput("bad coastline file " + path + ": " + result.fErrorMessage);
   aMilliseconds = result.Milliseconds;
   TCoastlineSet set;
-  set.List(aResolution) = list;
+  set.List(aFileResolution) = list;
   return set;
 }

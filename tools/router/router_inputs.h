@@ -40,6 +40,9 @@ std::unique_ptr<TWindCube> LoadWindCube(const std::vector<std::string>& aFiles, 
 
 std::shared_ptr<TBoatPolarsDatabase> LoadPolars(const std::string& aFile);
 
-// The coastline resolution the routing cache needs for the route, from aFolder.
+// The coastline for the route's routing cache, from aFolder. The cache takes the resolution the
+// route's box calls for (aResolution, out); with aForced >= 0 that resolution's file is read
+// instead and stands in for it (aFileResolution, out: the file read).
 TCoastlineSet LoadCoastlineFor(const std::string& aFolder, float aLat1, float aLon1, float aLat2,
-                               float aLon2, TCoastResolution& aResolution, double& aMilliseconds);
+                               float aLon2, int aForced, TCoastResolution& aResolution,
+                               TCoastResolution& aFileResolution, double& aMilliseconds);
