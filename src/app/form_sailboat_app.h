@@ -321,5 +321,5 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TZelSprite fTrueWindSprite, fAppWindSprite;
   QSensor* fTiltSensor = nullptr;
   QPointF fPinchPrev;
-  std::vector<QPropertyAnimation*> fSlides;
+  bool fControlPanelOpen = true;  // where the control panel slides to (the layout keeps it)
 };

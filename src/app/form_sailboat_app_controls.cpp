@@ -703,25 +703,33 @@ void TFormSailboatApp::LayoutOverlays() {
   toolbar->move(W - toolbar->width() - 8, 6);
   rectWindInfo->adjustSize();
   rectWindInfo->move(8, 6);
-  compass->move((W - compass->width()) / 2, 4);
+  // The compass tape sits at the top centre, or below the tool bar when the window is too narrow
+  // for both.
+  const int compassLeft = (W - compass->width()) / 2;
+  const int top = compassLeft + compass->width() + 8 > toolbar->x() ? toolbar->height() + 10 : 4;
+  compass->move(compassLeft, top);
   labCOG2->adjustSize();
-  labCOG2->move((W - 40) / 2, compass->height() + 4);
-  labHeelAngle->move((W - 40) / 2 + 50, compass->height() + 6);
+  labCOG2->move((W - 40) / 2, top + compass->height());
+  labHeelAngle->move((W - 40) / 2 + 50, top + compass->height() + 2);
   labTimeAndPos->resize(360, 18);
-  labTimeAndPos->move((W - 360) / 2 + 40, compass->height() + 26);
+  labTimeAndPos->move((W - 360) / 2 + 40, top + compass->height() + 22);
   layoutMonitor->adjustSize();
   if (layoutMonitor->pos() == QPoint(0, 0)) layoutMonitor->move(30, rectWindInfo->height() + 20);
   layoutTensions->adjustSize();
   layoutTensions->move(W - layoutTensions->width() - 8, toolbar->height() + 14);
   zoomColumn->adjustSize();
   zoomColumn->move(W - zoomColumn->width() - 8, H / 2 - zoomColumn->height() / 2);
+  // A slide still running was aimed at the old size: the panels are placed afresh.
+  for (QWidget* w :
+       {static_cast<QWidget*>(layoutControlsMain), static_cast<QWidget*>(layoutMonitor)})
+    for (auto* a : w->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+      a->stop();
   layoutControlsMain->adjustSize();
   layoutControlsMain->resize(std::min(W - 16, std::max(layoutControlsMain->width(), 700)),
                              layoutControlsMain->height());
   const int panelX = (W - layoutControlsMain->width()) / 2;
-  layoutControlsMain->move(panelX, ControlPanelShown() || fFirstShow
-                                       ? H - layoutControlsMain->height() - 15
-                                       : H - rectInstruments->height() + 1);
+  layoutControlsMain->move(panelX, fControlPanelOpen ? H - layoutControlsMain->height() - 15
+                                                     : H - rectInstruments->height() + 1);
   pnlOptions->move((W - pnlOptions->width()) / 2, 70);
   drawerMenu->move(8, 50);
   rectTARVmessages->move((W - rectTARVmessages->width()) / 2, H / 2 - 160);
@@ -924,6 +932,7 @@ bool TFormSailboatApp::ControlPanelShown() const {
 void TFormSailboatApp::ShowControlPanel(bool show) {
   const int h = paintboxSailboat->height();
   const int x = layoutControlsMain->x();
+  fControlPanelOpen = show;
   if (show) {
     SlideTo(layoutControlsMain, QPoint(x, h - layoutControlsMain->height() - 15));
     btnControlsToggle->setProperty("style", "arrowdowntoolbutton");
