@@ -404,3 +404,28 @@ TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
   EXPECT_EQ(f.form->FriendsCount(), 1);
 }
 #endif
+
+TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
+  TMainWindowFixture f;
+  f.regatta.boatname = "Tarvik";
+  f.form->SailButtonClick(2);  // spinnaker
+  f.form->setBoatLatLon(-24.05, 46.3);
+  double lat, lon, sog, cap, tws, twd, twa;
+  int sail = 0;
+  EXPECT_TRUE(f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail));
+  EXPECT_DOUBLE_EQ(lat, -24.05);
+  EXPECT_DOUBLE_EQ(lon, 46.3);
+  EXPECT_EQ(sail, 3);
+  f.form->SailButtonClick(3);
+  f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
+  EXPECT_EQ(sail, 4);
+  f.form->addPtToCurrentTrack();
+  const auto& tracks = f.carta->fCarta1->Tracks();
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(tracks[0].fName, "TR_Tarvik");
+  EXPECT_EQ(tracks[0].fColor, 0xFFFFFF00u);  // -256: opaque yellow
+  ASSERT_EQ(tracks[0].fPoints.size(), 1u);
+  EXPECT_TRUE(tracks[0].fPoints[0].fIsMyBoat);
+  EXPECT_DOUBLE_EQ(f.carta->fWRStartLat, -24.05);
+  EXPECT_DOUBLE_EQ(f.carta->fCarta1->CenterLon(), 46.3);
+}
