@@ -1,6 +1,7 @@
 // Isochrone routing across an ocean: Cape Verde to Antigua (about 2,100 nm) on the synthetic
 // trade-wind forecast, 1-hour isochrones, by point density, with and without land checks on the
-// real low-resolution coastline (the resolution the router picks for a box this size).
+// real low-resolution coastline (the resolution the router picks for a box this size) or the
+// high-resolution one.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -17,17 +18,25 @@ namespace {
 
 const char* kCoastFolder = "/root/Documents/TARV";
 
+std::shared_ptr<const TCoastline> LoadList(const char* name) {
+  const std::string file = std::string(kCoastFolder) + "/" + name;
+  if (!std::filesystem::exists(file)) return nullptr;
+  auto list = std::make_shared<TCoastline>();
+  return LoadCoastlineFile(file, *list).fParseOk ? list : nullptr;
+}
+
 struct TOceanData {
   std::unique_ptr<TWindCube> cube = OceanCube();
   std::shared_ptr<TBoatPolarsDatabase> polars = std::make_shared<TBoatPolarsDatabase>();
-  TCoastlineSet coast;
+  TCoastlineSet coast;      // the low resolution, which the rule picks for this box
+  TCoastlineSet coastHigh;  // the high resolution standing in for it (read on first use)
   TOceanData() {
     polars->SetXMLText(CruiserPolarsXml());
-    const std::string file = std::string(kCoastFolder) + "/gshhs_l.b";
-    if (std::filesystem::exists(file)) {
-      auto list = std::make_shared<TCoastline>();
-      if (LoadCoastlineFile(file, *list).fParseOk) coast.fCHTVectorChart_Lo = list;
-    }
+    coast.fCHTVectorChart_Lo = LoadList("gshhs_l.b");
+  }
+  const TCoastlineSet& High() {
+    if (!coastHigh.fCHTVectorChart_Lo) coastHigh.fCHTVectorChart_Lo = LoadList("gshhs_h.b");
+    return coastHigh;
   }
 };
 
@@ -46,8 +55,9 @@ void BM_OceanRoute(benchmark::State& state) {
   const auto density = static_cast<TWRPointDensityType>(state.range(0));
   const bool land = state.range(1) != 0;
   TOceanData& data = Data();
-  if (land && !data.coast.fCHTVectorChart_Lo) {
-    state.SkipWithError("no gshhs_l.b in /root/Documents/TARV");
+  const TCoastlineSet& coast = state.range(1) == 2 ? data.High() : data.coast;
+  if (land && !coast.fCHTVectorChart_Lo) {
+    state.SkipWithError("no coastline file in /root/Documents/TARV");
     return;
   }
   double eta = 0, sailed = 0, points = 0, isochrones = 0, polys = 0;
@@ -68,7 +78,7 @@ void BM_OceanRoute(benchmark::State& state) {
     job->fBranchCount = 60;
     job->fBaseIsoPointCount = 80;
     job->fbLandCollision = land;
-    if (land) polys = job->BuildPolygonCache(data.coast);
+    if (land) polys = job->BuildPolygonCache(coast);
     state.ResumeTiming();
     job->Execute();
     state.PauseTiming();
@@ -100,9 +110,10 @@ void BM_OceanRoute(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: density (0 low, 1 medium, 2 high), land checks (0 off, 1 on).
+// Arguments: density (0 low, 1 medium, 2 high), land checks (0 off, 1 on the low resolution the
+// rule picks, 2 on the high resolution instead).
 BENCHMARK(BM_OceanRoute)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->ArgNames({"density", "land"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
