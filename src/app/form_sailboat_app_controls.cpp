@@ -527,12 +527,9 @@ void TFormSailboatApp::BuildOptionsPanel() {
   cbCartoonTextures->setChecked(true);
   cbShowVectors = new QCheckBox(tr("Vectors"), pnlOptions);
   cbShowVectors->setObjectName("cbShowVectors");
-  cbTiltSteering = new QCheckBox(tr("Tilt steering"), pnlOptions);
-  cbTiltSteering->setObjectName("cbTiltSteering");
   if (col) ++row;
   g->addWidget(cbCartoonTextures, row, 0);
   g->addWidget(cbShowVectors, row, 1);
-  g->addWidget(cbTiltSteering, ++row, 0);
   connect(cbCartoonTextures, &QCheckBox::toggled, this, [this](bool on) {
     if (on == fSettings.cartoonStyle) return;
     fSettings.cartoonStyle = on;
@@ -542,7 +539,6 @@ void TFormSailboatApp::BuildOptionsPanel() {
   connect(cbShowVectors, &QCheckBox::toggled, this, [this](bool on) {
     if (Scene()) Scene()->fShowSailVectors = on;
   });
-  connect(cbTiltSteering, &QCheckBox::toggled, this, [this](bool on) { TiltSteeringToggle(on); });
   // The stepping mode (hidden): real time or fixed steps.
   auto* mode = new QFrame(pnlOptions);
   mode->setObjectName("grpMode");
@@ -604,6 +600,10 @@ void TFormSailboatApp::BuildDrawerMenu() {
     }
 #endif
   });
+  cbTiltSteering = new QCheckBox(tr("Tilt steering"), drawerMenu);
+  cbTiltSteering->setObjectName("cbTiltSteering");
+  v->addWidget(cbTiltSteering);
+  connect(cbTiltSteering, &QCheckBox::toggled, this, [this](bool on) { TiltSteeringToggle(on); });
   add(tr("About TARV"), [this] {
     fRegatta->goToAboutBox();
     CloseDrawer();
