@@ -40,7 +40,10 @@ struct TOptions {
   double fKillAfter = 8;  // <= 0: no kill
   int fIterations = 10000;
   std::string fCoastDir;
-  std::string fVenue;  // enrol every boat in the race at this venue (ranked answers)
+  std::string fVenue;
+  bool fHttps = false;  // the boats speak HTTPS (the client's default), with the test certificate
+  int fHttpsPort = 0;
+  std::string fCert, fKey;  // enrol every boat in the race at this venue (ranked answers)
 };
 
 int FreePort() {
@@ -73,9 +76,16 @@ pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
                                      std::to_string(o.fBoats + 64),
                                      "--pbkdf2-iterations",
                                      std::to_string(o.fIterations),
-                                     "--http-scheme",
                                      "--ports",
                                      std::string(SAIL_DATA_DIR) + "/ports.txt"};
+    if (o.fHttps) {
+      for (const std::string& a : {std::string("--https-port"), std::to_string(o.fHttpsPort),
+                                   std::string("--cert"), o.fCert, std::string("--key"), o.fKey}) {
+        args.push_back(a);
+      }
+    } else {
+      args.push_back("--http-scheme");
+    }
     if (!o.fCoastDir.empty()) {
       args.push_back("--coast-dir");
       args.push_back(o.fCoastDir);
@@ -132,6 +142,8 @@ int main(int argc, char** argv) {
       o.fCoastDir = v;
     else if (a == "--enrol")
       o.fVenue = v;
+    else if (a == "--https")
+      o.fHttps = v == "1" || v == "yes";
     else {
       std::cerr << "unknown option " << a << "\n";
       return 2;
@@ -141,11 +153,37 @@ int main(int argc, char** argv) {
       (std::filesystem::temp_directory_path() / ("tarv-load-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
   const int port = FreePort();
+  if (o.fHttps) {
+    o.fHttpsPort = FreePort();
+    o.fCert = dir + "/cert.pem";
+    o.fKey = dir + "/key.pem";
+    const std::string cmd =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+        "-addext subjectAltName=DNS:localhost -keyout " +
+        o.fKey + " -out " + o.fCert + " 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) {
+      std::cerr << "openssl could not make a certificate\n";
+      return 1;
+    }
+  }
+  // One keep-alive connection per boat, to the listener the settings name.
+  auto makeClient = [&]() {
+    std::unique_ptr<httplib::Client> c;
+    if (o.fHttps) {
+      c = std::make_unique<httplib::Client>("https://localhost:" + std::to_string(o.fHttpsPort));
+      c->set_ca_cert_path(o.fCert.c_str());
+      c->enable_server_certificate_verification(true);
+    } else {
+      c = std::make_unique<httplib::Client>("127.0.0.1", port);
+    }
+    c->set_url_encode(false);
+    return c;
+  };
   pid_t server = StartServer(o, dir, port);
   TRegattaSettings settings;
   settings.Load(RegattaSettingsPath(dir));
-  const std::string base = settings.BaseURL();
-  auto pathOf = [&](const TRegattaRequest& r) { return r.fURL.substr(base.size()); };
+  // The path and query of a request (the https prefix stays in front of the path).
+  auto pathOf = [&](const TRegattaRequest& r) { return r.fURL.substr(r.fURL.find('/', 8)); };
 
   // Registration and login, 32 at a time.
   std::vector<TBoat> boats(o.fBoats);
@@ -156,8 +194,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (int t = 0; t < 32; ++t) {
       pool.emplace_back([&] {
-        httplib::Client c("127.0.0.1", port);
-        c.set_url_encode(false);
+        auto client = makeClient();
+        httplib::Client& c = *client;
         for (int i; (i = next++) < o.fBoats;) {
           TBoat& b = boats[i];
           b.fName = "Load" + std::to_string(i);
@@ -221,8 +259,7 @@ int main(int argc, char** argv) {
       int step = 0;
       while (!stop.load()) {
         if (!c) {
-          c = std::make_unique<httplib::Client>("127.0.0.1", port);
-          c->set_url_encode(false);
+          c = makeClient();
           c->set_keep_alive(true);
           c->set_connection_timeout(1, 0);
           c->set_read_timeout(10, 0);
