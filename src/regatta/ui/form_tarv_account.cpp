@@ -161,6 +161,9 @@ void TFormTARVAccount::BuildWidgets() {
   auto* scroll = new QScrollArea;
   scroll->setObjectName("VertScrollBox1");
   scroll->setWidgetResizable(true);
+  // Vertical only: the content follows the window's width.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(TabControl1);
   outer->addWidget(scroll, 1);
   SelectTab(tabLogin);

@@ -57,7 +57,7 @@ QWidget* TFormTARVAccount::BuildRegattasTab() {
   btnGetRaces->setObjectName("btnGetRaces");
   btnVenuePage = new QPushButton("venue page");
   btnVenuePage->setObjectName("btnVenuePage");
-  btnTrophy = new QPushButton(QString::fromUtf8("\xF0\x9F\x8F\x86 Ranking"));
+  btnTrophy = new QPushButton("Ranking");
   btnTrophy->setObjectName("btnTrophy");
   for (QPushButton* b : {btnEnroll, btnGetRaces, btnVenuePage, btnTrophy}) buttons->addWidget(b);
   l->addLayout(buttons);
