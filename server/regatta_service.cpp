@@ -239,7 +239,7 @@ bool TRegattaService::CheckPlay(const std::string& boatName, const std::string& 
                                 TBoatRecord& boat, TTARVSession& session) {
   if (boatName.empty() || boatName.size() > kMaxName || !BoatNameChars(boatName)) return false;
   auto b = fStore.FindBoat(boatName);
-  if (!b || b->fName != boatName) return false;
+  if (!b) return false;  // names match without regard to case, as at login
   auto s = fStore.FindSession(b->fId);
   if (!s || s->fExpires <= NowUTC()) return false;
   session.fSrvToken = s->fServerToken;

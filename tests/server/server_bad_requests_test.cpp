@@ -108,6 +108,15 @@ TEST_F(BadRequestTest, MalformedAndUnsignedRequestsAreRefused) {
   EXPECT_NE(emsg.find("key"), std::string::npos);
 }
 
+TEST_F(BadRequestTest, BoatNamesMatchWithoutRegardToCase) {
+  // The player may type the boat name in another case at login; the session works with it.
+  const TTARVSession s = Login("KESTREL");
+  ASSERT_FALSE(s.fSrvToken.empty());
+  fClock.AdvanceSeconds(60);
+  EXPECT_TRUE(PutPoint(s, "KESTREL", -24.1, 46.3).IsOk());
+  EXPECT_NEAR(fStore->FindBoat("Kestrel")->fLat, -24.1, 1e-5);
+}
+
 TEST_F(BadRequestTest, OldAndExpiredSessionsAreInvalid) {
   TBoatReport r;
   r.fLat = -24.1f;
