@@ -1,6 +1,7 @@
 #include "chart/ui/fmx_log_carta.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -136,6 +137,20 @@ void TfmxLogCarta::InsertMark(const QString& aName, double aLat, double aLon, in
 
 void TfmxLogCarta::DeleteMarks(const QString& aPrefix) {
   std::erase_if(fMarks, [&](const TChtMark& m) { return m.fName.startsWith(aPrefix); });
+  update();
+}
+
+void TfmxLogCarta::mousePressEvent(QMouseEvent* e) { fDragFrom = e->position(); }
+
+void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton) || width() == 0) return;
+  const QPointF d = e->position() - fDragFrom;
+  fDragFrom = e->position();
+  const double ppd = width() / fWidthDeg;
+  const double c = std::max(0.01, std::cos(fCenterLat * M_PI / 180.0));
+  // Longitudes grow westwards, to the left: dragging right shows what lies west.
+  fCenterLon += d.x() / (ppd * c);
+  fCenterLat = std::clamp(fCenterLat + d.y() / ppd, -89.0, 89.0);
   update();
 }
 

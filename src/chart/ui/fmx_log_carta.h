@@ -82,6 +82,9 @@ class TfmxLogCarta : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void wheelEvent(QWheelEvent*) override;
+  // Dragging with the left button moves the chart.
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
 
  private:
   void ParseFinished(int resolution, std::shared_ptr<TCoastline> list, TCoastlineLoadResult result);
@@ -94,4 +97,5 @@ class TfmxLogCarta : public QWidget {
   double fBoatLat = 0, fBoatLon = 0;
   std::vector<TChtTrack> fTracks;
   std::vector<TChtMark> fMarks;
+  QPointF fDragFrom;
 };
