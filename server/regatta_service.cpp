@@ -822,9 +822,8 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
   bool lastRaceGate = false;
   if (gate->fKind == gkRace) {
     TRaceRecord race;
-    if (!CurrentRace(boat, now, race) || race.fId != gate->fRaceId) {
-      return message("not your race", "foreign race gate");
-    }
+    if (boat.fRaceId != gate->fRaceId) return message("not your race", "foreign race gate");
+    if (!CurrentRace(boat, now, race)) return message("race closed", "closed race gate");
     if (now < race.fStart) return message("race not started", "early race gate");
     int passed = 0;
     for (const TEntryRecord& e : fStore.RaceEntries(race.fId)) {

@@ -147,6 +147,11 @@ TEST_F(ServerTest, RegisterLoginEnrolRaceAndRank) {
   ASSERT_TRUE(ReadBoatLine(SplitAnswerLines(ranking.fBody)[0], leader));
   EXPECT_EQ(leader.fFinished, "T");
 
+  // Once the race has closed its gates count no more.
+  fClock.SetNowUTC(ReadAnswerDateTime(enrol.Value("tclose")) + kOneMinute);
+  EXPECT_EQ(cross(raceGates[0]).fMessages, std::vector<std::string>{"race closed"});
+  fClock.SetNowUTC(start + 5 * kOneHour);
+
   // Coins survive into the next login.
   TNameValueAnswer relogin;
   Login("Boreas", "secret1", &relogin);
