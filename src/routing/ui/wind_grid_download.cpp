@@ -1,0 +1,116 @@
+#include "routing/ui/wind_grid_download.h"
+
+#include <zlib.h>
+
+#include "regatta/tarv_requests.h"
+#include "regatta/ui/thread_get_id_http_stream.h"
+#include "util/clock.h"
+#include "wind/wind_cube_file.h"
+
+namespace {
+constexpr size_t kMaxInflated = 256u << 20;
+}
+
+TWindGridDownload::~TWindGridDownload() { *fAlive = false; }
+
+bool TWindGridDownload::UserDownload(double aLat, double aLon) {
+  if (IsSimulationPaused && SetSimulationPaused && !IsSimulationPaused()) {
+    SetSimulationPaused(true);
+    fSuspendedBox2D = true;
+  }
+  const TDateTime now = Now();
+  if (fLastDownloadWG != 0 && now - fLastDownloadWG < 5.0 * kOneSecond) return false;
+  fLastDownloadWG = now;
+  const bool started = RequestDownload(aLat, aLon);
+  Console("Wind update started...");
+  return started;
+}
+
+bool TWindGridDownload::RequestDownload(double aLat, double aLon) {
+  if (fThreadGetWindGrid) return false;
+  auto* t = new TThreadGetIdHttpStream;
+  t->fURL = QString::fromStdString(BuildWindGridRequest(fSettings, aLat, aLon).fURL);
+  t->fUserAgent = "Tolvar/1.0";
+  t->fCACertFile = QString::fromStdString(fSettings.fCACertFile);
+  t->fIsSecure = fSettings.fUseHttps;
+  std::weak_ptr<bool> alive = fAlive;
+  t->OnDownloadFinished = [this, alive](TThreadGetIdHttpStream* sender) {
+    if (alive.expired()) return;
+    DownloadFinished(sender);
+  };
+  fThreadGetWindGrid = t;
+  t->start();
+  return true;
+}
+
+void TWindGridDownload::DownloadFinished(TThreadGetIdHttpStream* t) {
+  fThreadGetWindGrid = nullptr;
+  if (fSuspendedBox2D) {
+    fSuspendedBox2D = false;
+    if (SetSimulationPaused) SetSimulationPaused(false);
+  }
+  if (t->fStatus != 200 || t->fResponseStream.isEmpty()) {
+    Console("Http error in wind download:" + QString::number(t->fStatus));
+    return;
+  }
+  const QString type = t->fContentType.section(';', 0, 0).trimmed();
+  if (type.compare("application/zlib", Qt::CaseInsensitive) != 0) {
+    Console(t->fContentType);
+    Console(QString::fromUtf8(t->fResponseStream));
+    return;
+  }
+  Console("bytes:" + QString::number(t->fResponseStream.size()));
+  QString error;
+  std::unique_ptr<TWindCube> cube = DecodeWindGrid(t->fResponseStream, error);
+  if (!cube) {
+    Console(error);
+    Console("Wind download error");
+    return;
+  }
+  std::vector<std::string> header;
+  if (cube->getCubeHeader(header)) {
+    for (const std::string& l : header) Console(QString::fromStdString(l));
+  }
+  Console("Winds Ok");
+  Console("Winds Ok :) ");
+  if (OnWindCube) OnWindCube(std::move(cube));
+}
+
+std::unique_ptr<TWindCube> TWindGridDownload::DecodeWindGrid(const QByteArray& zlibBytes,
+                                                             QString& error) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) {
+    error = "Wind cube nil";
+    return nullptr;
+  }
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zlibBytes.constData()));
+  zs.avail_in = static_cast<uInt>(zlibBytes.size());
+  std::string text;
+  char buf[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    text.append(buf, sizeof buf - zs.avail_out);
+    if (text.size() > kMaxInflated) {
+      rc = Z_MEM_ERROR;
+      break;
+    }
+    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;  // truncated stream
+  }
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) {
+    error = "Wind cube nil";
+    return nullptr;
+  }
+  std::unique_ptr<TWindCube> cube;
+  try {
+    cube = TWindCube::WindCubeFromSL(SplitTextLines(text));
+  } catch (const Exception&) {
+    cube.reset();
+  }
+  if (!cube) error = "Wind cube nil";
+  return cube;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The chart tool window's wind download: asks the wind server for the forecast grid around a
+// position, inflates the zlib answer and reads it as a wind cube. The window connects the console
+// and hands the cube to its chart (OnWindCube); the simulation is paused while a download the
+// player asked for runs, and resumed when it ends.
+//
+// The request is "/getwindgrid.cgi?lat=<%7.3f>&lon=<east-positive %7.3f>" under the regatta
+// server's URL prefix, with the user agent "Tolvar/1.0", on its own TThreadGetIdHttpStream; one
+// download at a time.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "regatta/regatta_settings.h"
+#include "util/date_time.h"
+#include "wind/wind_cube.h"
+
+class TThreadGetIdHttpStream;
+
+class TWindGridDownload {
+ public:
+  TWindGridDownload() = default;
+  ~TWindGridDownload();
+  TWindGridDownload(const TWindGridDownload&) = delete;
+  TWindGridDownload& operator=(const TWindGridDownload&) = delete;
+
+  // The wind server: host, scheme and trusted certificate of the regatta settings.
+  TRegattaSettings fSettings;
+  std::function<void(const QString& line)> OnConsoleLine;
+  std::function<void(std::unique_ptr<TWindCube> cube)> OnWindCube;
+  // The simulation's pause state (the main window's): read, and set to pause and resume.
+  std::function<bool()> IsSimulationPaused;
+  std::function<void(bool pause)> SetSimulationPaused;
+
+  TThreadGetIdHttpStream* fThreadGetWindGrid = nullptr;  // the running download, or none
+  TDateTime fLastDownloadWG = 0;                          // last download the player asked for
+  bool fSuspendedBox2D = false;                           // this download paused the simulation
+
+  // "get Winds " and "Update Winds": pauses a running simulation; nothing more when the last such
+  // request is less than 5 seconds old; otherwise a download for (lat, lon) (degrees, longitude
+  // west-positive) and the console line "Wind update started...". True when a download started.
+  bool UserDownload(double aLat, double aLon);
+  // A download for (lat, lon) without the 5-second rule (the routing's); false while one runs.
+  bool RequestDownload(double aLat, double aLon);
+
+  // The zlib body to a cube; null with error set ("Wind cube nil" when the text is no cube).
+  // Inflated text is limited to 256 MB: a larger answer is refused, not read.
+  static std::unique_ptr<TWindCube> DecodeWindGrid(const QByteArray& zlibBytes, QString& error);
+
+ private:
+  void DownloadFinished(TThreadGetIdHttpStream* t);
+  void Console(const QString& line) {
+    if (OnConsoleLine) OnConsoleLine(line);
+  }
+  std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
+};
