@@ -284,6 +284,9 @@ void TFormSailboatApp::doUpdateWindFromTARV() {
   if (Scene()) {
     if (fRegatta->getCurrentWind(tws, twd)) {
       Scene()->SetTrueWindFrom(tws, twd);
+    } else if (fHasManualWind) {
+      Scene()->SetTrueWind(fManualWind);
+      Scene()->m_TWD = std::atan2(double(fManualWind.x), -double(fManualWind.y));
     } else {
       Scene()->SetTrueWind(b2Vec2(0, 0));
       Scene()->m_TWD = 0;

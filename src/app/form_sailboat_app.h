@@ -224,6 +224,10 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   float fOdometerNM = 0;
   int fCoinsCount = 0;
   TDateTime fTimeCloseTarvMessage = 0;
+  // The wind the player gave with the debug keys (A/D/S/W): it holds while the regatta window
+  // has no wind, which would otherwise leave the boat becalmed for good.
+  bool fHasManualWind = false;
+  b2Vec2 fManualWind{0, 0};  // m/s, where the air moves
   int fLabelCounter = 0;
   int fCoinFrames = 0;
   QPoint lastp;

@@ -1044,8 +1044,20 @@ void TFormSailboatApp::TypedChar(QChar c) {
   } else if (c == ' ') {
     if (Scene()) Scene()->LaunchBomb(1);
   } else if (Scene() && c.unicode() < 128 && c.unicode() >= 32) {
-    Scene()->Keyboard(c.toUpper().toLatin1());
-    if (c.toUpper() == ',') UpdateAutopilotControls();
+    const char key = c.toUpper().toLatin1();
+    const bool windKey = key == 'A' || key == 'D' || key == 'S' || key == 'W';
+    // In a calm the wind keys would only scale or turn nothing: they start from the scene's own
+    // starting wind, 20 knots blowing east.
+    if (windKey && Scene()->trueWind.Length() < 1e-6f) {
+      Scene()->SetTrueWind(b2Vec2(10.29f, 0));
+      Scene()->m_TWD = M_PI / 2;
+    }
+    Scene()->Keyboard(key);
+    if (windKey) {
+      fHasManualWind = true;
+      fManualWind = Scene()->trueWind;
+    }
+    if (key == ',') UpdateAutopilotControls();
   }
 }
 

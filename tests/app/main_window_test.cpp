@@ -130,7 +130,7 @@ TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars
   EXPECT_EQ(f.form->fLastTerrainImportPos, QPointF(0, 0));
 }
 
-TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansExactCalm) {
+TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansCalmUntilTheDebugKeysGiveSome) {
   TMainWindowFixture f;
   f.regatta.hasWind = true;
   f.regatta.tws = 10;
@@ -144,6 +144,17 @@ TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansExactCalm) {
   EXPECT_EQ(f.scene().trueWind.x, 0);
   EXPECT_EQ(f.scene().trueWind.y, 0);
   EXPECT_EQ(f.scene().m_TWD, 0);
+  // The debug keys give wind from a calm (the scene's 20 knots, here strengthened once), and that
+  // wind holds at the next minute's refresh while the regatta window still has none.
+  f.form->TypedChar('d');
+  EXPECT_NEAR(f.scene().trueWind.x, 10.29 * 1.05, 1e-4);
+  f.clock.AdvanceSeconds(61);
+  f.form->TimerUpdatePosicaoTimer();
+  EXPECT_NEAR(f.scene().trueWind.x, 10.29 * 1.05, 1e-4);
+  f.regatta.hasWind = true;  // a wind from the regatta window takes over again
+  f.clock.AdvanceSeconds(61);
+  f.form->TimerUpdatePosicaoTimer();
+  EXPECT_NEAR(f.scene().trueWind.x, -10 * 1852.0 / 3600, 1e-5);
 }
 
 TEST(MainWindowMessages, TimeStampsOncePerSecondAndClosesOnlyWhenLoggedIn) {
