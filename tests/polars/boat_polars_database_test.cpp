@@ -287,3 +287,26 @@ TEST(PolarHelpers, ColoursAndNames) {
   EXPECT_EQ(BoatTypeName(1), "catamaran");
   EXPECT_EQ(BoatTypeName(9), "monohull");
 }
+
+TEST(ShippedPolars, TheSimulatedBoatLoadsAndSails) {
+  TBoatPolarsDatabase db;
+  ASSERT_TRUE(db.LoadFromXML(std::string(SAIL_DATA_DIR) + "/polars.xml"));
+  ASSERT_GE(db.SailCount(), 1);
+  EXPECT_EQ(db.getPolarDBDescription(), "polars.xml");
+  bool zz;
+  int32_t sail;
+  // Every wind from 4 to 25 knots moves the boat on every point of sail with some sail.
+  for (double tws : {4.0, 10.0, 25.0})
+    for (int twa : {20, 45, 90, 135, 180}) {
+      const double bs = db.CalcBoatSpeed(twa, tws, zz, sail);
+      EXPECT_GT(bs, 0.0) << twa << " at " << tws;
+      EXPECT_NE(db.SailNumber2SailName(sail), "?") << twa << " at " << tws;
+    }
+  // The merged sail has the first sail's grid; the file writes back unchanged.
+  std::vector<std::string> lines;
+  db.GetXMLText(lines);
+  std::ifstream in(std::string(SAIL_DATA_DIR) + "/polars.xml");
+  std::vector<std::string> file;
+  for (std::string line; std::getline(in, line);) file.push_back(line);
+  EXPECT_EQ(lines, file);
+}
