@@ -50,3 +50,24 @@ void BM_CloneCube(benchmark::State& state) {
 }
 BENCHMARK(BM_CloneCube)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+namespace {
+// Reading the wind server's text form and FWF of the same cube, in MB/s of input.
+void BM_WindCubeFromSL(benchmark::State& state) {
+  auto cube = Cube();
+  std::vector<std::string> lines;
+  cube->SaveToStringList(lines);
+  int64_t bytes = 0;
+  for (const std::string& l : lines) bytes += static_cast<int64_t>(l.size()) + 1;
+  for (auto _ : state) benchmark::DoNotOptimize(TWindCube::WindCubeFromSL(lines));
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_WindCubeFromSL)->Unit(benchmark::kMillisecond);
+
+void BM_WindCubeFromFWF(benchmark::State& state) {
+  const std::string bytes = Cube()->FWFBytes();
+  for (auto _ : state) benchmark::DoNotOptimize(TWindCube::WindCubeFromFWFBytes(bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_WindCubeFromFWF)->Unit(benchmark::kMillisecond);
+}  // namespace
