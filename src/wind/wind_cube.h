@@ -101,8 +101,9 @@ class TWindCube {
   static std::unique_ptr<TWindCube> WindCubeFromFWF(const std::string& aFilename);
   static std::unique_ptr<TWindCube> WindCubeFromFWFBytes(const std::string& aBytes);
 
-  // The largest cube the readers accept (a 0.25 degree global cube with 81 forecasts fits).
-  static constexpr int64_t kMaxNodes = int64_t{100} * 1000 * 1000;
+  // The largest cube the readers and builders accept: 20 million nodes (about 1.3 GB; a
+  // 0.25 degree global cube with 17 forecasts fits).
+  static constexpr int64_t kMaxNodes = int64_t{20} * 1000 * 1000;
 
   T2DInterpolationMethod fSpaceInterpolationMethod = imBicubic;
   T1DInterpolationMethod fTimeInterpolationMethod = im1Previous;
