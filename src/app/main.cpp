@@ -4,14 +4,25 @@
 
 #include "app/form_sailboat_app.h"
 #include "routing/ui/form_carta_tolvar.h"
+#ifdef SAIL_HAVE_REGATTA_UI
+#include "regatta/ui/form_tarv_account.h"
+#include "regatta/ui/main_window_regatta_host.h"
+#endif
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("TARV");
   // The chart tool window is created with the main window and shown at its first activation.
   TFormCartaTolvar carta;
-  // No regatta window in this build: the main window uses its offline stand-in.
+#ifdef SAIL_HAVE_REGATTA_UI
+  TFormTARVAccount regatta;
+  TFormSailboatApp form(&regatta, &carta);
+  TMainWindowRegattaHost host(form);
+  regatta.SetHost(&host);
+#else
+  // Without the regatta window the main window uses its offline stand-in.
   TFormSailboatApp form(nullptr, &carta);
+#endif
   form.show();
   return QApplication::exec();
 }
