@@ -431,3 +431,30 @@ TEST_F(RegattaRulesTest, PortChooserHoldsThePortList) {
   EXPECT_EQ(ports[1].Name, "E");
   EXPECT_DOUBLE_EQ(ports[1].lon, 4);
 }
+
+TEST_F(RegattaRulesTest, VenueButtonsNeedASelectionAndTheRankingARace) {
+  auto message = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message([&] { w->ClickEnroll(); }), "select a regatta venue");
+  EXPECT_EQ(message([&] { w->OpenVenuePage(); }), "select a regatta venue");
+  EXPECT_EQ(message([&] { w->ClickTrophy(); }), "You need to enroll in a race to see the ranking");
+
+  fScripted->Answer("/tarv/login.txt", LoginAnswer(true, true));
+  Login();
+  fScripted->Answer("/tarv/getraces.cgi",
+                    Lines({SkLine(), "V;Ilhabela;Around;b.png;6;F;12.5;-23.8;45.3;90;0"}));
+  w->RequestRacesAndVenues();
+  ASSERT_TRUE(WaitIdle(*w));
+  w->lbVenues->setCurrentRow(0);
+  EXPECT_EQ(w->lbVenues->item(0)->text(), "Ilhabela\n12.5 NM - 6 gates") << "no wind given";
+  QString opened;
+  w->fOpenUrl = [&](const QString& u) { opened = u; };
+  w->OpenVenuePage();
+  EXPECT_EQ(opened, "http://127.0.0.1/nav/tarv/venues/venuesIlhabela.htm");
+}

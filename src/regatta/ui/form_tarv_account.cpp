@@ -39,6 +39,12 @@ QLineEdit* Edit(const QString& placeholder, const char* name, bool masked = fals
   if (masked) e->setEchoMode(QLineEdit::Password);
   return e;
 }
+// A tab page of that object name with its vertical layout.
+QVBoxLayout* NewPage(const char* name, QWidget*& page) {
+  page = new QWidget;
+  page->setObjectName(name);
+  return new QVBoxLayout(page);
+}
 QLabel* Title(const QString& text) {
   auto* l = new QLabel(text);
   QFont f = l->font();
@@ -186,9 +192,8 @@ void TFormTARVAccount::BuildWidgets() {
 }
 
 QWidget* TFormTARVAccount::BuildRegistrationTab() {
-  auto* w = new QWidget;
-  w->setObjectName("tabRegistration");
-  auto* l = new QVBoxLayout(w);
+  QWidget* w = nullptr;
+  QVBoxLayout* l = NewPage("tabRegistration", w);
   l->addWidget(Title("Register a boat with TARV"));
   edFirstName = Edit("first name", "edFirstName");
   edLastName = Edit("last name", "edLastName");
@@ -219,16 +224,14 @@ QWidget* TFormTARVAccount::BuildRegistrationTab() {
   l->addWidget(memoRegistration, 1);
   connect(btnRegister, &QPushButton::clicked, this, [this] { Guarded([this] { RegisterBoat(); }); });
   connect(btnServiceConditions, &QPushButton::clicked, this, [this] {
-    fOpenUrl((fSettings.fUseHttps ? "https://" : "http://") + Q(fSettings.fWebHost) +
-             "/nav/tarv/tarvRules.htm");
+    fOpenUrl(WebPage("/nav/tarv/tarvRules.htm"));
   });
   return w;
 }
 
 QWidget* TFormTARVAccount::BuildLoginTab() {
-  auto* w = new QWidget;
-  w->setObjectName("tabLogin");
-  auto* l = new QVBoxLayout(w);
+  QWidget* w = nullptr;
+  QVBoxLayout* l = NewPage("tabLogin", w);
   l->addWidget(Title("TARV Login"));
   edLoginBoatname = Edit("boat name", "edLoginBoatname");
   edLoginPW = Edit("password", "edLoginPW", true);
@@ -262,6 +265,8 @@ QWidget* TFormTARVAccount::BuildLoginTab() {
   l->addLayout(row);
   labUseHttps->hide();
   swUseHttps->hide();
+  // The scheme of every request follows the (hidden) switch; the settings file sets it.
+  connect(swUseHttps, &QAbstractButton::toggled, this, [this](bool on) { fSettings.fUseHttps = on; });
   btnSailOffline = Button("Sail offline", "btnSailOffline");
   btnSailOffline->hide();
   l->addWidget(btnSailOffline);
@@ -272,9 +277,8 @@ QWidget* TFormTARVAccount::BuildLoginTab() {
 }
 
 QWidget* TFormTARVAccount::BuildMessagesTab() {
-  auto* w = new QWidget;
-  w->setObjectName("tabMessages");
-  auto* l = new QVBoxLayout(w);
+  QWidget* w = nullptr;
+  QVBoxLayout* l = NewPage("tabMessages", w);
   memoMessages = new QPlainTextEdit;
   memoMessages->setObjectName("memoMessages");
   memoMessages->setReadOnly(true);
@@ -313,9 +317,8 @@ QWidget* TFormTARVAccount::BuildMessagesTab() {
 }
 
 QWidget* TFormTARVAccount::BuildAboutTab() {
-  auto* w = new QWidget;
-  w->setObjectName("tabAbout");
-  auto* l = new QVBoxLayout(w);
+  QWidget* w = nullptr;
+  QVBoxLayout* l = NewPage("tabAbout", w);
   l->addWidget(Title("TARV"));
   labVersion = new QLabel("3.8.1");
   labVersion->setObjectName("labVersion");
@@ -329,7 +332,7 @@ QWidget* TFormTARVAccount::BuildAboutTab() {
     auto* b = Button(caption, "lnk");
     b->setFlat(true);
     connect(b, &QPushButton::clicked, this, [this, path] {
-      fOpenUrl((fSettings.fUseHttps ? "https://" : "http://") + Q(fSettings.fWebHost) + path);
+      fOpenUrl(WebPage(path));
     });
     l->addWidget(b);
   };
@@ -364,7 +367,19 @@ void TFormTARVAccount::FillPortChooser() {
   }
 }
 
+void TFormTARVAccount::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Back && TabControl1->currentIndex() > 0) {
+    TabControl1->setCurrentIndex(TabControl1->currentIndex() - 1);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
 void TFormTARVAccount::SelectTab(TTab tab) { TabControl1->setCurrentIndex(static_cast<int>(tab)); }
+
+QString TFormTARVAccount::WebPage(const QString& path) const {
+  return (fSettings.fUseHttps ? "https://" : "http://") + Q(fSettings.fWebHost) + path;
+}
 
 void TFormTARVAccount::Guarded(const std::function<void()>& work) {
   try {
@@ -581,18 +596,8 @@ void TFormTARVAccount::LoginAnswer(TThreadGetIdHttp* t) {
   const TDateTime now = Now();
   if (fLastLoginResponse != 0 && now - fLastLoginResponse < 5.0 * kOneSecond) return;
   fLastLoginResponse = now;
-  if (RequestFailed(t)) {
-    LogMessage(FailedRequestText(t, "l"), true);
-    UpdateLoginStatusLabel();
-    return;
-  }
-  const TNameValueAnswer a(S(t->fResponse));
-  if (!a.IsOk()) {
-    LogMessage(Q(a.Value("emsg")), true);
-    if (fAutoLoginState == 2) fAutoLoginState = 0;
-    UpdateLoginStatusLabel();
-    return;
-  }
+  TNameValueAnswer a;
+  if (!SessionAnswerOk(t, "l", a)) return;
   const double lat = a.FloatValue("lat", 0), lon = a.FloatValue("lon", 0);
   const double ws = a.FloatValue("ws", -1), wd = a.FloatValue("wd", -1);
   const std::string tok = a.Value("tok"), ts = a.Value("ts"), ss = a.Value("ss");
@@ -606,17 +611,9 @@ void TFormTARVAccount::LoginAnswer(TThreadGetIdHttp* t) {
     LogMessage("auth error", true);
   }
   if (lat != 0 && lon != 0 && !tok.empty() && tokenValid) {
-    fLat = static_cast<float>(lat);
-    fLon = static_cast<float>(lon);
     fSession.fSrvToken = tok;
-    setBoatLatLon();
-    if (ws >= 0 && wd >= 0) {
-      fWindCalculator.SetConstantWindForOneHour(static_cast<float>(ws), static_cast<float>(wd));
-      if (fHost) fHost->doUpdateWindFromTARV();
-    }
-    fIsLogged = true;
+    ApplySessionStart(lat, lon, ws, wd);
     const QString boat = getBoatname();
-    if (fHost) fHost->SetBoatnameLabels(boat);
     LogMessage("Hello " + boat, true);
     LogMessage(T("You're logged in"), true);
     LogMessage(T("Boat moved to ") + "\r\n" + BoatPositionText(), true);
@@ -643,6 +640,35 @@ void TFormTARVAccount::LoginAnswer(TThreadGetIdHttp* t) {
     LogMessage("lat, lon or key empty", true);
   }
   UpdateLoginStatusLabel();
+}
+
+bool TFormTARVAccount::SessionAnswerOk(TThreadGetIdHttp* t, const QString& tag,
+                                       TNameValueAnswer& a) {
+  if (RequestFailed(t)) {
+    LogMessage(FailedRequestText(t, tag), true);
+    UpdateLoginStatusLabel();
+    return false;
+  }
+  a = TNameValueAnswer(S(t->fResponse));
+  if (!a.IsOk()) {
+    LogMessage(Q(a.Value("emsg")), true);
+    if (fAutoLoginState == 2) fAutoLoginState = 0;
+    UpdateLoginStatusLabel();
+    return false;
+  }
+  return true;
+}
+
+void TFormTARVAccount::ApplySessionStart(double lat, double lon, double ws, double wd) {
+  fLat = static_cast<float>(lat);
+  fLon = static_cast<float>(lon);
+  setBoatLatLon();
+  if (ws >= 0 && wd >= 0) {
+    fWindCalculator.SetConstantWindForOneHour(static_cast<float>(ws), static_cast<float>(wd));
+    if (fHost) fHost->doUpdateWindFromTARV();
+  }
+  fIsLogged = true;
+  if (fHost) fHost->SetBoatnameLabels(getBoatname());
 }
 
 void TFormTARVAccount::EndSession(const QString& status) {

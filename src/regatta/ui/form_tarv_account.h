@@ -187,6 +187,10 @@ class TFormTARVAccount : public QWidget, public IRegattaWindow {
   TfmxStateBox* StateBox = nullptr;
   std::vector<TTarvPort> fPorts;  // one per port chooser entry after "choose port.."
 
+ protected:
+  // The hardware back key goes to the previous tab.
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void BuildWidgets();
   QWidget* BuildRegistrationTab();
@@ -197,6 +201,8 @@ class TFormTARVAccount : public QWidget, public IRegattaWindow {
   void FillPortChooser();
   // Runs a click's work; an Exception goes to the error box.
   void Guarded(const std::function<void()>& work);
+  // A page of the service's web site: scheme + web host + path.
+  QString WebPage(const QString& path) const;
   // Starts a request of one kind; nothing when one of that kind is in flight.
   bool StartRequest(TThreadGetIdHttp*& slot, const std::string& url,
                     void (TFormTARVAccount::*handler)(TThreadGetIdHttp*));
@@ -208,6 +214,12 @@ class TFormTARVAccount : public QWidget, public IRegattaWindow {
   void ImportBoatVars();
   QString BoatPositionText() const;
   void EndSession(const QString& status);
+  // The failed-request and "st" not "ok" paths of the login and enrolment answers (logged, the
+  // automatic login given up, the status label updated); true when the answer is to be applied.
+  bool SessionAnswerOk(TThreadGetIdHttp* t, const QString& tag, class TNameValueAnswer& a);
+  // A login or enrolment that succeeded: the boat jumps there, the answer's constant wind (when
+  // given), logged in, the main window shows the boat name.
+  void ApplySessionStart(double lat, double lon, double ws, double wd);
   bool ReadCompetitorsFrom(const class TNameValueAnswer& a);
   void PlayMinuteSound(TDateTime& last, const char* file);
 

@@ -81,22 +81,18 @@ void TFormTARVAccount::PlayTimerTick() {
       LogMessage(T("cannot send point now"), true);
     }
   }
-  if (AtLeastSeconds(now, fLastWindDL, 300)) {
-    fLastWindDL = now;
+  // Winds and gates every 5 minutes, from the first tick after a login.
+  auto every5Minutes = [&](TDateTime& last, bool (TFormTARVAccount::*request)(), const char* fail) {
+    if (!AtLeastSeconds(now, last, 300)) return;
+    last = now;
     try {
-      RequestWinds();
+      (this->*request)();
     } catch (const Exception&) {
-      LogMessage(T("cannot get winds"), true);
+      LogMessage(T(fail), true);
     }
-  }
-  if (AtLeastSeconds(now, fLastGatesDL, 300)) {
-    fLastGatesDL = now;
-    try {
-      RequestGates();
-    } catch (const Exception&) {
-      LogMessage(T("cannot get gates"), true);
-    }
-  }
+  };
+  every5Minutes(fLastWindDL, &TFormTARVAccount::RequestWinds, "cannot get winds");
+  every5Minutes(fLastGatesDL, &TFormTARVAccount::RequestGates, "cannot get gates");
 }
 
 // ---- Position report

@@ -137,8 +137,7 @@ void TFormTARVAccount::OpenVenuePage() {
   const int i = lbVenues->currentRow();
   if (i < 0 || i >= static_cast<int>(fRegattaVenues.size()))
     throw Exception("select a regatta venue");
-  fOpenUrl((fSettings.fUseHttps ? "https://" : "http://") + Q(fSettings.fWebHost) +
-           "/nav/tarv/venues/venues" + Q(fRegattaVenues[i].fName) + ".htm");
+  fOpenUrl(WebPage("/nav/tarv/venues/venues" + Q(fRegattaVenues[i].fName) + ".htm"));
 }
 
 // ---- Enrolment
@@ -167,18 +166,8 @@ void TFormTARVAccount::SendEnrollment(const QString& venueName) {
 }
 
 void TFormTARVAccount::EnrollAnswer(TThreadGetIdHttp* t) {
-  if (RequestFailed(t)) {
-    LogMessage(FailedRequestText(t, "e"), true);
-    UpdateLoginStatusLabel();
-    return;
-  }
-  const TNameValueAnswer a(S(t->fResponse));
-  if (!a.IsOk()) {
-    LogMessage(Q(a.Value("emsg")), true);
-    if (fAutoLoginState == 2) fAutoLoginState = 0;
-    UpdateLoginStatusLabel();
-    return;
-  }
+  TNameValueAnswer a;
+  if (!SessionAnswerOk(t, "e", a)) return;
   const QString race = Q(a.Value("race"));
   const double tlat = a.FloatValue("tlat", 0), tlon = a.FloatValue("tlon", 0);
   const double ws = a.FloatValue("ws", -1), wd = a.FloatValue("wd", -1);
@@ -193,16 +182,8 @@ void TFormTARVAccount::EnrollAnswer(TThreadGetIdHttp* t) {
     fIsInRaceFlag = true;
     fRegattaStartTime = ReadAnswerDateTime(a.Value("tstart"));
     fRegattaCloseTime = ReadAnswerDateTime(a.Value("tclose"));
-    fLat = static_cast<float>(tlat);
-    fLon = static_cast<float>(tlon);
-    setBoatLatLon();
-    if (ws >= 0 && wd >= 0) {
-      fWindCalculator.SetConstantWindForOneHour(static_cast<float>(ws), static_cast<float>(wd));
-      if (fHost) fHost->doUpdateWindFromTARV();
-    }
-    fIsLogged = true;
+    ApplySessionStart(tlat, tlon, ws, wd);
     const QString boat = getBoatname();
-    if (fHost) fHost->SetBoatnameLabels(boat);
     LogMessage(boat + " enrolled in race " + race, true);
     LogMessage(T("Boat transported to ") + "\r\n" + BoatPositionText(), true);
     const bool any = ReadCompetitorsFrom(a);
