@@ -17,7 +17,10 @@ constexpr long kMaxGridSide = 100000;
 
 struct TFileCloser {
   void operator()(FILE* f) const {
-    if (f) std::fclose(f);
+    if (!f) return;
+    // Frees what reading multi-field messages kept for this file.
+    codes_grib_multi_support_reset_file(nullptr, f);
+    std::fclose(f);
   }
 };
 using TFile = std::unique_ptr<FILE, TFileCloser>;

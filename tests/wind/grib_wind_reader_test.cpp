@@ -7,6 +7,10 @@
 #include <map>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "util/date_time.h"
 #include "util/errors.h"
 
@@ -139,6 +143,10 @@ TEST(GribWindReader, BadFilesFailCleanly) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string cut = ::testing::TempDir() + "cut_short.grib2";
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+#if defined(__SANITIZE_ADDRESS__)
+  // ecCodes keeps its read buffer when a message ends early: its leak, not ours.
+  __lsan::ScopedDisabler ecCodesLeaksOnTruncatedFiles;
+#endif
   try {
     reader.AddFile(cut);
   } catch (const Exception&) {
