@@ -284,10 +284,11 @@ void TFormSailboatApp::BuildWidgets() {
   // Compass tape, course and heel (top centre).
   compass = new TfmxCompassControl(this);
   compass->setObjectName("compass");
-  compass->resize(210, 49);
+  compass->resize(105, 49);
   compass->SetbTransparentBG(true);
   compass->SetFrameColor(0xFFC0C0C0);
-  compass->SetAngleRange(40);
+  compass->SetAngleRange(20);
+  compass->SetScaleTickSz(1);
   labCOG2 = MakeLabel(this, "labCOG2", "0\u00B0", 16, true);
   labHeelAngle = MakeLabel(this, "labHeelAngle", "0\u00B0", 13);
   labTimeAndPos = MakeLabel(this, "labTimeAndPos", "", 12);
