@@ -1,6 +1,7 @@
 // The regatta window inside the program: the real main window as its host, the boat crossing a
 // coin gate in the physics world and the coins paid once.
 #include <QImage>
+#include <cmath>
 #include <QPainter>
 
 #include "app/form_sailboat_app.h"
@@ -19,6 +20,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   regatta->SetHost(&host);
   form.resize(1280, 800);
   form.FormActivate();
+  EXPECT_TRUE(regatta->fRegistrationTimer->isActive()) << "a first start opens registration";
   auto frames = [&](int n) {
     QImage img(form.paintboxSailboat->size(), QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < n; ++i) {
@@ -41,6 +43,12 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   EXPECT_EQ(form.labBoatName->text(), "Fisica");
   Tick(*regatta);  // winds and gates
   ASSERT_FALSE(regatta->fGates.empty());
+  // The boat sails with the server's wind from the main window's next wind update.
+  float serverTWS = 0, serverTWD = 0;
+  ASSERT_TRUE(regatta->getCurrentWind(serverTWS, serverTWD)) << LogText(*regatta).toStdString();
+  form.doUpdateWindFromTARV();
+  EXPECT_GT(serverTWS, 0);
+  EXPECT_NEAR(form.Scene()->m_TWD, serverTWD * M_PI / 180, 1e-4);
   const TGate coin = regatta->fGates.front();
 
   // The boat sails to the gate (ten minutes later), reports there and asks for the gates again,
