@@ -28,6 +28,7 @@
 #include "app/camera.h"
 #include "app/compass_control.h"
 #include "app/debug_drawer_fm.h"
+#include "app/heel_indicator.h"
 #include "app/image_sequence.h"
 #include "app/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
@@ -242,6 +243,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   QLabel *labTWS, *labTWD, *labWindCardinal, *labAWS, *labAWD;
   TfmxCompassControl* compass;
   QLabel *labCOG2, *labHeelAngle, *labTimeAndPos;
+  THeelIndicator* imgHeel;
   QFrame* layoutMonitor;
   QToolButton* btnMonitorToggle;
   QLabel *labOdometer, *labCoins, *labFPS, *labKeelAngle, *LabRegattaName, *labRegattaTimer,

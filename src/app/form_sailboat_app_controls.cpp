@@ -291,6 +291,8 @@ void TFormSailboatApp::BuildWidgets() {
   compass->SetScaleTickSz(1);
   labCOG2 = MakeLabel(this, "labCOG2", "0\u00B0", 16, true);
   labHeelAngle = MakeLabel(this, "labHeelAngle", "0\u00B0", 13);
+  imgHeel = new THeelIndicator(this);
+  imgHeel->setObjectName("imgHeel");
   labTimeAndPos = MakeLabel(this, "labTimeAndPos", "", 12);
 
   // Monitor bar (left): odometer, coins, frame rate, keel angle, regatta labels.
@@ -712,6 +714,7 @@ void TFormSailboatApp::LayoutOverlays() {
   labCOG2->adjustSize();
   labCOG2->move((W - 40) / 2, top + compass->height());
   labHeelAngle->move((W - 40) / 2 + 50, top + compass->height() + 2);
+  imgHeel->move((W - 40) / 2 + 85, top + compass->height() - 12);
   labTimeAndPos->resize(360, 18);
   labTimeAndPos->move((W - 360) / 2 + 40, top + compass->height() + 22);
   layoutMonitor->adjustSize();

@@ -175,6 +175,7 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
   if (!wasPaused) {
     TSailboat& b = *s->m_Sailboat;
     compass->SetCenterAngle(b.boatCourse);
+    imgHeel->SetRotation(b.getHeelAngleAvg());
     labHeelAngle->setText(FormatLabel("%3.0f\u00B0", b.getHeelAngleAvg()));
     UpdateCameraViewport();
     const b2Vec2 hull = b.getBoatPosition();
