@@ -110,3 +110,22 @@ TEST_F(WindGridDownloadTest, AnswersThatAreNoCube) {
   server.stop();
   th.join();
 }
+
+TEST(WindGridRoutingArea, CentreOfTheRoute) {
+  struct Case {
+    const char* name;
+    double sLat, sLon, dLat, dLon, lat, lon;
+  } cases[] = {
+      {"short route: halfway", -23, 45, -25, 43, -24, 44},
+      {"exactly 30 degrees is still short", 0, 0, 30, -30, 15, -15},
+      {"long route east: 40% of a 30-degree leg", -20, 40, -10, -10, -16, 28},
+      {"long route south and west", 10, 10, -40, 50, -2, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double lat = 0, lon = 0;
+    TWindGridDownload::RoutingDownloadCenter(c.sLat, c.sLon, c.dLat, c.dLon, lat, lon);
+    EXPECT_NEAR(lat, c.lat, 1e-9);
+    EXPECT_NEAR(lon, c.lon, 1e-9);
+  }
+}

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "regatta/tarv_requests.h"
 #include "regatta/ui/thread_get_id_http_stream.h"
 #include "util/clock.h"
@@ -74,6 +77,21 @@ void TWindGridDownload::DownloadFinished(TThreadGetIdHttpStream* t) {
   Console("Winds Ok");
   Console("Winds Ok :) ");
   if (OnWindCube) OnWindCube(std::move(cube));
+}
+
+void TWindGridDownload::RoutingDownloadCenter(double startLat, double startLon, double destLat,
+                                              double destLon, double& aLat, double& aLon) {
+  double dLat = destLat - startLat, dLon = destLon - startLon;
+  if (std::fabs(dLat) <= 30 && std::fabs(dLon) <= 30) {
+    aLat = startLat + dLat / 2;
+    aLon = startLon + dLon / 2;
+    return;
+  }
+  dLat = std::clamp(dLat, -30.0, 30.0);
+  dLon = std::clamp(dLon, -30.0, 30.0);
+  // The middle of [start - 0.1 d, start + 0.9 d].
+  aLat = startLat + 0.4 * dLat;
+  aLon = startLon + 0.4 * dLon;
 }
 
 std::unique_ptr<TWindCube> TWindGridDownload::DecodeWindGrid(const QByteArray& zlibBytes,

@@ -45,6 +45,13 @@ class TWindGridDownload {
   // A download for (lat, lon) without the 5-second rule (the routing's); false while one runs.
   bool RequestDownload(double aLat, double aLon);
 
+  // Where a routing without a cube asks for winds (degrees, longitude west-positive): the middle
+  // of start and destination; for a route longer than 30 degrees in either direction, the middle
+  // of the area from start - 0.1 d to start + 0.9 d, d being the route with each component cut to
+  // 30 degrees at most.
+  static void RoutingDownloadCenter(double startLat, double startLon, double destLat,
+                                    double destLon, double& aLat, double& aLon);
+
   // The zlib body to a cube; null with error set ("Wind cube nil" when the text is no cube).
   // Inflated text is limited to 256 MB: a larger answer is refused, not read.
   static std::unique_ptr<TWindCube> DecodeWindGrid(const QByteArray& zlibBytes, QString& error);
