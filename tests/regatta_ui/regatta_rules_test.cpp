@@ -458,3 +458,38 @@ TEST_F(RegattaRulesTest, VenueButtonsNeedASelectionAndTheRankingARace) {
   w->OpenVenuePage();
   EXPECT_EQ(opened, "http://127.0.0.1/nav/tarv/venues/venuesIlhabela.htm");
 }
+
+TEST_F(RegattaRulesTest, EnrolmentAnswerMustBeSigned) {
+  fScripted->Answer("/tarv/login.txt", LoginAnswer(true, true));
+  Login();
+  ASSERT_TRUE(w->getIsLogged());
+  const TTARVSecretAgent agent = TTARVSecretAgent::CreateServer(sKey);
+  const std::vector<std::string> lines = {"st=ok", "race=R1", "tlat=-10.5", "tlon=30.25",
+                                          "tstart=2023-03-15 12:10:00",
+                                          "tclose=2023-03-15 15:10:00"};
+  struct Case {
+    const char* name;
+    std::string ss;
+    bool applied;
+  } cases[] = {
+      {"no signature", "", false},
+      {"signature of another text", SignWholeAnswer(fScriptedSettings, agent, {"st=ok"}), false},
+      {"signed", SignWholeAnswer(fScriptedSettings, agent, lines), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> answer = lines;
+    if (!c.ss.empty()) answer.push_back("ss=" + c.ss);
+    fScripted->Answer("/tarv/enroll.txt", Lines(answer));
+    fHost.jumps.clear();
+    fHost.board.clear();
+    w->SendEnrollment("Ilhabela");
+    ASSERT_TRUE(WaitIdle(*w));
+    EXPECT_EQ(w->fIsInRace(), c.applied);
+    EXPECT_EQ(fHost.jumps.empty(), !c.applied) << "transported only by a signed answer";
+    EXPECT_EQ(fHost.board.contains("auth error"), !c.applied);
+  }
+  EXPECT_EQ(w->fRegattaName(), "R1");
+  EXPECT_NEAR(fHost.jumps.back().first, -10.5, 1e-5);
+  EXPECT_EQ(w->labRaceName->text(), "R1");
+}
