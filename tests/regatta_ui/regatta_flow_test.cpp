@@ -10,16 +10,6 @@
 namespace {
 int Count(const QString& text, const QString& what) { return text.count(what); }
 
-void FillRegistration(TFormTARVAccount& w, const QString& boat) {
-  w.edFirstName->setText("Ana");
-  w.edLastName->setText("Lima");
-  w.edEmail->setText("ana@example.org");
-  w.edBoatname->setText(boat);
-  w.edPassword->setText("secret 1");
-  w.edConfirmPW->setText("secret 1");
-  w.comboPort->setCurrentIndex(w.comboPort->findText("Santos"));
-  w.cbAgree->setChecked(true);
-}
 }  // namespace
 
 TEST_F(RegattaWindowTest, NewBoatRegistersThenLogsInAutomaticallyAndPlays) {
@@ -33,7 +23,7 @@ TEST_F(RegattaWindowTest, NewBoatRegistersThenLogsInAutomaticallyAndPlays) {
     EXPECT_EQ(w->CurrentTab(), TFormTARVAccount::tabRegistration);
     EXPECT_EQ(w->fAutoLoginState, 0);
 
-    FillRegistration(*w, "Tarvik");
+    FillRegistration(*w, "Tarvik", "secret 1");
     w->RegisterBoat();
     ASSERT_TRUE(WaitIdle(*w));
     const QString memo = w->memoRegistration->toPlainText();

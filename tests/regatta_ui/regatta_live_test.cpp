@@ -20,14 +20,7 @@ TEST(RegattaLiveServer, RegistersAndLogsInOverHttps) {
   TRecordingHost host;
   w.SetHost(&host);
   const QString boat = "Live" + QString::number(QDateTime::currentSecsSinceEpoch());
-  w.edFirstName->setText("Ana");
-  w.edLastName->setText("Lima");
-  w.edEmail->setText("ana@example.org");
-  w.edBoatname->setText(boat);
-  w.edPassword->setText("secret1");
-  w.edConfirmPW->setText("secret1");
-  w.comboPort->setCurrentIndex(w.comboPort->findText("Santos"));
-  w.cbAgree->setChecked(true);
+  FillRegistration(w, boat);
   w.RegisterBoat();
   ASSERT_TRUE(WaitIdle(w));
   EXPECT_TRUE(w.memoRegistration->toPlainText().contains("Registration ok"))

@@ -392,14 +392,7 @@ TEST_F(RegattaRulesTest, RegistrationChecks) {
     SCOPED_TRACE(c.name);
     w = NewWindow();
     w->SetRegattaSettings(fScriptedSettings);
-    w->edFirstName->setText("Ana");
-    w->edLastName->setText("Lima");
-    w->edEmail->setText("ana@example.org");
-    w->edBoatname->setText("Boat");
-    w->edPassword->setText("secret1");
-    w->edConfirmPW->setText("secret1");
-    w->comboPort->setCurrentIndex(w->comboPort->findText("Santos"));
-    w->cbAgree->setChecked(true);
+    FillRegistration(*w, "Boat");
     c.change(*w);
     fClock.AdvanceSeconds(6);
     if (c.error) {

@@ -19,14 +19,7 @@ TEST_F(RegattaWindowTest, EveryTabDrawsItsContent) {
   OtherBoat("Rival");
   auto w = NewWindow();
   w->resize(351, 624);
-  w->edFirstName->setText("Ana");
-  w->edLastName->setText("Lima");
-  w->edEmail->setText("ana@example.org");
-  w->edBoatname->setText("Tarvik");
-  w->edPassword->setText("secret1");
-  w->edConfirmPW->setText("secret1");
-  w->comboPort->setCurrentIndex(w->comboPort->findText("Santos"));
-  w->cbAgree->setChecked(true);
+  FillRegistration(*w, "Tarvik");
   w->RegisterBoat();
   ASSERT_TRUE(WaitIdle(*w));
   w->DoLogin();

@@ -40,6 +40,17 @@ bool WaitIdle(TFormTARVAccount& w) {
   return true;
 }
 
+void FillRegistration(TFormTARVAccount& w, const QString& boat, const QString& password) {
+  w.edFirstName->setText("Ana");
+  w.edLastName->setText("Lima");
+  w.edEmail->setText("ana@example.org");
+  w.edBoatname->setText(boat);
+  w.edPassword->setText(password);
+  w.edConfirmPW->setText(password);
+  w.comboPort->setCurrentIndex(w.comboPort->findText("Santos"));
+  w.cbAgree->setChecked(true);
+}
+
 QString LogText(const TFormTARVAccount& w) { return w.memoMessages->toPlainText(); }
 
 TTARVKeyPair RegattaWindowTest::sKey;

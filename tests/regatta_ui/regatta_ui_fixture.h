@@ -30,6 +30,9 @@ QApplication& TestApp();
 int FreeLoopbackPort();
 // Processes events until no request of the window is in flight (false after 20 s).
 bool WaitIdle(TFormTARVAccount& w);
+// Fills the registration tab (Ana Lima, port Santos, conditions agreed).
+void FillRegistration(TFormTARVAccount& w, const QString& boat,
+                      const QString& password = "secret1");
 // The window's message log as one text.
 QString LogText(const TFormTARVAccount& w);
 
