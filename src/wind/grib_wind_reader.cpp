@@ -269,8 +269,14 @@ TGribArea TGribWindReader::FileArea() const {
     area.lonMax = 180 - area.gridRes;
   } else {
     const double lonEnd = f.lon0 + (f.Ni - 1) * f.dLon;
-    area.lonMin = -std::max(f.lon0, lonEnd);
-    area.lonMax = -std::min(f.lon0, lonEnd);
+    double east1 = std::min(f.lon0, lonEnd), east2 = std::max(f.lon0, lonEnd);
+    // GFS writes longitudes 0..360: an area wholly past 180 E is the western hemisphere.
+    if (east1 >= 180) {
+      east1 -= 360;
+      east2 -= 360;
+    }
+    area.lonMin = -east2;
+    area.lonMax = -east1;
   }
   return area;
 }

@@ -106,7 +106,13 @@ TEST(GribWindReader, ReadsTimeAndTheOtherVariables) {
   EXPECT_GT(t, 0);
   EXPECT_LT(t, 35) << "degrees C";
   EXPECT_GE(rain, 0);
-  // A coarser cube than the file interpolates the file's grid.
+  // The file's own area, in the cube's west-positive longitudes.
+  const TGribArea whole = reader.FileArea();
+  EXPECT_EQ(whole.lonMin, 5);
+  EXPECT_EQ(whole.lonMax, 15);
+  EXPECT_EQ(whole.latMin, 40);
+  EXPECT_EQ(whole.gridRes, 2.5);
+  // A finer cube than the file interpolates the file's grid.
   auto coarse = reader.BuildCube({41, 49, 6, 14, 0.5});
   EXPECT_EQ(coarse->NumCols(), 17);
   EXPECT_THROW(reader.BuildCube({30, 49, 6, 14, 0.5}), EFormatError) << "beyond the file";
