@@ -1,10 +1,16 @@
 #include "routing/ui/form_carta_tolvar.h"
 
+#include <QHBoxLayout>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "util/data_folder.h"
+#include "util/errors.h"
 #include "util/number_format.h"
+#ifdef SAIL_HAVE_WIND_DOWNLOAD
+#include "regatta/regatta_settings.h"
+#include "routing/ui/wind_grid_download.h"
+#endif
 
 TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("FormCartaTolvar");
@@ -23,12 +29,41 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   Memo1->setMaximumHeight(110);
   Memo1->setPlainText("Tolvar Console");
   layout->addWidget(fCarta1, 1);
+#ifdef SAIL_HAVE_WIND_DOWNLOAD
+  fWindDownload = std::make_unique<TWindGridDownload>();
+  fWindDownload->OnConsoleLine = [this](const QString& line) { ConsoleLine(line); };
+  fWindDownload->OnWindCube = [this](std::unique_ptr<TWindCube> cube) {
+    fWindCube = std::move(cube);
+  };
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(4, 2, 4, 2);
+  btnGetWinds = new QPushButton(tr("get Winds "), this);
+  btnGetWinds->setObjectName("btnGetWinds");
+  connect(btnGetWinds, &QPushButton::clicked, this, [this] { GetWindsAtChartCenter(); });
+  bar->addWidget(btnGetWinds);
+  bar->addStretch(1);
+  layout->addLayout(bar);
+#endif
   layout->addWidget(Memo1);
   fCarta1->OnDebugMessage = [this](const QString& s) { ConsoleLine(s); };
   fCarta1->OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
   };
+}
+
+TFormCartaTolvar::~TFormCartaTolvar() = default;
+
+void TFormCartaTolvar::GetWindsAtChartCenter() {
+#ifdef SAIL_HAVE_WIND_DOWNLOAD
+  try {
+    fWindDownload->fSettings.Load(RegattaSettingsPath(TarvDataFolder().toStdString()));
+  } catch (const Exception& e) {
+    ConsoleLine(tr("No wind server settings: ") + QString::fromStdString(e.Message()));
+    return;
+  }
+  fWindDownload->UserDownload(fCarta1->CenterLat(), fCarta1->CenterLon());
+#endif
 }
 
 void TFormCartaTolvar::showEvent(QShowEvent*) {

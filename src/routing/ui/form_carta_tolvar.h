@@ -1,18 +1,25 @@
 #pragma once
 // The chart tool window: hosts the chart control and a small console. Today it carries what the
 // main window calls: the coastline load at first show, the high-resolution loaded event, boat
-// tracks, the routing start and centring the chart.
+// tracks, the routing start and centring the chart; and the wind download from the regatta
+// server ("get Winds " button), which keeps the latest cube.
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "chart/ui/fmx_log_carta.h"
 #include "util/date_time.h"
+#include "wind/wind_cube.h"
+
+class TWindGridDownload;
 
 class TFormCartaTolvar : public QWidget {
  public:
   explicit TFormCartaTolvar(QWidget* parent = nullptr);
+  ~TFormCartaTolvar() override;
 
   TfmxLogCarta* fCarta1;
   QPlainTextEdit* Memo1;
@@ -31,6 +38,15 @@ class TFormCartaTolvar : public QWidget {
   void ConsoleLine(const QString& line);
 
   double fWRStartLat = 0, fWRStartLon = 0;
+
+  // The wind download (null when the program is built without the regatta client) and the
+  // last cube it brought (null until one arrives).
+  std::unique_ptr<TWindGridDownload> fWindDownload;
+  std::unique_ptr<TWindCube> fWindCube;
+  QPushButton* btnGetWinds = nullptr;
+  // "get Winds ": the forecast grid around the chart's centre. Reads the server settings from the
+  // data folder each time, so a server started after the window is found.
+  void GetWindsAtChartCenter();
 
  protected:
   void showEvent(QShowEvent*) override;

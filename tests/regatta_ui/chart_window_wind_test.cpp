@@ -1,0 +1,32 @@
+// The chart tool window's "get Winds " button: the server settings come from the data folder,
+// the grid around the chart's centre arrives as the window's cube, the console says so.
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include "regatta_ui_fixture.h"
+#include "routing/ui/form_carta_tolvar.h"
+#include "routing/ui/wind_grid_download.h"
+
+TEST_F(RegattaWindowTest, ChartWindowGetWindsKeepsTheServersCube) {
+  TFormCartaTolvar w;  // never shown: no coastline load
+  w.fCarta1->InitEscala(45.5, -23.5, 20);
+  ASSERT_NE(w.btnGetWinds, nullptr);
+  w.btnGetWinds->click();
+  QElapsedTimer t;
+  t.start();
+  while (!w.fWindCube && t.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(w.fWindCube) << w.Memo1->toPlainText().toStdString();
+  EXPECT_TRUE(w.Memo1->toPlainText().contains("Wind update started..."));
+  EXPECT_TRUE(w.Memo1->toPlainText().contains("Winds Ok"));
+  EXPECT_GT(w.fWindCube->upToForecast(), 0);
+}
+
+TEST_F(RegattaWindowTest, ChartWindowGetWindsWithoutSettingsSaysSo) {
+  QFile::remove(QString::fromStdString(RegattaSettingsPath(fDir.path().toStdString())));
+  TFormCartaTolvar w;
+  w.btnGetWinds->click();
+  EXPECT_TRUE(w.Memo1->toPlainText().contains("No wind server settings"));
+  EXPECT_FALSE(w.fWindCube);
+  EXPECT_EQ(w.fWindDownload->fThreadGetWindGrid, nullptr);
+}
