@@ -11,6 +11,7 @@
 #include "server/regatta_service.h"
 #include "server/venue_catalog.h"
 #include "util/clock.h"
+#include "util/markup_escape.h"
 
 namespace {
 
@@ -19,28 +20,6 @@ std::string Page(const std::string& title, const std::string& body) {
          "</title></head>\n<body><h1>" + title + "</h1>\n" + body + "\n</body></html>\n";
 }
 
-std::string HtmlEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 const char kRules[] =
     "<p>TARV is a free sailing game. Sail fair: one boat per player, no automated clients that "
@@ -100,10 +79,10 @@ void THttpFront::Route(httplib::Server& server) {
                  res.set_content(Page("Unknown venue", ""), "text/html; charset=utf-8");
                  return;
                }
-               std::string body = "<p>" + HtmlEscape(v->fDescription) + "</p>\n<p>" +
+               std::string body = "<p>" + XmlEscape(v->fDescription) + "</p>\n<p>" +
                                   std::to_string(v->fMarks.size()) + " gates, " +
                                   std::to_string(static_cast<int>(v->CourseLength())) + " NM.</p>";
-               res.set_content(Page(HtmlEscape(v->fName), body), "text/html; charset=utf-8");
+               res.set_content(Page(XmlEscape(v->fName), body), "text/html; charset=utf-8");
              });
 }
 

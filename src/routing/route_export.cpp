@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "util/date_time.h"
+#include "util/markup_escape.h"
 
 namespace {
 
@@ -26,29 +27,6 @@ double EastLon(double westLon) {
   while (e > 180.0) e -= 360.0;
   while (e < -180.0) e += 360.0;
   return e;
-}
-
-std::string XmlEscaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::string JsonString(const std::string& s) {
@@ -102,11 +80,11 @@ void WriteTrackGpx(std::ostream& out, const TWRBestTrack& aTrack, const std::str
   if (!aTrack.Points.empty())
     out << "  <metadata><time>" << IsoUtcText(aTrack.Points.front().fTime)
         << "</time></metadata>\n";
-  out << "  <trk>\n    <name>" << XmlEscaped(aName) << "</name>\n    <trkseg>\n";
+  out << "  <trk>\n    <name>" << XmlEscape(aName) << "</name>\n    <trkseg>\n";
   for (const TWRTrackPoint& p : aTrack.Points) {
     out << "      <trkpt lat=\"" << Fixed(p.Lat, 6) << "\" lon=\"" << Fixed(EastLon(p.Lon), 6)
         << "\"><time>" << IsoUtcText(p.fTime) << "</time>";
-    if (!p.Text.empty()) out << "<name>" << XmlEscaped(p.Text) << "</name>";
+    if (!p.Text.empty()) out << "<name>" << XmlEscape(p.Text) << "</name>";
     out << "</trkpt>\n";
   }
   out << "    </trkseg>\n  </trk>\n</gpx>\n";
