@@ -216,6 +216,7 @@ void TFormSailboatApp::ResetTest() {
   btnToggleAuto1->SetFrame(0);
   PanelAutopilotBtns->hide();
   btnRelease->show();
+  LayoutOverlays();
   fSettings.boatAnchorReleased = false;
   fRegatta->setBoatLatLon();
   RestartSimulation();
@@ -354,12 +355,14 @@ void TFormSailboatApp::DoReleaseBoat() {
   if (!Scene()) return;
   Scene()->Keyboard('Q');
   btnRelease->hide();
+  LayoutOverlays();
   Scene()->resetChronomerters();
 }
 
 void TFormSailboatApp::OnHighResChartLoaded() {
   RebuildTerrain();
   btnRelease->setText(tr("Release boat"));
+  LayoutOverlays();  // the longer caption needs a wider tool bar
   // The chart window opens on the coastline around the boat.
   if (fCarta && Scene()) {
     const auto& ref = Scene()->m_Sailboat->m_positionReference;
