@@ -81,12 +81,12 @@ int Import(const std::vector<std::string>& args) {
   if (!boat.empty()) db.SetBoatname(boat);
   std::set<int32_t> used;
   for (int i = 0; i < db.SailCount(); ++i) used.insert(db.SailPolars(i)->SailNumber);
-  for (const std::string& spec : tables) {
-    std::string file = spec, name, id;
-    const size_t eq = spec.find('=');
+  for (const std::string& argument : tables) {
+    std::string file = argument, name, id;
+    const size_t eq = argument.find('=');
     if (eq != std::string::npos) {
-      file = spec.substr(0, eq);
-      name = spec.substr(eq + 1);
+      file = argument.substr(0, eq);
+      name = argument.substr(eq + 1);
       const size_t colon = name.find(':');
       if (colon != std::string::npos) {
         id = name.substr(colon + 1);
