@@ -38,8 +38,18 @@ T degArcTan2(T y, T x) {
   return a;
 }
 
+// Far outside [lo, hi], one fmod first brings v within a period of lo: stepping alone would take
+// |v| / period additions, and none at all once |v| dwarfs the period (a sum that no longer
+// changes v). Values near the range take the plain steps, so their results stay exact.
+template <class T>
+void bringNear(T& v, T lo, T hi, T period) {
+  if (v > hi + T(8) * period || v < lo - T(8) * period) v = lo + std::fmod(v - lo, period);
+}
+
 template <class T>
 T wrapAngle(T& v, T period) {
+  if (!std::isfinite(v) || !(period > T(0))) return v;  // nothing to wrap into
+  bringNear(v, T(0), period, period);
   T step;
   if (v > period)
     step = -period;
@@ -53,6 +63,8 @@ T wrapAngle(T& v, T period) {
 
 template <class T>
 T normalizeAngle180(T& v) {
+  if (!std::isfinite(v)) return v;
+  bringNear(v, T(-180), T(180), T(360));
   if (v > T(180)) {
     while (v > T(180)) v -= T(360);
   } else if (v < T(-180)) {
@@ -87,8 +99,8 @@ double WrapAngle360(double& v) { return wrapAngle(v, 360.0); }
 float WrapAngle360(float& v) { return wrapAngle(v, 360.0f); }
 
 int32_t WrapAngle360Int(int32_t& v) {
-  while (v < 0) v += 360;
-  while (v >= 360) v -= 360;
+  v %= 360;
+  if (v < 0) v += 360;
   return v;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <type_traits>
 
 TEST(Angles, ArcTan2CoversTheFourQuadrantsAndTheAxes) {
@@ -47,6 +49,27 @@ TEST(Angles, WrapAndNormaliseRules) {
   EXPECT_EQ(WrapAngle360Int(i), 5);
   double v = 25;
   EXPECT_DOUBLE_EQ(WrapAngle(v, 10), 5);
+}
+
+TEST(Angles, WrapEndsForEveryValue) {
+  // Huge values used to loop for ever (adding 360 to 1e17 changes nothing).
+  for (double big : {1e17, -1e17, 3.6e10 + 30, -3.6e10 - 30}) {
+    double w = big, n = big;
+    WrapAngle360(w);
+    NormalizeAngle180(n);
+    EXPECT_TRUE(w >= 0 && w <= 360) << big << " -> " << w;
+    EXPECT_TRUE(n >= -180 && n <= 180) << big << " -> " << n;
+  }
+  double w = 3.6e10 + 30;
+  EXPECT_NEAR(WrapAngle360(w), 30, 1e-3);
+  float f = 1e30f;
+  WrapAngle360(f);
+  EXPECT_TRUE(f >= 0 && f <= 360);
+  double inf = INFINITY, zeroPeriod = 5;
+  EXPECT_EQ(WrapAngle360(inf), INFINITY);  // left as it is, not looped on
+  EXPECT_EQ(WrapAngle(zeroPeriod, 0), 5);
+  int32_t i = INT32_MIN;
+  EXPECT_EQ(WrapAngle360Int(i), 232);  // -2147483648 = -5965233 * 360 + 232
 }
 
 TEST(Angles, WindAngleOperations) {
