@@ -205,7 +205,9 @@ int TRegattaService::LoadPorts(const std::string& path) {
 }
 
 TTARVSecretAgent TRegattaService::Agent() const {
-  return TTARVSecretAgent::CreateServer(fKey.sE, fKey.sN, fKey.sD);
+  // With the key's primes the agent signs through the Chinese remainder theorem, about three
+  // times faster; a key file without them falls back to the exponent alone.
+  return TTARVSecretAgent::CreateServer(fKey);
 }
 
 THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery) {
