@@ -5,21 +5,9 @@
 
 #include "util/date_time.h"
 #include "util/markup_escape.h"
+#include "util/number_format.h"
 
 namespace {
-
-std::string Fixed(double v, int decimals) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
-  if (s == "-0" || s.rfind("-0.", 0) == 0) {  // no negative zero
-    bool zero = true;
-    for (char c : s)
-      if (c >= '1' && c <= '9') zero = false;
-    if (zero) s.erase(0, 1);
-  }
-  return s;
-}
 
 // Longitudes in files are east-positive, in [-180, 180].
 double EastLon(double westLon) {
@@ -47,7 +35,7 @@ std::string JsonString(const std::string& s) {
 }
 
 std::string Position(double lat, double westLon) {
-  return "[" + Fixed(EastLon(westLon), 5) + "," + Fixed(lat, 5) + "]";
+  return "[" + FormatFloat(EastLon(westLon), 5) + "," + FormatFloat(lat, 5) + "]";
 }
 
 }  // namespace
@@ -62,12 +50,12 @@ void WriteTrackCsv(std::ostream& out, const TWRBestTrack& aTrack) {
   out << "time_utc,lat,lon,course_deg,leg_nm,boat_speed_kn,twa_deg,tws_kn,isochrone\n";
   for (size_t i = 0; i < aTrack.Points.size(); ++i) {
     const TWRTrackPoint& p = aTrack.Points[i];
-    out << IsoUtcText(p.fTime) << ',' << Fixed(p.Lat, 5) << ',' << Fixed(EastLon(p.Lon), 5);
+    out << IsoUtcText(p.fTime) << ',' << FormatFloat(p.Lat, 5) << ',' << FormatFloat(EastLon(p.Lon), 5);
     if (i == 0) {
       out << ",,,,,,";
     } else {
-      out << ',' << Fixed(p.fCourseTo, 1) << ',' << Fixed(p.fLengthTo, 2) << ','
-          << Fixed(p.fBoatSpeed, 2) << ',' << p.fWindAngle << ',' << Fixed(p.fWindSpeed, 1) << ',';
+      out << ',' << FormatFloat(p.fCourseTo, 1) << ',' << FormatFloat(p.fLengthTo, 2) << ','
+          << FormatFloat(p.fBoatSpeed, 2) << ',' << p.fWindAngle << ',' << FormatFloat(p.fWindSpeed, 1) << ',';
     }
     out << p.Text << '\n';
   }
@@ -82,7 +70,7 @@ void WriteTrackGpx(std::ostream& out, const TWRBestTrack& aTrack, const std::str
         << "</time></metadata>\n";
   out << "  <trk>\n    <name>" << XmlEscape(aName) << "</name>\n    <trkseg>\n";
   for (const TWRTrackPoint& p : aTrack.Points) {
-    out << "      <trkpt lat=\"" << Fixed(p.Lat, 6) << "\" lon=\"" << Fixed(EastLon(p.Lon), 6)
+    out << "      <trkpt lat=\"" << FormatFloat(p.Lat, 6) << "\" lon=\"" << FormatFloat(EastLon(p.Lon), 6)
         << "\"><time>" << IsoUtcText(p.fTime) << "</time>";
     if (!p.Text.empty()) out << "<name>" << XmlEscape(p.Text) << "</name>";
     out << "</trkpt>\n";
@@ -112,7 +100,7 @@ void WriteIsochronesGeoJson(std::ostream& out, const TWRIsochroneSet& aSet,
     }
     const float hours = iso < aSet.IsoTimes.size() ? aSet.IsoTimes[iso] : 0.0f;
     ++iso;
-    const std::string props = "\"name\":\"isochrone\",\"hours\":" + Fixed(hours, 2) +
+    const std::string props = "\"name\":\"isochrone\",\"hours\":" + FormatFloat(hours, 2) +
                               ",\"time\":" + JsonString(IsoUtcText(aForecastTime + hours / 24.0)) +
                               ",\"label\":" + JsonString(IsochroneTimeText(hours));
     // A single point is no line; an empty isochrone is left out.
