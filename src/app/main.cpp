@@ -1,6 +1,7 @@
 // Program entry: the main window, the dump window (on demand), the regatta window and the chart
 // tool window, then the event loop.
 #include <QApplication>
+#include <clocale>
 
 #include "app/form_sailboat_app.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -12,6 +13,9 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("TARV");
+  // Qt took LC_NUMERIC from the environment; every file, URL and label of the program writes
+  // numbers with ".", so the C library's formatting must not follow the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
   // The chart tool window is created with the main window and shown at its first activation.
   TFormCartaTolvar carta;
 #ifdef SAIL_HAVE_REGATTA_UI
