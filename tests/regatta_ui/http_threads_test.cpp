@@ -170,10 +170,9 @@ TEST_F(RegattaWindowTest, HttpsTrustsTheGivenCertificateOnly) {
   ASSERT_TRUE(cert.waitForFinished(30000));
   ASSERT_EQ(cert.exitCode(), 0) << cert.readAllStandardError().toStdString();
   const QString pem = fDir.path() + "/server/localhost-cert.pem";
-  const int port = FreeLoopbackPort();
-  ASSERT_EQ(fFront->StartHttps("127.0.0.1", port, pem.toStdString(),
-                               (fDir.path() + "/server/localhost-key.pem").toStdString()),
-            port);
+  const int port = fFront->StartHttps("127.0.0.1", 0, pem.toStdString(),
+                                      (fDir.path() + "/server/localhost-key.pem").toStdString());
+  ASSERT_GT(port, 0);
   const QString url = QString("https://localhost:%1/").arg(port);
   const TResult trusted = GetText(url, pem);
   EXPECT_EQ(trusted.status, 200) << trusted.error.toStdString();

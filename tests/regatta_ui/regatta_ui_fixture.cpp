@@ -64,8 +64,20 @@ void RegattaWindowTest::SetUp() {
   ASSERT_TRUE(fDir.isValid());
   setenv("TARV_DATA_DIR", fDir.path().toLocal8Bit().constData(), 1);
   fClockScope = std::make_unique<TScopedClock>(fClock);
-  const int port = FreeLoopbackPort();
-  ASSERT_GT(port, 0);
+  fStore = std::make_unique<TSqliteStore>((fDir.path() + "/tarv.db").toStdString());
+  // The client's settings carry the port (its digests sign "host:port"), so the server cannot
+  // simply bind port 0 and tell us later: a port free a moment ago may have been taken by another
+  // test process before the server binds it, so try again on another one.
+  int port = 0;
+  for (int attempt = 0; attempt < 20 && port <= 0; ++attempt) port = StartServer(FreeLoopbackPort());
+  ASSERT_GT(port, 0) << "no loopback port could be bound";
+  fSettings.Save(RegattaSettingsPath(fDir.path().toStdString()));
+}
+
+int RegattaWindowTest::StartServer(int port) {
+  if (port <= 0) return 0;
+  fFront.reset();
+  fService.reset();
   fSettings.NewProtocolTexts();
   fSettings.fModulus = sKey.sN;
   fSettings.fPublicExponent = sKey.sE;
@@ -73,9 +85,6 @@ void RegattaWindowTest::SetUp() {
   fSettings.fHttpPort = port;
   fSettings.fUseHttps = false;
   fSettings.fWebHost = "127.0.0.1";
-  fSettings.Save(RegattaSettingsPath(fDir.path().toStdString()));
-
-  fStore = std::make_unique<TSqliteStore>((fDir.path() + "/tarv.db").toStdString());
   TServiceConfig config;
   config.fPasswordIterations = 1000;  // fast tests
   fService = std::make_unique<TRegattaService>(fSettings, sKey, *fStore, fWind, nullptr, config);
@@ -83,7 +92,7 @@ void RegattaWindowTest::SetUp() {
   TFrontConfig front;
   front.fThreads = 8;
   fFront = std::make_unique<THttpFront>(*fService, front);
-  ASSERT_EQ(fFront->StartHttp("127.0.0.1", port), port);
+  return fFront->StartHttp("127.0.0.1", port) == port ? port : 0;
 }
 
 void RegattaWindowTest::TearDown() {

@@ -104,6 +104,8 @@ class RegattaWindowTest : public ::testing::Test {
   static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
+  // Starts the server on `port` with the settings for it; the bound port, or 0 when it was taken.
+  int StartServer(int port);
 
   // A window on the data folder with the host attached and its play timer stopped (the test
   // ticks it by hand with the manual clock).
