@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "regatta/ui/thread_get_id_http_stream.h"
+#include "net/thread_get_id_http_stream.h"
 #include "regatta_ui_fixture.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "regatta/tarv_requests.h"
 #include "regatta/ui/regatta_host.h"
 #include "regatta/ui/tarv_port.h"
-#include "regatta/ui/thread_get_id_http.h"
+#include "net/thread_get_id_http.h"
 #include "regatta/wind_calculator.h"
 #include "util/date_time.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "regatta/tarv_requests.h"
-#include "regatta/ui/thread_get_id_http_stream.h"
+#include "net/thread_get_id_http_stream.h"
 #include "util/clock.h"
 #include "wind/wind_cube_file.h"
 

@@ -1,9 +1,9 @@
-#include "regatta/ui/thread_get_id_http_stream.h"
+#include "net/thread_get_id_http_stream.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
 
-#include "regatta/ui/thread_get_id_http.h"
+#include "net/thread_get_id_http.h"
 
 TThreadGetIdHttpStream::TThreadGetIdHttpStream() {
   connect(this, &QThread::finished, this, &QObject::deleteLater);

@@ -1,4 +1,4 @@
-#include "regatta/ui/thread_get_id_http.h"
+#include "net/thread_get_id_http.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
