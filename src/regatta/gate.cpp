@@ -1,6 +1,5 @@
 #include "regatta/gate.h"
 
-#include <box2d/box2d.h>
 
 #include <charconv>
 #include <cmath>
@@ -51,12 +50,4 @@ std::string TGate::getAsStr() const {
 
 void TGate::ResetB2Dbodies() {
   fBuoy1Ground = fBuoy2Ground = fBuoy1Body = fBuoy2Body = fGateLineEdge = nullptr;
-}
-
-void TGate::DestroyB2Dbodies(b2World* aWorld) {
-  if (aWorld) {
-    for (b2Body* b : {fBuoy1Ground, fBuoy2Ground, fBuoy1Body, fBuoy2Body, fGateLineEdge})
-      if (b) aWorld->DestroyBody(b);
-  }
-  ResetB2Dbodies();
 }

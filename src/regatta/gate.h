@@ -1,8 +1,9 @@
 #pragma once
 // A race gate: a line between two buoys that the boat must cross. The gates answer reader
 // (tarv_answers.h) fills the server's fields; the main window calls SetCenter to place the buoys,
-// builds the bodies in its physics world and destroys them with DestroyB2Dbodies. The gate does
-// not own its bodies: the world does.
+// and its scene (app/scene/scene_gates.h) builds the bodies in the physics world and destroys
+// them. The gate only remembers which bodies are its own: the world owns them, and the protocol
+// library never calls into the physics engine.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,6 @@
 #include "util/date_time.h"
 
 class b2Body;
-class b2World;
 
 // Buoy position: x = longitude (degrees, west-positive), y = latitude (degrees north).
 struct TGatePoint {
@@ -30,9 +30,6 @@ class TGate {
   std::string getAsStr() const;
   // Clears the five body references without destroying anything.
   void ResetB2Dbodies();
-  // Destroys each referenced body in aWorld (buoy 1 ground, buoy 2 ground, buoy 1, buoy 2, gate
-  // line), then clears the references. aWorld may be null: then the references are only cleared.
-  void DestroyB2Dbodies(b2World* aWorld);
 
   // The seeded direction of a gate with orientation -1, whole degrees 0..359.
   static int SeededOrientation(int32_t gateID);

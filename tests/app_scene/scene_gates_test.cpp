@@ -159,3 +159,25 @@ TEST_F(GatesTest, AnotherBoatThroughTheLineIsNotACrossing) {
 }
 
 }  // namespace
+
+TEST(GateBodies, DestroyedInTheWorldAndForgotten) {
+  b2World world(b2Vec2(0, 0));
+  b2BodyDef def;
+  TGate g;
+  g.fBuoy1Body = world.CreateBody(&def);
+  g.fBuoy2Body = world.CreateBody(&def);
+  g.fGateLineEdge = world.CreateBody(&def);
+  world.CreateBody(&def);  // not the gate's
+  ASSERT_EQ(world.GetBodyCount(), 4);
+  DestroyB2Dbodies(g, &world);
+  EXPECT_EQ(world.GetBodyCount(), 1);
+  EXPECT_EQ(g.fBuoy1Body, nullptr);
+  EXPECT_EQ(g.fGateLineEdge, nullptr);
+  DestroyB2Dbodies(g, &world);  // nothing left to destroy
+  EXPECT_EQ(world.GetBodyCount(), 1);
+
+  g.fBuoy1Body = world.CreateBody(&def);
+  g.ResetB2Dbodies();
+  EXPECT_EQ(g.fBuoy1Body, nullptr);
+  EXPECT_EQ(world.GetBodyCount(), 2) << "reset forgets without destroying";
+}

@@ -2,7 +2,6 @@
 
 #include "regatta/gate.h"
 
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,28 +74,6 @@ TEST(GateText, LongitudeThenLatitudePaddedToEight) {
   g.fLineLen = 250;
   g.fOrientation = 45;
   EXPECT_EQ(g.getAsStr(), "gate A id=7 pos:-123.45679  1.50000 ori:45 len:250m");
-}
-
-TEST(GateBodies, DestroyedInTheWorldAndForgotten) {
-  b2World world(b2Vec2(0, 0));
-  b2BodyDef def;
-  TGate g;
-  g.fBuoy1Body = world.CreateBody(&def);
-  g.fBuoy2Body = world.CreateBody(&def);
-  g.fGateLineEdge = world.CreateBody(&def);
-  world.CreateBody(&def);  // not the gate's
-  ASSERT_EQ(world.GetBodyCount(), 4);
-  g.DestroyB2Dbodies(&world);
-  EXPECT_EQ(world.GetBodyCount(), 1);
-  EXPECT_EQ(g.fBuoy1Body, nullptr);
-  EXPECT_EQ(g.fGateLineEdge, nullptr);
-  g.DestroyB2Dbodies(&world);  // nothing left to destroy
-  EXPECT_EQ(world.GetBodyCount(), 1);
-
-  g.fBuoy1Body = world.CreateBody(&def);
-  g.ResetB2Dbodies();
-  EXPECT_EQ(g.fBuoy1Body, nullptr);
-  EXPECT_EQ(world.GetBodyCount(), 2) << "reset forgets without destroying";
 }
 
 }  // namespace

@@ -39,8 +39,17 @@ void TSceneGates::AddDefaultGates() {
   }
 }
 
+void DestroyB2Dbodies(TGate& aGate, b2World* aWorld) {
+  if (aWorld) {
+    for (b2Body* b : {aGate.fBuoy1Ground, aGate.fBuoy2Ground, aGate.fBuoy1Body, aGate.fBuoy2Body,
+                      aGate.fGateLineEdge})
+      if (b) aWorld->DestroyBody(b);
+  }
+  aGate.ResetB2Dbodies();
+}
+
 void TSceneGates::ClearGates(b2World* world) {
-  for (auto& g : fGates) g->DestroyB2Dbodies(world);
+  for (auto& g : fGates) DestroyB2Dbodies(*g, world);
   fGates.clear();
 }
 
@@ -63,7 +72,7 @@ TGate* TSceneGates::AddGate(float aLat, float aLon, int aOrientation, int aLineL
 
 void TSceneGates::CreateGatesB2dBodies(b2World& world, const TLatLonToWorld& latlonToWorld) {
   for (auto& g : fGates) {
-    g->DestroyB2Dbodies(&world);
+    DestroyB2Dbodies(*g, &world);
     const b2Vec2 b1 = latlonToWorld(g->fBuoy1.y, g->fBuoy1.x);
     const b2Vec2 b2 = latlonToWorld(g->fBuoy2.y, g->fBuoy2.x);
     g->fBuoy1Body = CreateBuoy(world, b1);

@@ -12,6 +12,10 @@
 
 #include "regatta/gate.h"
 
+// Destroys each of the gate's bodies in aWorld (buoy 1 ground, buoy 2 ground, buoy 1, buoy 2,
+// gate line), then clears the references. aWorld may be null: then the references are only cleared.
+void DestroyB2Dbodies(TGate& aGate, b2World* aWorld);
+
 class TSceneGates {
  public:
   // World metres of a geographic position (the main window's latlonToBox2D).
