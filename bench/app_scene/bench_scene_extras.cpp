@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "app/camera.h"
+#include "app/view/camera.h"
 #include "app/scene/scene_art.h"
 #include "app/scene/scene_extras.h"
 #include "app/scene/tile_renderer.h"

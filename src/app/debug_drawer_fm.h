@@ -7,7 +7,7 @@
 #include <QPointF>
 #include <QSizeF>
 
-#include "app/zel_sprite.h"
+#include "app/view/zel_sprite.h"
 #include "sim/debug_drawer.h"
 
 class QPainter;

@@ -25,16 +25,16 @@
 #include <memory>
 #include <vector>
 
-#include "app/camera.h"
+#include "app/view/camera.h"
 #include "app/compass_control.h"
 #include "app/debug_drawer_fm.h"
 #include "app/heel_indicator.h"
 #include "app/image_sequence.h"
-#include "app/regatta_window_interface.h"
+#include "regatta/ui/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
 #include "app/x_cadencer.h"
 #include "app/zel_float_animation.h"
-#include "app/zel_sprite.h"
+#include "app/view/zel_sprite.h"
 #include "chart/cht_polygon_cache.h"
 #include "sim/sailboat_test.h"
 #include "sim/settings.h"

@@ -7,7 +7,7 @@
 #include "routing/ui/form_carta_tolvar.h"
 #ifdef SAIL_HAVE_REGATTA_UI
 #include "regatta/ui/form_tarv_account.h"
-#include "regatta/ui/main_window_regatta_host.h"
+#include "app/main_window_regatta_host.h"
 #endif
 
 int main(int argc, char** argv) {

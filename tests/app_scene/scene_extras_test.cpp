@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/camera.h"
+#include "app/view/camera.h"
 #include "app/scene/scene_art.h"
 #include "app/scene/tile_renderer.h"
 #include "util/clock.h"

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "app/camera.h"
+#include "app/view/camera.h"
 
 namespace {
 

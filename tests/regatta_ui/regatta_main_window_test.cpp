@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "app/form_sailboat_app.h"
-#include "regatta/ui/main_window_regatta_host.h"
+#include "app/main_window_regatta_host.h"
 #include "regatta_ui_fixture.h"
 #include "routing/ui/form_carta_tolvar.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/camera.h"
+#include "app/view/camera.h"
 #include "app/scene/scene_art.h"
 #include "util/angles.h"
 

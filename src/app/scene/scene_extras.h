@@ -45,7 +45,7 @@
 #include "app/scene/scene_gates.h"
 #include "app/scene/scene_random.h"
 #include "app/scene/zel_sprite_animation.h"
-#include "app/zel_sprite.h"
+#include "app/view/zel_sprite.h"
 
 class QPainter;
 class TCamera;

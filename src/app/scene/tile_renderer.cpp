@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/camera.h"
+#include "app/view/camera.h"
 
 namespace {
 int gBufferRebuilds = 0;

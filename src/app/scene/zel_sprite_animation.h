@@ -5,7 +5,7 @@
 #include <QPointF>
 
 #include "app/scene/animated_characters.h"
-#include "app/zel_sprite.h"
+#include "app/view/zel_sprite.h"
 
 class TZelSpriteAnimation : public TZelSprite, public TSpriteAnimationState {
  public:

@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/regatta_window_interface.h"
+#include "regatta/ui/regatta_window_interface.h"
 #include "regatta/gate.h"
 #include "regatta/regatta.h"
 #include "regatta/regatta_settings.h"

@@ -1,7 +1,6 @@
 #pragma once
-// The main window as the regatta window's host. Header only: the program entry (which links the
-// main window anyway) includes it, so the regatta window's library never depends on the main
-// window's.
+// The main window as the regatta window's host: the adapter lives with the main window, so the
+// regatta window knows only its IRegattaHost interface and never includes the main window.
 //
 //   TFormTARVAccount regatta;
 //   TFormSailboatApp form(&regatta, &carta);

@@ -1,4 +1,4 @@
-#include "app/zel_sprite.h"
+#include "app/view/zel_sprite.h"
 
 #include <QPainter>
 
