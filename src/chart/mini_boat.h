@@ -43,8 +43,9 @@ class TMiniBoat {
   // Hull (bDrawCostado) in the canvas's current stroke colour, and the centre axis in aBoatColor.
   void DrawBoat32(IChtCanvas& aCanvas, bool bDrawCostado, uint32_t aBoatColor,
                   uint32_t aBoatFillColor) const;
-  // The sails of the set trimmed for aWindDirection (degrees, where the wind blows FROM plus 180
-  // ... the chart passes WrapAngle360Int(uWindDir + 180)), and the mast, all in aBoatColor.
+  // The sails of the set trimmed for the wind, and the mast, all in aBoatColor. aWindDirection
+  // is where the wind comes FROM (the chart passes a boat point's uWindDir, which is where it
+  // blows to, plus 180); the sails go to the side away from it.
   void DrawSailSet(IChtCanvas& aCanvas, uint32_t aBoatColor, uint32_t aBoatFillColor,
                    TSailSetType aSailSet, int32_t aWindDirection) const;
 

@@ -16,6 +16,7 @@
 #include "chart/cht_isochrone_set.h"
 #include "chart/cht_track.h"
 #include "chart/gshhs_reader.h"
+#include "chart/marcador_de_posicao.h"
 #include "chart/mini_boat.h"
 #include "chart/ui/qpainter_canvas.h"
 #include "util/angles.h"
@@ -35,7 +36,8 @@ const char* kUsage =
     "      LAT and LON in degrees with a hemisphere letter (23.5S,46.3W) or plain numbers\n"
     "      (north- and WEST-positive, as in chart documents); DEG is the view's width in\n"
     "      degrees of longitude. Without them the view fits the file's objects.\n"
-    "  charttool glyphs OUT.png            the three hulls with their sails on each tack\n";
+    "  charttool glyphs OUT.png            the three hulls with their sails on each tack\n"
+    "  charttool kinds OUT.png             one chart object of every kind\n";
 
 [[noreturn]] void Usage() {
   std::cerr << kUsage;
@@ -201,8 +203,102 @@ int Draw(int argc, char** argv) {
   return 0;
 }
 
+// One object of every kind around 10 N 30 W, drawn as the chart draws them.
+int Kinds(const std::string& out) {
+  const int width = 1200, height = 800;
+  const std::vector<QImage> icons = MakeMarkIcons();
+  for (size_t i = 0; i < icons.size(); ++i) RegisterIconBitmap();
+  TChtChart chart;
+  chart.Escala.SetSize(width, height);
+  chart.Escala.InitEscala(30, 10, 12);
+  chart.Escala.fShowGrid = true;
+  chart.LegendVisibility = lvBoatName | lvBoatCourseSpeed | lvWindSpeedDirAngle | lvClassifSail;
+  chart.BoatSizeFactor = 25;  // end boats large enough to see their hulls and sails
+  TChtDocument d;
+  TChtObjectList land;
+  auto island = std::make_unique<TChtPolygon>(&chart);
+  island->Color = island->BGColor = 0xFFCD853F;
+  for (int i = 0; i < 24; ++i)
+    island->InsertPoint(13 + 1.2 * DegSin(i * 15.0) * (1 + 0.2 * (i % 3)),
+                        25 + 1.5 * DegCos(i * 15.0), 0, "");
+  land.push_back(std::move(island));
+  auto route = std::make_unique<TChtRoute>(&chart);
+  route->Name = "Route to the island";
+  route->fShowBoat = route->fShowText = true;
+  route->InsertPoint(8, 34, 0, "start");
+  route->InsertPoint(10, 31, 0, "wp1");
+  route->InsertPoint(11.5, 27.5, 0, "wp2");
+  d.Routes.push_back(std::move(route));
+  auto coll = std::make_unique<TChtPointCollection>(&chart);
+  coll->Color = 0xFF00FFFF;
+  coll->fShowText = true;
+  for (int i = 0; i < 12; ++i) coll->InsertPoint(9 + 0.3 * (i % 4), 26 + 0.4 * (i / 4), 0, i % 4 ? "" : "dot");
+  d.Routes.push_back(std::move(coll));
+  auto iso = std::make_unique<TChtIsochroneSet>(&chart);
+  iso->fStartText = "routing start";
+  iso->fStartPt = {35.0f, 13.0f};
+  for (int k = 1; k <= 4; ++k) {
+    for (int a = -60; a <= 60; a += 10) {
+      iso->fLineIndex.push_back(iso->Count());
+      iso->InsertPoint(13 + 0.6 * k * DegCos(a + 270.0), 35 - 0.6 * k * DegSin(a + 270.0) * -1, 0, "");
+    }
+    iso->fLineIndex.push_back(-1);
+  }
+  d.Routes.push_back(std::move(iso));
+  auto track = std::make_unique<TChtTrack>(&chart);
+  track->Name = "TR_Friend";
+  track->fShowBoat = true;
+  track->fBoatShape = bsCatamaran;
+  for (int i = 0; i < 8; ++i) track->InsertPoint(6.6 + 0.15 * i, 33 - 0.5 * i + 0.2 * (i % 2), 46000 + i / 24.0, "");
+  track->BoatPt = std::make_unique<TBoatPoint>();
+  track->BoatPt->uBoatSpeed = 7.4;
+  track->BoatPt->uBoatCourse = 300;
+  track->BoatPt->uWindSpeed = 14;
+  track->BoatPt->uWindDir = 200;
+  track->BoatPt->uWindAngle = 80;
+  track->BoatPt->uClassif = 2;
+  track->BoatPt->uSailNumber = 8;
+  d.Tracks.push_back(std::move(track));
+  auto anim = std::make_unique<TChtTrack>(&chart);
+  anim->Name = "animated";
+  anim->Color = 0xFFFF80FF;
+  anim->fShowBoat = true;
+  anim->fBoatShape = bsTrimaran;
+  for (int i = 0; i < 6; ++i) anim->InsertPoint(9.5 + 0.1 * i, 34.5 - 0.5 * i, 46000 + i / 24.0, "");
+  anim->fTrackTime = 46000 + 3.5 / 24.0;
+  d.Tracks.push_back(std::move(anim));
+  for (int i = 0; i < 17; ++i)
+    d.Objetos.push_back(std::make_unique<TChtURLObject>(&chart, 12.8, 31.5 - 0.3 * i, 0.05, "",
+                                                        IconName(i), IconName(i)));
+  auto rings = std::make_unique<TChtCircle>(&chart, 8.5, 29, 20, 4);
+  rings->fEmphasizeEach = 2;
+  d.Objetos.push_back(std::move(rings));
+  std::vector<std::unique_ptr<TMarcadorDePosicao>> markers;
+  const TMarcadorStyle styles[4] = {msBOAT, msARROW, msTRIANGLE, msSQUARE};
+  for (int i = 0; i < 4; ++i) {
+    markers.push_back(std::make_unique<TMarcadorDePosicao>(&chart, 7.3, 27.5 - i * 0.6, 20, styles[i]));
+    markers.back()->fCourse = 45;
+    markers.back()->fCourseAvailable = true;
+  }
+  QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter painter(&img);
+    TQPainterCanvas canvas(painter, width, height, &icons);
+    chart.Canvas = &canvas;
+    DrawChart(chart, d, &land, true);
+    for (auto& m : markers) m->Draw(chart, true);
+    for (const auto* o : {d.Routes[0].get(), d.Tracks[0].get(), land[0].get()}) {
+      TChtObject* obj = const_cast<TChtObject*>(o);
+      if (obj != d.Tracks[0].get()) obj->DrawName(chart);
+    }
+    chart.Canvas = nullptr;
+  }
+  if (!SavePng(img, out)) Fail("cannot write " + out);
+  return 0;
+}
+
 int Glyphs(const std::string& out) {
-  const int cell = 200;
+  const int cell = 260;
   QImage img(cell * 4, cell * 3, QImage::Format_ARGB32_Premultiplied);
   img.fill(QColor(0, 0, 0x80));
   QPainter painter(&img);
@@ -210,7 +306,7 @@ int Glyphs(const std::string& out) {
   const TBoatShapeType shapes[3] = {bsMonohull, bsCatamaran, bsTrimaran};
   // Columns: close-hauled on starboard and port tack, a run with the spinnaker on each gybe.
   struct TColumn {
-    int32_t windFrom;  // where the wind comes from; the glyph is given it + 180
+    int32_t windFrom;  // where the wind comes from: what the chart gives the sails
     TSailSetType sails;
     const char* label;
   } columns[4] = {{45, SailBit(sailMain) | SailBit(sailJib), "wind 045, jib"},
@@ -221,7 +317,7 @@ int Glyphs(const std::string& out) {
     for (int k = 0; k < 4; ++k) {
       TMiniBoat b;
       b.fBoatShape = shapes[r];
-      b.fBoatLen = 120;
+      b.fBoatLen = 160;  // short arcs are left out: at 160 pixels the jib is drawn too
       b.fCourse = 0;
       b.fDrawCenterAxis = true;
       b.fCenterX = float(k * cell + cell / 2);
@@ -229,8 +325,7 @@ int Glyphs(const std::string& out) {
       c.SetStroke(0xDCFFD700, 1);
       c.SetFill(0x37FFD700);
       b.DrawBoat32(c, true, 0xFFFFD700, 0x37FFD700);
-      int32_t w = columns[k].windFrom + 180;
-      b.DrawSailSet(c, 0xFFFFFFFF, 0x40FFFFFF, columns[k].sails, WrapAngle360Int(w));
+      b.DrawSailSet(c, 0xFFFFFFFF, 0x40FFFFFF, columns[k].sails, columns[k].windFrom);
       c.SetFont(9, false);
       c.DrawText(float(k * cell + 4), float(r * cell + 2), float(k * cell + cell), float(r * cell + 16),
                  columns[k].label, 0xFFFFFFFF);
@@ -276,5 +371,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (cmd == "draw") return Draw(argc, argv);
   if (cmd == "glyphs") return Glyphs(argv[2]);
+  if (cmd == "kinds") return Kinds(argv[2]);
   Usage();
 }
