@@ -26,6 +26,12 @@ class IChtCanvas {
   virtual void SetFont(float aSize, bool aBold) = 0;
 
   virtual void DrawLine(float x1, float y1, float x2, float y2, float aOpacity = 1) = 0;
+  // Connected lines through the points in the current stroke; the same as one DrawLine per
+  // segment, which is what the default does.
+  virtual void DrawPolyline(const std::vector<TScreenPoint>& aPoints) {
+    for (size_t i = 1; i < aPoints.size(); ++i)
+      DrawLine(aPoints[i - 1].x, aPoints[i - 1].y, aPoints[i].x, aPoints[i].y);
+  }
   // A closed polygon, filled with the fill and/or outlined with the stroke.
   virtual void DrawPolygon(const std::vector<TScreenPoint>& aPoints, bool bFill, bool bOutline,
                            float aFillOpacity = 1, float aStrokeOpacity = 1) = 0;

@@ -64,7 +64,7 @@ void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
   TStringTokenizer tk("", ";");
   while (std::getline(f, line)) {
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // files edited on Windows
+    while (!line.empty() && line.back() == '\r') line.pop_back();  // files edited on Windows
     if (line.empty() || line[0] == ';') continue;
     tk.SetStr(line);
     if (tk.Count() < 2) continue;

@@ -31,11 +31,15 @@ TSailSetType HeadSailForIcon(int32_t icon) {
 }
 }  // namespace
 
+bool CrossesDateLine(const TChtPoint& P, const TChtPoint& Q) {
+  const double hi = std::max(P.Lon, Q.Lon), lo = std::min(P.Lon, Q.Lon);
+  return hi > 90 && lo < -90 && hi + lo < 180;
+}
+
 int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, const TChtPoint& Q) {
   IChtCanvas& c = *aChart.Canvas;
   const float dx = float(aChart.Escala.xDisplacement);
-  const double hi = std::max(P.Lon, Q.Lon), lo = std::min(P.Lon, Q.Lon);
-  if (hi > 90 && lo < -90 && hi + lo < 180) {
+  if (CrossesDateLine(P, Q)) {
     double L;
     if (GreatCircleLatitudeAtLongitude(P.Lat, P.Lon, Q.Lat, Q.Lon, 180, L)) {
       float x1, y1, x2, y2;
@@ -98,11 +102,26 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
   c.SetFont(10, false);
   if (Remap) RemapPoints(aChart);
   const float dx = float(aChart.Escala.xDisplacement);
+  // Runs of segments that do not cross the date line go to the canvas as one polyline.
+  std::vector<TScreenPoint> run;
+  auto flush = [&]() {
+    if (run.size() >= 2) c.DrawPolyline(run);
+    run.clear();
+  };
   for (size_t i = 1; i < Pontos.size(); ++i) {
     const TChtPoint& q = *Pontos[i - 1];
     const TChtPoint& p = *Pontos[i];
-    if (p.XYValidos() && q.XYValidos()) DrawSegmentSplit(aChart, q, p);
+    if (!p.XYValidos() || !q.XYValidos()) {
+      flush();
+    } else if (CrossesDateLine(q, p)) {
+      flush();
+      DrawSegmentSplit(aChart, q, p);
+    } else {
+      if (run.empty()) run.push_back({q.x + dx, q.y});
+      run.push_back({p.x + dx, p.y});
+    }
   }
+  flush();
   if (aChart.Escala.DotsVisibleInScale()) {
     for (const auto& p : Pontos)
       if (p->XYValidos()) c.DrawEllipse(p->x + dx - 2, p->y - 2, p->x + dx + 2, p->y + 2, false, true);

@@ -49,6 +49,9 @@ class TChtPointCollection : public TChtRoute {
   void DrawDots(TChtChart& aChart, bool Remap);
 };
 
+// True when the segment is taken to cross the 180° meridian: the larger longitude above 90, the
+// smaller below -90 (west-positive).
+bool CrossesDateLine(const TChtPoint& P, const TChtPoint& Q);
 // Draws P-Q (screen positions already remapped, displacement not yet added) on the canvas,
 // split at the 180° meridian when the pair crosses it. Returns the number of pieces drawn.
 int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, const TChtPoint& Q);

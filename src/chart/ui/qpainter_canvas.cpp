@@ -15,8 +15,18 @@ TQPainterCanvas::TQPainterCanvas(QPainter& aPainter, int aWidth, int aHeight,
 }
 
 void TQPainterCanvas::SetStroke(uint32_t aColor, float aThickness) {
-  fStroke = FromArgb(aColor);
+  const QColor c = FromArgb(aColor);
+  if (c == fStroke && aThickness == fThickness) return;
+  fStroke = c;
   fThickness = aThickness;
+  fPenSet = false;
+}
+
+void TQPainterCanvas::UseStrokePen() {
+  // Setting a pen costs more than a short line: lines in a row share one.
+  if (fPenSet) return;
+  fPainter.setPen(QPen(fStroke, fThickness));
+  fPenSet = true;
 }
 
 void TQPainterCanvas::SetFill(uint32_t aColor) { fFill = FromArgb(aColor); }
@@ -27,10 +37,23 @@ void TQPainterCanvas::SetFont(float aSize, bool aBold) {
 }
 
 void TQPainterCanvas::DrawLine(float x1, float y1, float x2, float y2, float aOpacity) {
-  fPainter.setOpacity(aOpacity);
-  fPainter.setPen(QPen(fStroke, fThickness));
+  if (aOpacity != 1) fPainter.setOpacity(aOpacity);
+  UseStrokePen();
   fPainter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
-  fPainter.setOpacity(1);
+  if (aOpacity != 1) fPainter.setOpacity(1);
+}
+
+void TQPainterCanvas::DrawPolyline(const std::vector<chart::TScreenPoint>& aPoints) {
+  if (aPoints.size() < 2) return;
+  fLine.resize(qsizetype(aPoints.size()));
+  for (size_t i = 0; i < aPoints.size(); ++i) fLine[qsizetype(i)] = QPointF(aPoints[i].x, aPoints[i].y);
+  UseStrokePen();
+  // Qt strokes a long antialiased polyline as one path, much slower than its pieces: short
+  // pieces sharing their end points draw the same lines faster.
+  constexpr int kPiece = 32;
+  const int n = int(fLine.size());
+  for (int i = 0; i + 1 < n; i += kPiece - 1)
+    fPainter.drawPolyline(fLine.constData() + i, std::min(kPiece, n - i));
 }
 
 void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoints, bool bFill,
@@ -42,12 +65,13 @@ void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoint
   if (bFill) {
     fPainter.setOpacity(aFillOpacity);
     fPainter.setPen(Qt::NoPen);
+    fPenSet = false;
     fPainter.setBrush(fFill);
     fPainter.drawPolygon(poly);
   }
   if (bOutline) {
     fPainter.setOpacity(aStrokeOpacity);
-    fPainter.setPen(QPen(fStroke, fThickness));
+    UseStrokePen();
     fPainter.setBrush(Qt::NoBrush);
     fPainter.drawPolygon(poly);
   }
@@ -57,7 +81,12 @@ void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoint
 void TQPainterCanvas::DrawEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
                                   bool bOutline, float aOpacity) {
   fPainter.setOpacity(aOpacity);
-  fPainter.setPen(bOutline ? QPen(fStroke, fThickness) : QPen(Qt::NoPen));
+  if (bOutline) {
+    UseStrokePen();
+  } else {
+    fPainter.setPen(Qt::NoPen);
+    fPenSet = false;
+  }
   fPainter.setBrush(bFill ? QBrush(fFill) : QBrush(Qt::NoBrush));
   fPainter.drawEllipse(QRectF(QPointF(aLeft, aTop), QPointF(aRight, aBottom)));
   fPainter.setOpacity(1);
@@ -67,6 +96,7 @@ void TQPainterCanvas::DrawText(float aLeft, float aTop, float aRight, float aBot
                                const std::string& aText, uint32_t aColor) {
   fPainter.setFont(fFont);
   fPainter.setPen(FromArgb(aColor));
+  fPenSet = false;
   fPainter.drawText(QRectF(QPointF(aLeft, aTop), QPointF(aRight, aBottom)),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                     QString::fromStdString(aText));
@@ -87,6 +117,7 @@ void TQPainterCanvas::DrawIcon(int aBitmapIndex, float cx, float cy) {
     return;
   }
   fPainter.setPen(QPen(Qt::yellow, 1.5));
+  fPenSet = false;
   fPainter.setBrush(Qt::NoBrush);
   fPainter.drawEllipse(QPointF(cx, cy), 5, 5);
 }

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <vector>
 
 #include "chart/chart_canvas.h"
@@ -21,6 +22,7 @@ class TQPainterCanvas : public chart::IChtCanvas {
   void SetFill(uint32_t aColor) override;
   void SetFont(float aSize, bool aBold) override;
   void DrawLine(float x1, float y1, float x2, float y2, float aOpacity) override;
+  void DrawPolyline(const std::vector<chart::TScreenPoint>& aPoints) override;
   void DrawPolygon(const std::vector<chart::TScreenPoint>& aPoints, bool bFill, bool bOutline,
                    float aFillOpacity, float aStrokeOpacity) override;
   void DrawEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
@@ -39,6 +41,10 @@ class TQPainterCanvas : public chart::IChtCanvas {
   QColor fFill{Qt::white};
   float fThickness = 1;
   QFont fFont;
+  bool fPenSet = false;
+  QPolygonF fLine;  // reused by DrawPolyline  // the painter's pen is fStroke at fThickness
+
+  void UseStrokePen();
 };
 
 // The 17 mark icons in bitmap-index order, drawn by the program itself (16 x 16 pixels).
