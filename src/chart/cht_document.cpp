@@ -133,7 +133,7 @@ void WriteObject(const TChtObject& o, std::ostream& f) {
 
 void WriteNavDocument(const TChtDocument& d, std::ostream& f, const std::string& aBaseDir) {
   for (const std::string& file : d.CHTFiles) {
-    f << "O;Chart;" << Relative(LowerCase(file), aBaseDir) << ";" << FormatCoord(d.LatC) << ";"
+    f << "O;Chart;" << LineSafe(Relative(LowerCase(file), aBaseDir)) << ";" << FormatCoord(d.LatC) << ";"
       << FormatCoord(d.LonC) << ";" << FormatCoord(d.NGLon) << "\n";
     if (d.fSeaColor != kDefaultSeaColor) f << "A;seacolor=" << FormatColor(d.fSeaColor) << "\n";
     if (d.fGridColor != kDefaultGridColor) f << "A;gridcolor=" << FormatColor(d.fGridColor) << "\n";

@@ -23,7 +23,7 @@ class TChtIsochroneSet : public TChtPointCollection {
   explicit TChtIsochroneSet(TChtChart* aChart);
   void ApplyAtribute(const std::string& key, const std::string& value) override;
   void WriteAtributes(std::ostream& f) const override;
-  std::string GetObjectHeader() const override { return "O;IsoSet;" + Name; }
+  std::string GetObjectHeader() const override { return "O;IsoSet;" + LineSafe(Name); }
   void Draw(TChtChart& aChart, bool Remap) override;
   void Clear() override;
   const char* KindName() const override { return "IsoSet"; }

@@ -72,8 +72,8 @@ float TChtURLObject::DistanciaDe(float ax, float ay) const {
 }
 
 std::string TChtURLObject::GetObjectHeader() const {
-  return "O;URL;" + Name + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
-         FormatCoord(NGLon) + ";" + URL + ";" + BMPName;
+  return "O;URL;" + LineSafe(Name) + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
+         FormatCoord(NGLon) + ";" + LineSafe(URL) + ";" + LineSafe(BMPName);
 }
 
 void TChtURLObject::doRemap() {
@@ -132,7 +132,7 @@ float TChtCircle::DistanciaDe(float ax, float ay) const {
 }
 
 std::string TChtCircle::GetObjectHeader() const {
-  return "O;Circle;" + Name + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
+  return "O;Circle;" + LineSafe(Name) + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
          FormatCoord(fRadius) + ";" + std::to_string(fNumCircles);
 }
 
@@ -201,7 +201,7 @@ bool TChtFileObject::Valido() const {
 }
 
 std::string TChtFileObject::GetObjectHeader() const {
-  return "O;Chart;" + FileName + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
+  return "O;Chart;" + LineSafe(FileName) + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
          FormatCoord(NGLon);
 }
 

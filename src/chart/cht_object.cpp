@@ -10,6 +10,13 @@
 
 namespace chart {
 
+std::string LineSafe(const std::string& s) {
+  std::string r = s;
+  for (char& ch : r)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return r;
+}
+
 TChtObject::TChtObject(TChtChart* aChart) : fTimestamp(Now()), fChart(aChart) {}
 
 bool TChtObject::ApplyBaseAtribute(const std::string& key, const std::string& value) {

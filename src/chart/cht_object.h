@@ -15,6 +15,10 @@ namespace chart {
 class TChtChart;
 class TChtPoint;
 
+// A name or text as a document line can hold it: line breaks become blanks, so that a name that
+// came from elsewhere (a GPX file) can neither break its line nor add records to the document.
+std::string LineSafe(const std::string& s);
+
 class TChtObject {
  public:
   TDateTime fTimestamp = 0;  // set to the current time at creation
@@ -36,7 +40,7 @@ class TChtObject {
   virtual void WriteAtributes(std::ostream& f) const;
   virtual bool Valido() const { return false; }
   virtual float DistanciaDe(float ax, float ay) const;
-  virtual std::string GetObjectHeader() const { return "O;Object;" + Name; }
+  virtual std::string GetObjectHeader() const { return "O;Object;" + LineSafe(Name); }
   virtual bool GetCurrentPosition(double& aLat, double& aLon) const;
   virtual void Draw(TChtChart& aChart, bool Remap);
   virtual void DrawName(TChtChart& aChart);

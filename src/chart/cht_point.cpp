@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chart/cht_chart.h"
+#include "chart/cht_object.h"
 #include "chart/cht_number_forms.h"
 #include "util/great_circle.h"
 #include "util/number_format.h"
@@ -11,7 +12,7 @@
 namespace chart {
 
 std::string TChtPoint::GetObjectHeader() const {
-  return "P;" + FormatCoord(Lat) + ";" + FormatCoord(Lon) + ";" + fpText;
+  return "P;" + FormatCoord(Lat) + ";" + FormatCoord(Lon) + ";" + LineSafe(fpText);
 }
 
 std::string TChtPoint::GetClipboardText() const {

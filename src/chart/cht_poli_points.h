@@ -58,7 +58,7 @@ class TChtPolygon : public TChtPoliPoints {
   ~TChtPolygon() override;
   void ApplyAtribute(const std::string& key, const std::string& value) override;
   void WriteAtributes(std::ostream& f) const override;
-  std::string GetObjectHeader() const override { return "O;Polygon;" + Name; }
+  std::string GetObjectHeader() const override { return "O;Polygon;" + LineSafe(Name); }
   void Draw(TChtChart& aChart, bool Remap) override;
   const char* KindName() const override { return "Polygon"; }
   std::unique_ptr<TChtPolygon> Clone() const;

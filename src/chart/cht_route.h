@@ -17,7 +17,7 @@ class TChtRoute : public TChtPoliPoints {
   explicit TChtRoute(TChtChart* aChart);
   void ApplyAtribute(const std::string& key, const std::string& value) override;
   void WriteAtributes(std::ostream& f) const override;
-  std::string GetObjectHeader() const override { return "O;Route;" + Name; }
+  std::string GetObjectHeader() const override { return "O;Route;" + LineSafe(Name); }
   void Draw(TChtChart& aChart, bool Remap) override;
   const char* KindName() const override { return "Route"; }
   virtual std::string GetClipboardText() const { return "Route\t" + Name; }
@@ -41,7 +41,7 @@ class TChtRoute : public TChtPoliPoints {
 class TChtPointCollection : public TChtRoute {
  public:
   explicit TChtPointCollection(TChtChart* aChart);
-  std::string GetObjectHeader() const override { return "O;PtColl;" + Name; }
+  std::string GetObjectHeader() const override { return "O;PtColl;" + LineSafe(Name); }
   void Draw(TChtChart& aChart, bool Remap) override;
   const char* KindName() const override { return "PtColl"; }
 

@@ -20,7 +20,7 @@ class TChtTrack : public TChtRoute {
   explicit TChtTrack(TChtChart* aChart);
   void ApplyAtribute(const std::string& key, const std::string& value) override;
   void WriteAtributes(std::ostream& f) const override;
-  std::string GetObjectHeader() const override { return "O;Track;" + Name; }
+  std::string GetObjectHeader() const override { return "O;Track;" + LineSafe(Name); }
   void Draw(TChtChart& aChart, bool Remap) override;
   void Transport(TChtChart* aChart, double DLat, double DLon, TDateTime DTime) override;
   TChtPoint* InsertPoint(double aLat, double aLon, TDateTime aTime,

@@ -29,7 +29,7 @@ class TMarcadorDePosicao : public TChtObject {
   void SetVisible(bool value) override;
   bool Valido() const override { return true; }
   float DistanciaDe(float ax, float ay) const override;
-  std::string GetObjectHeader() const override { return "O;Marker;" + Name; }
+  std::string GetObjectHeader() const override { return "O;Marker;" + LineSafe(Name); }
   void Draw(TChtChart& aChart, bool Remap) override;
   void doRemap() override;
   const char* KindName() const override { return "Marker"; }

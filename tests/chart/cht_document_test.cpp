@@ -164,3 +164,18 @@ TEST(ChtDocument, ClipboardFormsReadBack) {
   EXPECT_EQ(tbt->fpText, "note");
   EXPECT_FALSE(PointFromClipboardText("Lat\tLon\tText"));
 }
+
+TEST(ChtDocument, NamesWithLineBreaksCannotAddRecords) {
+  // A name from another program's file carrying a line break and a record of its own.
+  TChtDocument d;
+  auto r = std::make_unique<TChtRoute>(nullptr);
+  r->Name = "leg\nO;URL;evil;1;2;3;x;DEST";
+  r->InsertPoint(1, 2, 0, "text\r\nP;9;9");
+  d.Routes.push_back(std::move(r));
+  const std::string text = Write(d);
+  const TChtDocument back = Read(text);
+  EXPECT_EQ(back.Objetos.size(), 0u);
+  ASSERT_EQ(back.Routes.size(), 1u);
+  EXPECT_EQ(static_cast<const TChtRoute&>(*back.Routes[0]).Count(), 1);
+  EXPECT_EQ(back.Routes[0]->Name, "leg O");  // and, as always, cut at its first ";"
+}
