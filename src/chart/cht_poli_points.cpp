@@ -48,8 +48,12 @@ void TChtPoliPoints::RemapPoints(const TChtChart& aChart) {
 
 TChtPoint* TChtPoliPoints::InsertPoint(double aLat, double aLon, TDateTime,
                                        const std::string& aText) {
+  return AppendPoint(std::make_unique<TChtPoint>(), aLat, aLon, aText);
+}
+
+TChtPoint* TChtPoliPoints::AppendPoint(std::unique_ptr<TChtPoint> p, double aLat, double aLon,
+                                       const std::string& aText) {
   SetMaxMin(aLat, aLon);
-  auto p = std::make_unique<TChtPoint>();
   p->Lat = aLat;
   p->Lon = aLon;
   p->fpText = aText;

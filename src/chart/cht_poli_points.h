@@ -45,6 +45,11 @@ class TChtPoliPoints : public TChtObject {
   void SetPointsByArray(const std::vector<TPointF>& aPoints);
   // Remaps every point when asked (the drawing passes do).
   void RemapPoints(const TChtChart& aChart);
+
+ protected:
+  // Widens the box, fills in the point and appends it.
+  TChtPoint* AppendPoint(std::unique_ptr<TChtPoint> p, double aLat, double aLon,
+                         const std::string& aText);
 };
 
 class TChtPolygon : public TChtPoliPoints {

@@ -29,16 +29,11 @@ void TChtTrack::WriteAtributes(std::ostream& f) const {
 
 TChtPoint* TChtTrack::InsertPoint(double aLat, double aLon, TDateTime aTime,
                                   const std::string& aText) {
-  SetMaxMin(aLat, aLon);
   auto p = std::make_unique<TChtTrackPoint>();
-  p->Lat = aLat;
-  p->Lon = aLon;
   p->PosTime = aTime;
-  p->fpText = aText;
-  p->fParent = this;
-  Pontos.push_back(std::move(p));
+  TChtPoint* added = AppendPoint(std::move(p), aLat, aLon, aText);
   fLastPtDraw = Count() - 1;
-  return Pontos.back().get();
+  return added;
 }
 
 void TChtTrack::Transport(TChtChart* aChart, double DLat, double DLon, TDateTime DTime) {
