@@ -103,13 +103,14 @@ void BM_DrawDocumentQPainter(benchmark::State& state) {
   QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QPainter painter(&img);
-    TQPainterCanvas canvas(painter, kWidth, kHeight, &icons);
+    TQPainterCanvas canvas(painter, kWidth, kHeight, &icons, state.range(0) != 0);
     chart.Canvas = &canvas;
     DrawChart(chart, d, nullptr, true);
     chart.Canvas = nullptr;
   }
+  state.SetLabel(state.range(0) ? "antialiased" : "aliased");
 }
-BENCHMARK(BM_DrawDocumentQPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawDocumentQPainter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DrawDocumentObjectsOnly(benchmark::State& state) {
   if (RegisteredIconBitmaps() == 0)

@@ -8,9 +8,9 @@ QColor FromArgb(uint32_t c) { return QColor::fromRgba(c); }
 }  // namespace
 
 TQPainterCanvas::TQPainterCanvas(QPainter& aPainter, int aWidth, int aHeight,
-                                 const std::vector<QImage>* aIcons)
+                                 const std::vector<QImage>* aIcons, bool bAntialias)
     : fPainter(aPainter), fWidth(aWidth), fHeight(aHeight), fIcons(aIcons) {
-  fPainter.setRenderHint(QPainter::Antialiasing, true);
+  fPainter.setRenderHint(QPainter::Antialiasing, bAntialias);
   fFont.setPointSizeF(10);
 }
 

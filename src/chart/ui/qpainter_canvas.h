@@ -13,8 +13,9 @@
 class TQPainterCanvas : public chart::IChtCanvas {
  public:
   // aIcons: the mark bitmaps by index (may be empty: marks are then drawn as small rings).
+  // bAntialias: smooth lines and text (several times slower on long tracks).
   TQPainterCanvas(QPainter& aPainter, int aWidth, int aHeight,
-                  const std::vector<QImage>* aIcons = nullptr);
+                  const std::vector<QImage>* aIcons = nullptr, bool bAntialias = true);
 
   int Width() const override { return fWidth; }
   int Height() const override { return fHeight; }
