@@ -201,3 +201,79 @@ TEST(ChartObjects, CoastlinePolygonsBecomeChartPolygons) {
   }
   EXPECT_EQ(TChtPolygon::LiveCount(), before);
 }
+
+TEST(ChartObjects, TransportShiftsPointsAndTrackTimes) {
+  TTestChart t;
+  TChtTrack tr(&t.chart);
+  tr.InsertPoint(1, 179.5, 46000, "");
+  tr.InsertPoint(2, 179.8, 46001, "");
+  tr.Transport(&t.chart, 0.5, 1, 0.25);
+  EXPECT_DOUBLE_EQ(tr.GetLatitude(0), 1.5);
+  EXPECT_DOUBLE_EQ(tr.GetLongitude(1), 180.8);  // the points are not normalised
+  EXPECT_DOUBLE_EQ(tr.LonMax, -179.2);          // the box is
+  EXPECT_DOUBLE_EQ(tr.TrackTimeFin(), 46001.25);
+  float x, y;
+  t.chart.Escala.World2Screen(1.5, 180.5, x, y);
+  EXPECT_FLOAT_EQ(tr.GetX(0), x);  // and remapped
+}
+
+TEST(ChartObjects, InViewKeepsHalfADegreeAroundTheView) {
+  TTestChart t(0, 0, 10);  // longitudes -5..5, latitudes about -3.75..3.75
+  struct Case {
+    const char* what;
+    double lat, lon;
+    bool inView;
+  } cases[] = {
+      {"inside", 1, 1, true},
+      {"just past the west edge, within the margin", 0, 5.4, true},
+      {"beyond the margin", 0, 5.6, false},
+      {"far north", 10, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TChtRoute r(&t.chart);
+    r.InsertPoint(c.lat, c.lon, 0, "");
+    EXPECT_EQ(r.InChartView(t.chart), c.inView);
+  }
+  TChtCircle ring(&t.chart, 60, 100, 1, 1);
+  EXPECT_TRUE(ring.InChartView(t.chart));  // circles always are
+}
+
+TEST(ChartObjects, PointTextFieldsAndCourse) {
+  TChtPoint p;
+  p.fpText = "tws=12.5 twa=45/sail=Jib";
+  EXPECT_EQ(p.getValueOfTextVar("tws"), "12.5");
+  EXPECT_EQ(p.getValueOfTextVar("twa"), "45");
+  EXPECT_EQ(p.getValueOfTextVar("sail"), "Jib");
+  EXPECT_EQ(p.getValueOfTextVar("cog"), "");
+  double cog = -1, dist = -1;
+  EXPECT_FALSE(p.CourseDistanceTo(90, 0, cog, dist));  // towards the pole: undefined
+  EXPECT_EQ(cog, -1);
+  ASSERT_TRUE(p.CourseDistanceTo(1, 0, cog, dist));
+  EXPECT_NEAR(cog, 0, 1e-9);
+  EXPECT_NEAR(dist, 60, 1e-9);
+
+  TChtRoute r(nullptr);
+  double c, d;
+  EXPECT_TRUE(r.GetCouseAndDistance(c, d));
+  EXPECT_EQ(d, 0);
+  r.SetPointsByArray({{0, 0}, {-1.0f, 0}});  // x = longitude: one degree east
+  EXPECT_TRUE(r.GetCouseAndDistance(c, d));
+  EXPECT_NEAR(c, 90, 1e-6);
+  EXPECT_NEAR(d, 60, 1e-4);
+}
+
+TEST(ChartObjects, MarkerDrawsItsStyleOnlyWithACourse) {
+  TTestChart t;
+  TMarcadorDePosicao m(&t.chart, 0, 0, 20, msBOAT);
+  EXPECT_EQ(m.GlyphOutline(0).size(), 4u);  // no course yet: the square
+  m.fCourseAvailable = true;
+  EXPECT_EQ(m.GlyphOutline(0).size(), 9u);
+  m.fCourse = 90;
+  const auto bow = m.GlyphOutline(0)[0];
+  EXPECT_NEAR(bow.x - m.fCenter.x, 10, 1e-4);  // heading east: the bow points right
+  EXPECT_NEAR(bow.y - m.fCenter.y, 0, 1e-4);
+  m.Draw(t.chart, true);
+  EXPECT_EQ(t.canvas.Count(TDrawnItem::Polygon), 1u);
+  EXPECT_EQ(t.canvas.Count(TDrawnItem::Line), 2u);  // the centre cross
+}
