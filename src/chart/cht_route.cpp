@@ -12,6 +12,8 @@
 namespace chart {
 
 namespace {
+// Route points closer than this to the last point drawn (city-block pixels) are left out.
+constexpr float kSubPixel = 1.0f;
 // A glyph length at or below 1 pixel is drawn 2 pixels long.
 constexpr double kMinGlyphLength = 2;
 
@@ -102,11 +104,17 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
   c.SetFont(10, false);
   if (Remap) RemapPoints(aChart);
   const float dx = float(aChart.Escala.xDisplacement);
-  // Runs of segments that do not cross the date line go to the canvas as one polyline.
+  // Runs of segments that do not cross the date line go to the canvas as one polyline. A point
+  // within a pixel of the last point kept changes nothing on screen and is left out, except the
+  // run's last point, which is always drawn.
   std::vector<TScreenPoint> run;
+  bool pending = false;
+  TScreenPoint pendingPt;
   auto flush = [&]() {
+    if (pending) run.push_back(pendingPt);
     if (run.size() >= 2) c.DrawPolyline(run);
     run.clear();
+    pending = false;
   };
   for (size_t i = 1; i < Pontos.size(); ++i) {
     const TChtPoint& q = *Pontos[i - 1];
@@ -118,7 +126,15 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
       DrawSegmentSplit(aChart, q, p);
     } else {
       if (run.empty()) run.push_back({q.x + dx, q.y});
-      run.push_back({p.x + dx, p.y});
+      const TScreenPoint pt{p.x + dx, p.y};
+      const TScreenPoint& kept = run.back();
+      if (std::fabs(pt.x - kept.x) + std::fabs(pt.y - kept.y) < kSubPixel) {
+        pending = true;
+        pendingPt = pt;
+      } else {
+        run.push_back(pt);
+        pending = false;
+      }
     }
   }
   flush();

@@ -277,3 +277,23 @@ TEST(ChartObjects, MarkerDrawsItsStyleOnlyWithACourse) {
   EXPECT_EQ(t.canvas.Count(TDrawnItem::Polygon), 1u);
   EXPECT_EQ(t.canvas.Count(TDrawnItem::Line), 2u);  // the centre cross
 }
+
+TEST(ChartObjects, RoutePointsWithinAPixelAreLeftOutButTheLastIsDrawn) {
+  TTestChart t(0, 0, 8);  // 100 pixels per degree of longitude
+  TChtRoute r(&t.chart);
+  for (int i = 0; i <= 50; ++i) r.InsertPoint(0, -0.001 * i, 0, "");  // 0.1 pixel steps
+  r.InsertPoint(1, -0.05, 0, "");                                      // 100 pixels north
+  r.InsertPoint(1, -0.0505, 0, "end");                                 // half a pixel on
+  r.Draw(t.chart, true);
+  const auto lines = t.canvas.Of(TDrawnItem::Line);
+  // 5 pixels east in pieces of a pixel or more, then north, then the last point: about 7
+  // segments where every point would give 52.
+  ASSERT_GE(lines.size(), 6u);
+  ASSERT_LE(lines.size(), 8u);
+  float ex, ey;
+  t.chart.Escala.World2Screen(1.0, -0.0505, ex, ey);
+  EXPECT_FLOAT_EQ(lines.back().points[1].x, ex);
+  EXPECT_FLOAT_EQ(lines.back().points[1].y, ey);
+  // Every drawn vertex is a route point: nothing is moved, only left out.
+  for (const auto& l : lines) EXPECT_NE(r.AchaPonto(l.points[1].x, l.points[1].y), nullptr);
+}
