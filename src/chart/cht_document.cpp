@@ -1,0 +1,208 @@
+#include "chart/cht_document.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "chart/cht_chart.h"
+#include "chart/cht_isochrone_set.h"
+#include "chart/cht_number_forms.h"
+#include "chart/cht_track.h"
+#include "util/errors.h"
+#include "util/number_format.h"
+#include "util/str_token.h"
+
+namespace chart {
+
+namespace {
+std::string LineNo(int n) { return std::to_string(n); }
+
+bool ToNumber(const TStringTokenizer& tk, int i, double& v) {
+  return i < tk.Count() && TryStrToFloat(tk.GetItem(i), v);
+}
+
+[[noreturn]] void NumberError(int line) {
+  throw EFormatError("Error in line " + LineNo(line) + ": invalid number format.");
+}
+
+std::unique_ptr<TChtObject> NewObjectOfClass(const std::string& kind, TChtChart* aChart) {
+  if (kind == "polygon") return std::make_unique<TChtPolygon>(aChart);
+  if (kind == "route") return std::make_unique<TChtRoute>(aChart);
+  if (kind == "track") return std::make_unique<TChtTrack>(aChart);
+  if (kind == "ptcoll") return std::make_unique<TChtPointCollection>(aChart);
+  if (kind == "isoset") return std::make_unique<TChtIsochroneSet>(aChart);
+  return nullptr;
+}
+
+std::string Relative(const std::string& name, const std::string& base) {
+  if (base.empty()) return name;
+  std::error_code ec;
+  const std::filesystem::path rel = std::filesystem::path(name).lexically_relative(base);
+  return rel.empty() || rel.native().rfind("..", 0) == 0 ? name : rel.string();
+}
+}  // namespace
+
+void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
+                  TChtFileList* aEntries) {
+  TChtObjectList result;
+  std::vector<std::unique_ptr<TChtFileObject>> newEntries;
+  std::unique_ptr<TChtObject> current;
+  TChtObject* currentEntry = nullptr;  // a chart entry being read (its attributes apply)
+  auto finish = [&]() {
+    if (current && current->Valido()) result.push_back(std::move(current));
+    current.reset();
+    currentEntry = nullptr;
+  };
+  auto entryKnown = [&](const std::string& name) {
+    if (aEntries->JaTemChart(name)) return true;
+    for (const auto& e : newEntries)
+      if (SameText(e->FileName, name)) return true;
+    return false;
+  };
+  std::string line;
+  int lineNo = 0;
+  TStringTokenizer tk("", ";");
+  while (std::getline(f, line)) {
+    ++lineNo;
+    while (!line.empty() && line.back() == '\r') line.pop_back();  // files edited on Windows
+    if (line.empty() || line[0] == ';') continue;
+    tk.SetStr(line);
+    if (tk.Count() < 2) continue;
+    const std::string& kind = tk.GetItem(0);
+    if (kind == "O") {
+      finish();
+      const std::string cls = LowerCase(Trim(tk.GetItem(1)));
+      if (auto obj = NewObjectOfClass(cls, aChart)) {
+        current = std::move(obj);
+      } else if (cls == "circle") {
+        if (tk.Count() < 5) throw EFormatError("Missing parameters in Circle object. Line: " + LineNo(lineNo));
+        double lat, lon, radius;
+        if (!ToNumber(tk, 3, lat) || !ToNumber(tk, 4, lon) || !ToNumber(tk, 5, radius)) NumberError(lineNo);
+        int rings = 1;
+        if (tk.Count() > 6 && !TryStrToInt(tk.GetItem(6), rings)) rings = 1;
+        current = std::make_unique<TChtCircle>(aChart, lat, lon, radius, rings);
+      } else if (cls == "url") {
+        if (tk.Count() < 8) throw EFormatError("Missing parameters in URL object. Line: " + LineNo(lineNo));
+        double lat, lon, size;
+        if (!ToNumber(tk, 3, lat) || !ToNumber(tk, 4, lon) || !ToNumber(tk, 5, size)) NumberError(lineNo);
+        current = std::make_unique<TChtURLObject>(aChart, lat, lon, size, tk.GetItem(6),
+                                                  tk.GetItem(2), tk.GetItem(7));
+      } else if (cls == "chart") {
+        if (tk.Count() < 6) throw EFormatError("Missing parameters in Chart object. Line: " + LineNo(lineNo));
+        double lat, lon, width;
+        if (!ToNumber(tk, 3, lat) || !ToNumber(tk, 4, lon) || !ToNumber(tk, 5, width)) NumberError(lineNo);
+        if (aEntries && !entryKnown(tk.GetItem(2))) {
+          newEntries.push_back(std::make_unique<TChtFileObject>(aChart, tk.GetItem(2), lat, lon, width));
+          currentEntry = newEntries.back().get();
+        }
+        continue;  // the entry's name is its file name
+      } else {
+        current = std::make_unique<TChtObject>(aChart);  // never valid: dropped with its points
+      }
+      if (tk.Count() > 2) current->Name = tk.GetItem(2);
+    } else if (kind == "A") {
+      TChtObject* target = current ? current.get() : currentEntry;
+      if (!target) continue;
+      try {
+        target->ReadAtribute(tk.GetItem(1));
+      } catch (const std::exception&) {
+        if (current) current.reset();
+        else currentEntry = nullptr;
+      }
+    } else if (kind == "P") {
+      double lat, lon;
+      if (!ToNumber(tk, 1, lat) || !ToNumber(tk, 2, lon))
+        throw EFormatError("Error in line " + LineNo(lineNo) + ": invalid point format.");
+      const std::string text = tk.Count() >= 4 ? tk.GetItem(3) : std::string();
+      const TDateTime t = tk.Count() >= 5 ? ParseVertexTime(tk.GetItem(4)) : 0;
+      if (current) current->InsertPoint(lat, lon, t, text);
+    }
+  }
+  finish();
+  for (auto& o : result) aResult.push_back(std::move(o));
+  if (aEntries)
+    for (auto& e : newEntries) aEntries->Items.push_back(std::move(e));
+}
+
+void WriteObject(const TChtObject& o, std::ostream& f) {
+  f << o.GetObjectHeader() << "\n";
+  o.WriteAtributes(f);
+  if (const auto* pl = dynamic_cast<const TChtPoliPoints*>(&o))
+    for (const auto& p : pl->Pontos) f << p->GetObjectHeader() << "\n";
+}
+
+void WriteNavDocument(const TChtDocument& d, std::ostream& f, const std::string& aBaseDir) {
+  for (const std::string& file : d.CHTFiles) {
+    f << "O;Chart;" << LineSafe(Relative(LowerCase(file), aBaseDir)) << ";" << FormatCoord(d.LatC) << ";"
+      << FormatCoord(d.LonC) << ";" << FormatCoord(d.NGLon) << "\n";
+    if (d.fSeaColor != kDefaultSeaColor) f << "A;seacolor=" << FormatColor(d.fSeaColor) << "\n";
+    if (d.fGridColor != kDefaultGridColor) f << "A;gridcolor=" << FormatColor(d.fGridColor) << "\n";
+    if (d.fDefaultLandColor != kDefaultLandColor)
+      f << "A;landcolor=" << FormatColor(d.fDefaultLandColor) << "\n";
+    if (d.fDefaultShoreColor != kDefaultShoreColor)
+      f << "A;shorecolor=" << FormatColor(d.fDefaultShoreColor) << "\n";
+    f << "\n";
+  }
+  for (const TChtObjectList* list : {&d.Routes, &d.Tracks, &d.Objetos})
+    for (const auto& o : *list) {
+      WriteObject(*o, f);
+      f << "\n";
+    }
+}
+
+void SaveNavDesktopFile(TChtDocument& aDoc, const std::string& aFileName) {
+  aDoc.NavDesktopFileName = aFileName;
+  const std::string base = LowerCase(std::filesystem::path(aFileName).parent_path().string());
+  std::ofstream f(aFileName, std::ios::binary | std::ios::trunc);
+  if (!f) throw EInOutError("Error creating file " + aFileName);
+  WriteNavDocument(aDoc, f, base);
+  f.close();
+  if (!f) throw EInOutError("Error creating file " + aFileName);
+}
+
+TChtDocument ReadNavDocument(std::istream& f, TChtChart* aChart) {
+  TChtDocument d;
+  TChtObjectList all;
+  ReadChtLines(f, aChart, all, &d.Charts);
+  for (auto& o : all) {
+    if (dynamic_cast<TChtTrack*>(o.get())) d.Tracks.push_back(std::move(o));
+    else if (dynamic_cast<TChtRoute*>(o.get())) d.Routes.push_back(std::move(o));
+    else if (dynamic_cast<TChtURLObject*>(o.get()) || dynamic_cast<TChtCircle*>(o.get()))
+      d.Objetos.push_back(std::move(o));
+  }
+  for (const auto& e : d.Charts.Items) {
+    d.CHTFiles.push_back(e->FileName);
+    d.LatC = e->LatC;
+    d.LonC = e->LonC;
+    d.NGLon = e->NGLon;
+    // Each entry starts from the default colours and applies its own (0 means none given):
+    // the last entry's colours win.
+    d.fSeaColor = kDefaultSeaColor;
+    d.fGridColor = kDefaultGridColor;
+    d.fDefaultLandColor = kDefaultLandColor;
+    d.fDefaultShoreColor = kDefaultShoreColor;
+    if (e->SeaColor) d.fSeaColor = e->SeaColor;
+    if (e->GridColor) d.fGridColor = e->GridColor;
+    if (e->LandColor) d.fDefaultLandColor = e->LandColor;
+    if (e->ShoreColor) d.fDefaultShoreColor = e->ShoreColor;
+  }
+  return d;
+}
+
+TChtDocument OpenNavDesktopFile(const std::string& aFileName, TChtChart* aChart) {
+  std::ifstream f(aFileName, std::ios::binary);
+  if (!f) throw EInOutError("File " + aFileName + " not found");
+  TChtDocument d = ReadNavDocument(f, aChart);
+  d.NavDesktopFileName = aFileName;
+  return d;
+}
+
+TChtObjectList ReadVectorChartFile(const std::string& aFileName, TChtChart* aChart) {
+  std::ifstream f(aFileName, std::ios::binary);
+  if (!f) throw EInOutError("File " + aFileName + " not found");
+  TChtObjectList list;
+  ReadChtLines(f, aChart, list, nullptr);
+  return list;
+}
+
+}  // namespace chart

@@ -1,0 +1,106 @@
+#include "chart/cht_object.h"
+
+#include <cmath>
+
+#include "chart/cht_chart.h"
+#include "chart/cht_number_forms.h"
+#include "util/angles.h"
+#include "util/clock.h"
+#include "util/number_format.h"
+
+namespace chart {
+
+std::string LineSafe(const std::string& s) {
+  std::string r = s;
+  for (char& ch : r)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return r;
+}
+
+TChtObject::TChtObject(TChtChart* aChart) : fTimestamp(Now()), fChart(aChart) {}
+
+bool TChtObject::ApplyBaseAtribute(const std::string& key, const std::string& value) {
+  if (key == "visible") {
+    SetVisible(TextIsTrue(value));
+    return true;
+  }
+  if (key == "timestamp") {
+    double t;
+    fTimestamp = TryStrToFloat(value, t) && std::isfinite(t) ? t : 0;
+    return true;
+  }
+  return false;
+}
+
+void TChtObject::ApplyAtribute(const std::string& key, const std::string& value) {
+  ApplyBaseAtribute(key, value);
+}
+
+void TChtObject::ReadAtribute(const std::string& aAtr) {
+  const size_t eq = aAtr.find('=');
+  if (eq == std::string::npos) return;
+  ApplyAtribute(LowerCase(aAtr.substr(0, eq)), aAtr.substr(eq + 1));
+}
+
+bool TChtObject::InChartView(const TChtChart& aChart) const {
+  const TEscalaCarta& e = aChart.Escala;
+  return !(e.LonMn > LonMax - e.LonDisplacement + 0.5 || e.LonMx < LonMin - e.LonDisplacement - 0.5 ||
+           e.LatMn > LatMax + 0.5 || e.LatMx < LatMin - 0.5);
+}
+
+void TChtObject::SetVisible(bool value) {
+  if (value == fVisible) return;
+  fVisible = value;
+  if (value) doRemap();
+}
+
+void TChtObject::WriteAtributes(std::ostream& f) const {
+  f << "A;Visible=" << BoolText(fVisible) << "\n";
+}
+
+float TChtObject::DistanciaDe(float, float) const { return kNoScreenDistance; }
+
+bool TChtObject::GetCurrentPosition(double& aLat, double& aLon) const {
+  aLat = getLatC();
+  aLon = Normalized180(getLonC());
+  return true;
+}
+
+void TChtObject::Draw(TChtChart&, bool) {}
+
+void TChtObject::DrawName(TChtChart& aChart) {
+  float x, y;
+  aChart.Escala.World2Screen(LatMin, LonMax, x, y);
+  aChart.Escreve(x + aChart.Escala.xDisplacement, y, Name, 10, 0xFFFFFFFF);
+}
+
+void TChtObject::Transport(TChtChart*, double DLat, double DLon, TDateTime) {
+  LatMin += DLat;
+  LatMax += DLat;
+  LonMin += DLon;
+  LonMax += DLon;
+  NormalizeAngle180(LonMin);
+  NormalizeAngle180(LonMax);
+}
+
+TChtPoint* TChtObject::InsertPoint(double aLat, double aLon, TDateTime, const std::string&) {
+  SetMaxMin(aLat, aLon);
+  return nullptr;
+}
+
+void TChtObject::SetMaxMin(double aLat, double aLon) {
+  if (aLat < LatMin) LatMin = aLat;
+  if (aLat > LatMax) LatMax = aLat;
+  if (aLon < LonMin) LonMin = aLon;
+  if (aLon > LonMax) LonMax = aLon;
+}
+
+bool TChtObject::IsInside(double aLatMn, double aLonMn, double aLatMx, double aLonMx) const {
+  return LonMax >= aLonMn && LonMin <= aLonMx && LatMax >= aLatMn && LatMin <= aLatMx;
+}
+
+void TChtObject::ObjCenter(const TChtChart& aChart, float& x, float& y) const {
+  aChart.Escala.World2Screen(getLatC(), getLonC(), x, y);
+}
+
+}  // namespace chart

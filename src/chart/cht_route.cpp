@@ -1,0 +1,286 @@
+#include "chart/cht_route.h"
+
+#include <cmath>
+
+#include "chart/cht_chart.h"
+#include "chart/cht_number_forms.h"
+#include "chart/cht_track.h"
+#include "util/angles.h"
+#include "util/great_circle.h"
+#include "util/number_format.h"
+
+namespace chart {
+
+namespace {
+// Route points closer than this to the last point drawn (city-block pixels) are left out.
+constexpr float kSubPixel = 1.0f;
+// A glyph length at or below 1 pixel is drawn 2 pixels long.
+constexpr double kMinGlyphLength = 2;
+
+std::string Trimmed(double v, int decimals) { return Trim(FormatFloat(v, decimals)); }
+
+// The head sail drawn beside the main for a sail icon index; 0 for the main alone.
+TSailSetType HeadSailForIcon(int32_t icon) {
+  switch (icon) {
+    case 0: return SailBit(sailGenoa);
+    case 1: return SailBit(sailJib);
+    case 2: return SailBit(sailCodeZero);
+    case 3: return SailBit(sailLightSpy);
+    case 4: return SailBit(sailHeavySpy);
+    case 5: return SailBit(sailWindSeeker);
+    default: return 0;
+  }
+}
+}  // namespace
+
+bool CrossesDateLine(const TChtPoint& P, const TChtPoint& Q) {
+  const double hi = std::max(P.Lon, Q.Lon), lo = std::min(P.Lon, Q.Lon);
+  return hi > 90 && lo < -90 && hi + lo < 180;
+}
+
+int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, const TChtPoint& Q) {
+  IChtCanvas& c = *aChart.Canvas;
+  const float dx = float(aChart.Escala.xDisplacement);
+  if (CrossesDateLine(P, Q)) {
+    double L;
+    if (GreatCircleLatitudeAtLongitude(P.Lat, P.Lon, Q.Lat, Q.Lon, 180, L)) {
+      float x1, y1, x2, y2;
+      aChart.Escala.World2Screen(L, P.Lon >= 0 ? 180.0 : -180.0, x1, y1);
+      aChart.Escala.World2Screen(L, Q.Lon >= 0 ? 180.0 : -180.0, x2, y2);
+      c.DrawLine(P.x + dx, P.y, x1 + dx, y1);
+      c.DrawLine(x2 + dx, y2, Q.x + dx, Q.y);
+      return 2;
+    }
+  }
+  c.DrawLine(P.x + dx, P.y, Q.x + dx, Q.y);
+  return 1;
+}
+
+TChtRoute::TChtRoute(TChtChart* aChart) : TChtPoliPoints(aChart) {
+  Name = "Route1";
+  fAlpha = 255;
+}
+
+bool TChtRoute::ApplyRouteAtribute(const std::string& key, const std::string& value) {
+  int64_t v;
+  if (key == "color") Color = (TryAttrToInt(value, v) ? uint32_t(v) : 0xFFFF0000u) | 0xFF000000u;
+  else if (key == "timestamp" || key == "visible") ApplyBaseAtribute(key, value);
+  else if (key == "showtext") fShowText = TextIsTrue(value);
+  else if (key == "showboat") fShowBoat = TextIsTrue(value);
+  else if (key == "showwind") fShowWindArrow = TextIsTrue(value);
+  else if (key == "boatshape") {
+    const std::string s = LowerCase(value);
+    fBoatShape = s == "catamaran" ? bsCatamaran : s == "trimaran" ? bsTrimaran : bsMonohull;
+  } else if (key == "alpha") fAlpha = uint8_t(TryAttrToInt(value, v) ? v : 25);
+  else if (key == "linewidth") fLineWidth = int32_t(TryAttrToInt(value, v) ? v : 1);
+  else return false;
+  return true;
+}
+
+void TChtRoute::ApplyAtribute(const std::string& key, const std::string& value) {
+  ApplyRouteAtribute(key, value);
+}
+
+void TChtRoute::WriteRouteAtributes(std::ostream& f) const {
+  f << "A;Color=" << FormatColor(Color) << "\n";
+  f << "A;Visible=" << BoolText(fVisible) << "\n";
+  if (fTimestamp > 0) f << "A;timestamp=" << FloatToStr(fTimestamp) << "\n";
+  f << "A;Linewidth=" << fLineWidth << "\n";
+  f << "A;ShowText=" << BoolText(fShowText) << "\n";
+  f << "A;ShowBoat=" << BoolText(fShowBoat) << "\n";
+  f << "A;ShowWind=" << BoolText(fShowWindArrow) << "\n";
+  if (fBoatShape == bsCatamaran) f << "A;Boatshape=catamaran\n";
+  if (fBoatShape == bsTrimaran) f << "A;Boatshape=trimaran\n";
+  f << "A;Alpha=" << int(fAlpha) << "\n";
+}
+
+void TChtRoute::WriteAtributes(std::ostream& f) const { WriteRouteAtributes(f); }
+
+void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
+  if (!ObjVisible(aChart) || !aChart.Canvas) return;
+  IChtCanvas& c = *aChart.Canvas;
+  c.SetStroke(Color, 1.5f);
+  c.SetFill(Color);
+  c.SetFont(10, false);
+  if (Remap) RemapPoints(aChart);
+  const float dx = float(aChart.Escala.xDisplacement);
+  // Runs of segments that do not cross the date line go to the canvas as one polyline. A point
+  // within a pixel of the last point kept changes nothing on screen and is left out, except the
+  // run's last point, which is always drawn.
+  std::vector<TScreenPoint> run;
+  bool pending = false;
+  TScreenPoint pendingPt;
+  auto flush = [&]() {
+    if (pending) run.push_back(pendingPt);
+    if (run.size() >= 2) c.DrawPolyline(run);
+    run.clear();
+    pending = false;
+  };
+  for (size_t i = 1; i < Pontos.size(); ++i) {
+    const TChtPoint& q = *Pontos[i - 1];
+    const TChtPoint& p = *Pontos[i];
+    if (!p.XYValidos() || !q.XYValidos()) {
+      flush();
+    } else if (CrossesDateLine(q, p)) {
+      flush();
+      DrawSegmentSplit(aChart, q, p);
+    } else {
+      if (run.empty()) run.push_back({q.x + dx, q.y});
+      const TScreenPoint pt{p.x + dx, p.y};
+      const TScreenPoint& kept = run.back();
+      if (std::fabs(pt.x - kept.x) + std::fabs(pt.y - kept.y) < kSubPixel) {
+        pending = true;
+        pendingPt = pt;
+      } else {
+        run.push_back(pt);
+        pending = false;
+      }
+    }
+  }
+  flush();
+  if (aChart.Escala.DotsVisibleInScale()) {
+    for (const auto& p : Pontos)
+      if (p->XYValidos()) c.DrawEllipse(p->x + dx - 2, p->y - 2, p->x + dx + 2, p->y + 2, false, true);
+  }
+  if (fShowText) {
+    const float w = float(c.Width()), h = float(c.Height());
+    for (const auto& p : Pontos) {
+      const float x = p->x + dx;
+      if (p->fpText.empty() || !(x > 0 && x < w && p->y > 0 && p->y < h)) continue;
+      c.DrawText(x, p->y, x + c.TextWidth(p->fpText) + 10, p->y + c.TextHeight("I"), p->fpText,
+                 Color);
+    }
+  }
+  c.SetStroke(Color, 1);
+  if (fShowBoat) {
+    DrawEndBoat(aChart);
+    DrawLegend(aChart);
+  }
+}
+
+void TChtRoute::GetPoints(const TChtRoute& aRoute) {
+  Clear();
+  for (const auto& p : aRoute.Pontos) InsertPoint(p->Lat, p->Lon, 0, "");
+}
+
+int TChtRoute::LastLegCourse() const {
+  for (size_t i = Pontos.size(); i >= 2; --i) {
+    const TChtPoint& a = *Pontos[i - 2];
+    const TChtPoint& b = *Pontos[i - 1];
+    if (a.Lat == b.Lat && a.Lon == b.Lon) continue;
+    double course, dist;
+    bool undefined;
+    GreatCircleCourseDistance(a.Lat, a.Lon, b.Lat, b.Lon, course, dist, undefined);
+    return undefined ? -1 : int(std::trunc(course));
+  }
+  return -1;
+}
+
+void TChtRoute::DrawGlyph(TChtChart& aChart, double aLength, double aCourse, float x, float y) {
+  IChtCanvas& c = *aChart.Canvas;
+  TMiniBoat boat;
+  boat.fBoatShape = fBoatShape;
+  boat.fBoatLen = aLength;
+  boat.fCourse = aCourse;
+  boat.fCenterX = x;
+  boat.fCenterY = y;
+  const uint32_t hull = ScaleAlpha(Color, 220);
+  const uint32_t fill = ScaleAlpha(hull, 64);
+  c.SetStroke(hull, 1);
+  c.SetFill(fill);
+  boat.DrawBoat32(c, true, Color, fill);
+  const auto* track = dynamic_cast<const TChtTrack*>(this);
+  if (track && track->BoatPt) {
+    const TBoatPoint& bp = *track->BoatPt;
+    const TSailSetType set =
+        SailBit(sailMain) | HeadSailForIcon(aChart.SailNumber2IconIndex(bp.uSailNumber));
+    int32_t w = bp.uWindDir + 180;
+    boat.DrawSailSet(c, Color, fill, set, WrapAngle360Int(w));
+  }
+}
+
+void TChtRoute::DrawEndBoat(TChtChart& aChart) {
+  const int course = LastLegCourse();
+  const TChtPoint* last = GetLast();
+  if (course < 0 || !last) return;
+  double len = std::trunc(aChart.Escala.Pix_GLat / 60 * aChart.BoatSizeFactor);
+  if (len <= 1) len = kMinGlyphLength;
+  DrawGlyph(aChart, len, course, last->x + aChart.Escala.xDisplacement, last->y);
+}
+
+void TChtRoute::DrawBoatGlyphAt(TChtChart& aChart, double aLength, double aCourse, float x,
+                                float y) {
+  double len = aLength == 0 ? std::trunc(aChart.Escala.Pix_GLat / 10) : aLength;
+  if (len < kMinGlyphLength) len = kMinGlyphLength;
+  DrawGlyph(aChart, len, aCourse, x, y);
+}
+
+void TChtRoute::DrawLegend(TChtChart& aChart) {
+  const TChtPoint* last = GetLast();
+  if (aChart.LegendVisibility == 0 || !last) return;
+  IChtCanvas& c = *aChart.Canvas;
+  const uint32_t color = ScaleAlpha(Color, fAlpha);
+  c.SetFont(9, false);
+  const float qx = last->x + aChart.Escala.xDisplacement;
+  float qy = last->y;
+  auto line = [&](const std::string& text, float indent) {
+    c.DrawText(qx + indent, qy + 2, qx + c.TextWidth(text) + 10, qy + 15, text, color);
+    qy += 10;
+  };
+  const TLegendVisibility lv = aChart.LegendVisibility;
+  if (lv & lvBoatName) {
+    std::string n = Name;
+    if (n.rfind("TR_", 0) == 0) n = n.substr(3);
+    line(n, 4);
+  }
+  const auto* track = dynamic_cast<const TChtTrack*>(this);
+  if (!track || !track->BoatPt) return;
+  const TBoatPoint& b = *track->BoatPt;
+  if (lv & lvBoatCourseSpeed)
+    line("bs=" + Trimmed(b.uBoatSpeed, 1) + " cog=" + Trimmed(b.uBoatCourse, 0) + "°", 2);
+  if (lv & lvWindSpeedDirAngle) {
+    int32_t w = b.uWindDir + 180;
+    line("wind " + Trimmed(b.uWindSpeed, 2) + "kn " + std::to_string(WrapAngle360Int(w)) + "°" +
+             " twa=" + std::to_string(b.uWindAngle) + "°",
+         2);
+  }
+  if ((lv & lvCapDistVMCtoDest) && b.uVMC != 0)
+    line("dtd=" + Trimmed(b.uDistToDest, 0) + " NM ctd=" + Trimmed(b.uCourseToDest, 0) + "°" +
+             " vmc=" + Trimmed(b.uVMC, 2),
+         2);
+  if (lv & lvClassifSail)
+    line("rank=" + std::to_string(b.uClassif) + "  " + aChart.SailNumber2SailName(b.uSailNumber),
+         2);
+}
+
+// --- point collection ---
+
+TChtPointCollection::TChtPointCollection(TChtChart* aChart) : TChtRoute(aChart) {
+  Name = "PtColl1";
+}
+
+void TChtPointCollection::DrawDots(TChtChart& aChart, bool Remap) {
+  IChtCanvas& c = *aChart.Canvas;
+  const uint32_t color = ReplaceAlpha(Color, fAlpha);
+  c.SetStroke(color, 1);
+  c.SetFill(color);
+  const float dx = float(aChart.Escala.xDisplacement);
+  const float w = float(c.Width()), h = float(c.Height());
+  for (auto& p : Pontos) {
+    if (Remap) p->Pos2Canvas(aChart);
+    if (!p->XYValidos()) continue;
+    const float x = p->x + dx;
+    c.DrawEllipse(x - 1, p->y - 1, x + 1, p->y + 1, true, false);
+    if (fShowText && !p->fpText.empty() && x > 0 && x < w && p->y > 0 && p->y < h) {
+      c.SetFont(8, true);
+      c.DrawText(x, p->y, x + 30, p->y + 15, p->fpText, color);
+    }
+  }
+}
+
+void TChtPointCollection::Draw(TChtChart& aChart, bool Remap) {
+  if (!ObjVisible(aChart) || !aChart.Canvas) return;
+  DrawDots(aChart, Remap);
+}
+
+}  // namespace chart

@@ -1,0 +1,150 @@
+#include "chart/ui/qpainter_canvas.h"
+
+#include <QFontMetricsF>
+#include <QPolygonF>
+
+namespace {
+QColor FromArgb(uint32_t c) { return QColor::fromRgba(c); }
+}  // namespace
+
+TQPainterCanvas::TQPainterCanvas(QPainter& aPainter, int aWidth, int aHeight,
+                                 const std::vector<QImage>* aIcons, bool bAntialias)
+    : fPainter(aPainter), fWidth(aWidth), fHeight(aHeight), fIcons(aIcons) {
+  fPainter.setRenderHint(QPainter::Antialiasing, bAntialias);
+  fFont.setPointSizeF(10);
+}
+
+void TQPainterCanvas::SetStroke(uint32_t aColor, float aThickness) {
+  const QColor c = FromArgb(aColor);
+  if (c == fStroke && aThickness == fThickness) return;
+  fStroke = c;
+  fThickness = aThickness;
+  fPenSet = false;
+}
+
+void TQPainterCanvas::UseStrokePen() {
+  // Setting a pen costs more than a short line: lines in a row share one.
+  if (fPenSet) return;
+  fPainter.setPen(QPen(fStroke, fThickness));
+  fPenSet = true;
+}
+
+void TQPainterCanvas::SetFill(uint32_t aColor) { fFill = FromArgb(aColor); }
+
+void TQPainterCanvas::SetFont(float aSize, bool aBold) {
+  fFont.setPixelSize(std::max(1, int(aSize * 4 / 3 + 0.5f)));  // points at 96 dpi
+  fFont.setBold(aBold);
+}
+
+void TQPainterCanvas::DrawLine(float x1, float y1, float x2, float y2, float aOpacity) {
+  if (aOpacity != 1) fPainter.setOpacity(aOpacity);
+  UseStrokePen();
+  fPainter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  if (aOpacity != 1) fPainter.setOpacity(1);
+}
+
+void TQPainterCanvas::DrawPolyline(const std::vector<chart::TScreenPoint>& aPoints) {
+  if (aPoints.size() < 2) return;
+  fLine.resize(qsizetype(aPoints.size()));
+  for (size_t i = 0; i < aPoints.size(); ++i) fLine[qsizetype(i)] = QPointF(aPoints[i].x, aPoints[i].y);
+  UseStrokePen();
+  // Qt strokes a long antialiased polyline as one path, much slower than its pieces: short
+  // pieces sharing their end points draw the same lines faster.
+  constexpr int kPiece = 32;
+  const int n = int(fLine.size());
+  for (int i = 0; i + 1 < n; i += kPiece - 1)
+    fPainter.drawPolyline(fLine.constData() + i, std::min(kPiece, n - i));
+}
+
+void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoints, bool bFill,
+                                  bool bOutline, float aFillOpacity, float aStrokeOpacity) {
+  if (aPoints.size() < 2) return;
+  QPolygonF poly;
+  poly.reserve(qsizetype(aPoints.size()));
+  for (const auto& p : aPoints) poly << QPointF(p.x, p.y);
+  if (bFill) {
+    fPainter.setOpacity(aFillOpacity);
+    fPainter.setPen(Qt::NoPen);
+    fPenSet = false;
+    fPainter.setBrush(fFill);
+    fPainter.drawPolygon(poly);
+  }
+  if (bOutline) {
+    fPainter.setOpacity(aStrokeOpacity);
+    UseStrokePen();
+    fPainter.setBrush(Qt::NoBrush);
+    fPainter.drawPolygon(poly);
+  }
+  fPainter.setOpacity(1);
+}
+
+void TQPainterCanvas::DrawEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
+                                  bool bOutline, float aOpacity) {
+  fPainter.setOpacity(aOpacity);
+  if (bOutline) {
+    UseStrokePen();
+  } else {
+    fPainter.setPen(Qt::NoPen);
+    fPenSet = false;
+  }
+  fPainter.setBrush(bFill ? QBrush(fFill) : QBrush(Qt::NoBrush));
+  fPainter.drawEllipse(QRectF(QPointF(aLeft, aTop), QPointF(aRight, aBottom)));
+  fPainter.setOpacity(1);
+}
+
+void TQPainterCanvas::DrawText(float aLeft, float aTop, float aRight, float aBottom,
+                               const std::string& aText, uint32_t aColor) {
+  fPainter.setFont(fFont);
+  fPainter.setPen(FromArgb(aColor));
+  fPenSet = false;
+  fPainter.drawText(QRectF(QPointF(aLeft, aTop), QPointF(aRight, aBottom)),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                    QString::fromStdString(aText));
+}
+
+float TQPainterCanvas::TextWidth(const std::string& aText) const {
+  return float(QFontMetricsF(fFont).horizontalAdvance(QString::fromStdString(aText)));
+}
+
+float TQPainterCanvas::TextHeight(const std::string&) const {
+  return float(QFontMetricsF(fFont).height());
+}
+
+void TQPainterCanvas::DrawIcon(int aBitmapIndex, float cx, float cy) {
+  if (fIcons && aBitmapIndex >= 0 && size_t(aBitmapIndex) < fIcons->size()) {
+    const QImage& img = (*fIcons)[size_t(aBitmapIndex)];
+    fPainter.drawImage(QPointF(cx - img.width() / 2.0, cy - img.height() / 2.0), img);
+    return;
+  }
+  fPainter.setPen(QPen(Qt::yellow, 1.5));
+  fPenSet = false;
+  fPainter.setBrush(Qt::NoBrush);
+  fPainter.drawEllipse(QPointF(cx, cy), 5, 5);
+}
+
+std::vector<QImage> MakeMarkIcons() {
+  // A distinct colour and letter per bitmap index, so marks can be told apart on a plain chart.
+  static const char* kLetters = "BEHAC2XWSDTRMIHK*";
+  static const QRgb kColors[17] = {0xFFFFFFFF, 0xFF80FF80, 0xFFFFFF00, 0xFFC0C0C0, 0xFF80C0FF,
+                                   0xFFFF8000, 0xFFFF4040, 0xFFFFC000, 0xFF00FFFF, 0xFFFF0000,
+                                   0xFFE0E0E0, 0xFFFF4040, 0xFFFF80FF, 0xFF4080FF, 0xFF00FF80,
+                                   0xFFFFA0A0, 0xFFA08060};
+  std::vector<QImage> icons;
+  for (int i = 0; i < 17; ++i) {
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(0, 0, 0, 200), 1));
+    p.setBrush(QColor::fromRgba(kColors[i]));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    QFont f;
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QString(QChar(kLetters[i])));
+    icons.push_back(img);
+  }
+  return icons;
+}

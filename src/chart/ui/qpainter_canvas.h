@@ -1,0 +1,52 @@
+#pragma once
+// The chart canvas on a QPainter: the chart control draws its objects through it onto its bitmap,
+// and the chart tool draws documents into PNG files with it.
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <vector>
+
+#include "chart/chart_canvas.h"
+
+class TQPainterCanvas : public chart::IChtCanvas {
+ public:
+  // aIcons: the mark bitmaps by index (may be empty: marks are then drawn as small rings).
+  // bAntialias: smooth lines and text (several times slower on long tracks).
+  TQPainterCanvas(QPainter& aPainter, int aWidth, int aHeight,
+                  const std::vector<QImage>* aIcons = nullptr, bool bAntialias = true);
+
+  int Width() const override { return fWidth; }
+  int Height() const override { return fHeight; }
+  void SetStroke(uint32_t aColor, float aThickness) override;
+  void SetFill(uint32_t aColor) override;
+  void SetFont(float aSize, bool aBold) override;
+  void DrawLine(float x1, float y1, float x2, float y2, float aOpacity) override;
+  void DrawPolyline(const std::vector<chart::TScreenPoint>& aPoints) override;
+  void DrawPolygon(const std::vector<chart::TScreenPoint>& aPoints, bool bFill, bool bOutline,
+                   float aFillOpacity, float aStrokeOpacity) override;
+  void DrawEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
+                   bool bOutline, float aOpacity) override;
+  void DrawText(float aLeft, float aTop, float aRight, float aBottom, const std::string& aText,
+                uint32_t aColor) override;
+  float TextWidth(const std::string& aText) const override;
+  float TextHeight(const std::string& aText) const override;
+  void DrawIcon(int aBitmapIndex, float cx, float cy) override;
+
+ private:
+  QPainter& fPainter;
+  int fWidth, fHeight;
+  const std::vector<QImage>* fIcons;
+  QColor fStroke{Qt::white};
+  QColor fFill{Qt::white};
+  float fThickness = 1;
+  QFont fFont;
+  bool fPenSet = false;
+  QPolygonF fLine;  // reused by DrawPolyline  // the painter's pen is fStroke at fThickness
+
+  void UseStrokePen();
+};
+
+// The 17 mark icons in bitmap-index order, drawn by the program itself (16 x 16 pixels).
+std::vector<QImage> MakeMarkIcons();
