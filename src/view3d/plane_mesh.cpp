@@ -54,10 +54,11 @@ void TPlaneMesh::SetPointZ(int c, int r, float z) {
 void TPlaneMesh::RecomputeNormals() {
   const int n = PointsPerFace();
   if (fAcross < 1 || fAlong < 1) return;
-  // Central differences over the grid, in the scaled space the viewer draws.
+  // Central differences over the grid in the mesh's own units: the viewer scales the mesh by
+  // the control's size and turns the normals with it.
   auto P = [&](int c, int r) {
     const TMeshVertex& v = fVertices[Index(std::clamp(c, 0, fAcross), std::clamp(r, 0, fAlong))];
-    return TVec3{v.x * fWidth, v.y * fHeight, v.z};
+    return TVec3{v.x, v.y, v.z};
   };
   for (int r = 0; r <= fAlong; ++r)
     for (int c = 0; c <= fAcross; ++c) {

@@ -80,7 +80,7 @@ void TzelSailSurface::SetMeshWith2Dline(const TPointF_Array& aPtArray) {
     const float s = norm != 0 ? chord / norm : 0;
     const float o = fSailShape == TSailShape::shapeSimetric ? -chord / 2 : 0;
     for (int c = 0; c <= fAcross; ++c) {
-      const TPointF& pt = aPtArray[std::min<size_t>(c, aPtArray.size() - 1)];
+      const TSailLinePoint& pt = aPtArray[std::min<size_t>(c, aPtArray.size() - 1)];
       SetPoint(c, r, o - pt.y * s, v, o - pt.x * s);
     }
   }

@@ -18,10 +18,10 @@ struct TSailParams {
   float Lx = 3.5f;   // chord at the break point
 };
 
-struct TPointF {
+struct TSailLinePoint {
   float x = 0, y = 0;
 };
-using TPointF_Array = std::vector<TPointF>;
+using TPointF_Array = std::vector<TSailLinePoint>;
 
 // Chord of the sail at height h (0 outside [0, ht]).
 float SailChordAt(const TSailParams& p, TSailShape shape, float h);

@@ -171,18 +171,13 @@ TModelMesh BirdBody(float size) {
   return m;
 }
 
-TModelMesh BirdWings(float size, float span) {
-  TModelMesh m;
-  for (float side : {-1.f, 1.f}) {
-    // A swept wing with a pointed tip, outline in (span, chord).
-    TModelMesh w = ExtrudedOutline({{0, -0.12f}, {0.55f, 0.0f}, {1.0f, 0.12f}, {0.45f, 0.14f}, {0, 0.12f}}, 0.015f);
-    w.Scale(span * size, size, 1);
-    w.RotateX(90);
-    if (side < 0) w.Scale(-1, 1, 1);
-    w.RotateZ(side * 12);
-    m.Append(w);
-  }
-  return m;
+// The right wing (towards +x) of a bird; the left one is its mirror image.
+TModelMesh BirdWing(float size, float span) {
+  // A swept wing with a pointed tip, outline in (span, chord).
+  TModelMesh w = ExtrudedOutline({{0, -0.12f}, {0.55f, 0.0f}, {1.0f, 0.12f}, {0.45f, 0.14f}, {0, 0.12f}}, 0.015f);
+  w.Scale(span * size, size, 1);
+  w.RotateX(90);
+  return w;
 }
 
 TModelMesh Beak(float size) {
@@ -369,9 +364,9 @@ const std::map<std::string, std::function<TModelMesh()>>& Builders() {
          return m;
        }},
       {"bird.body", [] { return BirdBody(0.5f); }},
-      {"bird.wings", [] { return BirdWings(0.5f, 1.1f); }},
+      {"bird.wing", [] { return BirdWing(0.5f, 1.1f); }},
       {"pelican.body", [] { return BirdBody(1.0f); }},
-      {"pelican.wings", [] { return BirdWings(1.0f, 1.3f); }},
+      {"pelican.wing", [] { return BirdWing(1.0f, 1.3f); }},
       {"pelican.beak", [] { return Beak(1.0f); }},
       {"buoy.float", BuoyFloat},
       {"buoy.band", BuoyBand},
