@@ -1,15 +1,19 @@
-// view3d_window_bench [SECONDS] [--shots DIR]: opens the 3D window with the boat on a beam
-// reach, runs it for SECONDS (5 by default) and prints the frame rate (frames animated and
-// frames rendered per second) and the time the window's frame tick takes on the user-interface
-// thread. With --shots, also writes pictures: the boat from the side, from above, with the
+// view3d_window_bench [SECONDS] [--shots DIR]: a stand-in for the main window (a widget
+// repainted from a 1 ms timer that feeds the 3D window from its paint, as the main window
+// does) runs SECONDS (5 by default) alone, then with the 3D window open and the boat on a
+// beam reach. Prints the stand-in's frame times in both runs, the 3D window's frame rate
+// (frames animated and frames rendered per second) and the time of the feed calls. With --shots, also writes pictures: the boat from the side, from above, with the
 // camera turned, and with dolphins and a buoy in view.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QQuickWidget>
+#include <QPainter>
+#include <QQuickView>
+#include <algorithm>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "view3d/ui/form_sailboat_demo.h"
@@ -48,6 +52,26 @@ void FeedBeamReach(TFormSailboatDemo& w, double t) {
   w.End3DChange();
 }
 
+// The main window's frame clock: a 1 ms timer invalidates, each paint is one frame.
+class TMainStandIn : public QWidget {
+ public:
+  explicit TMainStandIn(std::function<void()> onPaint) : fOnPaint(std::move(onPaint)) {
+    connect(&fClock, &QTimer::timeout, this, [this] { update(); });
+    fClock.start(1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(20, 60, 90));
+    fOnPaint();
+  }
+
+ private:
+  std::function<void()> fOnPaint;
+  QTimer fClock;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,36 +85,58 @@ int main(int argc, char** argv) {
   }
   TFormSailboatDemo w;
   w.resize(1000, 700);
-  w.Show("3D view");
   QElapsedTimer clock;
   clock.start();
-  double tickMs = 0, tickMax = 0;
-  int ticks = 0;
-  // The main window feeds the 3D window every painted frame: here a 60 Hz feed.
-  QTimer feed;
-  QObject::connect(&feed, &QTimer::timeout, [&] {
+  double feedMs = 0, feedMax = 0;
+  int feeds = 0;
+  std::vector<double> frames;  // the stand-in's frame intervals, ms
+  QElapsedTimer lastPaint;
+  TMainStandIn main([&] {
+    if (lastPaint.isValid()) frames.push_back(lastPaint.nsecsElapsed() / 1e6);
+    lastPaint.start();
+    if (!w.IsVisible()) return;
     QElapsedTimer t;
     t.start();
     FeedBeamReach(w, clock.elapsed() / 1000.0);
     const double ms = t.nsecsElapsed() / 1e6;
-    tickMs += ms;
-    tickMax = std::max(tickMax, ms);
-    ++ticks;
+    feedMs += ms;
+    feedMax = std::max(feedMax, ms);
+    ++feeds;
   });
-  feed.start(16);
-  // Settle, then count.
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 1500) app.processEvents(QEventLoop::AllEvents, 20);
+  main.resize(400, 300);
+  main.show();
+  auto runFor = [&](double secs) {
+    QElapsedTimer r;
+    r.start();
+    while (r.elapsed() < secs * 1000) app.processEvents(QEventLoop::AllEvents, 5);
+  };
+  auto report = [&](const char* what) {
+    std::vector<double> f = frames;
+    std::sort(f.begin(), f.end());
+    double sum = 0;
+    for (double x : f) sum += x;
+    if (f.empty()) return;
+    std::printf("main window stand-in, %s: %zu frames, mean %.2f ms, median %.2f ms, 95%% %.2f ms, max %.2f ms\n",
+                what, f.size(), sum / f.size(), f[f.size() / 2], f[f.size() * 95 / 100], f.back());
+  };
+  runFor(1);
+  frames.clear();
+  runFor(seconds);
+  report("3D window closed");
+  w.Show("3D view");
+  runFor(1.5);
+  frames.clear();
   const int f0 = w.FrameCount(), r0 = w.RenderedFrames();
   QElapsedTimer run;
   run.start();
-  while (run.elapsed() < seconds * 1000) app.processEvents(QEventLoop::AllEvents, 20);
+  runFor(seconds);
   const double s = run.elapsed() / 1000.0;
-  std::printf("frames animated per second: %.1f\nframes rendered per second: %.1f\n",
+  report("3D window open");
+  std::printf("3D window: frames animated per second %.1f, frames rendered per second %.1f\n",
               (w.FrameCount() - f0) / s, (w.RenderedFrames() - r0) / s);
-  std::printf("feed call: %.3f ms mean, %.3f ms max over %d calls\n", tickMs / std::max(1, ticks),
-              tickMax, ticks);
+  std::printf("3D frame tick: %.2f ms mean, %.2f ms max\n", w.fTickMsTotal / std::max(1, w.FrameCount()), w.fTickMsMax);
+  std::printf("feed calls: %.3f ms mean, %.3f ms max over %d calls\n", feedMs / std::max(1, feeds),
+              feedMax, feeds);
   if (!shots.isEmpty()) {
     QDir().mkpath(shots);
     auto shot = [&](const char* name, double az, double el, double fov) {
@@ -98,12 +144,12 @@ int main(int argc, char** argv) {
       QElapsedTimer t;
       t.start();
       while (t.elapsed() < 600) app.processEvents(QEventLoop::AllEvents, 20);
-      w.Viewport()->grabFramebuffer().save(shots + "/" + name + ".png");
+      w.Viewport()->grabWindow().save(shots + "/" + name + ".png");
     };
-    shot("side", 90, 12, 40);
-    shot("above", 90, 62, 35);
+    shot("side", 90, 4, 40);
+    shot("above", 90, 40, 22);
     shot("turned", 215, 20, 45);
-    shot("dolphins", 330, 16, 55);
+    shot("dolphins", 20, 14, 50);
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWidget>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QTime>
 #include <QVBoxLayout>
@@ -30,7 +30,7 @@ constexpr float kCameraDistance = 16;
 // Seconds a fed character stays shown without a new feed.
 constexpr double kCharacterRecent = 10;
 
-double SecondsOfDay() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+double WallSecondsOfDay() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
 
 void RegisterSceneTypes() {
   static bool done = false;
@@ -44,6 +44,7 @@ void RegisterSceneTypes() {
 
 TFormSailboatDemo::TFormSailboatDemo(QWidget* parent) : QWidget(parent) {
   setObjectName("FormSailboatDemo");
+  fSecondsOfDay = WallSecondsOfDay;
   setWindowTitle("SailboatDemo - uses GBE3D to simulate sea surface with floating stuff");
   resize(1000, 720);
   RegisterSceneTypes();
@@ -77,8 +78,9 @@ TFormSailboatDemo::~TFormSailboatDemo() {
   fFrameTimer.stop();
   DoSaveState();
   for (TOceanSurface& s : fSeas) s.WaitForUpdate();
-  delete fQuick;  // the scene goes before the surfaces its geometries were fed from
-  fQuick = nullptr;
+  delete fContainer;  // the scene goes before the surfaces its geometries were fed from
+  fContainer = nullptr;
+  fView = nullptr;
 }
 
 QObject* TFormSailboatDemo::SceneObject(const char* name) const {
@@ -88,21 +90,24 @@ QObject* TFormSailboatDemo::SceneObject(const char* name) const {
 }
 
 void TFormSailboatDemo::BuildScene() {
-  fQuick = new QQuickWidget(this);
-  fQuick->setResizeMode(QQuickWidget::SizeRootObjectToView);
-  fQuick->setSource(QUrl("qrc:/view3d/scene.qml"));
-  fQuick->setAttribute(Qt::WA_AcceptTouchEvents);
-  fQuick->installEventFilter(this);
-  fQuick->grabGesture(Qt::PanGesture);
-  fQuick->grabGesture(Qt::PinchGesture);
-  fRoot = fQuick->rootObject();
-  for (const QQmlError& e : fQuick->errors()) qWarning("3D scene: %s", qPrintable(e.toString()));
-  connect(fQuick->quickWindow(), &QQuickWindow::afterRendering, this,
-          [this] { ++fRenderedFrames; }, Qt::DirectConnection);
+  // A window of its own in a container: the scene renders on Qt Quick's render thread, so a
+  // slow software renderer does not hold up the main window's frames.
+  fView = new QQuickView;
+  fView->setResizeMode(QQuickView::SizeRootObjectToView);
+  fView->setSource(QUrl("qrc:/view3d/scene.qml"));
+  fView->installEventFilter(this);
+  fRoot = fView->rootObject();
+  for (const QQmlError& e : fView->errors()) qWarning("3D scene: %s", qPrintable(e.toString()));
+  connect(fView, &QQuickWindow::frameSwapped, this, [this] {
+    ++fRenderedFrames;
+    fFrameShown = true;
+  }, Qt::DirectConnection);
+  fContainer = QWidget::createWindowContainer(fView, this);
+  fContainer->setFocusPolicy(Qt::StrongFocus);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
-  lay->addWidget(fQuick, 1);
+  lay->addWidget(fContainer, 1);
 
   fBoatCap = SceneObject("dummyBoatCap");
   fBoatHeel = SceneObject("dummyBoatHeel");
@@ -124,6 +129,9 @@ void TFormSailboatDemo::BuildScene() {
   fCrew1 = SceneObject("crew1");
   fCrew2 = SceneObject("crew2");
   BindGeometries();
+  if (fRoot)
+    for (QObject* o : fRoot->findChildren<QObject*>())
+      if (o->metaObject()->indexOfProperty("flap") >= 0) fBirds.push_back(o);
 
   // The sea: the main surface 60 x 60 with 120 x 120 subdivisions and the four tiles around it.
   const struct {
@@ -161,8 +169,8 @@ void TFormSailboatDemo::BuildScene() {
   for (SailNode n : {SailNode{"MainSail", fMainSail}, SailNode{"JibSail", fJibSail},
                      SailNode{"birutaSail", fBiruta}})
     if (QObject* o = SceneObject(n.name)) {
-      o->setProperty("scale", QVector3D(kSailLineScale, n.s.fSailParams.ht, kSailLineScale));
-      o->setProperty("y", n.s.fSailParams.ht / 2 + (std::string(n.name) == "birutaSail" ? 4.8f : 0));
+      SetProp(o, "scale", QVector3D(kSailLineScale, n.s.fSailParams.ht, kSailLineScale));
+      SetProp(o, "y", n.s.fSailParams.ht / 2 + (std::string(n.name) == "birutaSail" ? 4.8f : 0));
     }
   if (fMainSailGeom) fMainSailGeom->SetPlaneMesh(fMainSail);
   if (fJibSailGeom) fJibSailGeom->SetPlaneMesh(fJibSail);
@@ -186,7 +194,7 @@ void TFormSailboatDemo::BuildScene() {
     f.x = s.x, f.y = s.y, f.lift = s.lift, f.floats = s.floats;
     fFloaters.push_back(f);
   }
-  if (fFloaters[9].node) fFloaters[9].node->setProperty("visible", true);
+  if (fFloaters[9].node) SetProp(fFloaters[9].node, "visible", true);
   if (fFloaters[9].node) SetNodeRotation(fFloaters[9].node, 0, 35, 0);
 }
 
@@ -213,18 +221,37 @@ void TFormSailboatDemo::BuildMarks() {
     f.x = 10;
     f.y = static_cast<float>(i - 5);
     f.isMark = true;
-    if (f.node) f.node->setProperty("visible", false);
+    if (f.node) SetProp(f.node, "visible", false);
     fFloaters.push_back(f);
   }
 }
 
+void TFormSailboatDemo::SetProp(QObject* o, const char* name, const QVariant& v) {
+  if (o) fPending[{o, name}] = v;
+}
+
+QVariant TFormSailboatDemo::GetProp(QObject* o, const char* name) const {
+  if (!o) return {};
+  const auto it = fPending.find({o, name});
+  return it != fPending.end() ? it->second : o->property(name);
+}
+
+void TFormSailboatDemo::FlushSceneChanges() {
+  for (const auto& [key, value] : fPending) key.first->setProperty(key.second.c_str(), value);
+  fPending.clear();
+  if (fMainSailDirty && fMainSailGeom) fMainSailGeom->SetPlaneMesh(fMainSail);
+  if (fJibSailDirty && fJibSailGeom) fJibSailGeom->SetPlaneMesh(fJibSail);
+  if (fBirutaDirty && fBirutaGeom) fBirutaGeom->SetPlaneMesh(fBiruta);
+  fMainSailDirty = fJibSailDirty = fBirutaDirty = false;
+}
+
 void TFormSailboatDemo::SetNodePosition(QObject* node, float x, float h, float y) {
   // Sea-plane (x east, y north) and height to the scene's axes (y up, north towards -z).
-  if (node) node->setProperty("position", QVector3D(x, h, -y));
+  if (node) SetProp(node, "position", QVector3D(x, h, -y));
 }
 
 void TFormSailboatDemo::SetNodeRotation(QObject* node, float rx, float ry, float rz) {
-  if (node) node->setProperty("eulerRotation", QVector3D(rx, ry, rz));
+  if (node) SetProp(node, "eulerRotation", QVector3D(rx, ry, rz));
 }
 
 void TFormSailboatDemo::Show(const QString& caption) {
@@ -256,17 +283,16 @@ void TFormSailboatDemo::SetBoatState(double aCap, double aHeel, double aSpeed,
   }
   SetNodeRotation(fBoom, 0, boom, 0);
   SetNodeRotation(fRudder, 0, static_cast<float>(aRudderAngle), 0);
-  if (fWindArrowNode && fWindArrowNode->property("visible").toBool()) {
+  if (fWindArrowNode && GetProp(fWindArrowNode, "visible").toBool()) {
     // The arrow points where the wind blows, its size grows with the wind.
     SetNodeRotation(fWindArrowNode, 0, static_cast<float>(-(aWindDir + 180)), 0);
     const float s = static_cast<float>(std::max(aWindSpeed / 12, 0.3));
-    fWindArrowNode->setProperty("scale", QVector3D(s, s, s));
+    SetProp(fWindArrowNode, "scale", QVector3D(s, s, s));
   }
 }
 
 void TFormSailboatDemo::SetSailShape(int ixSail, const std::vector<QPointF>& aPtArray) {
   TzelSailSurface* s = ixSail == 0 ? &fMainSail : ixSail == 1 ? &fJibSail : ixSail == 2 ? &fBiruta : nullptr;
-  TMeshGeometry* g = ixSail == 0 ? fMainSailGeom : ixSail == 1 ? fJibSailGeom : fBirutaGeom;
   if (!s || aPtArray.size() < 2) return;
   TPointF_Array pts;
   pts.reserve(aPtArray.size());
@@ -274,7 +300,7 @@ void TFormSailboatDemo::SetSailShape(int ixSail, const std::vector<QPointF>& aPt
   s->SetSubdivisions(static_cast<int>(pts.size()) - 1, s->SubdivisionsHeight());
   s->SetMeshWith2Dline(pts);
   s->fVersion = -1;  // shaped by the simulation from now on
-  if (g) g->SetPlaneMesh(*s);
+  (ixSail == 0 ? fMainSailDirty : ixSail == 1 ? fJibSailDirty : fBirutaDirty) = true;
 }
 
 void TFormSailboatDemo::SetBowSail(int value) {
@@ -291,14 +317,14 @@ void TFormSailboatDemo::SetBowSail(int value) {
   if (value >= 0 && value <= 2) {
     if (fJibMaterial) {
       if (QObject* tex = SceneObject("jibTexture"))
-        tex->setProperty("source", QUrl(QString("qrc:/view3d/pictures/%1.png").arg(kinds[value].texture)));
+        SetProp(tex, "source", QUrl(QString("qrc:/view3d/pictures/%1.png").arg(kinds[value].texture)));
     }
     if (fJibNode) {
-      const QVector3D p = fJibNode->property("position").value<QVector3D>();
-      fJibNode->setProperty("position", QVector3D(p.x(), kinds[value].y, kinds[value].z));
+      const QVector3D p = GetProp(fJibNode, "position").value<QVector3D>();
+      SetProp(fJibNode, "position", QVector3D(p.x(), kinds[value].y, kinds[value].z));
     }
   }
-  if (fJibModel) fJibModel->setProperty("visible", value != 3);
+  if (fJibModel) SetProp(fJibModel, "visible", value != 3);
 }
 
 TFloater* TFormSailboatDemo::FloaterByIndex(int ix) {
@@ -312,8 +338,8 @@ void TFormSailboatDemo::set3DcharacterState(int ix, double x, double y, double a
   f->x = static_cast<float>(x);
   f->y = static_cast<float>(y);
   SetNodeRotation(f->node, 0, static_cast<float>(-(alfa + 90)), 0);
-  f->timeTag = SecondsOfDay();
-  f->node->setProperty("visible", true);
+  f->timeTag = fSecondsOfDay();
+  SetProp(f->node, "visible", true);
   SetNodePosition(f->node, f->x, WaveHeightAt(f->x, f->y) + f->lift, f->y);
 }
 
@@ -323,7 +349,7 @@ void TFormSailboatDemo::set3dMarks(int ix, double ax, double ay) {
   if (!f.node) return;
   f.x = static_cast<float>(ax);
   f.y = static_cast<float>(ay);
-  f.node->setProperty("visible", true);
+  SetProp(f.node, "visible", true);
   SetNodePosition(f.node, f.x, WaveHeightAt(f.x, f.y), f.y);
 }
 
@@ -334,14 +360,14 @@ void TFormSailboatDemo::CrewRandomPositions() {
   const double x1 = between(-1.3, 0.1), r1 = between(45, 120);
   const double x2 = between(-1.2, 0.9), r2 = between(150, 450);
   if (fCrew1) {
-    fCrew1->setProperty("position", QVector3D(0.45f, 0.42f, static_cast<float>(1.0 - x1 * 0.6)));
+    SetProp(fCrew1, "position", QVector3D(0.45f, 0.42f, static_cast<float>(1.0 - x1 * 0.6)));
     SetNodeRotation(fCrew1, 0, static_cast<float>(r1), 0);
   }
   if (fCrew2) {
-    fCrew2->setProperty("position", QVector3D(-0.35f, 0.42f, static_cast<float>(1.3 - x2 * 0.4)));
+    SetProp(fCrew2, "position", QVector3D(-0.35f, 0.42f, static_cast<float>(1.3 - x2 * 0.4)));
     SetNodeRotation(fCrew2, 0, static_cast<float>(r2), 0);
   }
-  if (fDolphins) fDolphins->setProperty("position", QVector3D(static_cast<float>(between(-2, 4)), 0, static_cast<float>(between(-4, 2)) - 3));
+  if (fDolphins) SetProp(fDolphins, "position", QVector3D(static_cast<float>(between(-2, 4)), 0, static_cast<float>(between(-4, 2)) - 3));
 }
 
 void TFormSailboatDemo::RandomizeWaves() {
@@ -378,9 +404,9 @@ void TFormSailboatDemo::ApplyCamera() {
   SetNodeRotation(fCameraTarget, 0, static_cast<float>(tbAzimuth->value()), 0);
   // The camera stands 1.2 units above the sea at elevation 0 and looks at the boat.
   const float h = static_cast<float>(CameraHeight(tbElevation->value()) + 1.2);
-  fCamera->setProperty("position", QVector3D(0, h, kCameraDistance));
+  SetProp(fCamera, "position", QVector3D(0, h, kCameraDistance));
   SetNodeRotation(fCamera, static_cast<float>(-std::atan2(h, kCameraDistance) * 180 / kPi), 0, 0);
-  fCamera->setProperty("fieldOfView", tbViewAng->value());
+  SetProp(fCamera, "fieldOfView", tbViewAng->value());
 }
 
 void TFormSailboatDemo::SetCamera(double azimuth, double elevation, double viewAngle) {
@@ -466,7 +492,7 @@ void TFormSailboatDemo::setTerrainBitmap(bool bVisible, const QImage& aBMP) {
       if (f.node == fTerrain) f.x = 0, f.y = 0;
     SetNodePosition(fTerrain, 0, 0, 0);
   }
-  if (model) model->setProperty("visible", bVisible);
+  if (model) SetProp(model, "visible", bVisible);
 }
 
 // --- the frame
@@ -478,6 +504,12 @@ float TFormSailboatDemo::WaveHeightAt(float x, float y) {
 
 void TFormSailboatDemo::FrameTick() {
   if (!isVisible()) return;
+  // One tick per shown frame (a frame lost by the renderer is given up after a quarter second).
+  if (!fFrameShown && fSinceTick.isValid() && fSinceTick.elapsed() < 250) return;
+  fFrameShown = false;
+  fSinceTick.start();
+  QElapsedTimer spent;
+  spent.start();
   ++fFrameCount;
   Begin3DChange();
   const float a = static_cast<float>(fCap), s = static_cast<float>(fSpeed);
@@ -494,7 +526,7 @@ void TFormSailboatDemo::FrameTick() {
     if (heel > 180) heel = 360 - heel;
     const double drop = -0.2 * std::sin(heel * kPi / 180);
     if (fBoatCap) {
-      fBoatCap->setProperty("y", amp * 0.95 + drop);
+      SetProp(fBoatCap, "y", amp * 0.95 + drop);
     }
     fBoatAttitude.setX(pitch);
     SetNodeRotation(fBoatPitch, pitch * 0.6f, 0, 0);
@@ -502,13 +534,13 @@ void TFormSailboatDemo::FrameTick() {
   }
 
   // Floating things drift with the sea and bob on it; characters not fed for a while go.
-  const double t = SecondsOfDay();
+  const double t = fSecondsOfDay();
   for (TFloater& f : fFloaters) {
-    if (!f.node || !f.node->property("visible").toBool()) continue;
+    if (!f.node || !GetProp(f.node, "visible").toBool()) continue;
     const bool recent = f.timeTag > 0 && t - f.timeTag < kCharacterRecent;
     if (moveBoat) {
       if (f.timeTag > 0 && !recent && f.floats && !f.isMark) {
-        f.node->setProperty("visible", false);
+        SetProp(f.node, "visible", false);
         continue;
       }
       if (!recent) f.x -= dx, f.y -= dy;
@@ -519,11 +551,19 @@ void TFormSailboatDemo::FrameTick() {
   if (moveBoat) UpdateWake(dx, dy);
   if (fFrameCount % 100 == 0 && swClouds->isChecked()) UpdateClouds(true);
   if (swDolphin->isChecked()) AnimateWildlife();
+  // Wing beats, each bird a little out of step with the next.
+  for (size_t i = 0; i < fBirds.size(); ++i)
+    if (GetProp(fBirds[i]->parent(), "visible").toBool())
+      SetProp(fBirds[i], "flap", 26 * std::sin(fFrameCount * 0.5 + i * 1.3) + 2);
 
   fWindArrow.Render();
   if (fArrowGeom) fArrowGeom->SetPlaneMesh(fWindArrow);
   PushSeas();
+  FlushSceneChanges();
   End3DChange();
+  const double ms = spent.nsecsElapsed() / 1e6;
+  fTickMsTotal += ms;
+  fTickMsMax = std::max(fTickMsMax, ms);
 }
 
 void TFormSailboatDemo::PushSeas() {
@@ -605,19 +645,19 @@ void TFormSailboatDemo::AnimateWildlife() {
   const float f = fTimeDolphinAnim * 7 * static_cast<float>(kPi);
   if (fDolphinModel) {
     // Leaping: up and down, nose following the arc.
-    fDolphinModel->setProperty("y", 0.35f * std::sin(f) + 0.3f);
+    SetProp(fDolphinModel, "y", 0.35f * std::sin(f) + 0.3f);
     SetNodeRotation(fDolphinModel, static_cast<float>(std::cos(f) * 180 / kPi / 2), 0, 0);
   }
   if (fDolphins) {
-    const QVector3D p = fDolphins->property("scenePosition").value<QVector3D>();
-    const QVector3D local = fDolphins->property("position").value<QVector3D>();
-    const float boatY = fBoatCap ? fBoatCap->property("y").toFloat() : 0;
-    fDolphins->setProperty("position", QVector3D(local.x(), WaveHeightAt(p.x(), -p.z()) - boatY, local.z()));
+    const QVector3D p = GetProp(fDolphins, "scenePosition").value<QVector3D>();
+    const QVector3D local = GetProp(fDolphins, "position").value<QVector3D>();
+    const float boatY = fBoatCap ? GetProp(fBoatCap, "y").toFloat() : 0;
+    SetProp(fDolphins, "position", QVector3D(local.x(), WaveHeightAt(p.x(), -p.z()) - boatY, local.z()));
   }
-  if (fWhale && fWhale->property("visible").toBool() && fWhaleModel) {
+  if (fWhale && GetProp(fWhale, "visible").toBool() && fWhaleModel) {
     const float g = fTimeDolphinAnim * 3 * static_cast<float>(kPi);
-    fWhaleModel->setProperty("y", 1.2f * std::sin(g) - 0.9f);
-    const QVector3D r = fWhaleModel->property("eulerRotation").value<QVector3D>();
+    SetProp(fWhaleModel, "y", 1.2f * std::sin(g) - 0.9f);
+    const QVector3D r = GetProp(fWhaleModel, "eulerRotation").value<QVector3D>();
     SetNodeRotation(fWhaleModel, static_cast<float>(std::cos(g) * 12), r.y() + 0.3f, 0);
   }
   fTimeDolphinAnim += 0.01f;

@@ -10,7 +10,11 @@
 #include <QVector3D>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <functional>
+#include <map>
+#include <string>
+#include <QVariant>
 #include <memory>
 #include <random>
 #include <vector>
@@ -24,7 +28,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
-class QQuickWidget;
+class QQuickView;
 class QSlider;
 class QTabWidget;
 class TfmxStateBox;
@@ -96,11 +100,21 @@ class TFormSailboatDemo : public QWidget {
   // One frame of the window's own animation (the timer calls it).
   void FrameTick();
   int FrameCount() const { return fFrameCount; }
+  // Time spent in the frame ticks on the user-interface thread, for the benchmark.
+  double fTickMsTotal = 0, fTickMsMax = 0;
   int RenderedFrames() const { return fRenderedFrames; }
   double FPS() const { return fFPS; }
   int TerrainBuilds() const { return fTerrainBuilds; }
   QObject* SceneObject(const char* name) const;
-  QQuickWidget* Viewport() const { return fQuick; }
+  QQuickView* Viewport() const { return fView; }
+  // Seconds of the day (the wall clock; tests set their own).
+  std::function<double()> fSecondsOfDay;
+  bool JibShown() const;
+  QString JibTexture() const;
+  double ViewAngle() const;
+  double Azimuth() const;
+  double Elevation() const;
+  void PanBy(double dx, double dy) { ApplyPanDelta(dx, dy); }
   // The camera: azimuth relative to the boat, elevation slider, angle of view.
   void SetCamera(double azimuth, double elevation, double viewAngle);
   void SetSwitch(const char* name, bool on);
@@ -135,9 +149,15 @@ class TFormSailboatDemo : public QWidget {
   void SetNodePosition(QObject* node, float x, float h, float y);
   void SetNodeRotation(QObject* node, float rx, float ry, float rz);
   QImage BuiltInTerrainPicture() const;
+  // Scene changes wait for the next frame tick, which runs once the render thread has shown
+  // the previous frame: the user-interface thread then never waits for the renderer.
+  void SetProp(QObject* o, const char* name, const QVariant& v);
+  QVariant GetProp(QObject* o, const char* name) const;
+  void FlushSceneChanges();
 
   // Scene
-  QQuickWidget* fQuick = nullptr;
+  QQuickView* fView = nullptr;
+  QWidget* fContainer = nullptr;
   QObject* fRoot = nullptr;
   TWaveSystem fWaveSystem1, fWaveSystem2;
   std::array<TOceanSurface, 5> fSeas;  // main, top, bottom, left, right
@@ -153,6 +173,7 @@ class TFormSailboatDemo : public QWidget {
           *fJibMaterial = nullptr, *fDolphins = nullptr, *fDolphinModel = nullptr,
           *fWhale = nullptr, *fWhaleModel = nullptr, *fTerrain = nullptr,
           *fTerrainRamp = nullptr, *fCrew1 = nullptr, *fCrew2 = nullptr;
+  std::vector<QObject*> fBirds;  // their wing beat is driven by the frame tick
   std::vector<TFloater> fFloaters;  // scenery by ix 2..10, then the four marks
   struct TBubble {
     float x, y, w, d, opacity;
@@ -171,7 +192,11 @@ class TFormSailboatDemo : public QWidget {
   int fLastFPScount = 0;
   double fFPS = 0;
   int fFrameCount = 0;
-  int fRenderedFrames = 0;
+  std::atomic<int> fRenderedFrames{0};
+  std::atomic<bool> fFrameShown{true};
+  QElapsedTimer fSinceTick;
+  std::map<std::pair<QObject*, std::string>, QVariant> fPending;
+  bool fMainSailDirty = false, fJibSailDirty = false, fBirutaDirty = false;
   int fLastDistance = 0;
   QPointF fLastPanLocation;
   QPointF fMouseDragBeginPt;

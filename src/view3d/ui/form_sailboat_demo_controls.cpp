@@ -10,7 +10,7 @@
 #include <QPanGesture>
 #include <QPinchGesture>
 #include <QPushButton>
-#include <QQuickWidget>
+#include <QQuickView>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -84,19 +84,27 @@ const char* ObjectSceneName(const QString& choice) {
 void TFormSailboatDemo::BuildControls() {
   // The drawer button and the close button float over the view; the panel slides up from the
   // bottom with a half-transparent black band behind it.
-  fDrawerButton = new QPushButton(QString::fromUtf8("\u2630"), fQuick);
-  fDrawerButton->setFixedSize(36, 30);
-  fDrawerButton->move(8, 8);
-  auto* close = new QPushButton(tr("Close"), fQuick);
-  close->move(52, 8);
+  auto* bar = new QWidget(this);
+  auto* barLay = new QHBoxLayout(bar);
+  barLay->setContentsMargins(6, 4, 6, 4);
+  fDrawerButton = new QPushButton(QString::fromUtf8("\u2630"), bar);
+  fDrawerButton->setFixedSize(36, 28);
+  auto* close = new QPushButton(tr("Close"), bar);
   connect(close, &QPushButton::clicked, this, [this] {
     if (parentWidget()) parentWidget()->show();
     hide();
   });
-  fPitchLabel = new QLabel(fQuick);
-  fPitchLabel->setStyleSheet("color: white; font-weight: bold;");
-  fPitchLabel->move(140, 14);
+  fPitchLabel = new QLabel(bar);
   fPitchLabel->setMinimumWidth(80);
+  barLay->addWidget(fDrawerButton);
+  barLay->addWidget(close);
+  barLay->addWidget(new QLabel(tr("pitch"), bar));
+  barLay->addWidget(fPitchLabel);
+  barLay->addWidget(new QLabel(tr("terrain builds"), bar));
+  fBuildLabel = new QLabel(bar);
+  barLay->addWidget(fBuildLabel);
+  barLay->addStretch(1);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
 
   fPanelBackground = new QWidget(this);
   fPanelBackground->setStyleSheet("background: rgba(0, 0, 0, 128);");
@@ -146,8 +154,8 @@ void TFormSailboatDemo::BuildControls() {
   connect(swDesignCamera, &QAbstractButton::toggled, this, [this](bool on) {
     if (!fCamera) return;
     if (on) {
-      fCamera->setProperty("position", QVector3D(0, 60, 90));
-      fCamera->setProperty("eulerRotation", QVector3D(-33, 0, 0));
+      SetProp(fCamera, "position", QVector3D(0, 60, 90));
+      SetProp(fCamera, "eulerRotation", QVector3D(-33, 0, 0));
     } else {
       ApplyCamera();
     }
@@ -166,11 +174,11 @@ void TFormSailboatDemo::BuildControls() {
   tabs->addTab(vis, tr("Visibility"));
   connect(swUseRamp, &QAbstractButton::toggled, this, [this](bool on) {
     if (fTerrainRamp)
-      fTerrainRamp->setProperty("source", QUrl(on ? "qrc:/view3d/pictures/terrainRamp.png"
+      SetProp(fTerrainRamp, "source", QUrl(on ? "qrc:/view3d/pictures/terrainRamp.png"
                                                   : "qrc:/view3d/pictures/terrainPlain.png"));
   });
   connect(swClouds, &QAbstractButton::toggled, this, [this](bool on) {
-    if (QObject* c = SceneObject("GBEClouds1")) c->setProperty("visible", on);
+    if (QObject* c = SceneObject("GBEClouds1")) SetProp(c, "visible", on);
     if (on) {
       fCloudsY = std::uniform_real_distribution<float>(10, 20)(fRandom);
       UpdateClouds(false);
@@ -179,18 +187,18 @@ void TFormSailboatDemo::BuildControls() {
   tbOpacity->OnChange = [this](double v) {
     if (QObject* sea = SceneObject("OceanSurface"))
       for (QObject* m : sea->findChildren<QObject*>())
-        if (m->metaObject()->indexOfProperty("alphaMode") >= 0) m->setProperty("opacity", v);
+        if (m->metaObject()->indexOfProperty("alphaMode") >= 0) SetProp(m, "opacity", v);
   };
   connect(swDolphin, &QAbstractButton::toggled, this, [this](bool on) {
-    if (fDolphins) fDolphins->setProperty("visible", on);
+    if (fDolphins) SetProp(fDolphins, "visible", on);
     TFloater* whale = FloaterByIndex(10);
     if (whale && whale->node) {
-      whale->node->setProperty("visible", on);
+      SetProp(whale->node, "visible", on);
       if (on) whale->timeTag = 0;  // shown by the switch, not by a feed
     }
   });
   connect(swWindArrow, &QAbstractButton::toggled, this, [this](bool on) {
-    if (fWindArrowNode) fWindArrowNode->setProperty("visible", on);
+    if (fWindArrowNode) SetProp(fWindArrowNode, "visible", on);
   });
 
   // Boat
@@ -261,7 +269,7 @@ void TFormSailboatDemo::BuildControls() {
     if (QObject* sea = SceneObject("OceanSurface"))
       for (QObject* m : sea->findChildren<QObject*>())
         if (m->metaObject()->indexOfProperty("alphaMode") >= 0)
-          m->setProperty("lighting", on ? 0 : 1);
+          SetProp(m, "lighting", on ? 0 : 1);
   });
 
   // Object
@@ -281,7 +289,7 @@ void TFormSailboatDemo::BuildControls() {
   auto loadObject = [this] {
     QObject* o = SceneObject(ObjectSceneName(cbObject->currentText()));
     if (!o) return;
-    const QVector3D p = o->property("position").value<QVector3D>();
+    const QVector3D p = GetProp(o, "position").value<QVector3D>();
     fLoadingSliders = true;
     tbObjX->setValue(p.x());
     tbObjY->setValue(p.y());
@@ -293,7 +301,7 @@ void TFormSailboatDemo::BuildControls() {
     s->OnChange = [this](double) {
       if (fLoadingSliders) return;
       if (QObject* o = SceneObject(ObjectSceneName(cbObject->currentText())))
-        o->setProperty("position", QVector3D(static_cast<float>(tbObjX->value()), static_cast<float>(tbObjY->value()),
+        SetProp(o, "position", QVector3D(static_cast<float>(tbObjX->value()), static_cast<float>(tbObjY->value()),
                                              static_cast<float>(tbObjZ->value())));
     };
 
@@ -306,8 +314,8 @@ void TFormSailboatDemo::BuildControls() {
   fStateBox->SetSaveFormPosition(true);
   fStateBox->SetCompList({"tbViewAng", "tbElevation", "tbAzimuth", "tbOpacity", "swUseRamp",
                           "swClouds", "swDolphin", "swWindArrow"});
-  if (fDolphins) fDolphins->setProperty("visible", swDolphin->isChecked());
-  if (TFloater* whale = FloaterByIndex(10); whale && whale->node) whale->node->setProperty("visible", swDolphin->isChecked());
+  if (fDolphins) SetProp(fDolphins, "visible", swDolphin->isChecked());
+  if (TFloater* whale = FloaterByIndex(10); whale && whale->node) SetProp(whale->node, "visible", swDolphin->isChecked());
   ApplyCamera();
 }
 
@@ -355,7 +363,7 @@ void TFormSailboatDemo::wheelEvent(QWheelEvent* e) {
 }
 
 bool TFormSailboatDemo::eventFilter(QObject* o, QEvent* e) {
-  if (o != fQuick) return QWidget::eventFilter(o, e);
+  if (o != fView) return QWidget::eventFilter(o, e);
   switch (e->type()) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(e);
@@ -412,3 +420,16 @@ bool TFormSailboatDemo::eventFilter(QObject* o, QEvent* e) {
       return false;
   }
 }
+
+bool TFormSailboatDemo::JibShown() const {
+  return fJibModel && GetProp(fJibModel, "visible").toBool();
+}
+
+QString TFormSailboatDemo::JibTexture() const {
+  QObject* tex = SceneObject("jibTexture");
+  return tex ? GetProp(tex, "source").toUrl().fileName() : QString();
+}
+
+double TFormSailboatDemo::ViewAngle() const { return tbViewAng->value(); }
+double TFormSailboatDemo::Azimuth() const { return tbAzimuth->value(); }
+double TFormSailboatDemo::Elevation() const { return tbElevation->value(); }

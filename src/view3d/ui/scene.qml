@@ -42,11 +42,6 @@ Item {
             scale.x: -1
             Part { part: bird.kind + ".wing"; color: bird.wingTips }
         }
-        SequentialAnimation on flap {
-            loops: Animation.Infinite
-            NumberAnimation { from: -25; to: 28; duration: 380; easing.type: Easing.InOutSine }
-            NumberAnimation { from: 28; to: -25; duration: 420; easing.type: Easing.InOutSine }
-        }
     }
     component Buoy: Node {
         property color body: "#e8561e"
@@ -55,7 +50,8 @@ Item {
         Part { part: "buoy.mark"; color: "#f2c218"; roughness: 0.4 }
     }
     component Dolphin: Node {
-        Part { part: "dolphin.body"; color: "#6d7f8e"; roughness: 0.3 }
+        scale: Qt.vector3d(1.3, 1.3, 1.3)
+        Part { part: "dolphin.body"; color: "#5f7488"; roughness: 0.25 }
     }
 
     Rectangle {
@@ -131,6 +127,9 @@ Item {
         }
         component SeaTile: Model {
             property alias geomName: g.objectName
+            // The texture repeats every 10 units on every tile, so the tiles join.
+            property real repeatsU: 6
+            property real repeatsV: 6
             eulerRotation.x: -90
             pickable: false
             geometry: MeshGeometry { id: g }
@@ -140,8 +139,8 @@ Item {
                     source: "qrc:/view3d/pictures/seaPhoto.png"
                     tilingModeHorizontal: Texture.Repeat
                     tilingModeVertical: Texture.Repeat
-                    scaleU: 6
-                    scaleV: 6
+                    scaleU: repeatsU
+                    scaleV: repeatsV
                 }
                 baseColor: "#dde8ee"
                 roughness: 0.18
@@ -152,10 +151,10 @@ Item {
             }
         }
         SeaTile { objectName: "OceanSurface"; geomName: "OceanSurfaceGeom"; scale: Qt.vector3d(60, 60, 1) }
-        SeaTile { objectName: "OceanSurfaceTop"; geomName: "OceanSurfaceTopGeom"; scale: Qt.vector3d(60, 30, 1); position: Qt.vector3d(0, -0.25, -45) }
-        SeaTile { objectName: "OceanSurfaceBot"; geomName: "OceanSurfaceBotGeom"; scale: Qt.vector3d(60, 30, 1); position: Qt.vector3d(0, -0.25, 45) }
-        SeaTile { objectName: "OceanSurfaceLeft"; geomName: "OceanSurfaceLeftGeom"; scale: Qt.vector3d(30, 60, 1); position: Qt.vector3d(-45, -0.25, 0) }
-        SeaTile { objectName: "OceanSurfaceRight"; geomName: "OceanSurfaceRightGeom"; scale: Qt.vector3d(30, 60, 1); position: Qt.vector3d(45, -0.25, 0) }
+        SeaTile { objectName: "OceanSurfaceTop"; geomName: "OceanSurfaceTopGeom"; repeatsV: 3; scale: Qt.vector3d(60, 30, 1); position: Qt.vector3d(0, -0.25, -45) }
+        SeaTile { objectName: "OceanSurfaceBot"; geomName: "OceanSurfaceBotGeom"; repeatsV: 3; scale: Qt.vector3d(60, 30, 1); position: Qt.vector3d(0, -0.25, 45) }
+        SeaTile { objectName: "OceanSurfaceLeft"; geomName: "OceanSurfaceLeftGeom"; repeatsU: 3; scale: Qt.vector3d(30, 60, 1); position: Qt.vector3d(-45, -0.25, 0) }
+        SeaTile { objectName: "OceanSurfaceRight"; geomName: "OceanSurfaceRightGeom"; repeatsU: 3; scale: Qt.vector3d(30, 60, 1); position: Qt.vector3d(45, -0.25, 0) }
 
         // --- the boat: course, then heel, then pitch
         Node {
@@ -213,6 +212,7 @@ Item {
                                     source: "qrc:/view3d/pictures/sailJib3d.png"
                                 }
                                 baseColor: "#ffffff"
+                                emissiveFactor: Qt.vector3d(0.22, 0.22, 0.21)
                                 roughness: 0.8
                                 metalness: 0
                                 cullMode: Material.NoCulling
@@ -229,6 +229,7 @@ Item {
                             materials: PrincipledMaterial {
                                 baseColorMap: Texture { source: "qrc:/view3d/pictures/sailMain3d.png" }
                                 baseColor: "#ffffff"
+                                emissiveFactor: Qt.vector3d(0.22, 0.22, 0.21)
                                 roughness: 0.8
                                 metalness: 0
                                 cullMode: Material.NoCulling
@@ -282,7 +283,8 @@ Item {
             Model {
                 objectName: "WindArrow1"
                 eulerRotation.x: -90
-                scale: Qt.vector3d(1.2, 5, 1)
+                // Its ripple is a gentle one at this size.
+                scale: Qt.vector3d(1.2, 5, 0.3)
                 geometry: MeshGeometry { objectName: "WindArrowGeom" }
                 materials: PrincipledMaterial {
                     baseColor: "#ffd23a"
