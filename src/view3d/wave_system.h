@@ -23,7 +23,7 @@ class TWaveSystem {
   TWaveSystem();
 
   float fTime = 0;
-  // Waves 1 to 5 at indexes 0 to 4 (the spec's fAmplitude .. fOrigine5).
+  // Waves 1 to 5 at indexes 0 to 4.
   std::array<float, 5> fAmplitude{};
   std::array<float, 5> fLongueur{};
   std::array<float, 5> fVitesse{};

@@ -64,6 +64,8 @@ TFormSailboatDemo::TFormSailboatDemo(QWidget* parent) : QWidget(parent) {
   fTimeDolphinAnim = 0;
   fLastPanLocation = QPointF(0, 0);
   setTerrainBitmap(true, BuiltInTerrainPicture());
+  // The cloud layer starts as when its switch is turned on: low, a little above the masts.
+  fCloudsY = std::uniform_real_distribution<float>(10, 20)(fRandom);
   UpdateClouds(false);
   BuildMarks();
   fMouseDragging = false;

@@ -1,4 +1,4 @@
-// view3d_window_bench [SECONDS] [--shots DIR]: a stand-in for the main window (a widget
+// bench_view3d_window [SECONDS] [--shots DIR]: a stand-in for the main window (a widget
 // repainted from a 1 ms timer that feeds the 3D window from its paint, as the main window
 // does) runs SECONDS (5 by default) alone, then with the 3D window open and the boat on a
 // beam reach. Prints the stand-in's frame times in both runs, the 3D window's frame rate
@@ -147,9 +147,11 @@ int main(int argc, char** argv) {
       w.Viewport()->grabWindow().save(shots + "/" + name + ".png");
     };
     shot("side", 90, 4, 40);
+    w.SetSwitch("swWindArrow", false);  // it hides the boat from straight above
     shot("above", 90, 40, 22);
+    w.SetSwitch("swWindArrow", true);
     shot("turned", 215, 20, 45);
-    shot("dolphins", 20, 14, 50);
+    shot("dolphins", 55, 8, 50);
   }
   return 0;
 }
