@@ -86,31 +86,32 @@ void TModelMesh::Scale(float sx, float sy, float sz) {
     for (size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
 }
 
-void TModelMesh::RotateY(float degrees) {
-  const float a = degrees * static_cast<float>(M_PI) / 180, c = std::cos(a), s = std::sin(a);
-  for (TMeshVertex& v : vertices) {
-    const float x = v.x * c + v.z * s, z = -v.x * s + v.z * c;
-    const float nx = v.nx * c + v.nz * s, nz = -v.nx * s + v.nz * c;
-    v.x = x, v.z = z, v.nx = nx, v.nz = nz;
+namespace {
+
+// Turns every position and normal in the plane of two of their coordinates (member pointers):
+// a' = a cos - b sin, b' = a sin + b cos.
+void RotatePlane(std::vector<TMeshVertex>& vs, float degrees, float TMeshVertex::*a,
+                 float TMeshVertex::*b, float TMeshVertex::*na, float TMeshVertex::*nb) {
+  const float r = degrees * static_cast<float>(M_PI) / 180, c = std::cos(r), s = std::sin(r);
+  for (TMeshVertex& v : vs) {
+    const float x = v.*a * c - v.*b * s, y = v.*a * s + v.*b * c;
+    const float nx = v.*na * c - v.*nb * s, ny = v.*na * s + v.*nb * c;
+    v.*a = x, v.*b = y, v.*na = nx, v.*nb = ny;
   }
+}
+
+}  // namespace
+
+void TModelMesh::RotateY(float degrees) {
+  RotatePlane(vertices, -degrees, &TMeshVertex::x, &TMeshVertex::z, &TMeshVertex::nx, &TMeshVertex::nz);
 }
 
 void TModelMesh::RotateX(float degrees) {
-  const float a = degrees * static_cast<float>(M_PI) / 180, c = std::cos(a), s = std::sin(a);
-  for (TMeshVertex& v : vertices) {
-    const float y = v.y * c - v.z * s, z = v.y * s + v.z * c;
-    const float ny = v.ny * c - v.nz * s, nz = v.ny * s + v.nz * c;
-    v.y = y, v.z = z, v.ny = ny, v.nz = nz;
-  }
+  RotatePlane(vertices, degrees, &TMeshVertex::y, &TMeshVertex::z, &TMeshVertex::ny, &TMeshVertex::nz);
 }
 
 void TModelMesh::RotateZ(float degrees) {
-  const float a = degrees * static_cast<float>(M_PI) / 180, c = std::cos(a), s = std::sin(a);
-  for (TMeshVertex& v : vertices) {
-    const float x = v.x * c - v.y * s, y = v.x * s + v.y * c;
-    const float nx = v.nx * c - v.ny * s, ny = v.nx * s + v.ny * c;
-    v.x = x, v.y = y, v.nx = nx, v.ny = ny;
-  }
+  RotatePlane(vertices, degrees, &TMeshVertex::x, &TMeshVertex::y, &TMeshVertex::nx, &TMeshVertex::ny);
 }
 
 TModelMesh Loft(int rings, int ringPoints, bool closedRing,

@@ -66,3 +66,26 @@ TEST(ModelMesh, HeightmapFollowsTheGrayValues) {
   EXPECT_TRUE(HeightmapMesh(gray, 3, 3, 30, 5, 30, 5).vertices.empty());
   EXPECT_TRUE(HeightmapMesh({1, 2}, 3, 3, 30, 5, 30, 1).vertices.empty());  // short buffer
 }
+
+TEST(ModelMesh, TurnsAboutEachAxis) {
+  // A point on +x turned a quarter about y goes to -z; on +y about x goes to +z; on +x about z
+  // goes to +y. Normals turn with the positions.
+  struct Case {
+    void (TModelMesh::*turn)(float);
+    TVec3 from, to;
+  };
+  for (const Case& k : {Case{&TModelMesh::RotateY, {1, 0, 0}, {0, 0, -1}},
+                        Case{&TModelMesh::RotateX, {0, 1, 0}, {0, 0, 1}},
+                        Case{&TModelMesh::RotateZ, {1, 0, 0}, {0, 1, 0}}}) {
+    TModelMesh m;
+    TMeshVertex v;
+    v.x = k.from.x, v.y = k.from.y, v.z = k.from.z;
+    v.nx = k.from.x, v.ny = k.from.y, v.nz = k.from.z;
+    m.vertices.push_back(v);
+    (m.*k.turn)(90);
+    EXPECT_NEAR(m.vertices[0].x, k.to.x, 1e-6);
+    EXPECT_NEAR(m.vertices[0].y, k.to.y, 1e-6);
+    EXPECT_NEAR(m.vertices[0].z, k.to.z, 1e-6);
+    EXPECT_NEAR(m.vertices[0].nz, k.to.z, 1e-6);
+  }
+}
