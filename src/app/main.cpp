@@ -31,7 +31,12 @@ int main(int argc, char** argv) {
   TFormSailboatApp form(nullptr, &carta);
 #endif
 #ifdef SAIL_HAVE_VIEW3D_UI
-  form.fCreate3DWindow = [] { return std::make_unique<TView3DWindowFeed>(); };
+  form.fCreate3DWindow = [&form] {
+    return std::make_unique<TView3DWindowFeed>([&form] {
+      form.show();
+      form.raise();
+    });
+  };
 #endif
   form.show();
   return QApplication::exec();

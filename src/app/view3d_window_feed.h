@@ -1,6 +1,7 @@
 #pragma once
 // The main window's 3D feed delivered to the 3D window.
 
+#include <functional>
 #include <memory>
 
 #include "app/view3d_feed_interface.h"
@@ -8,7 +9,11 @@
 
 class TView3DWindowFeed : public I3DViewFeed {
  public:
-  TView3DWindowFeed() : fForm(std::make_unique<TFormSailboatDemo>()) {}
+  // showMainWindow: what the 3D window's "Close" calls before hiding itself.
+  explicit TView3DWindowFeed(std::function<void()> showMainWindow)
+      : fForm(std::make_unique<TFormSailboatDemo>()) {
+    fForm->OnShowMainWindow = std::move(showMainWindow);
+  }
   void Show(const QString& caption) override { fForm->Show(caption); }
   bool IsVisible() const override { return fForm->IsVisible(); }
   void Begin3DChange() override { fForm->Begin3DChange(); }

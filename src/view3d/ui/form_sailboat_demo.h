@@ -74,6 +74,9 @@ class TFormSailboatDemo : public QWidget {
   explicit TFormSailboatDemo(QWidget* parent = nullptr);
   ~TFormSailboatDemo() override;
 
+  // "Close" shows the main window through this, then hides the 3D window.
+  std::function<void()> OnShowMainWindow;
+
   // --- what the main window calls
   void Show(const QString& caption);
   bool IsVisible() const { return isVisible(); }

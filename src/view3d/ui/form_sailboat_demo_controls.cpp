@@ -91,7 +91,7 @@ void TFormSailboatDemo::BuildControls() {
   fDrawerButton->setFixedSize(36, 28);
   auto* close = new QPushButton(tr("Close"), bar);
   connect(close, &QPushButton::clicked, this, [this] {
-    if (parentWidget()) parentWidget()->show();
+    if (OnShowMainWindow) OnShowMainWindow();
     hide();
   });
   fPitchLabel = new QLabel(bar);
