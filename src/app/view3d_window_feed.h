@@ -35,6 +35,8 @@ class TView3DWindowFeed : public I3DViewFeed {
   }
   void CrewRandomPositions() override { fForm->CrewRandomPositions(); }
 
+  TFormSailboatDemo& Form() { return *fForm; }
+
  private:
   std::unique_ptr<TFormSailboatDemo> fForm;
 };

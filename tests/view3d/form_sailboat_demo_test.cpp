@@ -159,3 +159,30 @@ TEST_F(FormSailboatDemo, TerrainFromThePicture) {
   Frames(2);
   EXPECT_FALSE(w->SceneObject("heightmapTerrain")->property("visible").toBool());
 }
+
+#include "app/view3d_window_feed.h"
+
+// The main window's feed, through its interface, in the interface's argument order.
+TEST_F(FormSailboatDemo, MainWindowFeedReachesTheWindow) {
+  TView3DWindowFeed feed([] {});
+  I3DViewFeed& i = feed;
+  i.Show("TARV 3D view");
+  Pump(200);
+  EXPECT_TRUE(i.IsVisible());
+  i.Begin3DChange();
+  i.SetSailShape(0, {QPointF(0, 0), QPointF(0.05, -0.1), QPointF(0.07, -0.2)});
+  i.SetBowSail(3);
+  // Wind 14 kn from 270, rudder 5, boom -30, speed 13.5, heel 12, course 90.
+  i.SetBoatState(14, 270, 5, -30, 13.5, 12, 90);
+  i.set3DcharacterState(5, 45, 3, -4);  // the pelican at (3, -4), turned 45
+  i.End3DChange();
+  EXPECT_FALSE(feed.Form().JibShown());
+  EXPECT_EQ(feed.Form().MainSail().SubdivisionsWidth(), 2);
+  const TFloater& pelican = feed.Form().Floaters()[3];
+  EXPECT_EQ(pelican.x, 3);
+  EXPECT_EQ(pelican.y, -4);
+  // The course reached the boat: sailing east, the sea moves west under it.
+  Pump(400);
+  EXPECT_LT(feed.Form().MainSea().fVirtualSeaOrigin.x, 0);
+  EXPECT_NEAR(feed.Form().MainSea().fVirtualSeaOrigin.y, 0, 1e-3);
+}
