@@ -100,9 +100,12 @@ void TFormSailboatDemo::BuildScene() {
   fView->installEventFilter(this);
   fRoot = fView->rootObject();
   for (const QQmlError& e : fView->errors()) qWarning("3D scene: %s", qPrintable(e.toString()));
+  // Both run on the render thread; during the sync the user-interface thread is held.
+  connect(fView, &QQuickWindow::afterSynchronizing, this, [this] { fSyncedGen = fTickGen.load(); },
+          Qt::DirectConnection);
   connect(fView, &QQuickWindow::frameSwapped, this, [this] {
     ++fRenderedFrames;
-    fFrameShown = true;
+    fShownGen = fSyncedGen.load();
   }, Qt::DirectConnection);
   fContainer = QWidget::createWindowContainer(fView, this);
   fContainer->setFocusPolicy(Qt::StrongFocus);
@@ -507,8 +510,8 @@ float TFormSailboatDemo::WaveHeightAt(float x, float y) {
 void TFormSailboatDemo::FrameTick() {
   if (!isVisible()) return;
   // One tick per shown frame (a frame lost by the renderer is given up after a quarter second).
-  if (!fFrameShown && fSinceTick.isValid() && fSinceTick.elapsed() < 250) return;
-  fFrameShown = false;
+  if (fShownGen < fTickGen && fSinceTick.isValid() && fSinceTick.elapsed() < 250) return;
+  ++fTickGen;
   fSinceTick.start();
   QElapsedTimer spent;
   spent.start();

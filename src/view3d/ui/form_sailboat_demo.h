@@ -196,7 +196,10 @@ class TFormSailboatDemo : public QWidget {
   double fFPS = 0;
   int fFrameCount = 0;
   std::atomic<int> fRenderedFrames{0};
-  std::atomic<bool> fFrameShown{true};
+  // Which frame tick's changes the render thread took in its last sync, and showed: a new tick
+  // waits until its predecessor's changes are on screen, so its own sync never waits for a
+  // frame being drawn.
+  std::atomic<int> fTickGen{0}, fSyncedGen{0}, fShownGen{0};
   QElapsedTimer fSinceTick;
   std::map<std::pair<QObject*, std::string>, QVariant> fPending;
   bool fMainSailDirty = false, fJibSailDirty = false, fBirutaDirty = false;

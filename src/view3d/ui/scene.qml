@@ -69,6 +69,7 @@ Item {
         objectName: "Viewport3D1"
         anchors.fill: parent
         camera: camera1
+        renderMode: View3D.Inline
         environment: SceneEnvironment {
             backgroundMode: SceneEnvironment.Transparent
             antialiasingMode: SceneEnvironment.NoAA
