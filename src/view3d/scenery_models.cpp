@@ -379,6 +379,10 @@ const std::map<std::string, std::function<TModelMesh()>>& Builders() {
       {"barrel.body", Barrel},
       {"barrel.hoops", BarrelHoops},
       {"container.body", ContainerBody},
+      // Templates of the instanced proxies: a cloud puff (radius 1) and a wake bubble (a flat
+      // disk of radius 1); few triangles, as they are drawn by the hundred.
+      {"cloud.puff", [] { return Ellipsoid(1, 1, 1, 10, 6); }},
+      {"bubble.disk", [] { return Cylinder(1, 1, 0, 0.02f, 8); }},
       {"purpleboat.hull",
        [] {
          TModelMesh m = HullSides(0, kPi / 2);

@@ -606,8 +606,8 @@ void TFormSailboatDemo::UpdateWake(float dx, float dy) {
   for (const TBubble& b : fBubbles) {
     TInstance i;
     i.position = QVector3D(b.x, WaveHeightAt(b.x, b.y) + 0.01f, -b.y);
-    // The template is 100 units across: foam flecks a few tenths of a unit wide.
-    i.scale = QVector3D(b.w * 2 / 100, 0.0001f, b.d * 2 / 100);
+    // The template is a disk of radius 1: foam flecks a few tenths of a unit wide.
+    i.scale = QVector3D(b.w, 0.5f, b.d);
     i.color = QColor::fromRgbF(1, 1, 1, std::min(1.0f, b.opacity * 2));
     inst.push_back(i);
   }
@@ -639,8 +639,7 @@ void TFormSailboatDemo::UpdateClouds(bool step) {
   for (const TCloud& c : fClouds) {
     TInstance i;
     i.position = QVector3D(c.x, fCloudsY + c.h, -c.y);
-    i.scale = QVector3D(c.size / 50, c.size / 50 * 0.45f, c.size / 50 * 0.8f);
-    i.color = QColor::fromRgbF(1, 1, 1, 0.92f);
+    i.scale = QVector3D(c.size, c.size * 0.45f, c.size * 0.8f);
     inst.push_back(i);
   }
   fCloudTable->Changed();

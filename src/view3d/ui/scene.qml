@@ -386,7 +386,7 @@ Item {
         // --- wake bubbles and clouds: proxies of one template each
         Model {
             objectName: "diskBubble"
-            source: "#Cylinder"
+            geometry: MeshGeometry { part: "bubble.disk" }
             instancing: InstanceTable { objectName: "bubbleTable" }
             materials: PrincipledMaterial {
                 baseColor: "#ffffff"
@@ -397,13 +397,12 @@ Item {
         }
         Model {
             objectName: "GBEClouds1"
-            source: "#Sphere"
+            geometry: MeshGeometry { part: "cloud.puff" }
             instancing: InstanceTable { objectName: "cloudTable" }
             materials: PrincipledMaterial {
                 baseColor: "#ffffff"
                 roughness: 1
                 emissiveFactor: Qt.vector3d(0.35, 0.35, 0.38)
-                alphaMode: PrincipledMaterial.Blend
             }
         }
 
