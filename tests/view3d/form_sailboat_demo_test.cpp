@@ -186,3 +186,23 @@ TEST_F(FormSailboatDemo, MainWindowFeedReachesTheWindow) {
   EXPECT_LT(feed.Form().MainSea().fVirtualSeaOrigin.x, 0);
   EXPECT_NEAR(feed.Form().MainSea().fVirtualSeaOrigin.y, 0, 1e-3);
 }
+
+#include <QQuickView>
+#include <QTest>
+
+TEST_F(FormSailboatDemo, FingersTurnAndZoomTheCamera) {
+  static QPointingDevice* touch = QTest::createTouchDevice();
+  w->SetCamera(100, 35, 40);
+  QWindow* view = w->Viewport();
+  // One finger: the first event only records, the move of 50 px turns the camera by 10.
+  QTest::touchEvent(view, touch).press(0, QPoint(100, 100));
+  QTest::touchEvent(view, touch).move(0, QPoint(150, 100));
+  QTest::touchEvent(view, touch).release(0, QPoint(150, 100));
+  EXPECT_NEAR(w->Azimuth(), 110, 1e-9);
+  // Two fingers from 100 px apart to 150 px: the angle of view grows by half.
+  QTest::touchEvent(view, touch).press(0, QPoint(100, 100)).press(1, QPoint(200, 100));
+  QTest::touchEvent(view, touch).move(0, QPoint(100, 100)).move(1, QPoint(200, 100));
+  QTest::touchEvent(view, touch).move(0, QPoint(75, 100)).move(1, QPoint(225, 100));
+  QTest::touchEvent(view, touch).release(0, QPoint(75, 100)).release(1, QPoint(225, 100));
+  EXPECT_NEAR(w->ViewAngle(), 60, 1);
+}

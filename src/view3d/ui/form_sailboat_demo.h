@@ -140,6 +140,8 @@ class TFormSailboatDemo : public QWidget {
   void BindGeometries();
   void ApplyCamera();
   void ApplyPanDelta(double dx, double dy);
+  void PanStep(const QPointF& loc, bool first, bool last);
+  void ZoomStep(int distance, bool first, bool last);
   void PushSeas();
   void UpdateWake(float dx, float dy);
   void UpdateClouds(bool step);

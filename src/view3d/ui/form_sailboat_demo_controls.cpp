@@ -3,12 +3,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPanGesture>
-#include <QPinchGesture>
+#include <QTouchEvent>
 #include <QPushButton>
 #include <QQuickView>
 #include <QSlider>
@@ -357,6 +355,24 @@ void TFormSailboatDemo::ApplyPanDelta(double dx, double dy) {
                                      tbElevation->maximum()));
 }
 
+void TFormSailboatDemo::PanStep(const QPointF& loc, bool first, bool last) {
+  // The first and the last event of a pan only record where the finger is.
+  if (first || last || fLastPanLocation.isNull())
+    fLastPanLocation = loc;
+  else
+    ApplyPanDelta(loc.x() - fLastPanLocation.x(), loc.y() - fLastPanLocation.y());
+  fLastPanLocation = last ? QPointF(0, 0) : loc;
+}
+
+void TFormSailboatDemo::ZoomStep(int distance, bool first, bool last) {
+  if (!(first || last || fLastDistance == 0) && distance > 0) {
+    const double ratio = static_cast<double>(distance) / fLastDistance;
+    if (ratio > 0)
+      tbViewAng->setValue(std::clamp(tbViewAng->value() * ratio, tbViewAng->minimum(), tbViewAng->maximum()));
+  }
+  fLastDistance = last ? 0 : distance;
+}
+
 void TFormSailboatDemo::wheelEvent(QWheelEvent* e) {
   if (!fPanelBackground->isVisible()) ChangeZoom(e->angleDelta().y());
   e->accept();
@@ -385,35 +401,23 @@ bool TFormSailboatDemo::eventFilter(QObject* o, QEvent* e) {
     case QEvent::Wheel:
       wheelEvent(static_cast<QWheelEvent*>(e));
       return true;
-    case QEvent::Gesture: {
-      auto* g = static_cast<QGestureEvent*>(e);
-      if (auto* pan = static_cast<QPanGesture*>(g->gesture(Qt::PanGesture))) {
+    // Fingers on the view: one finger pans the camera, two zoom by their distance.
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+      auto* t = static_cast<QTouchEvent*>(e);
+      const bool first = e->type() == QEvent::TouchBegin, last = e->type() == QEvent::TouchEnd;
+      if (t->pointCount() == 1) {
         fGestureLabel->setText("pan");
-        const QPointF loc = pan->hotSpot();
-        if (pan->state() == Qt::GestureStarted || pan->state() == Qt::GestureFinished ||
-            fLastPanLocation.isNull()) {
-          fLastPanLocation = loc;
-        } else {
-          ApplyPanDelta(loc.x() - fLastPanLocation.x(), loc.y() - fLastPanLocation.y());
-          fLastPanLocation = loc;
-        }
-        if (pan->state() == Qt::GestureFinished) fLastPanLocation = QPointF(0, 0);
-      } else if (auto* pinch = static_cast<QPinchGesture*>(g->gesture(Qt::PinchGesture))) {
+        PanStep(t->point(0).position(), first, last);
+      } else if (t->pointCount() == 2) {
         fGestureLabel->setText("zoom");
-        const int distance = static_cast<int>(pinch->totalScaleFactor() * 1000);
-        if (pinch->state() == Qt::GestureStarted || pinch->state() == Qt::GestureFinished ||
-            fLastDistance == 0) {
-          fLastDistance = distance;
-        } else {
-          const double ratio = static_cast<double>(distance) / fLastDistance;
-          if (ratio > 0)
-            tbViewAng->setValue(std::clamp(tbViewAng->value() * ratio, tbViewAng->minimum(), tbViewAng->maximum()));
-          fLastDistance = distance;
-        }
-        if (pinch->state() == Qt::GestureFinished) fLastDistance = 0;
+        const QPointF d = t->point(0).position() - t->point(1).position();
+        ZoomStep(static_cast<int>(std::hypot(d.x(), d.y())), first, last);
       } else {
         fGestureLabel->setText("gesture?");
       }
+      e->accept();
       return true;
     }
     default:
