@@ -5,6 +5,9 @@
 
 #include "app/form_sailboat_app.h"
 #include "routing/ui/form_carta_tolvar.h"
+#ifdef SAIL_HAVE_VIEW3D_UI
+#include "app/view3d_window_feed.h"
+#endif
 #ifdef SAIL_HAVE_REGATTA_UI
 #include "regatta/ui/form_tarv_account.h"
 #include "app/main_window_regatta_host.h"
@@ -26,6 +29,14 @@ int main(int argc, char** argv) {
 #else
   // Without the regatta window the main window uses its offline stand-in.
   TFormSailboatApp form(nullptr, &carta);
+#endif
+#ifdef SAIL_HAVE_VIEW3D_UI
+  form.fCreate3DWindow = [&form] {
+    return std::make_unique<TView3DWindowFeed>([&form] {
+      form.show();
+      form.raise();
+    });
+  };
 #endif
   form.show();
   return QApplication::exec();

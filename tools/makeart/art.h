@@ -36,3 +36,5 @@ bool DrawSeaTextures(const QString& dir);
 bool DrawCharacters(const QString& dir);
 bool DrawUiPictures(const QString& dir);
 bool WriteSounds(const QString& dir);
+// The 3D view's sail cloths and terrain colours.
+bool DrawView3DTextures(const QString& dir);

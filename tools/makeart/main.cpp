@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   const QString pictures = data + "/pictures", sounds = data + "/sounds";
   QDir().mkpath(pictures);
   QDir().mkpath(sounds);
-  const bool ok = DrawSeaTextures(pictures) && DrawCharacters(pictures) &&
+  const bool ok = DrawSeaTextures(pictures) && DrawCharacters(pictures) && DrawView3DTextures(pictures) &&
                   DrawUiPictures(pictures) && WriteSounds(sounds);
   if (ok && argc == 3 && !ContactSheet(pictures, QString::fromLocal8Bit(argv[2]))) return 1;
   return ok ? 0 : 1;

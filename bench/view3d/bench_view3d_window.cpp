@@ -1,0 +1,157 @@
+// bench_view3d_window [SECONDS] [--shots DIR]: a stand-in for the main window (a widget
+// repainted from a 1 ms timer that feeds the 3D window from its paint, as the main window
+// does) runs SECONDS (5 by default) alone, then with the 3D window open and the boat on a
+// beam reach. Prints the stand-in's frame times in both runs, the 3D window's frame rate
+// (frames animated and frames rendered per second) and the time of the feed calls. With --shots, also writes pictures: the boat from the side, from above, with the
+// camera turned, and with dolphins and a buoy in view.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QQuickView>
+#include <algorithm>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "view3d/ui/form_sailboat_demo.h"
+
+namespace {
+
+// A beam reach: wind from the west, the boat heading north, heeled, sails out to starboard.
+void FeedBeamReach(TFormSailboatDemo& w, double t) {
+  w.Begin3DChange();
+  const double cap = 0;
+  std::vector<QPointF> main, jib;
+  // A cambered sail line in the boat's frame (x starboard, y forward), simulated metres x 0.06.
+  for (int i = 0; i <= 8; ++i) {
+    const double s = i / 8.0, chord = 5.0 * 0.06;
+    const double camber = 0.1 * chord * std::sin(M_PI * s);
+    const double angle = 35 * M_PI / 180;  // sheeted out 35 degrees
+    const double x = s * chord, y = camber;
+    main.emplace_back(x * std::sin(angle) + y * std::cos(angle), -(x * std::cos(angle) - y * std::sin(angle)));
+  }
+  for (int i = 0; i <= 8; ++i) {
+    const double s = i / 8.0, chord = 4.0 * 0.06;
+    const double camber = 0.12 * chord * std::sin(M_PI * s);
+    const double angle = 25 * M_PI / 180;
+    const double x = s * chord, y = camber;
+    jib.emplace_back(x * std::sin(angle) + y * std::cos(angle), -(x * std::cos(angle) - y * std::sin(angle)));
+  }
+  w.SetSailShape(0, main);
+  w.SetSailShape(1, jib);
+  w.SetBowSail(0);
+  w.SetBoatState(cap, 14 + 2 * std::sin(t), 3.0 * 4.5, -35, 3, 270, 14);
+  w.set3dMarks(1, 7, 9);
+  w.set3DcharacterState(4, -6, 8, 30);   // the man on a buoy
+  w.set3DcharacterState(2, 5, 12, 10);    // white birds
+  w.set3DcharacterState(8, 30, 40, 0);    // the rock with its lighthouse
+  w.set3DcharacterState(9, -3, -6, 0);    // a barrel
+  w.End3DChange();
+}
+
+// The main window's frame clock: a 1 ms timer invalidates, each paint is one frame.
+class TMainStandIn : public QWidget {
+ public:
+  explicit TMainStandIn(std::function<void()> onPaint) : fOnPaint(std::move(onPaint)) {
+    connect(&fClock, &QTimer::timeout, this, [this] { update(); });
+    fClock.start(1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(20, 60, 90));
+    fOnPaint();
+  }
+
+ private:
+  std::function<void()> fOnPaint;
+  QTimer fClock;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  double seconds = 5;
+  QString shots;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = argv[i];
+    if (a == "--shots" && i + 1 < argc) shots = argv[++i];
+    else seconds = a.toDouble();
+  }
+  TFormSailboatDemo w;
+  w.resize(1000, 700);
+  QElapsedTimer clock;
+  clock.start();
+  double feedMs = 0, feedMax = 0;
+  int feeds = 0;
+  std::vector<double> frames;  // the stand-in's frame intervals, ms
+  QElapsedTimer lastPaint;
+  TMainStandIn main([&] {
+    if (lastPaint.isValid()) frames.push_back(lastPaint.nsecsElapsed() / 1e6);
+    lastPaint.start();
+    if (!w.IsVisible()) return;
+    QElapsedTimer t;
+    t.start();
+    FeedBeamReach(w, clock.elapsed() / 1000.0);
+    const double ms = t.nsecsElapsed() / 1e6;
+    feedMs += ms;
+    feedMax = std::max(feedMax, ms);
+    ++feeds;
+  });
+  main.resize(400, 300);
+  main.show();
+  auto runFor = [&](double secs) {
+    QElapsedTimer r;
+    r.start();
+    while (r.elapsed() < secs * 1000) app.processEvents(QEventLoop::AllEvents, 5);
+  };
+  auto report = [&](const char* what) {
+    std::vector<double> f = frames;
+    std::sort(f.begin(), f.end());
+    double sum = 0;
+    for (double x : f) sum += x;
+    if (f.empty()) return;
+    std::printf("main window stand-in, %s: %zu frames, mean %.2f ms, median %.2f ms, 95%% %.2f ms, max %.2f ms\n",
+                what, f.size(), sum / f.size(), f[f.size() / 2], f[f.size() * 95 / 100], f.back());
+  };
+  runFor(1);
+  frames.clear();
+  runFor(seconds);
+  report("3D window closed");
+  w.Show("3D view");
+  runFor(1.5);
+  frames.clear();
+  const int f0 = w.FrameCount(), r0 = w.RenderedFrames();
+  QElapsedTimer run;
+  run.start();
+  runFor(seconds);
+  const double s = run.elapsed() / 1000.0;
+  report("3D window open");
+  std::printf("3D window: frames animated per second %.1f, frames rendered per second %.1f\n",
+              (w.FrameCount() - f0) / s, (w.RenderedFrames() - r0) / s);
+  std::printf("3D frame tick: %.2f ms mean, %.2f ms max\n", w.fTickMsTotal / std::max(1, w.FrameCount()), w.fTickMsMax);
+  std::printf("feed calls: %.3f ms mean, %.3f ms max over %d calls\n", feedMs / std::max(1, feeds),
+              feedMax, feeds);
+  if (!shots.isEmpty()) {
+    QDir().mkpath(shots);
+    auto shot = [&](const char* name, double az, double el, double fov) {
+      w.SetCamera(az, el, fov);
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < 600) app.processEvents(QEventLoop::AllEvents, 20);
+      w.Viewport()->grabWindow().save(shots + "/" + name + ".png");
+    };
+    shot("side", 90, 4, 40);
+    w.SetSwitch("swWindArrow", false);  // it hides the boat from straight above
+    shot("above", 90, 40, 22);
+    w.SetSwitch("swWindArrow", true);
+    shot("turned", 215, 20, 45);
+    shot("dolphins", 55, 8, 50);
+  }
+  return 0;
+}

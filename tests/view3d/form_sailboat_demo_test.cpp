@@ -1,0 +1,208 @@
+// The 3D window under a display (xvfb-run): the feed operations and the per-frame animation.
+#include "view3d/ui/form_sailboat_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+
+class FormSailboatDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
+    static QTemporaryDir data;
+    qputenv("TARV_DATA_DIR", data.path().toUtf8());
+    static int argc = 1;
+    static char name[] = "view3d_window_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    if (!QApplication::instance()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    w = std::make_unique<TFormSailboatDemo>();
+    w->fSecondsOfDay = [this] { return now; };
+    w->Show("3D");
+    Pump(300);
+  }
+  void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  // Runs frame ticks until n more have been animated (or 10 s passed).
+  void Frames(int n) {
+    const int target = w->FrameCount() + n;
+    QElapsedTimer t;
+    t.start();
+    while (w->FrameCount() < target && t.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  std::unique_ptr<TFormSailboatDemo> w;
+  double now = 1000;
+};
+
+}  // namespace
+
+TEST_F(FormSailboatDemo, SailShapesFromTheFeed) {
+  const std::vector<TMeshVertex> before = w->MainSail().Vertices();
+  w->SetSailShape(0, {QPointF(0.1, -0.1)});  // one point: nothing changes
+  ASSERT_EQ(w->MainSail().Vertices().size(), before.size());
+  EXPECT_EQ(w->MainSail().Front(3, 4).x, before[w->MainSail().Index(3, 4)].x);
+  std::vector<QPointF> nine;
+  for (int i = 0; i < 9; ++i) nine.emplace_back(0.01 * i, -0.03 * i);
+  w->SetSailShape(0, nine);
+  EXPECT_EQ(w->MainSail().SubdivisionsWidth(), 8);
+  // At the foot the main's section is the line itself (x along the boom, z across).
+  EXPECT_NEAR(w->MainSail().Front(8, 0).x, 0.24f, 1e-5);
+  EXPECT_NEAR(w->MainSail().Front(8, 0).z, -0.08f, 1e-5);
+  w->SetSailShape(1, {QPointF(0, 0), QPointF(0.05, -0.2), QPointF(0.06, -0.3)});
+  EXPECT_EQ(w->JibSail().SubdivisionsWidth(), 2);
+  w->SetSailShape(7, nine);  // no such sail
+}
+
+TEST_F(FormSailboatDemo, BowSailKinds) {
+  EXPECT_TRUE(w->JibShown());
+  w->SetBowSail(3);
+  EXPECT_FALSE(w->JibShown());
+  w->SetBowSail(2);
+  EXPECT_TRUE(w->JibShown());
+  EXPECT_EQ(w->JibTexture(), "sailSpinnaker3d.png");
+  w->SetBowSail(3);
+  w->SetBowSail(0);
+  EXPECT_TRUE(w->JibShown());
+  EXPECT_EQ(w->JibTexture(), "sailJib3d.png");
+}
+
+TEST_F(FormSailboatDemo, CharactersAndMarks) {
+  const auto floaters = w->Floaters();
+  // Index 1 and 11 are no characters; marks 0 and 5 do not exist.
+  w->set3DcharacterState(1, 3, 4, 0);
+  w->set3DcharacterState(11, 3, 4, 0);
+  w->set3dMarks(0, 3, 4);
+  w->set3dMarks(5, 3, 4);
+  for (size_t i = 0; i < floaters.size(); ++i) {
+    EXPECT_EQ(w->Floaters()[i].x, floaters[i].x);
+    EXPECT_EQ(w->Floaters()[i].timeTag, floaters[i].timeTag);
+  }
+  w->set3dMarks(2, 7, -3);
+  const TFloater& mark = w->Floaters()[w->Floaters().size() - 3];
+  EXPECT_EQ(mark.x, 7);
+  EXPECT_EQ(mark.y, -3);
+
+  // The container (7) fed now, then not for ten seconds: hidden on the next frame.
+  w->set3DcharacterState(7, 5, 6, 45);
+  const TFloater& container = w->Floaters()[5];
+  EXPECT_EQ(container.timeTag, now);
+  Frames(2);
+  EXPECT_TRUE(container.node->property("visible").toBool());
+  EXPECT_NEAR(container.x, 5, 1e-6);  // recent: stays where the feed put it
+  now += 11;
+  Frames(2);
+  EXPECT_FALSE(container.node->property("visible").toBool());
+  // The rock is never hidden for want of a feed.
+  w->set3DcharacterState(8, 20, 20, 0);
+  now += 30;
+  Frames(2);
+  EXPECT_TRUE(w->Floaters()[6].node->property("visible").toBool());
+}
+
+TEST_F(FormSailboatDemo, MoveBoatOffStopsTheSea) {
+  w->SetBoatState(90, 10, 20, -30, 5, 270, 15);
+  Frames(10);
+  EXPECT_LT(w->MainSea().fVirtualSeaOrigin.x, 0);  // sailing east: the sea went west
+  EXPECT_GT(w->BubbleCount(), 0u);
+  w->SetMoveBoat(false);
+  Frames(2);
+  const TVec3 origin = w->MainSea().fVirtualSeaOrigin;
+  const size_t bubbles = w->BubbleCount();
+  const float barrelX = w->Floaters()[7].x;
+  Frames(15);
+  EXPECT_EQ(w->MainSea().fVirtualSeaOrigin.x, origin.x);
+  EXPECT_EQ(w->MainSea().fVirtualSeaOrigin.y, origin.y);
+  EXPECT_EQ(w->BubbleCount(), bubbles);
+  EXPECT_EQ(w->Floaters()[7].x, barrelX);
+  // The waves still run: the wave clock advanced.
+  EXPECT_GT(w->WaveSystem1().fTime, 0);
+}
+
+TEST_F(FormSailboatDemo, CameraControls) {
+  EXPECT_NEAR(TFormSailboatDemo::CameraHeight(0), -1.23, 0.01);
+  EXPECT_NEAR(TFormSailboatDemo::CameraHeight(100), 997.2, 0.5);
+  w->SetCamera(350, 35, 35);
+  w->PanBy(100, 0);  // 350 + 20 - 360
+  EXPECT_NEAR(w->Azimuth(), 10, 1e-9);
+  w->PanBy(0, 50);  // elevation x 1.5
+  EXPECT_NEAR(w->Elevation(), 52, 1);
+  w->PanBy(0, 500);
+  EXPECT_EQ(w->Elevation(), 100);  // limited to the slider
+  w->ChangeZoom(1000);
+  EXPECT_EQ(w->ViewAngle(), 25);
+  w->ChangeZoom(-100000);
+  EXPECT_EQ(w->ViewAngle(), 90);
+}
+
+TEST_F(FormSailboatDemo, TerrainFromThePicture) {
+  const int builds = w->TerrainBuilds();
+  QImage land(64, 64, QImage::Format_RGB32);
+  land.fill(Qt::black);
+  for (int y = 20; y < 40; ++y)
+    for (int x = 20; x < 40; ++x) land.setPixel(x, y, qRgb(255, 255, 255));
+  w->setTerrainBitmap(true, land);
+  EXPECT_EQ(w->TerrainBuilds(), builds + 1);
+  w->setTerrainBitmap(true, QImage());  // a failed build changes nothing
+  EXPECT_EQ(w->TerrainBuilds(), builds + 1);
+  w->setTerrainBitmap(false, QImage());
+  Frames(2);
+  EXPECT_FALSE(w->SceneObject("heightmapTerrain")->property("visible").toBool());
+}
+
+#include "app/view3d_window_feed.h"
+
+// The main window's feed, through its interface, in the interface's argument order.
+TEST_F(FormSailboatDemo, MainWindowFeedReachesTheWindow) {
+  TView3DWindowFeed feed([] {});
+  I3DViewFeed& i = feed;
+  i.Show("TARV 3D view");
+  Pump(200);
+  EXPECT_TRUE(i.IsVisible());
+  i.Begin3DChange();
+  i.SetSailShape(0, {QPointF(0, 0), QPointF(0.05, -0.1), QPointF(0.07, -0.2)});
+  i.SetBowSail(3);
+  // Wind 14 kn from 270, rudder 5, boom -30, speed 13.5, heel 12, course 90.
+  i.SetBoatState(14, 270, 5, -30, 13.5, 12, 90);
+  i.set3DcharacterState(5, 45, 3, -4);  // the pelican at (3, -4), turned 45
+  i.End3DChange();
+  EXPECT_FALSE(feed.Form().JibShown());
+  EXPECT_EQ(feed.Form().MainSail().SubdivisionsWidth(), 2);
+  const TFloater& pelican = feed.Form().Floaters()[3];
+  EXPECT_EQ(pelican.x, 3);
+  EXPECT_EQ(pelican.y, -4);
+  // The course reached the boat: sailing east, the sea moves west under it.
+  Pump(400);
+  EXPECT_LT(feed.Form().MainSea().fVirtualSeaOrigin.x, 0);
+  EXPECT_NEAR(feed.Form().MainSea().fVirtualSeaOrigin.y, 0, 1e-3);
+}
+
+#include <QQuickView>
+#include <QTest>
+
+TEST_F(FormSailboatDemo, FingersTurnAndZoomTheCamera) {
+  static QPointingDevice* touch = QTest::createTouchDevice();
+  w->SetCamera(100, 35, 40);
+  QWindow* view = w->Viewport();
+  // One finger: the first event only records, the move of 50 px turns the camera by 10.
+  QTest::touchEvent(view, touch).press(0, QPoint(100, 100));
+  QTest::touchEvent(view, touch).move(0, QPoint(150, 100));
+  QTest::touchEvent(view, touch).release(0, QPoint(150, 100));
+  EXPECT_NEAR(w->Azimuth(), 110, 1e-9);
+  // Two fingers from 100 px apart to 150 px: the angle of view grows by half.
+  QTest::touchEvent(view, touch).press(0, QPoint(100, 100)).press(1, QPoint(200, 100));
+  QTest::touchEvent(view, touch).move(0, QPoint(100, 100)).move(1, QPoint(200, 100));
+  QTest::touchEvent(view, touch).move(0, QPoint(75, 100)).move(1, QPoint(225, 100));
+  QTest::touchEvent(view, touch).release(0, QPoint(75, 100)).release(1, QPoint(225, 100));
+  EXPECT_NEAR(w->ViewAngle(), 60, 1);
+}
