@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -38,6 +39,16 @@ THttpFront::THttpFront(TRegattaService& service, const TFrontConfig& config)
 
 THttpFront::~THttpFront() { Stop(); }
 
+std::string THttpFront::ClientAddress(const httplib::Request& req) const {
+  // Behind a proxy of our own every request comes from the proxy: its X-Real-IP names the client.
+  const auto& trusted = fConfig.fTrustedProxies;
+  if (std::find(trusted.begin(), trusted.end(), req.remote_addr) != trusted.end()) {
+    const std::string real = req.get_header_value("X-Real-IP");
+    if (!real.empty() && real.size() <= 64) return real;
+  }
+  return req.remote_addr;
+}
+
 void THttpFront::Route(httplib::Server& server) {
   auto regatta = [this](const httplib::Request& req, httplib::Response& res) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -46,8 +57,9 @@ void THttpFront::Route(httplib::Server& server) {
     // The raw query as sent: the request digest covers its exact text.
     const size_t q = req.target.find('?');
     const std::string raw = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-    THttpAnswer a = fService.Handle(path, raw);
+    THttpAnswer a = fService.Handle(path, raw, ClientAddress(req));
     res.status = a.fStatus;
+    if (a.fRetryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(a.fRetryAfterSeconds));
     res.set_content(a.fBody, a.fContentType.c_str());
     if (fConfig.fLog) {
       const double ms =
@@ -114,6 +126,10 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   httplib::Server* raw = server.get();
   fServers.push_back(std::move(server));
   fThreads.emplace_back([raw] { raw->listen_after_bind(); });
+  // A stop before the listener runs would be lost (and Stop would wait for ever).
+  for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return bound;
 }
 

@@ -4,7 +4,9 @@
 //               --cert FILE --key FILE] [--public-host localhost] [--client-settings FILE]...
 //               [--coast-dir DIR] [--grib-dir DIR] [--ports FILE] [--threads N]
 //               [--pbkdf2-iterations N]
-//               [--session-hours H] [--race-minutes M] [--max-speed-kn K] [--http-scheme]
+//               [--session-hours H] [--race-minutes M] [--max-speed-kn K]
+//               [--auth-per-minute N] [--wind-grids-per-minute N] [--trusted-proxy ADDR]...
+//               [--max-connections-per-address N] [--head-timeout S] [--http-scheme]
 //
 // Prints "http port N" (and "https port N") once it listens, then one log line per request on
 // standard error. SIGINT or SIGTERM stop it; every answered report is already on disk.
@@ -12,6 +14,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +42,9 @@ void Usage() {
                "[--client-settings FILE] [--ca-cert FILE] [--coast-dir DIR] [--grib-dir DIR] "
                "[--ports FILE] "
                "[--threads N] [--pbkdf2-iterations N] [--session-hours H] [--race-minutes M] "
-               "[--max-speed-kn K] [--http-scheme]\n";
+               "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
+               "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
+               "[--http-scheme]\n";
 }
 
 std::mutex gLogMutex;
@@ -79,6 +84,20 @@ int main(int argc, char** argv) {
       {"--session-hours", [&](const std::string& v) { config.fSessionHours = std::stod(v); }},
       {"--race-minutes", [&](const std::string& v) { config.fRaceMinutes = std::stod(v); }},
       {"--max-speed-kn", [&](const std::string& v) { config.fMaxSpeedKn = std::stod(v); }},
+      {"--auth-per-minute",
+       [&](const std::string& v) {
+         const double n = std::stod(v);
+         config.fAuthPerAddress = {std::max(1.0, n), n};
+       }},
+      {"--wind-grids-per-minute",
+       [&](const std::string& v) {
+         const double n = std::stod(v);
+         config.fWindGridsPerAddress = {std::max(1.0, n / 2), n};
+       }},
+      {"--trusted-proxy", [&](const std::string& v) { front.fTrustedProxies.push_back(v); }},
+      {"--max-connections-per-address",
+       [&](const std::string& v) { front.fMaxConnectionsPerAddress = std::stoi(v); }},
+      {"--head-timeout", [&](const std::string& v) { front.fHeadTimeoutSeconds = std::stod(v); }},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -16,6 +16,19 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(fPath, ec);
 }
 
+TServiceConfig ServerTest::TestConfig() {
+  TServiceConfig config;
+  config.fPasswordIterations = 1000;  // fast tests; the server's default is 100000
+  config.fRaceMinutes = 600;
+  // Every test client is one address sending far faster than a player: the throttles are
+  // tested on their own, with the server's defaults.
+  const TRateLimit unlimited{1e6, 1e6};
+  config.fLoginFailuresPerBoat = unlimited;
+  config.fAuthPerAddress = unlimited;
+  config.fWindGridsPerAddress = unlimited;
+  return config;
+}
+
 TTARVKeyPair ServerTest::sKey;
 TRegattaSettings ServerTest::sSettings;
 
@@ -44,11 +57,8 @@ void ServerTest::StartServer(const std::string& coastDir) {
   fStore = std::make_unique<TSqliteStore>((fDir.fPath / "tarv.db").string());
   fLand = std::make_unique<TLandChecker>();
   if (!coastDir.empty() && fLand->StartLoading(coastDir)) fLand->WaitLoaded();
-  TServiceConfig config;
-  config.fPasswordIterations = 1000;  // fast tests; the server's default is 100000
-  config.fRaceMinutes = 600;
   fService =
-      std::make_unique<TRegattaService>(sSettings, sKey, *fStore, fWind, fLand.get(), config);
+      std::make_unique<TRegattaService>(sSettings, sKey, *fStore, fWind, fLand.get(), fConfig);
   fService->LoadPorts(std::string(SAIL_DATA_DIR) + "/ports.txt");
   TFrontConfig front;
   front.fThreads = 16;

@@ -65,10 +65,14 @@ class ServerTest : public ::testing::Test {
   TNameValueAnswer PutPoint(const TTARVSession& s, const std::string& boat, double lat, double lon,
                             float sog = 6, float cog = 90);
 
+  // The service settings of the tests: fast password hashing, no throttles.
+  static TServiceConfig TestConfig();
+
   static TTARVKeyPair sKey;
   static TRegattaSettings sSettings;
 
   TTempDir fDir;
+  TServiceConfig fConfig = TestConfig();  // what StartServer gives the service
   TManualClock fClock{45000.5};
   std::unique_ptr<TScopedClock> fClockScope;
   TSyntheticWindModel fWind;
