@@ -11,6 +11,7 @@
 
 #include "server/control_chars.h"
 #include "server/regatta_service.h"
+#include "server/tls_policy.h"
 #include "server/venue_catalog.h"
 #include "util/clock.h"
 #include "util/markup_escape.h"
@@ -139,7 +140,9 @@ int THttpFront::StartHttp(const std::string& host, int port) {
 
 int THttpFront::StartHttps(const std::string& host, int port, const std::string& certFile,
                            const std::string& keyFile) {
-  return Start(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str()), host, port);
+  auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+  if (!server->is_valid() || !ApplyTlsPolicy(server->ssl_context())) return -1;
+  return Start(std::move(server), host, port);
 }
 
 void THttpFront::Stop() {
