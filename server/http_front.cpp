@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "server/connection_guard.h"
 #include "server/control_chars.h"
 #include "server/regatta_service.h"
 #include "server/tls_policy.h"
@@ -36,7 +37,13 @@ const char kPrivacy[] =
 }  // namespace
 
 THttpFront::THttpFront(TRegattaService& service, const TFrontConfig& config)
-    : fService(service), fConfig(config) {}
+    : fService(service), fConfig(config) {
+  TConnectionGuardConfig guard;
+  guard.fHeadTimeoutSeconds = config.fHeadTimeoutSeconds;
+  guard.fMaxPerAddress = config.fMaxConnectionsPerAddress;
+  guard.fExempt = config.fTrustedProxies;
+  fGuard = std::make_unique<TConnectionGuard>(guard);
+}
 
 THttpFront::~THttpFront() { Stop(); }
 
@@ -111,6 +118,14 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   server->set_keep_alive_max_count(1000);
   server->set_read_timeout(10, 0);
   server->set_payload_max_length(64 * 1024);
+  // The guard's view of each connection: busy from a complete head to its answer.
+  server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    fGuard->HeadReceived(req.remote_addr, req.remote_port);
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    fGuard->Answered(req.remote_addr, req.remote_port);
+  });
   // The library listens with a backlog of 5; the socket is captured here and listened on again
   // with a real backlog once bound.
   auto fd = std::make_shared<int>(-1);
@@ -124,6 +139,7 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
       port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
   if (bound < 0) return -1;
   if (*fd >= 0) ::listen(*fd, fConfig.fBacklog);
+  if (fConfig.fHeadTimeoutSeconds > 0 || fConfig.fMaxConnectionsPerAddress > 0) fGuard->Watch(bound);
   httplib::Server* raw = server.get();
   fServers.push_back(std::move(server));
   fThreads.emplace_back([raw] { raw->listen_after_bind(); });
@@ -146,6 +162,7 @@ int THttpFront::StartHttps(const std::string& host, int port, const std::string&
 }
 
 void THttpFront::Stop() {
+  fGuard->Stop();
   for (auto& s : fServers) s->stop();
   for (auto& t : fThreads) {
     if (t.joinable()) t.join();

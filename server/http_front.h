@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+class TConnectionGuard;
 class TRegattaService;
 namespace httplib {
 class Server;
@@ -58,6 +59,7 @@ class THttpFront {
   TFrontConfig fConfig;
   std::vector<std::unique_ptr<httplib::Server>> fServers;
   std::vector<std::thread> fThreads;
+  std::unique_ptr<TConnectionGuard> fGuard;
 };
 
 // The https prefix of every request.
