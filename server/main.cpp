@@ -38,7 +38,7 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: tarv-server --data-dir DIR [--listen ADDR] [--http-port N] "
-               "[--https-port N --cert FILE --key FILE] [--public-host NAME] "
+               "[--https-port N --cert FILE --key FILE] [--public-https-port N] [--public-host NAME] "
                "[--client-settings FILE] [--ca-cert FILE] [--coast-dir DIR] [--grib-dir DIR] "
                "[--ports FILE] "
                "[--threads N] [--pbkdf2-iterations N] [--session-hours H] [--race-minutes M] "
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   TServiceConfig config;
   TFrontConfig front;
   std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir;
-  int httpsPort = 0;
+  int httpsPort = 0, publicHttpsPort = 0;
   bool httpScheme = false;
   // Options taking a value, and what each sets.
   using TSetter = std::function<void(const std::string&)>;
@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
       {"--listen", [&](const std::string& v) { listen = v; }},
       {"--http-port", [&](const std::string& v) { setup.fHttpPort = std::stoi(v); }},
       {"--https-port", [&](const std::string& v) { httpsPort = std::stoi(v); }},
+      // The https port clients are told when a proxy (nginx) terminates TLS for this server.
+      {"--public-https-port", [&](const std::string& v) { publicHttpsPort = std::stoi(v); }},
       {"--cert", [&](const std::string& v) { cert = v; }},
       {"--key", [&](const std::string& v) { key = v; }},
       {"--public-host", [&](const std::string& v) { setup.fPublicHost = v; }},
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // every thread started below inherits it
 
   try {
-    setup.fHttpsPort = httpsPort;
+    setup.fHttpsPort = publicHttpsPort > 0 ? publicHttpsPort : httpsPort;
     setup.fClientUsesHttps = !httpScheme;
     TSyntheticWindModel synthetic;
     std::unique_ptr<TGribWindSource> grib;

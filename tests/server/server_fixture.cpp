@@ -29,6 +29,17 @@ TServiceConfig ServerTest::TestConfig() {
   return config;
 }
 
+std::pair<std::string, std::string> ServerTest::MakeCertificate() {
+  const std::string cert = (fDir.fPath / "cert.pem").string();
+  const std::string key = (fDir.fPath / "key.pem").string();
+  const std::string cmd =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+      "-addext subjectAltName=DNS:localhost -keyout '" +
+      key + "' -out '" + cert + "' 2>/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return {cert, key};
+}
+
 TTARVKeyPair ServerTest::sKey;
 TRegattaSettings ServerTest::sSettings;
 

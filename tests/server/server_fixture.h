@@ -65,6 +65,9 @@ class ServerTest : public ::testing::Test {
   TNameValueAnswer PutPoint(const TTARVSession& s, const std::string& boat, double lat, double lon,
                             float sog = 6, float cog = 90);
 
+  // A self-signed certificate for localhost in the test folder: {certificate, key} files.
+  std::pair<std::string, std::string> MakeCertificate();
+
   // The service settings of the tests: fast password hashing, no throttles.
   static TServiceConfig TestConfig();
 
