@@ -49,8 +49,10 @@ void Usage() {
 
 std::mutex gLogMutex;
 void Log(const std::string& line) {
+  // One write per line: standard error is unbuffered, and every request logs.
+  const std::string text = FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) + "Z " + line + "\n";
   std::lock_guard<std::mutex> lock(gLogMutex);
-  std::cerr << FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) << "Z " << line << "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace

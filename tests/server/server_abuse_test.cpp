@@ -147,13 +147,10 @@ TEST_F(ThrottleTest, BehindATrustedProxyTheRealAddressCounts) {
   }
   EXPECT_EQ(GetFrom("198.51.100.99", "/getwindgrid.cgi?lat=1&lon=1").fStatus, 429);
   // Trusting the loopback proxy, each real address has its own grids.
-  fFront->Stop();
   TFrontConfig front;
   front.fThreads = 8;
   front.fTrustedProxies = {"127.0.0.1"};
-  fFront = std::make_unique<THttpFront>(*fService, front);
-  fPort = fFront->StartHttp("127.0.0.1", 0);
-  ASSERT_GT(fPort, 0);
+  RestartFront(front);
   EXPECT_EQ(GetFrom("198.51.100.1", "/getwindgrid.cgi?lat=1&lon=1").fStatus, 200);
   for (int i = 0; i < 10; ++i) GetFrom("198.51.100.2", "/getwindgrid.cgi?lat=1&lon=1");
   const THttpResult late = GetFrom("198.51.100.2", "/getwindgrid.cgi?lat=1&lon=1");

@@ -73,6 +73,11 @@ void ServerTest::StartServer(const std::string& coastDir) {
   fService->LoadPorts(std::string(SAIL_DATA_DIR) + "/ports.txt");
   TFrontConfig front;
   front.fThreads = 16;
+  RestartFront(front);
+}
+
+void ServerTest::RestartFront(TFrontConfig front) {
+  if (fFront) fFront->Stop();
   front.fLog = [this](const std::string& line) {
     std::lock_guard<std::mutex> lock(fLogMutex);
     fLogLines.push_back(line);

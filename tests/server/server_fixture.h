@@ -46,6 +46,8 @@ class ServerTest : public ::testing::Test {
   // has coastline files.
   void StartServer(const std::string& coastDir = "");
   void StopServer();
+  // Replaces the HTTP listener with one of these settings (the log still comes to fLogLines).
+  void RestartFront(TFrontConfig front);
 
   // GET of a request built by the protocol library (its URL minus the base).
   THttpResult Send(const TRegattaRequest& req);

@@ -55,17 +55,11 @@ class NginxTest : public ServerTest {
     if (access(kNginx, X_OK) != 0) GTEST_SKIP() << "nginx is not installed";
     ServerTest::SetUp();
     // The regatta server trusts the proxy on loopback for the client's address.
-    fFront->Stop();
     TFrontConfig front;
     front.fThreads = 16;
     front.fTrustedProxies = {"127.0.0.1"};
-    front.fLog = [this](const std::string& line) {
-      std::lock_guard<std::mutex> lock(fLogMutex);
-      fLogLines.push_back(line);
-    };
-    fFront = std::make_unique<THttpFront>(*fService, front);
-    fPort = fFront->StartHttp("127.0.0.1", 0);
-    ASSERT_GT(fPort, 0);
+    RestartFront(front);
+    if (HasFatalFailure()) return;
 
     std::tie(fCert, fKey) = MakeCertificate();
     std::ifstream in(std::string(TARV_SOURCE_DIR) + "/deploy/nginx/tarv-server.conf");

@@ -45,14 +45,11 @@ class SlowClientTest : public ServerTest {
  protected:
   // A front of four workers with a one-second head deadline and a cap of four per address.
   void Restart(double headTimeout, int cap) {
-    fFront->Stop();
     TFrontConfig front;
     front.fThreads = 4;
     front.fHeadTimeoutSeconds = headTimeout;
     front.fMaxConnectionsPerAddress = cap;
-    fFront = std::make_unique<THttpFront>(*fService, front);
-    fPort = fFront->StartHttp("127.0.0.1", 0);
-    ASSERT_GT(fPort, 0);
+    RestartFront(front);
   }
 };
 
