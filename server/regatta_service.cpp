@@ -1,12 +1,15 @@
 #include "server/regatta_service.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
 #include <fstream>
 #include <random>
 
 #include "regatta/tarv_answers.h"
 #include "regatta/url_encoding.h"
+#include "server/control_chars.h"
 #include "server/land_checker.h"
 #include "server/password_hash.h"
 #include "server/wind_grid.h"
@@ -26,8 +29,9 @@ constexpr size_t kClientTokenLength = 10;
 
 THttpAnswer Error(TErrorId id, const std::string& emsg, const std::string& log) {
   THttpAnswer a;
-  a.fBody = JoinAnswerLines(
-      {"st=error", "errorid=" + std::to_string(static_cast<int>(id)), "emsg=" + emsg});
+  // The message may echo what the request sent (a venue name): never a line break of its own.
+  a.fBody = JoinAnswerLines({"st=error", "errorid=" + std::to_string(static_cast<int>(id)),
+                             "emsg=" + EscapeControlChars(emsg)});
   a.fLog = log + ": " + emsg;
   return a;
 }
@@ -45,6 +49,15 @@ THttpAnswer BadRequest(const std::string& what) {
 }
 
 THttpAnswer InvalidKey(const std::string& what) { return Error(eiInvalidKey, "invalid key", what); }
+
+// The answer of a throttled request: it says so, and when to try again.
+THttpAnswer Throttled(const std::string& what, int retrySeconds) {
+  THttpAnswer a = Error(eiThrottled,
+                        "too many attempts, try again in " + std::to_string(retrySeconds) + " s",
+                        what + " throttled");
+  a.fRetryAfterSeconds = std::max(1, retrySeconds);
+  return a;
+}
 
 std::string F(double v, int decimals) { return FormatFloat(v, decimals); }
 
@@ -118,6 +131,9 @@ bool NextCodePoint(const std::string& s, size_t& i, uint32_t& cp) {
   return true;
 }
 
+// Tells the services apart in the per-thread key objects (an address may be reused).
+std::atomic<uint64_t> gServiceInstances{0};
+
 }  // namespace
 
 std::string JoinAnswerLines(const std::vector<std::string>& lines) {
@@ -178,7 +194,12 @@ TRegattaService::TRegattaService(const TRegattaSettings& settings, const TTARVKe
       fWind(wind),
       fLand(land),
       fConfig(config),
-      fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)) {}
+      fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)),
+      fInstance(++gServiceInstances),
+      fSpeedBudgets(config.fMaxSpeedKn, config.fJumpSlackNm),
+      fLoginFailures(config.fLoginFailuresPerBoat),
+      fAuthAttempts(config.fAuthPerAddress),
+      fWindGrids(config.fWindGridsPerAddress) {}
 
 void TRegattaService::SetPorts(
     const std::vector<std::pair<std::string, std::pair<double, double>>>& ports) {
@@ -204,17 +225,32 @@ int TRegattaService::LoadPorts(const std::string& path) {
   return static_cast<int>(ports.size());
 }
 
-TTARVSecretAgent TRegattaService::Agent() const {
+const TTARVSecretAgent& TRegattaService::Agent() const {
   // With the key's primes the agent signs through the Chinese remainder theorem, about three
-  // times faster; a key file without them falls back to the exponent alone.
-  return TTARVSecretAgent::CreateServer(fKey);
+  // times faster; a key file without them falls back to the exponent alone. Each thread keeps
+  // its own key object: building one parses the decimal key (about 0.09 ms).
+  struct TThreadAgent {
+    uint64_t fService = 0;
+    std::unique_ptr<TTARVSecretAgent> fAgent;
+  };
+  thread_local TThreadAgent mine;
+  if (!mine.fAgent || mine.fService != fInstance) {
+    mine.fAgent = std::make_unique<TTARVSecretAgent>(TTARVSecretAgent::CreateServer(fKey));
+    mine.fService = fInstance;
+  }
+  return *mine.fAgent;
 }
 
-THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery) {
+std::string TRegattaService::LineSignature(const TTARVSession& session) {
+  return fSignatures.Sign(Agent(), SignedLineText(fSettings, session.fSrvToken));
+}
+
+THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery,
+                                    const std::string& clientAddress) {
   if (rawQuery.size() > fConfig.fMaxQueryLength) return BadRequest(path + " overlong query");
   try {
-    if (path == "/tarv/regboat.txt") return RegBoat(rawQuery);
-    if (path == "/tarv/login.txt") return Login(rawQuery);
+    if (path == "/tarv/regboat.txt") return RegBoat(rawQuery, clientAddress);
+    if (path == "/tarv/login.txt") return Login(rawQuery, clientAddress);
     if (path == "/tarv/getraces.cgi") return GetRaces(rawQuery);
     if (path == "/tarv/enroll.txt") return Enroll(rawQuery);
     if (path == "/tarv/getranking.txt") return GetRanking(rawQuery);
@@ -222,7 +258,7 @@ THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& 
     if (path == "/tarv/getgates.cgi") return GetGates(rawQuery);
     if (path == "/tarv/gx.cgi") return GateCrossed(rawQuery);
     if (path == "/tarv/getwinds.cgi") return GetWinds(rawQuery);
-    if (path == "/getwindgrid.cgi" || path == "/tarv/getwindgrid.cgi") return WindGrid(rawQuery);
+    if (path == "/getwindgrid.cgi" || path == "/tarv/getwindgrid.cgi") return WindGrid(rawQuery, clientAddress);
   } catch (const std::exception& e) {
     // A store or key failure: the request did not complete; the client may retry.
     THttpAnswer a = Error(eiServer, "server error, try again later", path);
@@ -268,7 +304,7 @@ bool TRegattaService::DecodePlay(const std::string& q, QueryForm form,
 
 // ---- registration ----
 
-THttpAnswer TRegattaService::RegBoat(const std::string& q) {
+THttpAnswer TRegattaService::RegBoat(const std::string& q, const std::string& address) {
   TDecodedQuery d;
   if (!DecodeQuery(q, QueryForm::Encoded, kRegBoatMarkers, 3, d)) {
     return BadRequest("regboat malformed");
@@ -285,6 +321,11 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q) {
       h.size() > 1024) {
     return refuse("value too long");
   }
+  int retry = 0;
+  // Before any of the costly work (unsealing, password hashing).
+  if (!fAuthAttempts.Take(address, retry)) return Throttled("regboat", retry);
+  // Names already taken count as failures of that name, as wrong passwords do.
+  if (!fLoginFailures.HasAttempt(LowerCase(boatName), retry)) return Throttled("regboat", retry);
   if (port.empty() || port.find("..") != std::string::npos) return refuse("choose port");
   if (first.empty()) return refuse("first name empty");
   if (last.empty()) return refuse("last name empty");
@@ -328,6 +369,7 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q) {
   boat.fCreated = now;
   boat.fPosTime = now;  // the boat is at its port now: later reports are measured from there
   if (!fStore.AddBoat(boat)) {
+    fLoginFailures.Take(LowerCase(boatName), retry);
     return Error(eiAlreadyExists, "boat " + boatName + " already exists", "regboat duplicate");
   }
   // The registration opens a session without a client token (the client logs in next).
@@ -353,7 +395,7 @@ bool TRegattaService::CurrentRace(const TBoatRecord& boat, TDateTime now, TRaceR
   return true;
 }
 
-THttpAnswer TRegattaService::Login(const std::string& q) {
+THttpAnswer TRegattaService::Login(const std::string& q, const std::string& address) {
   TDecodedQuery d;
   if (!DecodeQuery(q, QueryForm::Encoded, kLoginMarkers, 1, d))
     return BadRequest("login malformed");
@@ -364,18 +406,27 @@ THttpAnswer TRegattaService::Login(const std::string& q) {
   if (boatName.size() > kMaxName || password.size() > kMaxPassword || ct.size() > 1024) {
     return Error(eiLogin, "value too long", "login refused");
   }
+  // Every attempt counts against the address, failures against the boat name; a name with no
+  // attempt left is not even checked, so guessing on gains nothing. Unknown names count the same.
+  int retry = 0;
+  const std::string nameKey = LowerCase(boatName);
+  if (!fAuthAttempts.Take(address, retry)) return Throttled("login", retry);
+  if (!fLoginFailures.HasAttempt(nameKey, retry)) return Throttled("login", retry);
   // One answer for an unknown boat and a wrong password: names cannot be probed.
   const std::string wrong = "wrong boat name or password";
   auto boat = BoatNameChars(boatName) ? fStore.FindBoat(boatName) : std::nullopt;
   if (!boat) {
     // Spend the same time as a real check.
     VerifyPassword(password, fDummyHash);
+    fLoginFailures.Take(nameKey, retry);
     return Error(eiLogin, wrong, "login failed");
   }
   TPasswordHash stored{boat->fPasswordSalt, boat->fPasswordHash, boat->fPasswordIterations};
-  if (!VerifyPassword(password, stored))
+  if (!VerifyPassword(password, stored)) {
+    fLoginFailures.Take(nameKey, retry);
     return Error(eiLogin, wrong, "login failed " + boat->fName);
-  TTARVSecretAgent agent = Agent();
+  }
+  const TTARVSecretAgent& agent = Agent();
   std::string clientToken;
   try {
     clientToken = agent.TARVServerDecrypt(ct);
@@ -432,7 +483,7 @@ THttpAnswer TRegattaService::GetRaces(const std::string& q) {
     return refused;
   }
   const TDateTime now = NowUTC();
-  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   for (const TVenueDef& v : VenueCatalog()) {
     TWindSample w;
     if (!fWind.WindAt(v.fStart.fLat, v.fStart.fLon, now, w)) w = TWindSample{};
@@ -544,7 +595,7 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
   auto boat =
       BoatNameChars(boatName) && !boatName.empty() ? fStore.FindBoat(boatName) : std::nullopt;
   if (!boat) return Error(eiNotLoggedIn, "unknown boat", "enroll refused");
-  TTARVSecretAgent agent = Agent();
+  const TTARVSecretAgent& agent = Agent();
   std::string unsealed;
   try {
     unsealed = agent.TARVServerDecrypt(Trim(d.Value("h")));
@@ -669,11 +720,11 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
 
   std::vector<std::string> lines = {"st=ok"};
   std::string log = "report " + boat.fName;
-  double hlat = 0, hlon = 0;
+  double hlat = 0, hlon = 0, allowed = 0, jump = 0;
   if (boat.fPosTime > 0) {
-    const double hours = std::max(0.0, (now - boat.fPosTime) * 24.0);
-    const double jump = DistanceNm(boat.fLat, boat.fLon, p.fLat, p.fLon);
-    if (jump > fConfig.fMaxSpeedKn * hours + fConfig.fJumpSlackNm) {
+    allowed = fSpeedBudgets.AllowedNm(boat, now);
+    jump = DistanceNm(boat.fLat, boat.fLon, p.fLat, p.fLon);
+    if (jump > allowed) {
       p.fStatus = rsTooFast;
       hlat = boat.fLat;
       hlon = boat.fLon;
@@ -690,6 +741,9 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
     }
   }
   fStore.AddReport(p);
+  if (p.fStatus == rsAccepted && boat.fPosTime > 0) {
+    fSpeedBudgets.Accepted(boat, allowed, jump, p.fLat, p.fLon, p.fTime);
+  }
   if (p.fStatus == rsTooFast) {
     lines.push_back("msg=position refused: faster than any boat can sail");
   } else if (p.fStatus == rsOnLand) {
@@ -716,7 +770,7 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
   lines.insert(lines.end(), competitors.begin(), competitors.end());
   std::string rest;
   for (const std::string& l : lines) rest += l;
-  lines.push_back("sk=" + SignPositionReportAnswer(fSettings, Agent(), session, rest));
+  lines.push_back("sk=" + fSignatures.Sign(Agent(), SignedPositionReportText(fSettings, session, rest)));
   return Answer(lines, log);
 }
 
@@ -779,7 +833,7 @@ THttpAnswer TRegattaService::GetGates(const std::string& q) {
   }
   const double lon = NormalizeLon(-lonEast);
   const TDateTime now = NowUTC();
-  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   auto gateLine = [](const TGateRecord& g) {
     return F(g.fLat, 6) + ";" + F(g.fLon, 6) + ";" + std::to_string(g.fGateID) + ";" + g.fToken +
            ";" + std::to_string(static_cast<int>(g.fKind)) + ";" + g.fName + ";" +
@@ -808,8 +862,8 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
     return BadRequest("gx gate");
   }
   const TDateTime now = NowUTC();
-  TTARVSecretAgent agent = Agent();
-  const std::string skLine = "sk:" + SignLine(fSettings, agent, session.fSrvToken);
+  const TTARVSecretAgent& agent = Agent();
+  const std::string skLine = "sk:" + LineSignature(session);
   // Messages go before the signature line: the client logs unverified lines as they are.
   auto message = [&](const std::string& text, const std::string& log) {
     THttpAnswer a;
@@ -891,7 +945,7 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
   }
   const double lon = NormalizeLon(-lonEast);
   const TDateTime now = NowUTC();
-  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   // The forecast at the boat's position: now, in half an hour, in one, two and three hours.
   const double offsetsHours[5] = {0.0, 0.5, 1.0, 2.0, 3.0};
   for (int i = 0; i < 5; ++i) {
@@ -905,7 +959,16 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
   return Answer(lines, "winds for " + boat.fName);
 }
 
-THttpAnswer TRegattaService::WindGrid(const std::string& q) {
+THttpAnswer TRegattaService::WindGrid(const std::string& q, const std::string& address) {
+  int retry = 0;
+  if (!fWindGrids.Take(address, retry)) {
+    THttpAnswer a;
+    a.fStatus = 429;
+    a.fRetryAfterSeconds = std::max(1, retry);
+    a.fBody = "too many wind grids, try again in " + std::to_string(retry) + " s\r\n";
+    a.fLog = "wind grid throttled";
+    return a;
+  }
   TDecodedQuery d;
   double lat, lonEast;
   if (!DecodeQuery(q, QueryForm::Plain, {"lat=", "&lon="}, -1, d) ||

@@ -19,7 +19,10 @@
 #include "regatta/tarv_secret_agent.h"
 #include "regatta/url_encoding.h"
 #include "server/password_hash.h"
+#include "server/rate_limiter.h"
 #include "server/regatta_store.h"
+#include "server/signature_cache.h"
+#include "server/speed_budget.h"
 #include "server/venue_catalog.h"
 #include "server/wind_source.h"
 
@@ -30,15 +33,23 @@ struct TServiceConfig {
   double fSessionHours = 24.0;       // a session's tokens expire this long after the login
   double fRaceMinutes = 360.0;       // a race closes this long after its start (courses: 15-45 nm)
   double fMaxSpeedKn = 60.0;         // position jumps faster than this are refused
-  double fJumpSlackNm = 1.0;         // allowance on top of the speed limit (clock skew, resets)
+  double fJumpSlackNm = 1.0;         // allowance on top of the speed limit (clock skew), once
+                                     // per interval of time, not per report
   double fGateReachNm = 1.0;         // how near the reported track must pass a crossed gate
   int fCoinGatesNear = 3;            // coin gates kept around a boat that asks for gates
   double fCoinGateHours = 2.0;       // life of a coin gate
   size_t fMaxQueryLength = 2048;     // longer queries are refused unread
+  // Password guessing and the costly requests (a registration or login spends 40-80 ms of
+  // password hashing, a wind grid as much in interpolation): failed logins per boat name, every
+  // registration and login per client address, wind grids per address.
+  TRateLimit fLoginFailuresPerBoat{5, 6};
+  TRateLimit fAuthPerAddress{20, 30};
+  TRateLimit fWindGridsPerAddress{10, 20};
 };
 
 struct THttpAnswer {
   int fStatus = 200;
+  int fRetryAfterSeconds = 0;  // > 0: throttled, sent as the Retry-After header
   std::string fContentType = "text/plain; charset=utf-8";
   std::string fBody;
   // One line for the server log: what happened (never a password, key or query).
@@ -56,6 +67,7 @@ enum TErrorId : int {
   eiNotLoggedIn = 7,
   eiPosition = 8,
   eiServer = 9,
+  eiThrottled = 10,
 };
 
 class TRegattaService {
@@ -65,8 +77,10 @@ class TRegattaService {
                   const IWindSource& wind, TLandChecker* land, const TServiceConfig& config = {});
 
   // path: "/tarv/login.txt", "/tarv/getgates.cgi", "/getwindgrid.cgi" ... (without the https
-  // prefix "/scripts/TarvGate.dll/1"); rawQuery: the text after "?", as received.
-  THttpAnswer Handle(const std::string& path, const std::string& rawQuery);
+  // prefix "/scripts/TarvGate.dll/1"); rawQuery: the text after "?", as received;
+  // clientAddress: whom the throttles count the request against.
+  THttpAnswer Handle(const std::string& path, const std::string& rawQuery,
+                     const std::string& clientAddress = "");
 
   // The known ports ("Name; lat; lon" lines of ports.txt). Registration needs them.
   void SetPorts(const std::vector<std::pair<std::string, std::pair<double, double>>>& ports);
@@ -82,8 +96,8 @@ class TRegattaService {
   static bool EmailChars(const std::string& s);
 
  private:
-  THttpAnswer RegBoat(const std::string& q);
-  THttpAnswer Login(const std::string& q);
+  THttpAnswer RegBoat(const std::string& q, const std::string& address);
+  THttpAnswer Login(const std::string& q, const std::string& address);
   THttpAnswer GetRaces(const std::string& q);
   THttpAnswer Enroll(const std::string& q);
   THttpAnswer GetRanking(const std::string& q);
@@ -91,7 +105,7 @@ class TRegattaService {
   THttpAnswer GetGates(const std::string& q);
   THttpAnswer GateCrossed(const std::string& q);
   THttpAnswer GetWinds(const std::string& q);
-  THttpAnswer WindGrid(const std::string& q);
+  THttpAnswer WindGrid(const std::string& q, const std::string& address);
 
   // The boat and its live session when the digest of the request matches; false otherwise.
   bool CheckPlay(const std::string& boatName, const std::string& tag,
@@ -102,7 +116,9 @@ class TRegattaService {
   bool DecodePlay(const std::string& q, QueryForm form, const std::vector<std::string>& markers,
                   const std::string& tag, const std::string& what, TDecodedQuery& d,
                   TBoatRecord& boat, TTARVSession& session, THttpAnswer& refused);
-  TTARVSecretAgent Agent() const;
+  const TTARVSecretAgent& Agent() const;
+  // The text after "sk:" of the session's ".cgi" answers, signed once per session.
+  std::string LineSignature(const TTARVSession& session);
 
   // The boat lines of a race, best first, and the boat's rank (0 when not in it).
   struct TRanked {
@@ -127,6 +143,12 @@ class TRegattaService {
   TServiceConfig fConfig;
   std::vector<std::pair<std::string, std::pair<double, double>>> fPorts;
   TPasswordHash fDummyHash;  // what a login of an unknown boat is checked against
+  uint64_t fInstance;        // this service among all made in the process
+  TSignatureCache fSignatures;
+  TSpeedBudgets fSpeedBudgets;
+  TRateLimiter fLoginFailures;  // by boat name, lower case
+  TRateLimiter fAuthAttempts;   // by client address
+  TRateLimiter fWindGrids;      // by client address
   std::mutex fRaceMutex;     // one race is scheduled per venue and boundary
   std::mutex fCoinMutex;     // coin gates near a position are made once
   struct TCachedRanking {
