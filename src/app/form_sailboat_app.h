@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "app/camera.h"
 #include "app/compass_control.h"
 #include "app/debug_drawer_fm.h"
+#include "app/frame_times.h"
 #include "app/heel_indicator.h"
 #include "app/image_sequence.h"
 #include "app/regatta_window_interface.h"
@@ -110,6 +112,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
 
   // --- Clock
   void CadencerProgress(double deltaTime, double newTime);
+  // The frame clock's interval for a display of this refresh rate (Hz; 0 or less: 60 Hz).
+  static int FrameIntervalMs(double refreshRate);
   // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
   // benchmark call it).
   void paintboxSailboatPaint(QPainter& canvas);
@@ -196,6 +200,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   bool ControlPanelShown() const;
   void ShowMonitorBar(bool show);
   bool MonitorBarShown() const;
+  // "Chart": brings the chart window to the front, or hides it when it is the active window.
+  void ChartButtonClick();
+  static void BringToFront(QWidget* window);
   void DumpWorld();
   void Show3DWindow();
   void GravityConfirm();
@@ -221,6 +228,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TDateTime fLastFPS = 0;
   int fLastFPScount = 0;
   float fFPS = 0;
+  TFrameTimes fFrameTimes;
   b2Body* fTerrain = nullptr;
   float fOdometerNM = 0;
   int fCoinsCount = 0;
@@ -292,6 +300,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void BuildDebugPanel();
   void BuildMessageBoard();
   void LayoutOverlays();
+  void FitMonitorBar();
   void ConnectScene();
   void StateBoxCustomSave(QSettings& ini);
   void StateBoxCustomRetrieve(QSettings& ini);
@@ -302,6 +311,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void CloseDrawer();
   void AskResetBoat();
   void ShowError(const QString& message);
+  // A message box over this window, in the platform's own colours.
+  QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& text,
+                             QMessageBox::StandardButtons buttons);
   void TiltSteeringToggle(bool on);
   void PaintBackground(QPainter& canvas);
   void PaintCoastline(QPainter& canvas);

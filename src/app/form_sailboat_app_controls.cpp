@@ -235,15 +235,7 @@ void TFormSailboatApp::BuildWidgets() {
     fRegatta->gotoTARVmessages();
     CloseDrawer();
   });
-  connect(btnChart, &QToolButton::clicked, this, [this] {
-    if (!fCarta) return;
-    if (fCarta->isVisible()) {
-      fCarta->hide();
-    } else {
-      fCarta->setWindowTitle(tr("TARV chart"));
-      fCarta->show();
-    }
-  });
+  connect(btnChart, &QToolButton::clicked, this, [this] { ChartButtonClick(); });
   connect(btnPanel, &QToolButton::clicked, this,
           [this] { ShowControlPanel(!ControlPanelShown()); });
   connect(btn3D, &QToolButton::clicked, this, [this] { Show3DWindow(); });
@@ -315,10 +307,12 @@ void TFormSailboatApp::BuildWidgets() {
   mv->addWidget(MakeLabel(layoutMonitor, "capKeel", tr("leeway"), 10), 2, 0);
   mv->addWidget(labKeelAngle, 2, 1);
   mv->addWidget(labFPS, 3, 0, 1, 2);
+  // Race name and timer have rows of their own, and the rank one below them: sharing a row, a
+  // long timer ran into the rank.
   mv->addWidget(LabRegattaName, 4, 0, 1, 2);
-  mv->addWidget(labRegattaTimer, 5, 0);
-  mv->addWidget(labRegattaClassif, 5, 1);
-  mv->addWidget(btnMonitorToggle, 0, 2, 6, 1);
+  mv->addWidget(labRegattaTimer, 5, 0, 1, 2);
+  mv->addWidget(labRegattaClassif, 6, 0, 1, 2);
+  mv->addWidget(btnMonitorToggle, 0, 2, 7, 1);
   connect(btnMonitorToggle, &QToolButton::clicked, this,
           [this] { ShowMonitorBar(!MonitorBarShown()); });
 
@@ -736,7 +730,12 @@ void TFormSailboatApp::LayoutOverlays() {
                                                      : H - rectInstruments->height() + 1);
   pnlOptions->move((W - pnlOptions->width()) / 2, 70);
   drawerMenu->move(8, 50);
-  rectTARVmessages->move((W - rectTARVmessages->width()) / 2, H / 2 - 160);
+  // The message board stands on the left below the instrument bar, clear of the boat in the
+  // middle of the view and of the control panel below.
+  const int boardTop = layoutMonitor->y() + layoutMonitor->height() + 8;
+  rectTARVmessages->setGeometry(
+      8, boardTop, std::max(160, std::min(380, W / 2 - 48)),
+      std::max(90, std::min(180, layoutControlsMain->y() - 8 - boardTop)));
   pnlDbg->move(8, H / 2 - pnlDbg->height() / 2);
   btnTest2->move(W - 18, H - 18);
   for (QWidget* w : std::initializer_list<QWidget*>{
@@ -965,16 +964,47 @@ void TFormSailboatApp::ShowMonitorBar(bool show) {
 
 void TFormSailboatApp::CloseDrawer() { drawerMenu->hide(); }
 
-void TFormSailboatApp::ShowError(const QString& message) {
-  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+void TFormSailboatApp::ChartButtonClick() {
+  if (!fCarta) return;
+  // A chart window that is open but behind this one is not what the player sees: the button
+  // brings it to the front; it hides the window only when that is the one in front.
+  if (fCarta->isVisible() && !fCarta->isMinimized() && fCarta->isActiveWindow()) {
+    fCarta->hide();
+    return;
+  }
+  fCarta->setWindowTitle(tr("TARV chart"));
+  BringToFront(fCarta);
+}
+
+void TFormSailboatApp::BringToFront(QWidget* window) {
+  if (window->isMinimized()) window->showNormal();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+QMessageBox* TFormSailboatApp::NewMessageBox(QMessageBox::Icon icon, const QString& text,
+                                             QMessageBox::StandardButtons buttons) {
+  auto* box = new QMessageBox(icon, windowTitle(), text, buttons, this);
+  box->setObjectName("messageBox");
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  // The window's sheet paints light text for the dark overlays over the sea; a dialog, its
+  // child, would inherit it onto its light ground. Its own sheet wins over the inherited one.
+  box->setStyleSheet(
+      "QLabel { color: palette(window-text); background: transparent; }"
+      " QPushButton { color: palette(button-text); background: palette(button);"
+      " border: 1px solid palette(mid); border-radius: 3px; padding: 4px 14px; }"
+      " QPushButton:default { border: 2px solid palette(highlight); }");
+  return box;
+}
+
+void TFormSailboatApp::ShowError(const QString& message) {
+  NewMessageBox(QMessageBox::Warning, message, QMessageBox::Ok)->open();
 }
 
 void TFormSailboatApp::AskResetBoat() {
-  auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), tr("Reset boat?"),
-                              QMessageBox::Yes | QMessageBox::No, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  auto* box =
+      NewMessageBox(QMessageBox::Question, tr("Reset boat?"), QMessageBox::Yes | QMessageBox::No);
   connect(box, &QMessageBox::finished, this, [this, box] {
     if (box->clickedButton() == box->button(QMessageBox::Yes)) DoResetBoat();
   });

@@ -152,6 +152,7 @@ void TFormSailboatApp::PaintBackground(QPainter& canvas) {
 
 void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
   ++fFrameCount;
+  fFrameTimes.Frame(Clock().Milliseconds());
   fZoomAnimation.Play();
   const bool hiLoaded = fCarta && fCarta->fCarta1->HiChartLoaded();
   const TDateTime now = Now();
@@ -343,21 +344,36 @@ void TFormSailboatApp::updateRegattaLabels() {
     LabRegattaName->clear();
     labRegattaClassif->clear();
     labRegattaTimer->clear();
+    FitMonitorBar();
     return;
   }
   LabRegattaName->setText(fRegatta->fRegattaName());
   updateRegattaClassifLabel();
   updateRegattaTimerLabel();
+  FitMonitorBar();
 }
 
 void TFormSailboatApp::updateRegattaTimerLabel() {
-  labRegattaTimer->setText(
-      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString());
+  const QString text =
+      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString();
+  if (text == labRegattaTimer->text()) return;
+  const bool longer = text.size() > labRegattaTimer->text().size();
+  labRegattaTimer->setText(text);
+  if (longer) FitMonitorBar();
 }
 
 void TFormSailboatApp::updateRegattaClassifLabel() {
   const int c = fRegatta->fRegattaClassif();
   labRegattaClassif->setText(fRegatta->fIsInRace() && c != 0 ? QString::number(c) : QString());
+  FitMonitorBar();
+}
+
+void TFormSailboatApp::FitMonitorBar() {
+  // The bar is no layout's child: it takes the size its labels need whenever a text grows, at
+  // the place it slid to.
+  const QPoint at = layoutMonitor->pos();
+  layoutMonitor->adjustSize();
+  layoutMonitor->move(at);
 }
 
 void TFormSailboatApp::Feed3DWindow() {

@@ -4,6 +4,7 @@
 #include <clocale>
 
 #include "app/form_sailboat_app.h"
+#include "app/window_fit.h"
 #include "routing/ui/form_carta_tolvar.h"
 #ifdef SAIL_HAVE_REGATTA_UI
 #include "regatta/ui/form_tarv_account.h"
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
 #else
   // Without the regatta window the main window uses its offline stand-in.
   TFormSailboatApp form(nullptr, &carta);
+#endif
+  // Sized for a large screen, every window is fitted to the one it opens on.
+  KeepOnScreen(&form);
+  KeepOnScreen(&carta);
+#ifdef SAIL_HAVE_REGATTA_UI
+  KeepOnScreen(&regatta);
 #endif
   form.show();
   return QApplication::exec();

@@ -18,6 +18,10 @@ class TXCadencer : public QObject {
   // Enabling restarts the time base (Reset).
   void SetEnabled(bool value);
   void Reset();
+  // The tick interval in milliseconds (1 at creation). The main window sets its display's frame
+  // period: ticks faster than the display only paint frames that no one sees.
+  void SetInterval(int ms) { FTimer.setInterval(ms < 1 ? 1 : ms); }
+  int Interval() const { return FTimer.interval(); }
   // One tick: what the timer runs (tests call it directly).
   void Progress();
 
