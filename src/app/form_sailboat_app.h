@@ -200,6 +200,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   bool ControlPanelShown() const;
   void ShowMonitorBar(bool show);
   bool MonitorBarShown() const;
+  // A message box over this window, in the platform's own colours (deleted on close).
+  QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& text,
+                             QMessageBox::StandardButtons buttons);
   // "Chart": brings the chart window to the front, or hides it when it is the active window.
   void ChartButtonClick();
   static void BringToFront(QWidget* window);
@@ -311,9 +314,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void CloseDrawer();
   void AskResetBoat();
   void ShowError(const QString& message);
-  // A message box over this window, in the platform's own colours.
-  QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& text,
-                             QMessageBox::StandardButtons buttons);
   void TiltSteeringToggle(bool on);
   void PaintBackground(QPainter& canvas);
   void PaintCoastline(QPainter& canvas);

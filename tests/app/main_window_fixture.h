@@ -44,10 +44,14 @@ class TFakeRegattaWindow final : public IRegattaWindow {
   void playCrashSound() override { ++crashSounds; }
   void playHornSound() override {}
   void playCoinSound() override {}
-  bool fIsInRace() const override { return false; }
-  QString fRegattaName() const override { return {}; }
-  TDateTime fRegattaStart() const override { return 0; }
-  int fRegattaClassif() const override { return 0; }
+  bool fIsInRace() const override { return inRace; }
+  QString fRegattaName() const override { return raceName; }
+  TDateTime fRegattaStart() const override { return raceStart; }
+  int fRegattaClassif() const override { return classif; }
+  bool inRace = false;
+  QString raceName;
+  TDateTime raceStart = 0;
+  int classif = 0;
 };
 
 // A GSHHS release-2 file (big-endian) of closed square islands, each given by its south-east
