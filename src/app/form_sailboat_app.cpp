@@ -267,7 +267,10 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
   // consumes them, so that physics time keeps pace with the wall clock.
   FDeltaTime += deltaTime;
   FNewTime = newTime;
-  paintboxSailboat->update();
+  // The view changes only when the world has moved a physics step: a frame between two steps
+  // would paint the same picture again. (Zoom, pan and the controls ask for their own frames.)
+  if (!fSettings.realTime || Scene()->m_RemainTime + FDeltaTime > kPhysicsStepL)
+    paintboxSailboat->update();
   if (fTiltSensor && fTiltSensor->isActive() && !Scene()->getAutopilotEnabled()) {
     const QSensorReading* r = fTiltSensor->reading();
     if (r && r->valueCount() > 0) {

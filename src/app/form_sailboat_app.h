@@ -69,6 +69,9 @@ class TSailPaintBox : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
   void resizeEvent(QResizeEvent*) override;
   bool event(QEvent* e) override;
+
+ private:
+  QImage fFrame;  // the last frame, for the repaints under the overlays
 };
 
 // A sheet's rope picture sliding with its track bar; Left() is the picture's left position.

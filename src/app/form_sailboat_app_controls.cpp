@@ -145,9 +145,26 @@ TSailPaintBox::TSailPaintBox(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
 }
-void TSailPaintBox::paintEvent(QPaintEvent*) {
+void TSailPaintBox::paintEvent(QPaintEvent* e) {
+  // A frame (a step of the scene and the whole view) is made when the whole box is to be
+  // painted; the overlays' own repaints (a label's new text, a panel sliding) only need the
+  // view under them again, which the last frame holds. Without this every changed label cost
+  // a frame: half again as many frames as the clock asked for.
+  const qreal dpr = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * dpr).toSize();
+  // (QRegion::contains(QRect) only tells an overlap.)
+  const bool whole = (QRegion(rect()) - e->region()).isEmpty() || fFrame.size() != pixels;
+  if (whole && OnPaint) {
+    if (fFrame.size() != pixels) {
+      fFrame = QImage(pixels, QImage::Format_RGB32);  // the view is opaque
+      fFrame.setDevicePixelRatio(dpr);
+    }
+    QPainter frame(&fFrame);
+    OnPaint(frame);
+  }
   QPainter p(this);
-  if (OnPaint) OnPaint(p);
+  for (const QRect& r : e->region()) p.drawImage(r, fFrame, QRectF(QPointF(r.topLeft()) * dpr,
+                                                                     QSizeF(r.size()) * dpr));
 }
 void TSailPaintBox::mousePressEvent(QMouseEvent* e) {
   setFocus();
