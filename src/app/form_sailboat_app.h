@@ -320,6 +320,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void TiltSteeringToggle(bool on);
   void PaintBackground(QPainter& canvas);
   void PaintCoastline(QPainter& canvas);
+  void PaintSails(QPainter& canvas);
   void PaintHistory(QPainter& canvas);
   void PaintWindArrows(QPainter& canvas, QPointF boatScreen);
   void PaintCoin(QPainter& canvas, QPointF boatScreen);

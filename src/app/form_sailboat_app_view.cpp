@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
+#include "app/sail_cloth.h"
 #include "app/history_dots.h"
 #include "app/label_formats.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -192,6 +193,7 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
     if (fSceneExtras) fSceneExtras->DrawWakeSprite(canvas, camera, hull, b.boatCourse, b.boatSpeed);
 #endif
     s->RenderToCanvas(fSettings);
+    PaintSails(canvas);
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras) {
       if (fSettings.drawWake) fSceneExtras->DrawWakeBubbles(canvas, camera);
@@ -209,6 +211,20 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
     UpdateSailTensionLabels();
   }
   FDrawer.SetCanvas(nullptr);
+}
+
+void TFormSailboatApp::PaintSails(QPainter& canvas) {
+  // Over the scene's own drawing of the sail chains, which stays visible as the chain (and its
+  // joints) with the force vectors.
+  TSailboat& b = *Scene()->m_Sailboat;
+  const bool chain = Scene()->fShowSailVectors;
+  if (TZelSail* bow = b.CurrentBowSail()) {
+    const QColor bowCloth = b.BowSailType() == bstSpi     ? QColor(70, 110, 235)
+                            : b.BowSailType() == bstGenoa ? QColor(215, 245, 250)
+                                                          : QColor(250, 244, 230);
+    PaintSailCloth(canvas, camera, *bow, bowCloth, chain);
+  }
+  PaintSailCloth(canvas, camera, b.mainSailSegments, QColor(252, 250, 240), chain);
 }
 
 void TFormSailboatApp::PaintCoastline(QPainter& canvas) {

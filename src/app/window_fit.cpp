@@ -22,10 +22,13 @@ QMargins FrameOf(const QWidget* w) {
   return m.isNull() ? kAssumedFrame : m;
 }
 
-void Fit(QWidget* w) {
+// sizeOnly: a window the program has not placed is left for the window manager to place; it is
+// only given a size that fits.
+void Fit(QWidget* w, bool sizeOnly) {
   const QScreen* screen = w->screen();
   if (!screen) return;
-  const QRect target = FitInside(w->geometry(), FrameOf(w), screen->availableGeometry());
+  QRect target = FitInside(w->geometry(), FrameOf(w), screen->availableGeometry());
+  if (sizeOnly) target.moveTopLeft(w->geometry().topLeft());
   if (target.width() < w->minimumWidth() || target.height() < w->minimumHeight()) {
     // A layout that asks for more than the screen has gives way: the window fits, its
     // contents get less room.
@@ -33,7 +36,11 @@ void Fit(QWidget* w) {
     w->setMinimumSize(std::min(w->minimumWidth(), target.width()),
                       std::min(w->minimumHeight(), target.height()));
   }
-  if (target != w->geometry()) w->setGeometry(target);
+  if (target == w->geometry()) return;
+  if (sizeOnly)
+    w->resize(target.size());
+  else
+    w->setGeometry(target);
 }
 
 class TScreenFit final : public QObject {
@@ -41,10 +48,10 @@ class TScreenFit final : public QObject {
   explicit TScreenFit(QWidget* w) : QObject(w), fWindow(w) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Show) {
-      Fit(fWindow);
+      Fit(fWindow, !fWindow->testAttribute(Qt::WA_Moved));
       QPointer<QWidget> w(fWindow);
       QTimer::singleShot(kFramedAfterMs, this, [w] {
-        if (w && w->isVisible()) Fit(w);
+        if (w && w->isVisible()) Fit(w, false);
       });
     }
     return false;
@@ -69,5 +76,5 @@ QRect FitInside(const QRect& client, const QMargins& frame, const QRect& availab
 
 void KeepOnScreen(QWidget* window) {
   window->installEventFilter(new TScreenFit(window));
-  if (window->isVisible()) Fit(window);
+  if (window->isVisible()) Fit(window, false);
 }
