@@ -170,8 +170,7 @@ void TFormSailboatApp::FormActivate() {
     fRegatta->goToInitialLogin();
     const QString name = fRegatta->getBoatname();
     if (!name.isEmpty()) {
-      labBoatName->setText(name);
-      btnAccount->setText(name);
+      SetBoatName(name);
       LogTARVmsgBox("Hello TARV. This is " + name);
     }
     ShowMonitorBar(true);
@@ -181,6 +180,12 @@ void TFormSailboatApp::FormActivate() {
     SetRopePosition(ImgCaboAmarelo, 1 - trackbarMainSheet->value() / 100.0);
     fFirstShow = false;
   }
+}
+
+void TFormSailboatApp::SetBoatName(const QString& aBoatname) {
+  labBoatName->setText(aBoatname);
+  btnAccount->setText(aBoatname);
+  LayoutOverlays();  // the tool bar takes the name's width
 }
 
 void TFormSailboatApp::RestartSimulation() {

@@ -132,6 +132,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void DoResetBoat();
   void doUpdateWindFromTARV();
   void LogTARVmsgBox(const QString& aMsg);
+  // The player's boat name on the tool bar (its label and the account button).
+  void SetBoatName(const QString& aBoatname);
   void AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
                            double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
                            QRgb aDefaultColor);

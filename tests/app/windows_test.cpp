@@ -138,6 +138,10 @@ TEST(MainWindowWindows, RaceLabelsAreWholeAndTheBoardLeavesTheBoatInView) {
     }
     EXPECT_FALSE(f.form->labRegattaClassif->geometry().intersects(
         f.form->labRegattaTimer->geometry()));
+    // A long boat name given at the login widens the tool bar: no button is cut.
+    f.form->SetBoatName("Tarvik Explorer II");
+    EXPECT_GE(f.form->labBoatName->width(), f.form->labBoatName->sizeHint().width());
+    EXPECT_TRUE(f.form->rect().contains(f.form->toolbar->geometry()));
     f.form->LogTARVmsgBox("You're logged in");
     ASSERT_TRUE(f.form->rectTARVmessages->isVisible());
     const QRect board = f.form->rectTARVmessages->geometry();
