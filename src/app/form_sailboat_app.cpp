@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app/form_dump.h"
+#include "app/first_run_hint.h"
 #include "app/label_formats.h"
 #include "app/start_position.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -81,6 +82,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
                          "cbShowTrueWindArrow", "cbShowApparentWindArrow", "cbShowCamber",
                          "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",
                          "cbSounds", "trackbarRudder", "trackBarJibSheet", "trackbarMainSheet"});
+  fFirstRunHint = new TFirstRunHint(this, StateBox->IniFileName());
   StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { StateBoxCustomSave(ini); };
   StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
     StateBoxCustomRetrieve(ini);
@@ -175,6 +177,8 @@ void TFormSailboatApp::FormActivate() {
     }
     ShowMonitorBar(true);
     ShowControlPanel(true);
+    fFirstRunHint->ShowIfNew();
+    LayoutOverlays();
     // The rope pictures follow the restored bars once the panel has its final width.
     SetRopePosition(ImgCaboVerde, 1 - trackbarJibSheet->value() / 100.0);
     SetRopePosition(ImgCaboAmarelo, 1 - trackbarMainSheet->value() / 100.0);

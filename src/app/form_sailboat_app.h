@@ -49,6 +49,7 @@ class TSceneExtras;
 class TGate;
 class TzelTileRenderer;
 class TSceneSounds;
+class TFirstRunHint;
 
 // The paint box: hands its paint and mouse events to the main window.
 class TSailPaintBox : public QWidget {
@@ -293,6 +294,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   QCheckBox* cbAntialiasing;
   QToolButton *btnTest2, *btnDumpWorld;
   QTimer TimerUpdatePosicao;
+  TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
+#include "app/first_run_hint.h"
 #include "app/label_formats.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/number_format.h"
@@ -202,8 +203,8 @@ void TFormSailboatApp::BuildWidgets() {
       " QFrame#pnlDbg, QFrame#PanelAutopilotBtns, QFrame#toolbar"
       " { background: rgba(10, 30, 50, 190); border-radius: 6px; }"
       // Panels with text to read sit on a nearly opaque ground.
-      " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg"
-      " { background: rgba(10, 30, 50, 240); }"
+      " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg,"
+      " QFrame#firstRunHint { background: rgba(10, 30, 50, 240); border-radius: 6px; }"
       " QLabel, QCheckBox, QRadioButton { color: #e8f4ff; }"
       " QToolButton, QPushButton { color: white; background: rgba(40, 80, 120, 220);"
       " border: 1px solid #6fa8dc; border-radius: 4px; padding: 2px 6px; }"
@@ -760,6 +761,10 @@ void TFormSailboatApp::LayoutOverlays() {
            layoutTensions, zoomColumn, layoutControlsMain, toolbar, btnTest2, drawerMenu,
            pnlOptions, pnlDbg, rectTARVmessages})
     w->raise();
+  if (fFirstRunHint) {
+    fFirstRunHint->Place(W, H);
+    fFirstRunHint->raise();
+  }
 }
 
 // --- Track bars, sails, autopilot ---

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "app/first_run_hint.h"
 #include "app/window_fit.h"
 #include "main_window_fixture.h"
 
@@ -150,4 +151,23 @@ TEST(MainWindowWindows, RaceLabelsAreWholeAndTheBoardLeavesTheBoatInView) {
     EXPECT_FALSE(board.intersects(f.form->layoutControlsMain->geometry()));
     EXPECT_TRUE(f.form->rect().contains(board));
   }
+}
+
+TEST(MainWindowWindows, FirstRunHintShowsUntilDismissedOnce) {
+  TMainWindowFixture f;
+  f.form->show();
+  ASSERT_NE(f.form->fFirstRunHint, nullptr);
+  EXPECT_TRUE(f.form->fFirstRunHint->isVisible()) << "a new player sees the note";
+  EXPECT_FALSE(f.form->fFirstRunHint->geometry().contains(BoatOnScreen(f)));
+  {
+    // Not dismissed: it comes back at the next start.
+    TFormSailboatApp again(&f.regatta, nullptr);
+    again.FormActivate();
+    EXPECT_FALSE(again.fFirstRunHint->isHidden());
+  }
+  f.form->fFirstRunHint->btnGotIt->click();
+  EXPECT_FALSE(f.form->fFirstRunHint->isVisible());
+  TFormSailboatApp next(&f.regatta, nullptr);
+  next.FormActivate();
+  EXPECT_TRUE(next.fFirstRunHint->isHidden()) << "dismissed once, remembered";
 }
