@@ -47,6 +47,28 @@ void RunFrames(benchmark::State& state, bool sailing) {
   state.counters["knots"] = form.Scene()->m_Sailboat->boatSpeed * 1.9438444924406047517;
 }
 
+// The whole main window repainted (the view and every overlay over it), as the window system
+// gets it once per frame: what the overlays' style sheets cost on top of the view.
+void BM_WindowRepaintMoored(benchmark::State& state) {
+  App();
+  QTemporaryDir dir;
+  qputenv("TARV_DATA_DIR", dir.path().toLocal8Bit());
+  TManualClock clock;
+  TScopedClock scoped(clock);
+  TFormSailboatApp form(nullptr, nullptr);
+  form.resize(1280, 800);
+  form.show();
+  form.Scene()->SetTrueWindFrom(15, 270);
+  const double dt = 1.0 / 30;
+  for (auto _ : state) {
+    clock.AdvanceSeconds(dt);
+    form.CadencerProgress(dt, 0);
+    benchmark::DoNotOptimize(form.grab());
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_PaintedFrameMoored(benchmark::State& state) { RunFrames(state, false); }
 void BM_PaintedFrameSailing(benchmark::State& state) { RunFrames(state, true); }
 
@@ -54,3 +76,4 @@ void BM_PaintedFrameSailing(benchmark::State& state) { RunFrames(state, true); }
 
 BENCHMARK(BM_PaintedFrameMoored)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_PaintedFrameSailing)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_WindowRepaintMoored)->Unit(benchmark::kMillisecond)->MinTime(3);

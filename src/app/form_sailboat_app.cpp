@@ -7,14 +7,19 @@
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSensor>
 #include <cmath>
 
 #include "app/form_dump.h"
+#include "app/first_run_hint.h"
 #include "app/label_formats.h"
+#include "app/start_position.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "sim/terrain_bodies.h"
 #include "util/clock.h"
@@ -31,6 +36,14 @@ class TSceneExtras {};
 class TzelTileRenderer {};
 class TSceneSounds {};
 #endif
+
+Q_LOGGING_CATEGORY(lcFrames, "tarv.frames", QtInfoMsg)
+
+namespace {
+// How long after the first show the chart window is brought in front of this one (the window
+// manager maps this window in the meantime).
+const int kChartRaiseDelayMs = 400;
+}  // namespace
 
 std::vector<TTestEntry>& TestEntries() {
   static std::vector<TTestEntry> entries = [] {
@@ -69,6 +82,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
                          "cbShowTrueWindArrow", "cbShowApparentWindArrow", "cbShowCamber",
                          "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",
                          "cbSounds", "trackbarRudder", "trackBarJibSheet", "trackbarMainSheet"});
+  fFirstRunHint = new TFirstRunHint(this, StateBox->IniFileName());
   StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { StateBoxCustomSave(ini); };
   StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
     StateBoxCustomRetrieve(ini);
@@ -78,6 +92,9 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   ApplyModeOption();
   FCadencer = new TXCadencer(this);
   FCadencer->FOnProgress = [this](double dt, double t) { CadencerProgress(dt, t); };
+  // One frame per display refresh: a 1 ms clock painted as fast as the machine could (a whole
+  // core while the boat lay moored). The physics keeps its fixed steps whatever the rate.
+  if (const QScreen* sc = screen()) FCadencer->SetInterval(FrameIntervalMs(sc->refreshRate()));
   FDrawer.fControlDimensions = QSizeF(paintboxSailboat->width(), paintboxSailboat->height());
 #ifdef SAIL_HAVE_APP_SCENE
   tileRenderer = std::make_unique<TzelTileRenderer>();
@@ -140,6 +157,12 @@ void TFormSailboatApp::FormActivate() {
       fCarta->fOnHighResChartLoaded = [this] { OnHighResChartLoaded(); };
       fCarta->show();
       fCarta->FormShow();
+      // This window is mapped after its first activation: raised at once the chart window
+      // would end up behind it, so it is raised once both are on screen.
+      QPointer<TFormCartaTolvar> carta(fCarta);
+      QTimer::singleShot(kChartRaiseDelayMs, this, [carta] {
+        if (carta && carta->isVisible()) BringToFront(carta);
+      });
     }
   }
   ResetView();
@@ -149,17 +172,24 @@ void TFormSailboatApp::FormActivate() {
     fRegatta->goToInitialLogin();
     const QString name = fRegatta->getBoatname();
     if (!name.isEmpty()) {
-      labBoatName->setText(name);
-      btnAccount->setText(name);
+      SetBoatName(name);
       LogTARVmsgBox("Hello TARV. This is " + name);
     }
     ShowMonitorBar(true);
     ShowControlPanel(true);
-    // The pictures show the restored track bars; the scene takes their values at the next change.
+    fFirstRunHint->ShowIfNew();
+    LayoutOverlays();
+    // The rope pictures follow the restored bars once the panel has its final width.
     SetRopePosition(ImgCaboVerde, 1 - trackbarJibSheet->value() / 100.0);
     SetRopePosition(ImgCaboAmarelo, 1 - trackbarMainSheet->value() / 100.0);
     fFirstShow = false;
   }
+}
+
+void TFormSailboatApp::SetBoatName(const QString& aBoatname) {
+  labBoatName->setText(aBoatname);
+  btnAccount->setText(aBoatname);
+  LayoutOverlays();  // the tool bar takes the name's width
 }
 
 void TFormSailboatApp::RestartSimulation() {
@@ -176,13 +206,20 @@ void TFormSailboatApp::RestartSimulation() {
   s->SetTesterForm(this);
   s->UpdateGravityText();
   s->m_Sailboat->m_debugDrawer = &FDrawer;
-  // The geographic reference sits where the boat starts: the hull's place at (0, 10) m.
+  // The geographic reference sits where the boat starts: the hull's place at (0, 10) m, at sea
+  // until the regatta window gives the boat its stored position.
   s->m_Sailboat->m_positionReference.b2DPosition = s->m_Sailboat->getBoatPosition();
+  s->m_Sailboat->setBoatLatLon(kDefaultStartLat, kDefaultStartLon);
   s->m_Sailboat->SetHullSprite(fBoatSprite.fBMP.isNull() ? nullptr : fBoatSpriteHandle.get());
   s->m_Sailboat->m_RotationBreakCheat =
       static_cast<float>(StrToFloatDef(edRotBreak->text().toStdString(), 0.0));
   ConnectScene();
   ApplySimulationOptions();
+  // The new scene takes the rudder and the sheets the bars show (restored from the window state
+  // at the first start, moved to their reset places by a reset).
+  trackbarRudderChange();
+  trackbarJibSheetChange();
+  trackbarMainSheetChange();
   FCadencer->Reset();
   FCadencer->SetEnabled(true);
 }
@@ -218,8 +255,9 @@ void TFormSailboatApp::ResetTest() {
   btnRelease->show();
   LayoutOverlays();
   fSettings.boatAnchorReleased = false;
-  fRegatta->setBoatLatLon();
   RestartSimulation();
+  // The stored position goes to the new scene (asked before it, it would be lost with the old).
+  fRegatta->setBoatLatLon();
   UpdateAutopilotControls();
 }
 
@@ -238,7 +276,10 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
   // consumes them, so that physics time keeps pace with the wall clock.
   FDeltaTime += deltaTime;
   FNewTime = newTime;
-  paintboxSailboat->update();
+  // The view changes only when the world has moved a physics step: a frame between two steps
+  // would paint the same picture again. (Zoom, pan and the controls ask for their own frames.)
+  if (!fSettings.realTime || Scene()->m_RemainTime + FDeltaTime > kPhysicsStepL)
+    paintboxSailboat->update();
   if (fTiltSensor && fTiltSensor->isActive() && !Scene()->getAutopilotEnabled()) {
     const QSensorReading* r = fTiltSensor->reading();
     if (r && r->valueCount() > 0) {
@@ -248,8 +289,14 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
   }
 }
 
+int TFormSailboatApp::FrameIntervalMs(double refreshRate) {
+  const double hz = refreshRate > 0 ? refreshRate : 60;
+  return std::max(1, static_cast<int>(std::floor(1000.0 / hz)));
+}
+
 void TFormSailboatApp::TimerUpdatePosicaoTimer() {
   const TDateTime now = Now();
+  qCDebug(lcFrames, "%s", fFrameTimes.TakeSummary().c_str());
   if (Scene()) {
     Scene()->SecondTick();
     if (fCarta) {
@@ -386,6 +433,7 @@ void TFormSailboatApp::DoResetBoat() {
   b.m_positionReference.lon = ref.lkplon;
   b.m_positionReference.b2DPosition = b.getBoatPosition();
   b.SetBowSailType(bowSail);
+  trackbarJibSheetChange();  // the bow sheet bar trims the bow sail the boat has again
   b.SetOutHaulLength(outhaul);
   doUpdateWindFromTARV();
   fTimeLastTerrainRebuild = 0;

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "app/view/camera.h"
 #include "app/compass_control.h"
 #include "app/debug_drawer_fm.h"
+#include "app/frame_times.h"
 #include "app/heel_indicator.h"
 #include "app/image_sequence.h"
 #include "regatta/ui/regatta_window_interface.h"
@@ -47,6 +49,7 @@ class TSceneExtras;
 class TGate;
 class TzelTileRenderer;
 class TSceneSounds;
+class TFirstRunHint;
 
 // The paint box: hands its paint and mouse events to the main window.
 class TSailPaintBox : public QWidget {
@@ -67,6 +70,9 @@ class TSailPaintBox : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
   void resizeEvent(QResizeEvent*) override;
   bool event(QEvent* e) override;
+
+ private:
+  QImage fFrame;  // the last frame, for the repaints under the overlays
 };
 
 // A sheet's rope picture sliding with its track bar; Left() is the picture's left position.
@@ -110,6 +116,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
 
   // --- Clock
   void CadencerProgress(double deltaTime, double newTime);
+  // The frame clock's interval for a display of this refresh rate (Hz; 0 or less: 60 Hz).
+  static int FrameIntervalMs(double refreshRate);
   // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
   // benchmark call it).
   void paintboxSailboatPaint(QPainter& canvas);
@@ -125,6 +133,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void DoResetBoat();
   void doUpdateWindFromTARV();
   void LogTARVmsgBox(const QString& aMsg);
+  // The player's boat name on the tool bar (its label and the account button).
+  void SetBoatName(const QString& aBoatname);
   void AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
                            double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
                            QRgb aDefaultColor);
@@ -196,6 +206,12 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   bool ControlPanelShown() const;
   void ShowMonitorBar(bool show);
   bool MonitorBarShown() const;
+  // A message box over this window, in the platform's own colours (deleted on close).
+  QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& text,
+                             QMessageBox::StandardButtons buttons);
+  // "Chart": brings the chart window to the front, or hides it when it is the active window.
+  void ChartButtonClick();
+  static void BringToFront(QWidget* window);
   void DumpWorld();
   void Show3DWindow();
   void GravityConfirm();
@@ -221,6 +237,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TDateTime fLastFPS = 0;
   int fLastFPScount = 0;
   float fFPS = 0;
+  TFrameTimes fFrameTimes;
   b2Body* fTerrain = nullptr;
   float fOdometerNM = 0;
   int fCoinsCount = 0;
@@ -277,6 +294,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   QCheckBox* cbAntialiasing;
   QToolButton *btnTest2, *btnDumpWorld;
   QTimer TimerUpdatePosicao;
+  TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -292,6 +310,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void BuildDebugPanel();
   void BuildMessageBoard();
   void LayoutOverlays();
+  void FitMonitorBar();
   void ConnectScene();
   void StateBoxCustomSave(QSettings& ini);
   void StateBoxCustomRetrieve(QSettings& ini);
@@ -305,6 +324,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void TiltSteeringToggle(bool on);
   void PaintBackground(QPainter& canvas);
   void PaintCoastline(QPainter& canvas);
+  void PaintSails(QPainter& canvas);
   void PaintHistory(QPainter& canvas);
   void PaintWindArrows(QPainter& canvas, QPointF boatScreen);
   void PaintCoin(QPainter& canvas, QPointF boatScreen);

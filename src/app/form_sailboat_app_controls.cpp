@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
+#include "app/first_run_hint.h"
 #include "app/label_formats.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/number_format.h"
@@ -145,9 +146,26 @@ TSailPaintBox::TSailPaintBox(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
 }
-void TSailPaintBox::paintEvent(QPaintEvent*) {
+void TSailPaintBox::paintEvent(QPaintEvent* e) {
+  // A frame (a step of the scene and the whole view) is made when the whole box is to be
+  // painted; the overlays' own repaints (a label's new text, a panel sliding) only need the
+  // view under them again, which the last frame holds. Without this every changed label cost
+  // a frame: half again as many frames as the clock asked for.
+  const qreal dpr = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * dpr).toSize();
+  // (QRegion::contains(QRect) only tells an overlap.)
+  const bool whole = (QRegion(rect()) - e->region()).isEmpty() || fFrame.size() != pixels;
+  if (whole && OnPaint) {
+    if (fFrame.size() != pixels) {
+      fFrame = QImage(pixels, QImage::Format_RGB32);  // the view is opaque
+      fFrame.setDevicePixelRatio(dpr);
+    }
+    QPainter frame(&fFrame);
+    OnPaint(frame);
+  }
   QPainter p(this);
-  if (OnPaint) OnPaint(p);
+  for (const QRect& r : e->region()) p.drawImage(r, fFrame, QRectF(QPointF(r.topLeft()) * dpr,
+                                                                     QSizeF(r.size()) * dpr));
 }
 void TSailPaintBox::mousePressEvent(QMouseEvent* e) {
   setFocus();
@@ -185,8 +203,8 @@ void TFormSailboatApp::BuildWidgets() {
       " QFrame#pnlDbg, QFrame#PanelAutopilotBtns, QFrame#toolbar"
       " { background: rgba(10, 30, 50, 190); border-radius: 6px; }"
       // Panels with text to read sit on a nearly opaque ground.
-      " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg"
-      " { background: rgba(10, 30, 50, 240); }"
+      " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg,"
+      " QFrame#firstRunHint { background: rgba(10, 30, 50, 240); border-radius: 6px; }"
       " QLabel, QCheckBox, QRadioButton { color: #e8f4ff; }"
       " QToolButton, QPushButton { color: white; background: rgba(40, 80, 120, 220);"
       " border: 1px solid #6fa8dc; border-radius: 4px; padding: 2px 6px; }"
@@ -235,15 +253,7 @@ void TFormSailboatApp::BuildWidgets() {
     fRegatta->gotoTARVmessages();
     CloseDrawer();
   });
-  connect(btnChart, &QToolButton::clicked, this, [this] {
-    if (!fCarta) return;
-    if (fCarta->isVisible()) {
-      fCarta->hide();
-    } else {
-      fCarta->setWindowTitle(tr("TARV chart"));
-      fCarta->show();
-    }
-  });
+  connect(btnChart, &QToolButton::clicked, this, [this] { ChartButtonClick(); });
   connect(btnPanel, &QToolButton::clicked, this,
           [this] { ShowControlPanel(!ControlPanelShown()); });
   connect(btn3D, &QToolButton::clicked, this, [this] { Show3DWindow(); });
@@ -315,10 +325,12 @@ void TFormSailboatApp::BuildWidgets() {
   mv->addWidget(MakeLabel(layoutMonitor, "capKeel", tr("leeway"), 10), 2, 0);
   mv->addWidget(labKeelAngle, 2, 1);
   mv->addWidget(labFPS, 3, 0, 1, 2);
+  // Race name and timer have rows of their own, and the rank one below them: sharing a row, a
+  // long timer ran into the rank.
   mv->addWidget(LabRegattaName, 4, 0, 1, 2);
-  mv->addWidget(labRegattaTimer, 5, 0);
-  mv->addWidget(labRegattaClassif, 5, 1);
-  mv->addWidget(btnMonitorToggle, 0, 2, 6, 1);
+  mv->addWidget(labRegattaTimer, 5, 0, 1, 2);
+  mv->addWidget(labRegattaClassif, 6, 0, 1, 2);
+  mv->addWidget(btnMonitorToggle, 0, 2, 7, 1);
   connect(btnMonitorToggle, &QToolButton::clicked, this,
           [this] { ShowMonitorBar(!MonitorBarShown()); });
 
@@ -736,7 +748,12 @@ void TFormSailboatApp::LayoutOverlays() {
                                                      : H - rectInstruments->height() + 1);
   pnlOptions->move((W - pnlOptions->width()) / 2, 70);
   drawerMenu->move(8, 50);
-  rectTARVmessages->move((W - rectTARVmessages->width()) / 2, H / 2 - 160);
+  // The message board stands on the left below the instrument bar, clear of the boat in the
+  // middle of the view and of the control panel below.
+  const int boardTop = layoutMonitor->y() + layoutMonitor->height() + 8;
+  rectTARVmessages->setGeometry(
+      8, boardTop, std::max(160, std::min(380, W / 2 - 48)),
+      std::max(90, std::min(180, layoutControlsMain->y() - 8 - boardTop)));
   pnlDbg->move(8, H / 2 - pnlDbg->height() / 2);
   btnTest2->move(W - 18, H - 18);
   for (QWidget* w : std::initializer_list<QWidget*>{
@@ -744,6 +761,10 @@ void TFormSailboatApp::LayoutOverlays() {
            layoutTensions, zoomColumn, layoutControlsMain, toolbar, btnTest2, drawerMenu,
            pnlOptions, pnlDbg, rectTARVmessages})
     w->raise();
+  if (fFirstRunHint) {
+    fFirstRunHint->Place(W, H);
+    fFirstRunHint->raise();
+  }
 }
 
 // --- Track bars, sails, autopilot ---
@@ -965,16 +986,47 @@ void TFormSailboatApp::ShowMonitorBar(bool show) {
 
 void TFormSailboatApp::CloseDrawer() { drawerMenu->hide(); }
 
-void TFormSailboatApp::ShowError(const QString& message) {
-  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+void TFormSailboatApp::ChartButtonClick() {
+  if (!fCarta) return;
+  // A chart window that is open but behind this one is not what the player sees: the button
+  // brings it to the front; it hides the window only when that is the one in front.
+  if (fCarta->isVisible() && !fCarta->isMinimized() && fCarta->isActiveWindow()) {
+    fCarta->hide();
+    return;
+  }
+  fCarta->setWindowTitle(tr("TARV chart"));
+  BringToFront(fCarta);
+}
+
+void TFormSailboatApp::BringToFront(QWidget* window) {
+  if (window->isMinimized()) window->showNormal();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+QMessageBox* TFormSailboatApp::NewMessageBox(QMessageBox::Icon icon, const QString& text,
+                                             QMessageBox::StandardButtons buttons) {
+  auto* box = new QMessageBox(icon, windowTitle(), text, buttons, this);
+  box->setObjectName("messageBox");
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  // The window's sheet paints light text for the dark overlays over the sea; a dialog, its
+  // child, would inherit it onto its light ground. Its own sheet wins over the inherited one.
+  box->setStyleSheet(
+      "QLabel { color: palette(window-text); background: transparent; }"
+      " QPushButton { color: palette(button-text); background: palette(button);"
+      " border: 1px solid palette(mid); border-radius: 3px; padding: 4px 14px; }"
+      " QPushButton:default { border: 2px solid palette(highlight); }");
+  return box;
+}
+
+void TFormSailboatApp::ShowError(const QString& message) {
+  NewMessageBox(QMessageBox::Warning, message, QMessageBox::Ok)->open();
 }
 
 void TFormSailboatApp::AskResetBoat() {
-  auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), tr("Reset boat?"),
-                              QMessageBox::Yes | QMessageBox::No, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
+  auto* box =
+      NewMessageBox(QMessageBox::Question, tr("Reset boat?"), QMessageBox::Yes | QMessageBox::No);
   connect(box, &QMessageBox::finished, this, [this, box] {
     if (box->clickedButton() == box->button(QMessageBox::Yes)) DoResetBoat();
   });

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
+#include "app/sail_cloth.h"
 #include "app/history_dots.h"
 #include "app/label_formats.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -152,6 +153,7 @@ void TFormSailboatApp::PaintBackground(QPainter& canvas) {
 
 void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
   ++fFrameCount;
+  fFrameTimes.Frame(Clock().Milliseconds());
   fZoomAnimation.Play();
   const bool hiLoaded = fCarta && fCarta->fCarta1->HiChartLoaded();
   const TDateTime now = Now();
@@ -191,6 +193,7 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
     if (fSceneExtras) fSceneExtras->DrawWakeSprite(canvas, camera, hull, b.boatCourse, b.boatSpeed);
 #endif
     s->RenderToCanvas(fSettings);
+    PaintSails(canvas);
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras) {
       if (fSettings.drawWake) fSceneExtras->DrawWakeBubbles(canvas, camera);
@@ -208,6 +211,20 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
     UpdateSailTensionLabels();
   }
   FDrawer.SetCanvas(nullptr);
+}
+
+void TFormSailboatApp::PaintSails(QPainter& canvas) {
+  // Over the scene's own drawing of the sail chains, which stays visible as the chain (and its
+  // joints) with the force vectors.
+  TSailboat& b = *Scene()->m_Sailboat;
+  const bool chain = Scene()->fShowSailVectors;
+  if (TZelSail* bow = b.CurrentBowSail()) {
+    const QColor bowCloth = b.BowSailType() == bstSpi     ? QColor(70, 110, 235)
+                            : b.BowSailType() == bstGenoa ? QColor(215, 245, 250)
+                                                          : QColor(250, 244, 230);
+    PaintSailCloth(canvas, camera, *bow, bowCloth, chain);
+  }
+  PaintSailCloth(canvas, camera, b.mainSailSegments, QColor(252, 250, 240), chain);
 }
 
 void TFormSailboatApp::PaintCoastline(QPainter& canvas) {
@@ -343,21 +360,36 @@ void TFormSailboatApp::updateRegattaLabels() {
     LabRegattaName->clear();
     labRegattaClassif->clear();
     labRegattaTimer->clear();
+    FitMonitorBar();
     return;
   }
   LabRegattaName->setText(fRegatta->fRegattaName());
   updateRegattaClassifLabel();
   updateRegattaTimerLabel();
+  FitMonitorBar();
 }
 
 void TFormSailboatApp::updateRegattaTimerLabel() {
-  labRegattaTimer->setText(
-      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString());
+  const QString text =
+      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString();
+  if (text == labRegattaTimer->text()) return;
+  const bool longer = text.size() > labRegattaTimer->text().size();
+  labRegattaTimer->setText(text);
+  if (longer) FitMonitorBar();
 }
 
 void TFormSailboatApp::updateRegattaClassifLabel() {
   const int c = fRegatta->fRegattaClassif();
   labRegattaClassif->setText(fRegatta->fIsInRace() && c != 0 ? QString::number(c) : QString());
+  FitMonitorBar();
+}
+
+void TFormSailboatApp::FitMonitorBar() {
+  // The bar is no layout's child: it takes the size its labels need whenever a text grows, at
+  // the place it slid to.
+  const QPoint at = layoutMonitor->pos();
+  layoutMonitor->adjustSize();
+  layoutMonitor->move(at);
 }
 
 void TFormSailboatApp::Feed3DWindow() {

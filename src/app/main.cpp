@@ -4,6 +4,7 @@
 #include <clocale>
 
 #include "app/form_sailboat_app.h"
+#include "app/window_fit.h"
 #include "routing/ui/form_carta_tolvar.h"
 #ifdef SAIL_HAVE_VIEW3D_UI
 #include "app/view3d_window_feed.h"
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
       form.raise();
     });
   };
+#endif
+  // Sized for a large screen, every window is fitted to the one it opens on.
+  KeepOnScreen(&form);
+  KeepOnScreen(&carta);
+#ifdef SAIL_HAVE_REGATTA_UI
+  KeepOnScreen(&regatta);
 #endif
   form.show();
   return QApplication::exec();

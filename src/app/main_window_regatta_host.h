@@ -22,9 +22,7 @@ class TMainWindowRegattaHost final : public IRegattaHost {
   void DoResetBoat() override { f.DoResetBoat(); }
   void doUpdateWindFromTARV() override { f.doUpdateWindFromTARV(); }
   void LogTARVmsgBox(const QString& aMsg) override { f.LogTARVmsgBox(aMsg); }
-  void SetBoatnameLabels(const QString& aBoatname) override {
-    if (f.labBoatName) f.labBoatName->setText(aBoatname);
-  }
+  void SetBoatnameLabels(const QString& aBoatname) override { f.SetBoatName(aBoatname); }
   void SetCoinsCount(int aCoins) override {
     f.fCoinsCount = aCoins;
     f.updateCoinsLabel();

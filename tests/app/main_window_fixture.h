@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ class TFakeRegattaWindow final : public IRegattaWindow {
   float tws = 0, twd = 0;
   QString boatname;
   int crashSounds = 0, setBoatLatLonCalls = 0;
+  // The stored start position the regatta window hands back (0, 0: none), and where to.
+  double storedLat = 0, storedLon = 0;
+  std::function<void(double, double)> moveBoat;
   void goToInitialLogin() override {}
   QString getBoatname() const override { return boatname; }
   bool getCurrentWind(float& aTWS, float& aTWD) override {
@@ -30,17 +34,24 @@ class TFakeRegattaWindow final : public IRegattaWindow {
     return true;
   }
   bool getIsLogged() const override { return logged; }
-  void setBoatLatLon() override { ++setBoatLatLonCalls; }
+  void setBoatLatLon() override {
+    ++setBoatLatLonCalls;
+    if (storedLat != 0 && storedLon != 0 && moveBoat) moveBoat(storedLat, storedLon);
+  }
   void gotoTARVmessages() override {}
   void gotoRegattas() override {}
   void goToAboutBox() override {}
   void playCrashSound() override { ++crashSounds; }
   void playHornSound() override {}
   void playCoinSound() override {}
-  bool fIsInRace() const override { return false; }
-  QString fRegattaName() const override { return {}; }
-  TDateTime fRegattaStart() const override { return 0; }
-  int fRegattaClassif() const override { return 0; }
+  bool fIsInRace() const override { return inRace; }
+  QString fRegattaName() const override { return raceName; }
+  TDateTime fRegattaStart() const override { return raceStart; }
+  int fRegattaClassif() const override { return classif; }
+  bool inRace = false;
+  QString raceName;
+  TDateTime raceStart = 0;
+  int classif = 0;
 };
 
 // A GSHHS release-2 file (big-endian) of closed square islands, each given by its south-east
@@ -85,6 +96,7 @@ class TMainWindowFixture {
     carta = std::make_unique<TFormCartaTolvar>();
     carta->fChartFolder = data.Path();
     form = std::make_unique<TFormSailboatApp>(&regatta, carta.get());
+    regatta.moveBoat = [this](double lat, double lon) { form->setBoatLatLon(lat, lon); };
     form->resize(1280, 800);
     form->FormActivate();
   }

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "app/label_formats.h"
+#include "app/start_position.h"
 #include "main_window_fixture.h"
 #include "util/state_box.h"
 
 namespace {
-// An island 0.01 degree square just north-east of the boat's start (23.5 S, 46.5 W), and one
-// off a second place (10 S, 30 W).
-const std::array<double, 3> kNearStart{46.495, -23.497, 0.01};
+// An island 0.01 degree square just north-east of the boat's start, and one off a second place
+// (10 S, 30 W).
+const std::array<double, 3> kNearStart{kDefaultStartLon - 0.005, kDefaultStartLat + 0.003, 0.01};
 const std::array<double, 3> kNearSecond{29.995, -9.997, 0.01};
 }  // namespace
 
@@ -99,6 +100,25 @@ TEST(MainWindowRelease, ReleasesOnceLoadedAndTheCoastlineIsInTheWorld) {
   EXPECT_FALSE(f.scene().m_Sailboat->IsMoored());
   EXPECT_TRUE(f.form->fSettings.boatAnchorReleased);
   EXPECT_TRUE(f.form->btnRelease->isHidden());
+}
+
+TEST(MainWindowStart, BoatWithoutAStoredPositionStartsAtSeaAndARestartKeepsAStoredOne) {
+  TMainWindowFixture f;
+  const auto& ref = f.scene().m_Sailboat->m_positionReference;
+  EXPECT_DOUBLE_EQ(ref.lat, kDefaultStartLat);
+  EXPECT_DOUBLE_EQ(ref.lon, kDefaultStartLon);
+  EXPECT_DOUBLE_EQ(ref.lkpLat, kDefaultStartLat);
+  EXPECT_DOUBLE_EQ(ref.drLon, kDefaultStartLon);
+  // A scene restart (the "R" key) without a stored position goes back to the sea start...
+  f.form->setBoatLatLon(-10, 30);
+  f.form->ResetTest();
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lat, kDefaultStartLat);
+  // ...and with one, the new scene is where the regatta window keeps the boat.
+  f.regatta.storedLat = -23.98;
+  f.regatta.storedLon = 46.31;
+  f.form->ResetTest();
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lat, -23.98);
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lon, 46.31);
 }
 
 TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars) {
@@ -216,7 +236,7 @@ TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterS
 
 TEST(MainWindowTerrain, HullOnTheCoastlinePlaysTheCrashSound) {
   // An island whose south shore runs 2 m north of the moored hull's centre.
-  TMainWindowFixture f({{46.4995, -23.49998, 0.001}});
+  TMainWindowFixture f({{kDefaultStartLon - 0.0005, kDefaultStartLat + 0.00002, 0.001}});
   f.WaitForChart();
   f.form->fSettings.playSounds = true;
   for (int i = 0; i < 10; ++i) f.Frame(1.0 / 30);
@@ -259,7 +279,7 @@ TEST(MainWindowView, LabelsWhileAnchoredAndTheRegattaClock) {
   EXPECT_EQ(f.form->labTWS->text(), "15.0");
   EXPECT_EQ(f.form->labTWD->text(), QString::fromUtf8("270\u00B0"));
   EXPECT_EQ(f.form->labWindCardinal->text(), "W");
-  EXPECT_TRUE(f.form->labTimeAndPos->text().contains("23\u00B030.00'S"));
+  EXPECT_TRUE(f.form->labTimeAndPos->text().contains("24\u00B006.00'S"));
 
   struct {
     double spanMinutes;
@@ -350,6 +370,10 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
   EXPECT_TRUE(form.fSettings.showSailTensions);
   EXPECT_EQ(form.trackbarJibSheet->value(), 33);
   EXPECT_EQ(form.trackbarMainSheet->value(), 77);
+  // The sails are trimmed as the restored bars show, not to the scene's defaults.
+  EXPECT_NEAR(form.Scene()->fJibSheetValue, 1 - 0.33, 1e-9);
+  EXPECT_NEAR(form.Scene()->fMainSheetValue, 1 - 0.77, 1e-9);
+  EXPECT_EQ(form.labMainValue->text(), "77");
   EXPECT_FLOAT_EQ(form.fOdometerNM, 12.5f);
   EXPECT_EQ(form.labOdometer->text(), "12.5");
   EXPECT_EQ(form.labCoins->text(), "4");

@@ -20,6 +20,9 @@ TEST_F(RegattaWindowTest, ChartWindowGetWindsKeepsTheServersCube) {
   EXPECT_TRUE(w.Memo1->toPlainText().contains("Wind update started..."));
   EXPECT_TRUE(w.Memo1->toPlainText().contains("Winds Ok"));
   EXPECT_GT(w.fWindCube->upToForecast(), 0);
+  // The grid is the server's own model, not a NOAA download.
+  EXPECT_FALSE(w.Memo1->toPlainText().contains("NOAA")) << w.Memo1->toPlainText().toStdString();
+  EXPECT_TRUE(w.Memo1->toPlainText().contains("regatta server's synthetic wind model"));
 }
 
 TEST_F(RegattaWindowTest, ChartWindowGetWindsWithoutSettingsSaysSo) {

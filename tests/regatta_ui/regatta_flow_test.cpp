@@ -29,11 +29,23 @@ TEST_F(RegattaWindowTest, NewBoatRegistersThenLogsInAutomaticallyAndPlays) {
     const QString memo = w->memoRegistration->toPlainText();
     EXPECT_TRUE(memo.contains("Registration ok")) << memo.toStdString();
     EXPECT_TRUE(memo.contains("Boat moved to ")) << memo.toStdString();
-    EXPECT_EQ(w->CurrentTab(), TFormTARVAccount::tabLogin);
     EXPECT_EQ(w->edLoginBoatname->text(), "Tarvik");
     ASSERT_FALSE(fHost.jumps.empty());
     EXPECT_NEAR(fHost.jumps.back().first, -23.98, 0.3) << "the boat starts at its port, Santos";
-    EXPECT_FALSE(w->getIsLogged()) << "registration alone does not log in";
+    // The new boat is logged in by the registration: it has a session, the wind of the login
+    // answer and its name on the main window, without pressing Login.
+    ASSERT_TRUE(WaitIdle(*w));
+    EXPECT_TRUE(w->getIsLogged()) << LogText(*w).toStdString();
+    EXPECT_EQ(w->CurrentTab(), TFormTARVAccount::tabMessages);
+    EXPECT_TRUE(fHost.board.contains("You're logged in"));
+    EXPECT_EQ(fHost.boatLabel, "Tarvik");
+    EXPECT_FALSE(fHost.paused);
+    // Pressing Login as well, out of habit, keeps that session.
+    w->DoLogin();
+    ASSERT_TRUE(WaitIdle(*w));
+    Tick(*w);
+    float tws = 0, twd = 0;
+    EXPECT_TRUE(w->getCurrentWind(tws, twd)) << LogText(*w).toStdString();
   }  // closing the window writes its state
 
   QFile state(fDir.path() + "/state.ini");
@@ -66,7 +78,7 @@ TEST_F(RegattaWindowTest, NewBoatRegistersThenLogsInAutomaticallyAndPlays) {
   EXPECT_GT(tws, 0);
   EXPECT_NEAR((w->fWindCalculator.fTimes[4] - w->fWindCalculator.fTimes[0]) * 24, 3.0, 1e-6);
   ASSERT_GE(fHost.gates.size(), 1u) << "coin gates around the boat";
-  EXPECT_EQ(fHost.gateBodies, 1);
+  EXPECT_EQ(fHost.gateBodies, 2) << "once for each session";
 
   // Outside a race a position goes every 300 s counted from the login.
   EXPECT_EQ(Count(LogText(*w), "point saved"), 0);

@@ -18,6 +18,14 @@ void TzelTileRenderer::ResetBuffer() {
 
 void TzelTileRenderer::DrawBuffer(QPainter& canvas, const TCamera& camera) const {
   const QRectF target(camera.worldToScreen(fBufferTL), camera.worldToScreen(fBufferBR));
+  // At the zoom the buffer was made for, a plain copy to the nearest pixel: scaling the whole
+  // sea every frame cost half the frame. A zoom in progress scales it.
+  if (std::abs(target.width() - fBuffer.width()) < 1 &&
+      std::abs(target.height() - fBuffer.height()) < 1) {
+    canvas.drawImage(QPoint(int(std::lround(target.left())), int(std::lround(target.top()))),
+                     fBuffer);
+    return;
+  }
   canvas.drawImage(target, fBuffer);
 }
 
@@ -96,9 +104,9 @@ void TzelTileRenderer::RenderToCanvas(QPainter& canvas, const TCamera& camera) {
     fTileCount = 0;
     return;
   }
-  fBuffer = QImage(int(std::lround(width)), int(std::lround(height)),
-                   QImage::Format_ARGB32_Premultiplied);
-  fBuffer.fill(Qt::transparent);
+  // Opaque (the plain sea under the tiles): copied, not blended, onto each frame.
+  fBuffer = QImage(int(std::lround(width)), int(std::lround(height)), QImage::Format_RGB32);
+  fBuffer.fill(QColor::fromRgba(kPlainSeaColor));
   fTileCount = 0;
   {
     QPainter bp(&fBuffer);

@@ -571,6 +571,8 @@ void TFormTARVAccount::RegBoatAnswer(TThreadGetIdHttp* t) {
     edLoginBoatname->setText(edBoatname->text().trimmed());
     edLoginPW->setText(edPassword->text().trimmed());
     SelectTab(tabLogin);
+    // The new boat logs in at once: without a session it gets no wind and sends no positions.
+    Guarded([this] { DoLogin(); });
   } else {
     memoRegistration->appendPlainText("lat, lon or token null");
   }
@@ -579,7 +581,12 @@ void TFormTARVAccount::RegBoatAnswer(TThreadGetIdHttp* t) {
 // ---- Login
 
 void TFormTARVAccount::DoLogin() {
-  if (!fThreadGetLogin) {
+  // Logged in a moment ago (a registration logs the boat in): a second login would get a new
+  // client token while its answer, inside the five seconds, is dropped, leaving the session
+  // with a token pair the server no longer holds.
+  const bool justLoggedIn = fIsLogged && !fSession.fSrvToken.empty() && fLastLoginResponse != 0 &&
+                            Now() - fLastLoginResponse < 5.0 * kOneSecond;
+  if (!fThreadGetLogin && !justLoggedIn) {
     const QString boat = edLoginBoatname->text().trimmed(), pw = edLoginPW->text().trimmed();
     if (boat.isEmpty()) throw Exception("boatname empty");
     if (pw.isEmpty()) throw Exception("password empty");

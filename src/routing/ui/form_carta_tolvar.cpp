@@ -31,7 +31,9 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   layout->addWidget(fCarta1, 1);
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
   fWindDownload = std::make_unique<TWindGridDownload>();
-  fWindDownload->OnConsoleLine = [this](const QString& line) { ConsoleLine(line); };
+  fWindDownload->OnConsoleLine = [this](const QString& line) {
+    ConsoleLine(WindSourceConsoleText(line));
+  };
   fWindDownload->OnWindCube = [this](std::unique_ptr<TWindCube> cube) {
     fWindCube = std::move(cube);
   };
@@ -75,6 +77,15 @@ void TFormCartaTolvar::FormShow() {
   fFirstShow = false;
   fCarta1->InitEscala(45.5, -23.5, 20);
   fCarta1->startTARVvectorChartLoad(fChartFolder);
+}
+
+QString TFormCartaTolvar::WindSourceConsoleText(const QString& line) {
+  // The cube's header names a GFS download, but the grid comes from the regatta server's own
+  // wind model (synthetic, or GRIB forecasts where the server was given some); the wind text
+  // does not say which, so the console says where it comes from instead of naming NOAA.
+  if (!line.startsWith("NOAA GFS grib")) return line;
+  return tr("Wind grid: the regatta server's synthetic wind model (GFS GRIB where the server "
+            "holds forecasts)");
 }
 
 void TFormCartaTolvar::ConsoleLine(const QString& line) {

@@ -36,6 +36,9 @@ class TFormCartaTolvar : public QWidget {
   void CenterAtNow(double aLat, double aLon);
   // The console keeps its last 20 lines.
   void ConsoleLine(const QString& line);
+  // A wind download's console line as the player should read it: the header's source line
+  // becomes the regatta server's wind model.
+  static QString WindSourceConsoleText(const QString& line);
 
   double fWRStartLat = 0, fWRStartLon = 0;
 

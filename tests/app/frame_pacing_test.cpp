@@ -1,0 +1,55 @@
+// The frame clock paints no faster than the world moves, and an overlay's repaint does not make
+// a frame of its own.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+
+#include "main_window_fixture.h"
+
+namespace {
+
+class TPaintCounter final : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(FramePacing, FramesFollowPhysicsStepsAndOverlayRepaintsReuseTheLastFrame) {
+  TMainWindowFixture f;
+  f.form->show();
+  QTest::qWait(800);  // the first frames and the panels' slides are over
+  TSailboatTest& scene = f.scene();
+  TPaintCounter counter;
+  f.form->paintboxSailboat->installEventFilter(&counter);
+  const long long steps0 = scene.m_worldStepCount;
+  const int frames0 = f.form->fFrameCount;
+
+  // Ticks closer together than a physics step ask for no frame until a step is due.
+  f.form->CadencerProgress(0.010, 0);
+  f.form->CadencerProgress(0.010, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.form->fFrameCount, frames0);
+  f.form->CadencerProgress(0.016, 0);
+  QCoreApplication::processEvents();
+  EXPECT_GE(counter.paints, 1);
+  EXPECT_EQ(f.form->fFrameCount, frames0 + 1);
+  EXPECT_EQ(scene.m_worldStepCount, steps0 + 1) << "36 ms of ticks: one step of 1/30 s";
+
+  // A label over the view repaints the view under it from the last frame: no step, no frame.
+  const int paints = counter.paints;
+  f.form->labTWS->setText("99.9");
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, paints);
+  EXPECT_EQ(f.form->fFrameCount, frames0 + 1);
+  EXPECT_EQ(scene.m_worldStepCount, steps0 + 1);
+
+  // The clock ticks at the display's frame period.
+  EXPECT_EQ(TFormSailboatApp::FrameIntervalMs(60), 16);
+  EXPECT_EQ(TFormSailboatApp::FrameIntervalMs(144), 6);
+  EXPECT_EQ(TFormSailboatApp::FrameIntervalMs(0), 16) << "an unknown rate counts as 60 Hz";
+}
