@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/camera.h"
+#include "app/view/camera.h"
 #include "sim/zel_sail.h"
 
 namespace {
