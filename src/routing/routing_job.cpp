@@ -90,9 +90,10 @@ void TRoutingJob::SetOwnedWindCube(std::unique_ptr<TWindCube> aCube) {
 int32_t TRoutingJob::BuildPolygonCache(const TCoastlineSet& aCoastlines) {
   // The legs may swing wide of the direct line: a third of it beyond each end. The coastline set
   // widens each side to at least 2 degrees about the centre.
-  const float dLat = (fLatDest - fLatIni) / 3.0f, dLon = (fLonDest - fLonIni) / 3.0f;
-  fCDPolyCache = aCoastlines.CreateRoutingPolygonCache(fLatIni - dLat, fLonIni - dLon,
-                                                       fLatDest + dLat, fLonDest + dLon);
+  const double dLat = (fLatDest - fLatIni) / 3.0, dLon = (fLonDest - fLonIni) / 3.0;
+  fCDPolyCache = aCoastlines.CreateRoutingPolygonCache(
+      static_cast<float>(fLatIni - dLat), static_cast<float>(fLonIni - dLon),
+      static_cast<float>(fLatDest + dLat), static_cast<float>(fLonDest + dLon));
   return fCDPolyCache ? fCDPolyCache->Count() : -1;
 }
 
@@ -101,7 +102,7 @@ void TRoutingJob::AddLog(const std::string& s) {
   if (OnLog) OnLog(s);
 }
 
-bool TRoutingJob::SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32_t& aTWD,
+bool TRoutingJob::SampleWind(double aLat, double aLon, TDateTime aTrackTime, int32_t& aTWD,
                              float& aTWS) const {
   if (!fWindCube) return false;
   TWindSample& s = fLastSample;
@@ -119,7 +120,7 @@ bool TRoutingJob::SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32
   return s.ok;
 }
 
-void TRoutingJob::GetBoatspeed(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+void TRoutingJob::GetBoatspeed(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
                                float& aBoatspeed, float& aWindAngle, float& aWindSpeed) {
   aBoatspeed = aWindAngle = aWindSpeed = -1.0f;
   int32_t twd;
@@ -146,7 +147,8 @@ const TPolarLine* TRoutingJob::CandidateLine(double aWindSpeed) const {
   return fPolars->FindAddLine(aWindSpeed);
 }
 
-void TRoutingJob::GetOptimumCourses(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+void TRoutingJob::GetOptimumCourses(double aLat, double aLon, double aCourse,
+                                    TDateTime aTrackTime,
                                     int32_t& NumCourses, int32_t& IxClosest,
                                     TWRCoursesArray& Courses) {
   NumCourses = 0;
@@ -190,7 +192,7 @@ void TRoutingJob::GetOptimumCourses(float aLat, float aLon, float aCourse, TDate
   NumCourses = static_cast<int32_t>(n);
 }
 
-void TRoutingJob::CheckForLandCollision(float aLat1, float aLon1, float aLat2, float aLon2,
+void TRoutingJob::CheckForLandCollision(double aLat1, double aLon1, double aLat2, double aLon2,
                                         bool& bHitLand, float& aLastLat, float& aLastLon) {
   bHitLand = false;
   if (!fbLandCollision || !fCDPolyCache) return;
@@ -240,7 +242,7 @@ void TRoutingJob::Calculate() {
   calc.fBaseIsoPointCount = fBaseIsoPointCount;
   calc.fIsoPtDensity = fIsoPtDensity;
   const double maxSpeed = fPolars ? fPolars->getMaxBoatspeed() : 0.0;
-  calc.fMaxIsoTravel = static_cast<float>(maxSpeed * fIsoInterval);
+  calc.fMaxIsoTravel = maxSpeed * fIsoInterval;
   if (!fWindCube) throw EWeatherRoutingError("no winds");
   calc.fGridResolution = fWindCube->fGridRes;
   calc.fForecastInterval = fWindCube->fForecastInterval * 24.0;
@@ -250,15 +252,15 @@ void TRoutingJob::Calculate() {
 
   calc.fWakeAngle = 180 - fWakeAngle;
   calc.fAutoPrune = true;
-  calc.OnGetBoatspeed = [this](float lat, float lon, float course, TDateTime t, float& b,
+  calc.OnGetBoatspeed = [this](double lat, double lon, double course, TDateTime t, float& b,
                                float& twa,
                                float& tws) { GetBoatspeed(lat, lon, course, t, b, twa, tws); };
-  calc.OnGetOptimumCourses = [this](float lat, float lon, float course, TDateTime t, int32_t& n,
-                                    int32_t& ix, TWRCoursesArray& courses) {
+  calc.OnGetOptimumCourses = [this](double lat, double lon, double course, TDateTime t,
+                                    int32_t& n, int32_t& ix, TWRCoursesArray& courses) {
     GetOptimumCourses(lat, lon, course, t, n, ix, courses);
   };
-  calc.OnCheckLandCollision = [this](float lat1, float lon1, float lat2, float lon2, bool& hit,
-                                     float& lastLat, float& lastLon) {
+  calc.OnCheckLandCollision = [this](double lat1, double lon1, double lat2, double lon2,
+                                     bool& hit, float& lastLat, float& lastLon) {
     CheckForLandCollision(lat1, lon1, lat2, lon2, hit, lastLat, lastLon);
   };
   calc.OnLogMessage = [this](const std::string& s) { AddLog(s); };
@@ -285,7 +287,7 @@ void TRoutingJob::Calculate() {
   }
   fCalcSeconds = (Clock().Milliseconds() - startMs) / 1000.0;
 
-  float shortest, longest;
+  double shortest, longest;
   const int32_t tracks = calc.CountSuccessTracks(shortest, longest);
   AddLog("----");
   AddLog("calculation finished");
@@ -301,8 +303,8 @@ void TRoutingJob::Calculate() {
     const double days = best.back()->fTrackTime - best.front()->fTrackTime;
     AddLog("best time= " + std::to_string(static_cast<long long>(std::trunc(days))) + "d " +
            FormatDateTime(DateSettings().longTimeFormat, days - std::trunc(days)));
-    const float length = best.back()->TrackLength();
-    if (length > 0.0f && days > 0.0) {
+    const double length = best.back()->TrackLength();
+    if (length > 0.0 && days > 0.0) {
       fAvgSpeed = length / (days * 24.0);
       AddLog("average boatspeed= " + Printf("%5.1f kn", fAvgSpeed));
     }
@@ -319,7 +321,7 @@ TWRBestTrack TRoutingJob::BestTrack() {
     pt.fTime = p->fTrackTime;
     pt.Lat = p->Lat;
     pt.Lon = p->Lon;
-    if (p->fIsochroneTime > 0.0f && IsOnLabelStep(p->fIsochroneTime, step))
+    if (p->fIsochroneTime > 0.0 && IsOnLabelStep(p->fIsochroneTime, step))
       pt.Text = IsochroneTimeText(p->fIsochroneTime);
     pt.fCourseTo = p->fCourseTo;
     pt.fLengthTo = p->fLengthTo;
@@ -332,7 +334,7 @@ TWRBestTrack TRoutingJob::BestTrack() {
   if (track.size() > 2) {
     // The first leg can be a short luff away from the start: describe the next one then.
     const TwrPoint* ref = track[1];
-    if (ref->fWindAngle < 40 && ref->gcDistanceFromStart < 2.0f) ref = track[2];
+    if (ref->fWindAngle < 40 && ref->gcDistanceFromStart < 2.0) ref = track[2];
     fStartText = "best cap=" + Trim(Printf("%5.0f", ref->gcCourseFromStart)) +
                  "° spd=" + Trim(Printf("%5.1f", ref->fBoatSpeed)) +
                  " kn twa=" + std::to_string(ref->fWindAngle) + "°";

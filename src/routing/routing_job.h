@@ -33,12 +33,12 @@ struct TWRTrackPoint {
   double Lat = 0.0;             // degrees north
   double Lon = 0.0;             // degrees WEST
   std::string Text;             // the isochrone label ("12h") on label steps, else empty
-  float fCourseTo = 0.0f;       // course of the leg that reached it, degrees true
-  float fLengthTo = 0.0f;       // nm
+  double fCourseTo = 0.0;       // course of the leg that reached it, degrees true
+  double fLengthTo = 0.0;       // nm
   float fBoatSpeed = 0.0f;      // knots
   float fWindSpeed = 0.0f;      // knots
   int32_t fWindAngle = 0;       // degrees
-  float fIsochroneTime = 0.0f;  // relative hours of the cut, 0 when the leg was not cut
+  double fIsochroneTime = 0.0;  // relative hours of the cut, 0 when the leg was not cut
 };
 
 struct TWRBestTrack {
@@ -65,7 +65,7 @@ struct TWRIsochroneSet {
   double StartLat = 0.0, StartLon = 0.0;
   std::vector<TWRIsoSetPoint> Points;
   std::vector<int32_t> LineIndex;
-  std::vector<float> IsoTimes;  // relative hours of each isochrone taken, in order
+  std::vector<double> IsoTimes;  // relative hours of each isochrone taken, in order
 };
 
 // Isochrone label frequency to step in hours: 1 0.5, 2 1, 3 3, 4 6, 5 12, 6 24, else 0 (every).
@@ -100,26 +100,26 @@ class TRoutingJob {
   // Requests cancellation (any thread).
   void Cancel() { fCancelled.store(true); }
   // The engine's isochrone being built, relative hours.
-  float getIsochrone() const { return fWRCalc.fNextIsochrone; }
+  double getIsochrone() const { return fWRCalc.fNextIsochrone; }
 
   // Results (valid after Execute, or inside OnProgress).
   TWRBestTrack BestTrack();
   TWRIsochroneSet Isochrones() const;
 
   // Engine callbacks, public for tests and for owners that drive the engine themselves.
-  void GetBoatspeed(float aLat, float aLon, float aCourse, TDateTime aTrackTime, float& aBoatspeed,
-                    float& aWindAngle, float& aWindSpeed);
-  void GetOptimumCourses(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+  void GetBoatspeed(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
+                    float& aBoatspeed, float& aWindAngle, float& aWindSpeed);
+  void GetOptimumCourses(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
                          int32_t& NumCourses, int32_t& IxClosest, TWRCoursesArray& Courses);
-  void CheckForLandCollision(float aLat1, float aLon1, float aLat2, float aLon2, bool& bHitLand,
-                             float& aLastLat, float& aLastLon);
+  void CheckForLandCollision(double aLat1, double aLon1, double aLat2, double aLon2,
+                             bool& bHitLand, float& aLastLat, float& aLastLon);
 
   // Inputs (defaults of a new routing thread; the chart tool window overrides several).
   std::shared_ptr<IPolarDatabase> fPolars;         // the polar source in use
   std::unique_ptr<TChtPolygonCache> fCDPolyCache;  // coastline polygons for land checks
   TDateTime fWindsTimestamp = 0.0;                 // forecast time of the cube (the time base)
   TDateTime fStartTime = 0.0;                      // absolute start of the route
-  float fLatIni = 0.0f, fLonIni = 0.0f, fLatDest = 0.0f, fLonDest = 0.0f;
+  double fLatIni = 0.0, fLonIni = 0.0, fLatDest = 0.0, fLonDest = 0.0;
   bool fbLandCollision = true;
   int32_t fBranchCount = 60;
   int32_t fTreeConeAngle = 95;
@@ -153,7 +153,8 @@ class TRoutingJob {
  private:
   void Calculate();
   void AddLog(const std::string& s);
-  bool SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32_t& aTWD, float& aTWS) const;
+  bool SampleWind(double aLat, double aLon, TDateTime aTrackTime, int32_t& aTWD,
+                  float& aTWS) const;
   // The polar line whose angles give the candidate courses at a wind speed: the line the polar
   // source's FindAddLine would build or return, found without adding to the shared source.
   const TPolarLine* CandidateLine(double aWindSpeed) const;
@@ -164,7 +165,7 @@ class TRoutingJob {
   // so one remembered sample answers all but the first.
   struct TWindSample {
     bool valid = false, ok = false;
-    float lat = 0.0f, lon = 0.0f;
+    double lat = 0.0, lon = 0.0;
     TDateTime time = 0.0;
     int32_t twd = 0;
     float tws = 0.0f;

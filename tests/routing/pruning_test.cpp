@@ -89,16 +89,21 @@ TEST_F(PruneTest, FanOfZeroWidthKeepsTheFarthestPoint) {
   EXPECT_EQ(Survivors(), (std::vector<int>{0, 1}));  // the farthest, and the best
 }
 
-TEST_F(PruneTest, OnlyTheTrailingRunOfTheLastLevelIsFreed) {
-  // Points 1 and 2 lose the first sector to the best point; point 2 (a level deeper) separates
-  // point 1 from the trailing level-1 run, so point 1 leaves the isochrone without being freed.
+TEST_F(PruneTest, EveryPointOfTheIsochroneThatLosesIsFreed) {
+  // Points 1 and 2 lose the first sector to the best point; point 2 lies a level deeper (its leg
+  // was cut at a forecast boundary on the way), and both are freed all the same. Points made
+  // before the isochrone (the root) stay.
   Build({{0, 9}, {0.3f, 1}, {0.5f, 7}, {2, 4}});
   calc.fPoints[3]->fTreeLevel = 2;
+  calc.fIsoFirstPoint = 1;
   calc.fBaseIsoPointCount = 1;
+  const int64_t liveBefore = TwrPoint::LiveCount();
   calc.PruneUsingFan();
   EXPECT_EQ(Survivors(), (std::vector<int>{0, 3}));
-  EXPECT_EQ(calc.fPoints.size(), 5u);
-  EXPECT_FALSE(calc.fPoints[2]->fKeepThis);
+  ASSERT_EQ(calc.fPoints.size(), 3u);
+  EXPECT_EQ(calc.fPoints[1]->Lat, 0.0);
+  EXPECT_EQ(calc.fPoints[2]->Lat, 3.0);
+  EXPECT_EQ(TwrPoint::LiveCount(), liveBefore - 2);
 }
 
 TEST(PivotTest, PivotMovesWhenTheEdgesStraddleTheDirectLine) {

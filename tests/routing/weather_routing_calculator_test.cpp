@@ -55,7 +55,7 @@ class EngineTest : public ::testing::Test {
     p->Lon = lon;
     p->fTrackTime = kForecast + relHours / 24.0;
     bool u;
-    GreatCircleCourseDistanceSingle(lat, lon, calc.fDestLat, calc.fDestLon,
+    GreatCircleCourseDistance(lat, lon, calc.fDestLat, calc.fDestLon,
                                     p->gcCourseToDestination, p->gcDistanceToDestination, u);
     calc.fPoints.push_back(std::move(p));
     return calc.fPoints.back().get();
@@ -73,7 +73,7 @@ TEST_F(EngineTest, LegIsCutAtTheNextIsochrone) {
   TwrPoint parent;
   parent.fTrackTime = kForecast;
   TwrPoint child;
-  float g = 50.0f / 60.0f;  // a 50 nm leg at 6 kn would take 8.3 h
+  double g = 50.0f / 60.0f;  // a 50 nm leg at 6 kn would take 8.3 h
   calc.AdvancePoint(child, parent, 0.0f, g);
   EXPECT_DOUBLE_EQ(child.fTrackTime, kForecast + 1.0 / 24.0);
   EXPECT_FLOAT_EQ(child.fIsochroneTime, 1.0f);
@@ -90,7 +90,7 @@ TEST_F(EngineTest, LegAcrossAForecastBoundaryIsCutThereAndStaysOpen) {
   calc.fDestLat = 10.0f;
   TwrPoint* parent = AddRoot(0.0f, 0.0f, 11.5);
   TwrPoint child;
-  float g = 6.0f / 60.0f;  // one hour at 6 kn
+  double g = 6.0f / 60.0f;  // one hour at 6 kn
   calc.AdvancePoint(child, *parent, 0.0f, g);
   EXPECT_NEAR(child.fTrackTime, kForecast + 0.5, 1e-9);
   EXPECT_FLOAT_EQ(child.fIsochroneTime, 12.0f);
@@ -117,7 +117,7 @@ TEST_F(EngineTest, PointOnAForecastBoundaryIsNotCutThereAgain) {
   TwrPoint parent;
   parent.fTrackTime = base + cut;
   TwrPoint child;
-  float g = 3.0f / 60.0f;  // half an hour
+  double g = 3.0f / 60.0f;  // half an hour
   calc.AdvancePoint(child, parent, 0.0f, g);
   EXPECT_FLOAT_EQ(child.fIsochroneTime, 0.0f);
   EXPECT_NEAR(g * 60.0f, 3.0f, 1e-5);
@@ -146,7 +146,7 @@ TEST_F(EngineTest, LegOntoLandIsDropped) {
   };
   TwrPoint* parent = AddRoot(0.0f, 0.0f, 0.0);
   TwrPoint child;
-  float g = 0.1f;
+  double g = 0.1f;
   calc.AdvancePoint(child, *parent, 0.0f, g);
   EXPECT_TRUE(child.fbHitLand);
   EXPECT_FLOAT_EQ(child.Lat, 0.01f);
