@@ -210,7 +210,10 @@ bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
                       p->fTrackTime - WRTimeScale().fForecastTime, numCourses, ixClosest, fCourses);
   const int32_t n = std::clamp<int32_t>(
       numCourses, 0, static_cast<int32_t>(std::min<size_t>(fCourses.size(), 360)));
-  if (n == 0) return false;
+  if (n == 0) {  // no wind here (or no polar for it): no course to try
+    ++fNoWindLegs;
+    return false;
+  }
   if (ixClosest < 0 || ixClosest >= n) ixClosest = 0;
 
   bool producedOpen = false;
