@@ -8,6 +8,7 @@
 #include "chart/coastline_set.h"
 #include "polars/boat_polars_database.h"
 #include "polars/log_polar_calc.h"
+#include "routing/track_repair.h"
 #include "util/angles.h"
 #include "util/clock.h"
 #include "util/great_circle.h"
@@ -88,13 +89,32 @@ void TRoutingJob::SetOwnedWindCube(std::unique_ptr<TWindCube> aCube) {
 }
 
 int32_t TRoutingJob::BuildPolygonCache(const TCoastlineSet& aCoastlines) {
-  // The legs may swing wide of the direct line: a third of it beyond each end. The coastline set
-  // widens each side to at least 2 degrees about the centre.
+  // The legs may swing wide of the direct line: a third of it beyond each end, each side at
+  // least 2 degrees about its centre. The cache grows from there when a leg leaves it.
   const double dLat = (fLatDest - fLatIni) / 3.0, dLon = (fLonDest - fLonIni) / 3.0;
-  fCDPolyCache = aCoastlines.CreateRoutingPolygonCache(
-      static_cast<float>(fLatIni - dLat), static_cast<float>(fLonIni - dLon),
-      static_cast<float>(fLatDest + dLat), static_cast<float>(fLonDest + dLon));
-  return fCDPolyCache ? fCDPolyCache->Count() : -1;
+  double latMin = std::min(fLatIni - dLat, fLatDest + dLat);
+  double latMax = std::max(fLatIni - dLat, fLatDest + dLat);
+  double lonMin = std::min(fLonIni - dLon, fLonDest + dLon);
+  double lonMax = std::max(fLonIni - dLon, fLonDest + dLon);
+  for (double* side : {&latMin, &lonMin}) {
+    double* other = side == &latMin ? &latMax : &lonMax;
+    if (*other - *side < 2.0) {
+      const double c = (*side + *other) / 2.0;
+      *side = c - 1.0;
+      *other = c + 1.0;
+    }
+  }
+  fHighCoast = aCoastlines.fCHTVectorChart_Hi;
+  const std::shared_ptr<const TCoastline>& list =
+      aCoastlines.List(CacheResolutionFor(latMin, lonMin, latMax, lonMax));
+  if (!list) {
+    fCDPolyCache.reset();
+    return -1;
+  }
+  fCDPolyCache = std::make_unique<TRoutingLand>(
+      list, TRectF{static_cast<float>(lonMin), static_cast<float>(latMin),
+                   static_cast<float>(lonMax), static_cast<float>(latMax)});
+  return fCDPolyCache->Cache().Count();
 }
 
 void TRoutingJob::AddLog(const std::string& s) {
@@ -196,15 +216,7 @@ void TRoutingJob::CheckForLandCollision(double aLat1, double aLon1, double aLat2
                                         bool& bHitLand, float& aLastLat, float& aLastLon) {
   bHitLand = false;
   if (!fbLandCollision || !fCDPolyCache) return;
-  bool collided = false;
-  float lastLat = aLastLat, lastLon = aLastLon, dist = 0.0f;
-  if (fCDPolyCache->checkLandCollision(aLat1, aLon1, aLat2, aLon2, collided, lastLat, lastLon,
-                                       dist) &&
-      collided) {
-    bHitLand = true;
-    aLastLat = lastLat;
-    aLastLon = lastLon;
-  }
+  bHitLand = fCDPolyCache->LegHitsLand(aLat1, aLon1, aLat2, aLon2, aLastLat, aLastLon);
 }
 
 void TRoutingJob::Execute() {
@@ -284,6 +296,7 @@ void TRoutingJob::Calculate() {
     WRTimeScale().fForecastTime = fWindsTimestamp;
     WRTimeScale().fStartTime = fStartTime;
     calc.BuildTree();
+    HoldBestTrackToHighResolution();
   }
   fCalcSeconds = (Clock().Milliseconds() - startMs) / 1000.0;
 
@@ -298,7 +311,7 @@ void TRoutingJob::Calculate() {
   AddLog("points=" + std::to_string(calc.fPoints.size()));
   AddLog("successfull tracks=" + std::to_string(tracks));
 
-  const std::vector<TwrPoint*> best = calc.GetBestTrack();
+  const std::vector<TwrPoint*> best = FinalTrack();
   if (!best.empty()) {
     const double days = best.back()->fTrackTime - best.front()->fTrackTime;
     AddLog("best time= " + std::to_string(static_cast<long long>(std::trunc(days))) + "d " +
@@ -311,10 +324,44 @@ void TRoutingJob::Calculate() {
   }
 }
 
+std::vector<TwrPoint*> TRoutingJob::FinalTrack() const {
+  if (fFinalTrack.empty()) return fWRCalc.GetBestTrack();
+  std::vector<TwrPoint*> track;
+  for (const auto& p : fFinalTrack) track.push_back(p.get());
+  return track;
+}
+
+void TRoutingJob::HoldBestTrackToHighResolution() {
+  fFinalTrack.clear();
+  fRepair = {};
+  if (!fbLandCollision || !fHighCoast) return;
+  const std::vector<TwrPoint*> best = fWRCalc.GetBestTrack();
+  if (best.size() < 2) return;
+  TRectF box{static_cast<float>(best[0]->Lon), static_cast<float>(best[0]->Lat),
+             static_cast<float>(best[0]->Lon), static_cast<float>(best[0]->Lat)};
+  for (const TwrPoint* p : best) {
+    box.Left = std::min(box.Left, static_cast<float>(p->Lon));
+    box.Right = std::max(box.Right, static_cast<float>(p->Lon));
+    box.Top = std::min(box.Top, static_cast<float>(p->Lat));
+    box.Bottom = std::max(box.Bottom, static_cast<float>(p->Lat));
+  }
+  // Room for a way round what the track crosses; the cache grows if that needs more.
+  constexpr float kMargin = 0.5f;
+  box = {box.Left - kMargin, box.Top - kMargin, box.Right + kMargin, box.Bottom + kMargin};
+  TRoutingLand fine(fHighCoast, box);
+  fFinalTrack = RepairTrackOverLand(fWRCalc, fine, best, fRepair);
+  if (fRepair.LegsOnLand > 0)
+    AddLog("high-res coast: " + std::to_string(fRepair.LegsOnLand) +
+           " legs of the best track on land, " + std::to_string(fRepair.Rerouted) +
+           " stretches sailed again round it" +
+           (fRepair.Unrepaired ? ", " + std::to_string(fRepair.Unrepaired) + " without a way round"
+                               : std::string()));
+}
+
 TWRBestTrack TRoutingJob::BestTrack() {
   TWRBestTrack result;
   result.Color = fWRAssetColor;
-  const std::vector<TwrPoint*> track = fWRCalc.GetBestTrack();
+  const std::vector<TwrPoint*> track = FinalTrack();
   const float step = IsochroneLabelStep(fIsochroneFrequency);
   for (const TwrPoint* p : track) {
     TWRTrackPoint pt;

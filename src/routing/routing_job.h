@@ -22,6 +22,8 @@
 
 #include "chart/cht_polygon_cache.h"
 #include "polars/polar_database.h"
+#include "routing/routing_land.h"
+#include "routing/track_repair.h"
 #include "routing/weather_routing_calculator.h"
 #include "wind/wind_cube.h"
 
@@ -91,8 +93,10 @@ class TRoutingJob {
   void SetOwnedWindCube(std::unique_ptr<TWindCube> aCube);
   const TWindCube* WindCube() const { return fWindCube.get(); }
   // The coastline cache for land checks: the box spanned by start S and destination E extended
-  // by a third of (E - S) beyond each end, each side at least 2 degrees about its centre. Returns
-  // the number of polygons, or -1 when the resolution the box needs is not loaded.
+  // by a third of (E - S) beyond each end, each side at least 2 degrees about its centre, from
+  // the resolution that box calls for; it grows when a leg leaves it. The high resolution, when
+  // loaded, is kept for the check of the best track. Returns the number of polygons, or -1 when
+  // the resolution the box needs is not loaded.
   int32_t BuildPolygonCache(const TCoastlineSet& aCoastlines);
 
   // Status 1, runs the calculation; any failure sets status 2 and fErrorMessage.
@@ -102,6 +106,9 @@ class TRoutingJob {
   // The engine's isochrone being built, relative hours.
   double getIsochrone() const { return fWRCalc.fNextIsochrone; }
 
+  // The best track: the engine's, or its repair when it crossed the high-resolution coast
+  // (points owned by the engine or the job).
+  std::vector<TwrPoint*> FinalTrack() const;
   // Results (valid after Execute, or inside OnProgress).
   TWRBestTrack BestTrack();
   TWRIsochroneSet Isochrones() const;
@@ -116,7 +123,8 @@ class TRoutingJob {
 
   // Inputs (defaults of a new routing thread; the chart tool window overrides several).
   std::shared_ptr<IPolarDatabase> fPolars;         // the polar source in use
-  std::unique_ptr<TChtPolygonCache> fCDPolyCache;  // coastline polygons for land checks
+  std::unique_ptr<TRoutingLand> fCDPolyCache;  // coastline polygons for land checks (growing)
+  std::shared_ptr<const TCoastline> fHighCoast;  // the high resolution the best track is held to
   TDateTime fWindsTimestamp = 0.0;                 // forecast time of the cube (the time base)
   TDateTime fStartTime = 0.0;                      // absolute start of the route
   double fLatIni = 0.0, fLonIni = 0.0, fLatDest = 0.0, fLonDest = 0.0;
@@ -148,6 +156,7 @@ class TRoutingJob {
   std::string fStartText;
   double fAvgSpeed = 0.0;
   double fCalcSeconds = 0.0;  // run time of the last calculation
+  TWRTrackRepair fRepair;     // what the high-resolution check of the best track found
   TWeatherRoutingCalculator fWRCalc;
 
  private:
@@ -159,7 +168,11 @@ class TRoutingJob {
   // source's FindAddLine would build or return, found without adding to the shared source.
   const TPolarLine* CandidateLine(double aWindSpeed) const;
 
+  // Checks the best track against the high-resolution coast and sails round what it crosses.
+  void HoldBestTrackToHighResolution();
+
   std::unique_ptr<TWindCube> fWindCube;
+  std::vector<std::unique_ptr<TwrPoint>> fFinalTrack;  // the repaired best track, when one was
   std::atomic<bool> fCancelled{false};
   // The last wind sample: every child of a point asks the wind at the parent's position and time,
   // so one remembered sample answers all but the first.
