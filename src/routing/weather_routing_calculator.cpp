@@ -329,7 +329,10 @@ void TWeatherRoutingCalculator::BuildTree() {
   }
 
   const double startRelHours = (scale.fStartTime - scale.fForecastTime) * 24.0;
-  fNextIsochrone = FloorToMultiple(fIsochroneInterval, startRelHours) + fIsochroneInterval;
+  // A start on an isochrone (a hair before it after the round trip through absolute time)
+  // waits for the next one, not for a cut after no time at all.
+  fNextIsochrone =
+      FloorToMultiple(fIsochroneInterval, startRelHours + kIsoTolerance) + fIsochroneInterval;
 
   fStartPoint = start.get();
   fPoints.push_back(std::move(start));
