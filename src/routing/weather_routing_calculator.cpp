@@ -43,6 +43,13 @@ void CourseDistance(double lat1, double lon1, double lat2, double lon2, double& 
   GreatCircleCourseDistance(lat1, lon1, lat2, lon2, course, distance, undefined);
 }
 
+// The fan's sectors are even in u = sign(q) ln(1 + |q| / kFanFocusDeg), q the bearing from the
+// pivot relative to the best point's, in degrees: a few tenths of a degree wide beside the best
+// point and wider towards the flanks. Even sectors in q sample the front every few miles once it
+// is a few hundred miles from the pivot, coarser than a leg is long, and the lead of the front
+// falls behind between the points kept; the flanks matter less to the ETA.
+constexpr double kFanFocusDeg = 2.0;
+double FanCoordinate(double q) { return (q < 0 ? -1.0 : 1.0) * std::log1p(std::fabs(q) / kFanFocusDeg); }
 }  // namespace
 
 TWRTimeScale& WRTimeScale() {
@@ -398,7 +405,7 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   for (TwrPoint* p : fSuccessfullEndPoints) {
     double q = p->gcCourseFromPivot - reference;
     NormalizeAngle180(q);
-    fan.emplace_back(q, p);
+    fan.emplace_back(FanCoordinate(q), p);
     p->fKeepThis = false;
   }
   std::stable_sort(fan.begin(), fan.end(),
