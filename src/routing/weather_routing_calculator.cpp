@@ -163,10 +163,17 @@ void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& pa
 }
 
 void TWeatherRoutingCalculator::SetGreatCircles(TwrPoint& p) const {
-  CourseDistance(p.Lat, p.Lon, fDestLat, fDestLon, p.gcCourseToDestination,
-                 p.gcDistanceToDestination);
-  CourseDistance(fStartLat, fStartLon, p.Lat, p.Lon, p.gcCourseFromStart, p.gcDistanceFromStart);
-  CourseDistance(fPivotLat, fPivotLon, p.Lat, p.Lon, p.gcCourseFromPivot, p.gcDistanceFromPivot);
+  // The three fixed ends follow the fields, which owners and tests may set at any time.
+  auto follow = [](TGCFixedPoint& gc, double lat, double lon) {
+    if (gc.Lat != lat || gc.Lon != lon) gc.Set(lat, lon);
+  };
+  follow(fGcDest, fDestLat, fDestLon);
+  follow(fGcStart, fStartLat, fStartLon);
+  follow(fGcPivot, fPivotLat, fPivotLon);
+  const double s = DegSin(p.Lat), c = DegCos(p.Lat);
+  fGcDest.From(p.Lat, p.Lon, s, c, p.gcCourseToDestination, p.gcDistanceToDestination);
+  fGcStart.To(p.Lat, p.Lon, s, c, p.gcCourseFromStart, p.gcDistanceFromStart);
+  fGcPivot.To(p.Lat, p.Lon, s, c, p.gcCourseFromPivot, p.gcDistanceFromPivot);
 }
 
 bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child,

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "routing/gc_fixed_point.h"
 #include "routing/wr_point.h"
 #include "util/date_time.h"
 #include "util/errors.h"
@@ -161,4 +162,6 @@ class TWeatherRoutingCalculator {
   void Log(const std::string& s) const;
 
   TWRCoursesArray fCourses;  // candidate buffer reused by ExpandPoint
+  // Destination, start and pivot with their trigonometry, for the great circles of new points.
+  mutable TGCFixedPoint fGcDest, fGcStart, fGcPivot;
 };

@@ -272,3 +272,37 @@ TEST(IsochroneTimeTextTest, WholeAndFractionalHours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GCFixedPointTest, AgreesWithTheGeneralGreatCircle) {
+  // Random pairs over the globe, both ways round, against the general routine.
+  uint32_t seed = 12345;
+  auto next = [&seed](double lo, double hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const double lat1 = next(-80, 80), lon1 = next(-180, 180);
+    // Near and far: within a mile of the fixed point, and anywhere.
+    const bool near = i % 2 == 0;
+    const double lat2 = near ? lat1 + next(-0.01, 0.01) : next(-80, 80);
+    const double lon2 = near ? lon1 + next(-0.01, 0.01) : next(-180, 180);
+    TGCFixedPoint fixed;
+    fixed.Set(lat1, lon1);
+    double c, d, cRef, dRef;
+    bool undefined;
+    fixed.To(lat2, lon2, DegSin(lat2), DegCos(lat2), c, d);
+    GreatCircleCourseDistance(lat1, lon1, lat2, lon2, cRef, dRef, undefined);
+    EXPECT_NEAR(d, dRef, 1e-6) << i;
+    double dc = std::fabs(c - cRef);
+    EXPECT_LT(std::min(dc, 360.0 - dc), 1e-6) << i << " " << c << " " << cRef;
+    fixed.From(lat2, lon2, DegSin(lat2), DegCos(lat2), c, d);
+    GreatCircleCourseDistance(lat2, lon2, lat1, lon1, cRef, dRef, undefined);
+    EXPECT_NEAR(d, dRef, 1e-6) << i;
+    dc = std::fabs(c - cRef);
+    EXPECT_LT(std::min(dc, 360.0 - dc), 1e-6) << i;
+  }
+}
+
+}  // namespace
