@@ -25,6 +25,29 @@ double FloorToMultiple(double step, double x) { return step * std::trunc(x / ste
 // it on the boundary.
 double ForecastSlot(double hours, double F) { return std::floor((hours + kIsoTolerance) / F); }
 
+// Sine and cosine of a course: from a table for the whole degrees the candidates are, else
+// computed. Every child of a point steps along one of a few dozen whole-degree courses.
+void CourseSinCos(double c, double& sinC, double& cosC) {
+  struct TTable {
+    double sin[360], cos[360];
+    TTable() {
+      for (int i = 0; i < 360; ++i) {
+        sin[i] = DegSin(static_cast<double>(i));
+        cos[i] = DegCos(static_cast<double>(i));
+      }
+    }
+  };
+  static const TTable table;
+  if (c >= 0.0 && c < 360.0 && c == std::trunc(c)) {
+    const int i = static_cast<int>(c);
+    sinC = table.sin[i];
+    cosC = table.cos[i];
+    return;
+  }
+  sinC = DegSin(c);
+  cosC = DegCos(c);
+}
+
 int32_t AngleDiff180(int32_t a, int32_t b) {
   const int32_t d = std::abs(a - b);
   return d <= 180 ? d : 360 - d;
@@ -95,8 +118,10 @@ std::unique_ptr<TwrPoint> TWeatherRoutingCalculator::StepAlongCourse(const TwrPo
                                                                      double& g) const {
   g = fMaxIsoTravel / 60.0;
   auto q = std::make_unique<TwrPoint>();
-  q->Lat = p.Lat + g * DegCos(c);
-  q->Lon = p.Lon - g * DegSin(c) / DegCos(p.Lat);
+  double sinC, cosC;
+  CourseSinCos(c, sinC, cosC);
+  q->Lat = p.Lat + g * cosC;
+  q->Lon = p.Lon - g * sinC / fCosLat.Of(p.Lat);
   return q;
 }
 
@@ -138,8 +163,10 @@ void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& pa
   }
   if (cut) {
     g = (cutTime - t0) * 24.0 * b / 60.0;
-    child.Lat = parent.Lat + g * DegCos(course);
-    child.Lon = WrapLonOnce(parent.Lon - g * DegSin(course) / DegCos(parent.Lat));
+    double sinC, cosC;
+    CourseSinCos(course, sinC, cosC);
+    child.Lat = parent.Lat + g * cosC;
+    child.Lon = WrapLonOnce(parent.Lon - g * sinC / fCosLat.Of(parent.Lat));
     child.fTrackTime = cutTime + base;
     child.fIsochroneTime = cutTime * 24.0;
   } else {

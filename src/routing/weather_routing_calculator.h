@@ -164,4 +164,16 @@ class TWeatherRoutingCalculator {
   TWRCoursesArray fCourses;  // candidate buffer reused by ExpandPoint
   // Destination, start and pivot with their trigonometry, for the great circles of new points.
   mutable TGCFixedPoint fGcDest, fGcStart, fGcPivot;
+  // The cosine of the latitude last stepped from: a point's children all start there.
+  struct TCosLat {
+    double lat = 0.0, cos = 1.0;
+    double Of(double aLat) {
+      if (aLat != lat) {
+        lat = aLat;
+        cos = DegCos(aLat);
+      }
+      return cos;
+    }
+  };
+  mutable TCosLat fCosLat;
 };
