@@ -20,13 +20,13 @@ struct TGCFixedPoint {
     CosLat = DegCos(aLat);
   }
 
-  // From the fixed position to (aLat, aLon), whose latitude's sine and cosine are given.
-  void To(double aLat, double aLon, double aSinLat, double aCosLat, double& aCourse,
-          double& aDistance) const {
+  // From the fixed position to the position at longitude aLon whose latitude has the sine and
+  // cosine given.
+  void To(double aLon, double aSinLat, double aCosLat, double& aCourse, double& aDistance) const {
     Solve(SinLat, CosLat, Lon, aSinLat, aCosLat, aLon, aCourse, aDistance);
   }
-  // From (aLat, aLon) to the fixed position.
-  void From(double aLat, double aLon, double aSinLat, double aCosLat, double& aCourse,
+  // From that position to the fixed one.
+  void From(double aLon, double aSinLat, double aCosLat, double& aCourse,
             double& aDistance) const {
     Solve(aSinLat, aCosLat, aLon, SinLat, CosLat, Lon, aCourse, aDistance);
   }

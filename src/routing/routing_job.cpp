@@ -237,6 +237,8 @@ void TRoutingJob::Calculate() {
   fCourseArrayCache.clear();
   fLastSample.valid = false;
   fWRCalc.Reset();
+  fFinalTrack.clear();
+  fRepair = {};
   fCancelled.store(false);
   fPercDone = 0.0;
   fLastIsoProgressNotification = 0;

@@ -198,9 +198,9 @@ void TWeatherRoutingCalculator::SetGreatCircles(TwrPoint& p) const {
   follow(fGcStart, fStartLat, fStartLon);
   follow(fGcPivot, fPivotLat, fPivotLon);
   const double s = DegSin(p.Lat), c = DegCos(p.Lat);
-  fGcDest.From(p.Lat, p.Lon, s, c, p.gcCourseToDestination, p.gcDistanceToDestination);
-  fGcStart.To(p.Lat, p.Lon, s, c, p.gcCourseFromStart, p.gcDistanceFromStart);
-  fGcPivot.To(p.Lat, p.Lon, s, c, p.gcCourseFromPivot, p.gcDistanceFromPivot);
+  fGcDest.From(p.Lon, s, c, p.gcCourseToDestination, p.gcDistanceToDestination);
+  fGcStart.To(p.Lon, s, c, p.gcCourseFromStart, p.gcDistanceFromStart);
+  fGcPivot.To(p.Lon, s, c, p.gcCourseFromPivot, p.gcDistanceFromPivot);
 }
 
 bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child,

@@ -117,7 +117,9 @@ TEST(ArrivalTest, UniformWindRoutesTakeDistanceOverPolarSpeed) {
     EXPECT_GT(o.hours, 0.99 * ideal) << c.what;
     EXPECT_LT(o.hours, 1.005 * ideal) << c.what;
     EXPECT_NEAR(o.sailed, o.legSum, 0.001 * o.legSum) << c.what;
-    if (c.twa) EXPECT_NEAR(o.sailed, d, 0.005 * d) << c.what;
+    if (c.twa) {
+      EXPECT_NEAR(o.sailed, d, 0.005 * d) << c.what;
+    }
   }
 }
 

@@ -231,7 +231,9 @@ TEST(RoutingLandTest, RoundWesternBrittanyOnARealWindCrossesNoLand) {
   EXPECT_GT(west, 4.8);
   EXPECT_EQ(LegsOnLand(track, *high), 0);
   const int gmt = GmtPointsOnLand(track);
-  if (gmt >= 0) EXPECT_EQ(gmt, 0) << "positions on GMT's full-resolution land";
+  if (gmt >= 0) {
+    EXPECT_EQ(gmt, 0) << "positions on GMT's full-resolution land";
+  }
 }
 
 }  // namespace

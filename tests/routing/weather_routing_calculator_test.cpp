@@ -292,12 +292,12 @@ TEST(GCFixedPointTest, AgreesWithTheGeneralGreatCircle) {
     fixed.Set(lat1, lon1);
     double c, d, cRef, dRef;
     bool undefined;
-    fixed.To(lat2, lon2, DegSin(lat2), DegCos(lat2), c, d);
+    fixed.To(lon2, DegSin(lat2), DegCos(lat2), c, d);
     GreatCircleCourseDistance(lat1, lon1, lat2, lon2, cRef, dRef, undefined);
     EXPECT_NEAR(d, dRef, 1e-6) << i;
     double dc = std::fabs(c - cRef);
     EXPECT_LT(std::min(dc, 360.0 - dc), 1e-6) << i << " " << c << " " << cRef;
-    fixed.From(lat2, lon2, DegSin(lat2), DegCos(lat2), c, d);
+    fixed.From(lon2, DegSin(lat2), DegCos(lat2), c, d);
     GreatCircleCourseDistance(lat2, lon2, lat1, lon1, cRef, dRef, undefined);
     EXPECT_NEAR(d, dRef, 1e-6) << i;
     dc = std::fabs(c - cRef);
