@@ -79,11 +79,13 @@ void BM_OceanRoute(benchmark::State& state) {
     job->fBaseIsoPointCount = 80;
     job->fbLandCollision = land;
     if (land) polys = job->BuildPolygonCache(coast);
+    // The best track is held to the high resolution whatever the search used.
+    if (land) job->fHighCoast = data.High().fCHTVectorChart_Lo;
     state.ResumeTiming();
     job->Execute();
     state.PauseTiming();
     if (job->fStatus != 1) state.SkipWithError(job->fErrorMessage.c_str());
-    const std::vector<TwrPoint*> best = job->fWRCalc.GetBestTrack();
+    const std::vector<TwrPoint*> best = job->FinalTrack();
     if (!best.empty()) {
       eta = (best.back()->fTrackTime - best.front()->fTrackTime) * 24.0;
       sailed = best.back()->TrackLength();

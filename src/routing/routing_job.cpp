@@ -8,6 +8,7 @@
 #include "chart/coastline_set.h"
 #include "polars/boat_polars_database.h"
 #include "polars/log_polar_calc.h"
+#include "routing/track_repair.h"
 #include "util/angles.h"
 #include "util/clock.h"
 #include "util/great_circle.h"
@@ -88,12 +89,32 @@ void TRoutingJob::SetOwnedWindCube(std::unique_ptr<TWindCube> aCube) {
 }
 
 int32_t TRoutingJob::BuildPolygonCache(const TCoastlineSet& aCoastlines) {
-  // The legs may swing wide of the direct line: a third of it beyond each end. The coastline set
-  // widens each side to at least 2 degrees about the centre.
-  const float dLat = (fLatDest - fLatIni) / 3.0f, dLon = (fLonDest - fLonIni) / 3.0f;
-  fCDPolyCache = aCoastlines.CreateRoutingPolygonCache(fLatIni - dLat, fLonIni - dLon,
-                                                       fLatDest + dLat, fLonDest + dLon);
-  return fCDPolyCache ? fCDPolyCache->Count() : -1;
+  // The legs may swing wide of the direct line: a third of it beyond each end, each side at
+  // least 2 degrees about its centre. The cache grows from there when a leg leaves it.
+  const double dLat = (fLatDest - fLatIni) / 3.0, dLon = (fLonDest - fLonIni) / 3.0;
+  double latMin = std::min(fLatIni - dLat, fLatDest + dLat);
+  double latMax = std::max(fLatIni - dLat, fLatDest + dLat);
+  double lonMin = std::min(fLonIni - dLon, fLonDest + dLon);
+  double lonMax = std::max(fLonIni - dLon, fLonDest + dLon);
+  for (double* side : {&latMin, &lonMin}) {
+    double* other = side == &latMin ? &latMax : &lonMax;
+    if (*other - *side < 2.0) {
+      const double c = (*side + *other) / 2.0;
+      *side = c - 1.0;
+      *other = c + 1.0;
+    }
+  }
+  fHighCoast = aCoastlines.fCHTVectorChart_Hi;
+  const std::shared_ptr<const TCoastline>& list =
+      aCoastlines.List(CacheResolutionFor(latMin, lonMin, latMax, lonMax));
+  if (!list) {
+    fCDPolyCache.reset();
+    return -1;
+  }
+  fCDPolyCache = std::make_unique<TRoutingLand>(
+      list, TRectF{static_cast<float>(lonMin), static_cast<float>(latMin),
+                   static_cast<float>(lonMax), static_cast<float>(latMax)});
+  return fCDPolyCache->Cache().Count();
 }
 
 void TRoutingJob::AddLog(const std::string& s) {
@@ -101,7 +122,7 @@ void TRoutingJob::AddLog(const std::string& s) {
   if (OnLog) OnLog(s);
 }
 
-bool TRoutingJob::SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32_t& aTWD,
+bool TRoutingJob::SampleWind(double aLat, double aLon, TDateTime aTrackTime, int32_t& aTWD,
                              float& aTWS) const {
   if (!fWindCube) return false;
   TWindSample& s = fLastSample;
@@ -119,7 +140,7 @@ bool TRoutingJob::SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32
   return s.ok;
 }
 
-void TRoutingJob::GetBoatspeed(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+void TRoutingJob::GetBoatspeed(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
                                float& aBoatspeed, float& aWindAngle, float& aWindSpeed) {
   aBoatspeed = aWindAngle = aWindSpeed = -1.0f;
   int32_t twd;
@@ -146,7 +167,8 @@ const TPolarLine* TRoutingJob::CandidateLine(double aWindSpeed) const {
   return fPolars->FindAddLine(aWindSpeed);
 }
 
-void TRoutingJob::GetOptimumCourses(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+void TRoutingJob::GetOptimumCourses(double aLat, double aLon, double aCourse,
+                                    TDateTime aTrackTime,
                                     int32_t& NumCourses, int32_t& IxClosest,
                                     TWRCoursesArray& Courses) {
   NumCourses = 0;
@@ -190,19 +212,11 @@ void TRoutingJob::GetOptimumCourses(float aLat, float aLon, float aCourse, TDate
   NumCourses = static_cast<int32_t>(n);
 }
 
-void TRoutingJob::CheckForLandCollision(float aLat1, float aLon1, float aLat2, float aLon2,
+void TRoutingJob::CheckForLandCollision(double aLat1, double aLon1, double aLat2, double aLon2,
                                         bool& bHitLand, float& aLastLat, float& aLastLon) {
   bHitLand = false;
   if (!fbLandCollision || !fCDPolyCache) return;
-  bool collided = false;
-  float lastLat = aLastLat, lastLon = aLastLon, dist = 0.0f;
-  if (fCDPolyCache->checkLandCollision(aLat1, aLon1, aLat2, aLon2, collided, lastLat, lastLon,
-                                       dist) &&
-      collided) {
-    bHitLand = true;
-    aLastLat = lastLat;
-    aLastLon = lastLon;
-  }
+  bHitLand = fCDPolyCache->LegHitsLand(aLat1, aLon1, aLat2, aLon2, aLastLat, aLastLon);
 }
 
 void TRoutingJob::Execute() {
@@ -223,6 +237,8 @@ void TRoutingJob::Calculate() {
   fCourseArrayCache.clear();
   fLastSample.valid = false;
   fWRCalc.Reset();
+  fFinalTrack.clear();
+  fRepair = {};
   fCancelled.store(false);
   fPercDone = 0.0;
   fLastIsoProgressNotification = 0;
@@ -240,7 +256,7 @@ void TRoutingJob::Calculate() {
   calc.fBaseIsoPointCount = fBaseIsoPointCount;
   calc.fIsoPtDensity = fIsoPtDensity;
   const double maxSpeed = fPolars ? fPolars->getMaxBoatspeed() : 0.0;
-  calc.fMaxIsoTravel = static_cast<float>(maxSpeed * fIsoInterval);
+  calc.fMaxIsoTravel = maxSpeed * fIsoInterval;
   if (!fWindCube) throw EWeatherRoutingError("no winds");
   calc.fGridResolution = fWindCube->fGridRes;
   calc.fForecastInterval = fWindCube->fForecastInterval * 24.0;
@@ -250,15 +266,15 @@ void TRoutingJob::Calculate() {
 
   calc.fWakeAngle = 180 - fWakeAngle;
   calc.fAutoPrune = true;
-  calc.OnGetBoatspeed = [this](float lat, float lon, float course, TDateTime t, float& b,
+  calc.OnGetBoatspeed = [this](double lat, double lon, double course, TDateTime t, float& b,
                                float& twa,
                                float& tws) { GetBoatspeed(lat, lon, course, t, b, twa, tws); };
-  calc.OnGetOptimumCourses = [this](float lat, float lon, float course, TDateTime t, int32_t& n,
-                                    int32_t& ix, TWRCoursesArray& courses) {
+  calc.OnGetOptimumCourses = [this](double lat, double lon, double course, TDateTime t,
+                                    int32_t& n, int32_t& ix, TWRCoursesArray& courses) {
     GetOptimumCourses(lat, lon, course, t, n, ix, courses);
   };
-  calc.OnCheckLandCollision = [this](float lat1, float lon1, float lat2, float lon2, bool& hit,
-                                     float& lastLat, float& lastLon) {
+  calc.OnCheckLandCollision = [this](double lat1, double lon1, double lat2, double lon2,
+                                     bool& hit, float& lastLat, float& lastLon) {
     CheckForLandCollision(lat1, lon1, lat2, lon2, hit, lastLat, lastLon);
   };
   calc.OnLogMessage = [this](const std::string& s) { AddLog(s); };
@@ -282,10 +298,11 @@ void TRoutingJob::Calculate() {
     WRTimeScale().fForecastTime = fWindsTimestamp;
     WRTimeScale().fStartTime = fStartTime;
     calc.BuildTree();
+    HoldBestTrackToHighResolution();
   }
   fCalcSeconds = (Clock().Milliseconds() - startMs) / 1000.0;
 
-  float shortest, longest;
+  double shortest, longest;
   const int32_t tracks = calc.CountSuccessTracks(shortest, longest);
   AddLog("----");
   AddLog("calculation finished");
@@ -296,30 +313,64 @@ void TRoutingJob::Calculate() {
   AddLog("points=" + std::to_string(calc.fPoints.size()));
   AddLog("successfull tracks=" + std::to_string(tracks));
 
-  const std::vector<TwrPoint*> best = calc.GetBestTrack();
+  const std::vector<TwrPoint*> best = FinalTrack();
   if (!best.empty()) {
     const double days = best.back()->fTrackTime - best.front()->fTrackTime;
     AddLog("best time= " + std::to_string(static_cast<long long>(std::trunc(days))) + "d " +
            FormatDateTime(DateSettings().longTimeFormat, days - std::trunc(days)));
-    const float length = best.back()->TrackLength();
-    if (length > 0.0f && days > 0.0) {
+    const double length = best.back()->TrackLength();
+    if (length > 0.0 && days > 0.0) {
       fAvgSpeed = length / (days * 24.0);
       AddLog("average boatspeed= " + Printf("%5.1f kn", fAvgSpeed));
     }
   }
 }
 
+std::vector<TwrPoint*> TRoutingJob::FinalTrack() const {
+  if (fFinalTrack.empty()) return fWRCalc.GetBestTrack();
+  std::vector<TwrPoint*> track;
+  for (const auto& p : fFinalTrack) track.push_back(p.get());
+  return track;
+}
+
+void TRoutingJob::HoldBestTrackToHighResolution() {
+  fFinalTrack.clear();
+  fRepair = {};
+  if (!fbLandCollision || !fHighCoast) return;
+  const std::vector<TwrPoint*> best = fWRCalc.GetBestTrack();
+  if (best.size() < 2) return;
+  TRectF box{static_cast<float>(best[0]->Lon), static_cast<float>(best[0]->Lat),
+             static_cast<float>(best[0]->Lon), static_cast<float>(best[0]->Lat)};
+  for (const TwrPoint* p : best) {
+    box.Left = std::min(box.Left, static_cast<float>(p->Lon));
+    box.Right = std::max(box.Right, static_cast<float>(p->Lon));
+    box.Top = std::min(box.Top, static_cast<float>(p->Lat));
+    box.Bottom = std::max(box.Bottom, static_cast<float>(p->Lat));
+  }
+  // Room for a way round what the track crosses; the cache grows if that needs more.
+  constexpr float kMargin = 0.5f;
+  box = {box.Left - kMargin, box.Top - kMargin, box.Right + kMargin, box.Bottom + kMargin};
+  TRoutingLand fine(fHighCoast, box);
+  fFinalTrack = RepairTrackOverLand(fWRCalc, fine, best, fRepair);
+  if (fRepair.LegsOnLand > 0)
+    AddLog("high-res coast: " + std::to_string(fRepair.LegsOnLand) +
+           " legs of the best track on land, " + std::to_string(fRepair.Rerouted) +
+           " stretches sailed again round it" +
+           (fRepair.Unrepaired ? ", " + std::to_string(fRepair.Unrepaired) + " without a way round"
+                               : std::string()));
+}
+
 TWRBestTrack TRoutingJob::BestTrack() {
   TWRBestTrack result;
   result.Color = fWRAssetColor;
-  const std::vector<TwrPoint*> track = fWRCalc.GetBestTrack();
+  const std::vector<TwrPoint*> track = FinalTrack();
   const float step = IsochroneLabelStep(fIsochroneFrequency);
   for (const TwrPoint* p : track) {
     TWRTrackPoint pt;
     pt.fTime = p->fTrackTime;
     pt.Lat = p->Lat;
     pt.Lon = p->Lon;
-    if (p->fIsochroneTime > 0.0f && IsOnLabelStep(p->fIsochroneTime, step))
+    if (p->fIsochroneTime > 0.0 && IsOnLabelStep(p->fIsochroneTime, step))
       pt.Text = IsochroneTimeText(p->fIsochroneTime);
     pt.fCourseTo = p->fCourseTo;
     pt.fLengthTo = p->fLengthTo;
@@ -332,7 +383,7 @@ TWRBestTrack TRoutingJob::BestTrack() {
   if (track.size() > 2) {
     // The first leg can be a short luff away from the start: describe the next one then.
     const TwrPoint* ref = track[1];
-    if (ref->fWindAngle < 40 && ref->gcDistanceFromStart < 2.0f) ref = track[2];
+    if (ref->fWindAngle < 40 && ref->gcDistanceFromStart < 2.0) ref = track[2];
     fStartText = "best cap=" + Trim(Printf("%5.0f", ref->gcCourseFromStart)) +
                  "° spd=" + Trim(Printf("%5.1f", ref->fBoatSpeed)) +
                  " kn twa=" + std::to_string(ref->fWindAngle) + "°";

@@ -22,6 +22,8 @@
 
 #include "chart/cht_polygon_cache.h"
 #include "polars/polar_database.h"
+#include "routing/routing_land.h"
+#include "routing/track_repair.h"
 #include "routing/weather_routing_calculator.h"
 #include "wind/wind_cube.h"
 
@@ -33,12 +35,12 @@ struct TWRTrackPoint {
   double Lat = 0.0;             // degrees north
   double Lon = 0.0;             // degrees WEST
   std::string Text;             // the isochrone label ("12h") on label steps, else empty
-  float fCourseTo = 0.0f;       // course of the leg that reached it, degrees true
-  float fLengthTo = 0.0f;       // nm
+  double fCourseTo = 0.0;       // course of the leg that reached it, degrees true
+  double fLengthTo = 0.0;       // nm
   float fBoatSpeed = 0.0f;      // knots
   float fWindSpeed = 0.0f;      // knots
   int32_t fWindAngle = 0;       // degrees
-  float fIsochroneTime = 0.0f;  // relative hours of the cut, 0 when the leg was not cut
+  double fIsochroneTime = 0.0;  // relative hours of the cut, 0 when the leg was not cut
 };
 
 struct TWRBestTrack {
@@ -65,7 +67,7 @@ struct TWRIsochroneSet {
   double StartLat = 0.0, StartLon = 0.0;
   std::vector<TWRIsoSetPoint> Points;
   std::vector<int32_t> LineIndex;
-  std::vector<float> IsoTimes;  // relative hours of each isochrone taken, in order
+  std::vector<double> IsoTimes;  // relative hours of each isochrone taken, in order
 };
 
 // Isochrone label frequency to step in hours: 1 0.5, 2 1, 3 3, 4 6, 5 12, 6 24, else 0 (every).
@@ -91,8 +93,10 @@ class TRoutingJob {
   void SetOwnedWindCube(std::unique_ptr<TWindCube> aCube);
   const TWindCube* WindCube() const { return fWindCube.get(); }
   // The coastline cache for land checks: the box spanned by start S and destination E extended
-  // by a third of (E - S) beyond each end, each side at least 2 degrees about its centre. Returns
-  // the number of polygons, or -1 when the resolution the box needs is not loaded.
+  // by a third of (E - S) beyond each end, each side at least 2 degrees about its centre, from
+  // the resolution that box calls for; it grows when a leg leaves it. The high resolution, when
+  // loaded, is kept for the check of the best track. Returns the number of polygons, or -1 when
+  // the resolution the box needs is not loaded.
   int32_t BuildPolygonCache(const TCoastlineSet& aCoastlines);
 
   // Status 1, runs the calculation; any failure sets status 2 and fErrorMessage.
@@ -100,26 +104,30 @@ class TRoutingJob {
   // Requests cancellation (any thread).
   void Cancel() { fCancelled.store(true); }
   // The engine's isochrone being built, relative hours.
-  float getIsochrone() const { return fWRCalc.fNextIsochrone; }
+  double getIsochrone() const { return fWRCalc.fNextIsochrone; }
 
+  // The best track: the engine's, or its repair when it crossed the high-resolution coast
+  // (points owned by the engine or the job).
+  std::vector<TwrPoint*> FinalTrack() const;
   // Results (valid after Execute, or inside OnProgress).
   TWRBestTrack BestTrack();
   TWRIsochroneSet Isochrones() const;
 
   // Engine callbacks, public for tests and for owners that drive the engine themselves.
-  void GetBoatspeed(float aLat, float aLon, float aCourse, TDateTime aTrackTime, float& aBoatspeed,
-                    float& aWindAngle, float& aWindSpeed);
-  void GetOptimumCourses(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+  void GetBoatspeed(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
+                    float& aBoatspeed, float& aWindAngle, float& aWindSpeed);
+  void GetOptimumCourses(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
                          int32_t& NumCourses, int32_t& IxClosest, TWRCoursesArray& Courses);
-  void CheckForLandCollision(float aLat1, float aLon1, float aLat2, float aLon2, bool& bHitLand,
-                             float& aLastLat, float& aLastLon);
+  void CheckForLandCollision(double aLat1, double aLon1, double aLat2, double aLon2,
+                             bool& bHitLand, float& aLastLat, float& aLastLon);
 
   // Inputs (defaults of a new routing thread; the chart tool window overrides several).
   std::shared_ptr<IPolarDatabase> fPolars;         // the polar source in use
-  std::unique_ptr<TChtPolygonCache> fCDPolyCache;  // coastline polygons for land checks
+  std::unique_ptr<TRoutingLand> fCDPolyCache;  // coastline polygons for land checks (growing)
+  std::shared_ptr<const TCoastline> fHighCoast;  // the high resolution the best track is held to
   TDateTime fWindsTimestamp = 0.0;                 // forecast time of the cube (the time base)
   TDateTime fStartTime = 0.0;                      // absolute start of the route
-  float fLatIni = 0.0f, fLonIni = 0.0f, fLatDest = 0.0f, fLonDest = 0.0f;
+  double fLatIni = 0.0, fLonIni = 0.0, fLatDest = 0.0, fLonDest = 0.0;
   bool fbLandCollision = true;
   int32_t fBranchCount = 60;
   int32_t fTreeConeAngle = 95;
@@ -148,23 +156,29 @@ class TRoutingJob {
   std::string fStartText;
   double fAvgSpeed = 0.0;
   double fCalcSeconds = 0.0;  // run time of the last calculation
+  TWRTrackRepair fRepair;     // what the high-resolution check of the best track found
   TWeatherRoutingCalculator fWRCalc;
 
  private:
   void Calculate();
   void AddLog(const std::string& s);
-  bool SampleWind(float aLat, float aLon, TDateTime aTrackTime, int32_t& aTWD, float& aTWS) const;
+  bool SampleWind(double aLat, double aLon, TDateTime aTrackTime, int32_t& aTWD,
+                  float& aTWS) const;
   // The polar line whose angles give the candidate courses at a wind speed: the line the polar
   // source's FindAddLine would build or return, found without adding to the shared source.
   const TPolarLine* CandidateLine(double aWindSpeed) const;
 
+  // Checks the best track against the high-resolution coast and sails round what it crosses.
+  void HoldBestTrackToHighResolution();
+
   std::unique_ptr<TWindCube> fWindCube;
+  std::vector<std::unique_ptr<TwrPoint>> fFinalTrack;  // the repaired best track, when one was
   std::atomic<bool> fCancelled{false};
   // The last wind sample: every child of a point asks the wind at the parent's position and time,
   // so one remembered sample answers all but the first.
   struct TWindSample {
     bool valid = false, ok = false;
-    float lat = 0.0f, lon = 0.0f;
+    double lat = 0.0, lon = 0.0;
     TDateTime time = 0.0;
     int32_t twd = 0;
     float tws = 0.0f;

@@ -18,11 +18,35 @@ constexpr double kIsoTolerance = 0.000001;
 // step x Trunc(x / step).
 double FloorToMultiple(double step, double x) { return step * std::trunc(x / step); }
 
-// Whole hours of a relative time given in hours. A point placed exactly on a boundary (cut there)
-// comes back from the absolute-time round trip a hair early (for example 11.9999999999 h); read
-// plainly, it would lie before the boundary, its next leg would be cut there again with length
-// zero, and every walk would multiply such points. The small tolerance keeps it on the boundary.
-double WholeHours(double hours) { return std::trunc(hours + kIsoTolerance); }
+// The forecast interval (of F hours) a relative time in hours lies in. A point placed exactly on
+// a boundary (cut there) comes back from the absolute-time round trip a hair early (for example
+// 11.9999999999 h); read plainly, it would lie before the boundary, its next leg would be cut
+// there again with length zero, and every walk would multiply such points. The tolerance keeps
+// it on the boundary.
+double ForecastSlot(double hours, double F) { return std::floor((hours + kIsoTolerance) / F); }
+
+// Sine and cosine of a course: from a table for the whole degrees the candidates are, else
+// computed. Every child of a point steps along one of a few dozen whole-degree courses.
+void CourseSinCos(double c, double& sinC, double& cosC) {
+  struct TTable {
+    double sin[360], cos[360];
+    TTable() {
+      for (int i = 0; i < 360; ++i) {
+        sin[i] = DegSin(static_cast<double>(i));
+        cos[i] = DegCos(static_cast<double>(i));
+      }
+    }
+  };
+  static const TTable table;
+  if (c >= 0.0 && c < 360.0 && c == std::trunc(c)) {
+    const int i = static_cast<int>(c);
+    sinC = table.sin[i];
+    cosC = table.cos[i];
+    return;
+  }
+  sinC = DegSin(c);
+  cosC = DegCos(c);
+}
 
 int32_t AngleDiff180(int32_t a, int32_t b) {
   const int32_t d = std::abs(a - b);
@@ -30,18 +54,25 @@ int32_t AngleDiff180(int32_t a, int32_t b) {
 }
 
 // Longitude wrapped once into [-180, 180].
-float WrapLonOnce(float lon) {
-  if (lon < -180.0f) return lon + 360.0f;
-  if (lon > 180.0f) return lon - 360.0f;
+double WrapLonOnce(double lon) {
+  if (lon < -180.0) return lon + 360.0;
+  if (lon > 180.0) return lon - 360.0;
   return lon;
 }
 
-void CourseDistance(float lat1, float lon1, float lat2, float lon2, float& course,
-                    float& distance) {
+void CourseDistance(double lat1, double lon1, double lat2, double lon2, double& course,
+                    double& distance) {
   bool undefined;
-  GreatCircleCourseDistanceSingle(lat1, lon1, lat2, lon2, course, distance, undefined);
+  GreatCircleCourseDistance(lat1, lon1, lat2, lon2, course, distance, undefined);
 }
 
+// The fan's sectors are even in u = sign(q) ln(1 + |q| / kFanFocusDeg), q the bearing from the
+// pivot relative to the best point's, in degrees: a few tenths of a degree wide beside the best
+// point and wider towards the flanks. Even sectors in q sample the front every few miles once it
+// is a few hundred miles from the pivot, coarser than a leg is long, and the lead of the front
+// falls behind between the points kept; the flanks matter less to the ETA.
+constexpr double kFanFocusDeg = 2.0;
+double FanCoordinate(double q) { return (q < 0 ? -1.0 : 1.0) * std::log1p(std::fabs(q) / kFanFocusDeg); }
 }  // namespace
 
 TWRTimeScale& WRTimeScale() {
@@ -49,7 +80,7 @@ TWRTimeScale& WRTimeScale() {
   return scale;
 }
 
-std::string IsochroneTimeText(float hours) {
+std::string IsochroneTimeText(double hours) {
   if (hours == std::trunc(hours)) return std::to_string(static_cast<long long>(hours)) + "h";
   char buf[32];
   std::snprintf(buf, sizeof buf, "%5.1f", hours);
@@ -78,22 +109,24 @@ void TWeatherRoutingCalculator::Log(const std::string& s) const {
 }
 
 bool TWeatherRoutingCalculator::IsTerminal(const TwrPoint& p) const {
-  if (p.gcDistanceToDestination < 1.0f) return true;
-  return fNextIsochrone > 0.0f && p.fIsochroneTime > 0.0f &&
-         p.fIsochroneTime - fNextIsochrone > -static_cast<float>(kIsoTolerance);
+  if (p.gcDistanceToDestination < 1.0) return true;
+  return fNextIsochrone > 0.0 && p.fIsochroneTime > 0.0 &&
+         p.fIsochroneTime - fNextIsochrone > -kIsoTolerance;
 }
 
-std::unique_ptr<TwrPoint> TWeatherRoutingCalculator::StepAlongCourse(const TwrPoint& p, float c,
-                                                                     float& g) const {
-  g = fMaxIsoTravel / 60.0f;
+std::unique_ptr<TwrPoint> TWeatherRoutingCalculator::StepAlongCourse(const TwrPoint& p, double c,
+                                                                     double& g) const {
+  g = fMaxIsoTravel / 60.0;
   auto q = std::make_unique<TwrPoint>();
-  q->Lat = p.Lat + g * DegCos(c);
-  q->Lon = p.Lon - g * DegSin(c) / DegCos(p.Lat);
+  double sinC, cosC;
+  CourseSinCos(c, sinC, cosC);
+  q->Lat = p.Lat + g * cosC;
+  q->Lon = p.Lon - g * sinC / fCosLat.Of(p.Lat);
   return q;
 }
 
-void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& parent, float course,
-                                             float& g) {
+void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& parent,
+                                             double course, double& g) {
   if (!OnGetBoatspeed) throw EWeatherRoutingError("no boat speed callback");
   const TDateTime base = WRTimeScale().fForecastTime;
   const TDateTime t0 = parent.fTrackTime - base;  // relative days
@@ -102,32 +135,40 @@ void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& pa
   if (!(b > 0.0f)) {  // no speed (also NaN): the caller drops the leg
     child.Lat = parent.Lat;
     child.Lon = parent.Lon;
-    g = 0.0f;
+    g = 0.0;
+    ++fNoWindLegs;
     return;
   }
-  const float dt = g * 60.0f / b / 24.0f;  // days
+  const double dt = g * 60.0 / b / 24.0;  // days
   const TDateTime end = t0 + dt;
 
   bool cut = false;
   TDateTime cutTime = 0.0;
-  if (FloorToMultiple(fIsochroneInterval, end * 24.0) - fNextIsochrone > -kIsoTolerance) {
+  // A leg that ends a hair before the isochrone (a rounding away from it) reaches it too: left
+  // open there, it would be extended again by a leg of almost nothing on every walk.
+  if (FloorToMultiple(fIsochroneInterval, end * 24.0 + kIsoTolerance) - fNextIsochrone >
+      -kIsoTolerance) {
     cut = true;
     cutTime = fNextIsochrone / 24.0;
   } else {
+    // Forecast boundaries at every multiple of F hours, whatever F is (a leg that starts on one
+    // counts as after it).
     const double F = fForecastInterval;
-    const double k0 = std::trunc(WholeHours(t0 * 24.0) / F);
-    const double k1 = std::trunc(WholeHours(end * 24.0) / F);
+    const double k0 = ForecastSlot(t0 * 24.0, F);
+    const double k1 = ForecastSlot(end * 24.0, F);
     if (k0 != k1) {
       cut = true;
       cutTime = (k0 + 1.0) * F / 24.0;
     }
   }
   if (cut) {
-    g = static_cast<float>((cutTime - t0) * 24.0) * b / 60.0f;
-    child.Lat = parent.Lat + g * DegCos(course);
-    child.Lon = WrapLonOnce(parent.Lon - g * DegSin(course) / DegCos(parent.Lat));
+    g = (cutTime - t0) * 24.0 * b / 60.0;
+    double sinC, cosC;
+    CourseSinCos(course, sinC, cosC);
+    child.Lat = parent.Lat + g * cosC;
+    child.Lon = WrapLonOnce(parent.Lon - g * sinC / fCosLat.Of(parent.Lat));
     child.fTrackTime = cutTime + base;
-    child.fIsochroneTime = static_cast<float>(cutTime * 24.0);
+    child.fIsochroneTime = cutTime * 24.0;
   } else {
     child.fTrackTime = end + base;
   }
@@ -143,43 +184,51 @@ void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& pa
       child.Lat = lastLat;
       child.Lon = lastLon;
       child.fbHitLand = true;
+      ++fLandLegs;
     }
   }
 }
 
 void TWeatherRoutingCalculator::SetGreatCircles(TwrPoint& p) const {
-  CourseDistance(p.Lat, p.Lon, fDestLat, fDestLon, p.gcCourseToDestination,
-                 p.gcDistanceToDestination);
-  CourseDistance(fStartLat, fStartLon, p.Lat, p.Lon, p.gcCourseFromStart, p.gcDistanceFromStart);
-  CourseDistance(fPivotLat, fPivotLon, p.Lat, p.Lon, p.gcCourseFromPivot, p.gcDistanceFromPivot);
+  // The three fixed ends follow the fields, which owners and tests may set at any time.
+  auto follow = [](TGCFixedPoint& gc, double lat, double lon) {
+    if (gc.Lat != lat || gc.Lon != lon) gc.Set(lat, lon);
+  };
+  follow(fGcDest, fDestLat, fDestLon);
+  follow(fGcStart, fStartLat, fStartLon);
+  follow(fGcPivot, fPivotLat, fPivotLon);
+  const double s = DegSin(p.Lat), c = DegCos(p.Lat);
+  fGcDest.From(p.Lon, s, c, p.gcCourseToDestination, p.gcDistanceToDestination);
+  fGcStart.To(p.Lon, s, c, p.gcCourseFromStart, p.gcDistanceFromStart);
+  fGcPivot.To(p.Lon, s, c, p.gcCourseFromPivot, p.gcDistanceFromPivot);
 }
 
 bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child,
-                                         float course, float g, bool& bOpen) {
+                                         double course, double g, bool& bOpen) {
   bOpen = false;
-  if (parent->gcDistanceToDestination >= g * 60.0f) {
+  if (parent->gcDistanceToDestination >= g * 60.0) {
     AdvancePoint(*child, *parent, course, g);
   } else {
     // The destination is closer than a leg: sail straight to it.
     child->Lat = fDestLat;
     child->Lon = fDestLon;
-    g = parent->gcDistanceToDestination / 60.0f;
+    g = parent->gcDistanceToDestination / 60.0;
     course = parent->gcCourseToDestination;
     AdvancePoint(*child, *parent, course, g);
   }
-  if (child->fbHitLand || g == 0.0f) return false;
+  if (child->fbHitLand || g == 0.0) return false;
 
   SetGreatCircles(*child);
   child->gcCloseRange =
       0.01f * std::min(child->gcDistanceFromStart, child->gcDistanceToDestination);
   child->fCourseTo = course;
-  child->fLengthTo = g * 60.0f;
+  child->fLengthTo = g * 60.0;
   child->fParent = parent;
   child->fTreeLevel = parent->fTreeLevel + 1;
   TwrPoint* p = child.get();
   fPoints.push_back(std::move(child));
   if (fPoints.size() > kMaxPoints) throw EWeatherRoutingError("too many pts: > 2M");
-  if (p->gcDistanceToDestination < 1.0f) fFinished = true;
+  if (p->gcDistanceToDestination < 1.0) fFinished = true;
   if (!IsTerminal(*p)) {
     fBranchPoints.push_back(p);
     bOpen = true;
@@ -190,19 +239,22 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
 bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
   if (fBranchCount <= 0 || !OnGetOptimumCourses) return false;
   const int32_t c0 = static_cast<int32_t>(std::trunc(p->gcCourseToDestination));
-  float g;
+  double g;
   auto probe = StepAlongCourse(*p, p->gcCourseToDestination, g);
-  const float midLat = (p->Lat + probe->Lat) / 2.0f;
-  const float midLon = (p->Lon + probe->Lon) / 2.0f;
+  const double midLat = (p->Lat + probe->Lat) / 2.0;
+  const double midLon = (p->Lon + probe->Lon) / 2.0;
   probe.reset();
 
   int32_t numCourses = 0, ixClosest = 0;
   fCourses.assign(360, 0);
-  OnGetOptimumCourses(midLat, midLon, static_cast<float>(c0),
+  OnGetOptimumCourses(midLat, midLon, static_cast<double>(c0),
                       p->fTrackTime - WRTimeScale().fForecastTime, numCourses, ixClosest, fCourses);
   const int32_t n = std::clamp<int32_t>(
       numCourses, 0, static_cast<int32_t>(std::min<size_t>(fCourses.size(), 360)));
-  if (n == 0) return false;
+  if (n == 0) {  // no wind here (or no polar for it): no course to try
+    ++fNoWindLegs;
+    return false;
+  }
   if (ixClosest < 0 || ixClosest >= n) ixClosest = 0;
 
   bool producedOpen = false;
@@ -215,9 +267,9 @@ bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
     const int32_t candidate = fCourses[ix];
     ++tried;
     if (AngleDiff180(c0, candidate) > fTreeConeAngle) continue;
-    auto child = StepAlongCourse(*p, static_cast<float>(candidate), g);
+    auto child = StepAlongCourse(*p, static_cast<double>(candidate), g);
     bool open = false;
-    if (AddChild(p, std::move(child), static_cast<float>(candidate), g, open)) ++added;
+    if (AddChild(p, std::move(child), static_cast<double>(candidate), g, open)) ++added;
     producedOpen = producedOpen || open;
   }
   return producedOpen;
@@ -247,10 +299,16 @@ void TWeatherRoutingCalculator::RunExtensionRounds() {
 
 void TWeatherRoutingCalculator::CollectIsochrone() {
   fSuccessfullEndPoints.clear();
-  for (auto it = fPoints.rbegin(); it != fPoints.rend() && IsTerminal(**it); ++it)
-    fSuccessfullEndPoints.push_back(it->get());
-  if (fSuccessfullEndPoints.empty() && fNextIsochrone > 0.0f) {
-    // Nothing reached this isochrone: fall back to the previous one and stop there.
+  // Every terminal point made for this isochrone, newest first. Open points (cut at a forecast
+  // boundary between two isochrones) lie among them in creation order and are passed over.
+  for (size_t i = fPoints.size(); i > fIsoFirstPoint; --i)
+    if (IsTerminal(*fPoints[i - 1])) fSuccessfullEndPoints.push_back(fPoints[i - 1].get());
+  if (fSuccessfullEndPoints.empty() && fNextIsochrone > 0.0) {
+    // Nothing reached this isochrone: fall back to the previous one and stop there, saying why.
+    fStopReason = fNoWindLegs > 0   ? "the wind cube ends"
+                  : fLandLegs > 0 ? "no way round the land from here"
+                                  : "no tracks left";
+    Log("isochrone=" + IsochroneTimeText(fNextIsochrone) + "\r\n" + fStopReason);
     fNextIsochrone -= fIsochroneInterval;
     for (auto& p : fPoints)
       if (IsTerminal(*p)) fSuccessfullEndPoints.push_back(p.get());
@@ -264,7 +322,7 @@ void TWeatherRoutingCalculator::CollectIsochrone() {
 }
 
 void TWeatherRoutingCalculator::BuildTree() {
-  if (!(fIsochroneInterval > 0.0f)) throw EWeatherRoutingError("isochrone interval invalid");
+  if (!(fIsochroneInterval > 0.0)) throw EWeatherRoutingError("isochrone interval invalid");
   Reset();
   fMaxRecursionDepthReached = 0;
   fLastCalculationPause = Now();
@@ -291,11 +349,11 @@ void TWeatherRoutingCalculator::BuildTree() {
     TwrPoint here;
     here.Lat = fStartLat;
     here.Lon = fStartLon;
-    float course = fInitialCourse, distance = fTotalDistance;
+    double course = fInitialCourse, distance = fTotalDistance;
     const int kMaxSteps = 100000;
-    while (distance >= 1.0f && fMaxIsoTravel > 0.0f &&
+    while (distance >= 1.0 && fMaxIsoTravel > 0.0 &&
            static_cast<int>(fDirectRoute.size()) < kMaxSteps) {
-      float g;
+      double g;
       std::unique_ptr<TwrPoint> step;
       if (distance < fMaxIsoTravel) {
         step = std::make_unique<TwrPoint>();
@@ -312,11 +370,15 @@ void TWeatherRoutingCalculator::BuildTree() {
   }
 
   const double startRelHours = (scale.fStartTime - scale.fForecastTime) * 24.0;
+  // A start on an isochrone (a hair before it after the round trip through absolute time)
+  // waits for the next one, not for a cut after no time at all.
   fNextIsochrone =
-      static_cast<float>(FloorToMultiple(fIsochroneInterval, startRelHours) + fIsochroneInterval);
+      FloorToMultiple(fIsochroneInterval, startRelHours + kIsoTolerance) + fIsochroneInterval;
 
   fStartPoint = start.get();
   fPoints.push_back(std::move(start));
+  fIsoFirstPoint = 0;
+  fStopReason.clear();
   fSuccessfullEndPoints.push_back(fStartPoint);
   fBranchPoints.push_back(fStartPoint);
   fFinished = false;
@@ -324,9 +386,11 @@ void TWeatherRoutingCalculator::BuildTree() {
   while (true) {
     const std::string label = "isochrone=" + IsochroneTimeText(fNextIsochrone);
     if (fBranchPoints.empty()) {
-      Log(label + "\r\n" + "no tracks left");
+      fStopReason = "no tracks left";
+      Log(label + "\r\n" + fStopReason);
       break;
     }
+    fLandLegs = fNoWindLegs = 0;
     try {
       RunExtensionRounds();
     } catch (const std::exception& e) {
@@ -345,18 +409,20 @@ void TWeatherRoutingCalculator::BuildTree() {
     }
     fBranchPoints.clear();
     for (TwrPoint* p : fSuccessfullEndPoints)
-      if (!(p->gcDistanceToDestination < 1.0f)) fBranchPoints.push_back(p);
+      if (!(p->gcDistanceToDestination < 1.0)) fBranchPoints.push_back(p);
 
     auto iso = std::make_unique<TwrIsoPointList>();
     iso->fIsoTime = fNextIsochrone;
     iso->fPoints.reserve(fSuccessfullEndPoints.size());
     for (const TwrPoint* p : fSuccessfullEndPoints) iso->fPoints.push_back({p->Lat, p->Lon, -1});
     fIsochronesList.push_back(std::move(iso));
+    fIsoFirstPoint = fPoints.size();
 
     if (fLastIsochrone > 0) {
-      if (fNextIsochrone >= static_cast<float>(fLastIsochrone)) fFinished = true;
+      if (fNextIsochrone >= fLastIsochrone - kIsoTolerance) fFinished = true;
       if (OnProgress)
-        OnProgress(this, fFinished ? 100.0f : fNextIsochrone / fLastIsochrone * 100.0f);
+        OnProgress(this, fFinished ? 100.0f
+                                   : static_cast<float>(fNextIsochrone / fLastIsochrone * 100.0));
     }
     fNextIsochrone += fIsochroneInterval;
     if (fFinished) break;
@@ -367,13 +433,13 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   const size_t n = fSuccessfullEndPoints.size();
   if (n == 0 || static_cast<int64_t>(n) < fBaseIsoPointCount) return;
   TwrPoint* best = fSuccessfullEndPoints.front();
-  const float reference = best->gcCourseFromPivot;
-  std::vector<std::pair<float, TwrPoint*>> fan;
+  const double reference = best->gcCourseFromPivot;
+  std::vector<std::pair<double, TwrPoint*>> fan;
   fan.reserve(n);
   for (TwrPoint* p : fSuccessfullEndPoints) {
-    float q = p->gcCourseFromPivot - reference;
+    double q = p->gcCourseFromPivot - reference;
     NormalizeAngle180(q);
-    fan.emplace_back(q, p);
+    fan.emplace_back(FanCoordinate(q), p);
     p->fKeepThis = false;
   }
   std::stable_sort(fan.begin(), fan.end(),
@@ -382,23 +448,23 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   fIsoPtRight = {fan.back().second->Lon, fan.back().second->Lat};
   fIsoPtBest = {best->Lon, best->Lat};
 
-  const float w = (fan.back().first - fan.front().first) / static_cast<float>(fBaseIsoPointCount);
-  float sectorEnd = fan.front().first + w;
+  const double w = (fan.back().first - fan.front().first) / static_cast<double>(fBaseIsoPointCount);
+  double sectorEnd = fan.front().first + w;
   TwrPoint* winner = fan.front().second;
   for (size_t i = 1; i < fan.size(); ++i) {
-    const float q = fan[i].first;
+    const double q = fan[i].first;
     TwrPoint* p = fan[i].second;
     // A fan of zero width is one sector.
-    if (q < sectorEnd || !(w > 0.0f)) {
+    if (q < sectorEnd || !(w > 0.0)) {
       if (p->gcDistanceFromPivot > winner->gcDistanceFromPivot) winner = p;
       continue;
     }
     winner->fKeepThis = true;
     while (sectorEnd <= q) {
-      const float next = sectorEnd + w;
-      // Past the float resolution of the sweep an increment changes nothing: end the sector
-      // just beyond this point instead of looping for ever.
-      sectorEnd = next > sectorEnd ? next : std::nextafter(q, std::numeric_limits<float>::max());
+      const double next = sectorEnd + w;
+      // Past the resolution of the sweep an increment changes nothing: end the sector just
+      // beyond this point instead of looping for ever.
+      sectorEnd = next > sectorEnd ? next : std::nextafter(q, std::numeric_limits<double>::max());
     }
     winner = p;
   }
@@ -409,12 +475,9 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   best->fKeepThis = true;
 
   std::erase_if(fSuccessfullEndPoints, [](const TwrPoint* p) { return !p->fKeepThis; });
-  if (fPoints.empty()) return;
-  const int32_t level = fPoints.back()->fTreeLevel;
-  size_t keepUpTo = fPoints.size();
-  while (keepUpTo > 0 && fPoints[keepUpTo - 1]->fTreeLevel == level) --keepUpTo;
-  // Frees the points of the last level that pruning did not keep; the others keep their order.
-  auto tailBegin = fPoints.begin() + static_cast<std::ptrdiff_t>(keepUpTo);
+  // Frees the points of this isochrone that pruning did not keep (end points, which no other
+  // point descends from); the others keep their order.
+  auto tailBegin = fPoints.begin() + static_cast<std::ptrdiff_t>(std::min(fIsoFirstPoint, fPoints.size()));
   auto newEnd = std::remove_if(tailBegin, fPoints.end(),
                                [](const std::unique_ptr<TwrPoint>& p) { return !p->fKeepThis; });
   fPoints.erase(newEnd, fPoints.end());
@@ -423,22 +486,22 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
 void TWeatherRoutingCalculator::UpdatePivotAndPointCount() {
   if (fSuccessfullEndPoints.empty()) return;
   // Does start-destination cross left-right edge (plane longitude/latitude)?
-  const float rx = fDestLon - fStartLon, ry = fDestLat - fStartLat;
-  const float sx = fIsoPtRight.x - fIsoPtLeft.x, sy = fIsoPtRight.y - fIsoPtLeft.y;
-  const float denom = rx * sy - ry * sx;
-  if (denom != 0.0f) {
-    const float qpx = fIsoPtLeft.x - fStartLon, qpy = fIsoPtLeft.y - fStartLat;
-    const float t = (qpx * sy - qpy * sx) / denom;
-    const float u = (qpx * ry - qpy * rx) / denom;
-    if (t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f) {
-      const float midX = (fIsoPtLeft.x + fIsoPtRight.x) / 2.0f;
-      const float midY = (fIsoPtLeft.y + fIsoPtRight.y) / 2.0f;
-      fPivotLon = (fStartLon + midX) / 2.0f;
-      fPivotLat = (fStartLat + midY) / 2.0f;
+  const double rx = fDestLon - fStartLon, ry = fDestLat - fStartLat;
+  const double sx = fIsoPtRight.x - fIsoPtLeft.x, sy = fIsoPtRight.y - fIsoPtLeft.y;
+  const double denom = rx * sy - ry * sx;
+  if (denom != 0.0) {
+    const double qpx = fIsoPtLeft.x - fStartLon, qpy = fIsoPtLeft.y - fStartLat;
+    const double t = (qpx * sy - qpy * sx) / denom;
+    const double u = (qpx * ry - qpy * rx) / denom;
+    if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) {
+      const double midX = (fIsoPtLeft.x + fIsoPtRight.x) / 2.0;
+      const double midY = (fIsoPtLeft.y + fIsoPtRight.y) / 2.0;
+      fPivotLon = (fStartLon + midX) / 2.0;
+      fPivotLat = (fStartLat + midY) / 2.0;
     }
   }
 
-  float course, W;
+  double course, W;
   CourseDistance(fIsoPtLeft.y, fIsoPtLeft.x, fIsoPtRight.y, fIsoPtRight.x, course, W);
   struct Row {
     int32_t counts[5];
@@ -446,7 +509,7 @@ void TWeatherRoutingCalculator::UpdatePivotAndPointCount() {
   // Targets for widths above 1500, 1000, 750, 500 and 250 nm.
   static constexpr Row kTable[3] = {
       {{150, 140, 130, 120, 100}}, {{200, 180, 150, 120, 100}}, {{300, 250, 200, 175, 150}}};
-  static constexpr float kWidths[5] = {1500.0f, 1000.0f, 750.0f, 500.0f, 250.0f};
+  static constexpr double kWidths[5] = {1500.0, 1000.0, 750.0, 500.0, 250.0};
   const Row& row = kTable[fIsoPtDensity];
   for (int i = 0; i < 5; ++i) {
     if (W > kWidths[i]) {
@@ -456,19 +519,19 @@ void TWeatherRoutingCalculator::UpdatePivotAndPointCount() {
   }
 }
 
-int32_t TWeatherRoutingCalculator::CountSuccessTracks(float& SmallesTrackLength,
-                                                      float& LongestTrackLength) const {
-  SmallesTrackLength = LongestTrackLength = std::numeric_limits<float>::quiet_NaN();
+int32_t TWeatherRoutingCalculator::CountSuccessTracks(double& SmallesTrackLength,
+                                                      double& LongestTrackLength) const {
+  SmallesTrackLength = LongestTrackLength = std::numeric_limits<double>::quiet_NaN();
   for (const TwrPoint* p : fSuccessfullEndPoints) {
-    const float len = p->TrackLength();
+    const double len = p->TrackLength();
     if (std::isnan(SmallesTrackLength) || len < SmallesTrackLength) SmallesTrackLength = len;
     if (std::isnan(LongestTrackLength) || len > LongestTrackLength) LongestTrackLength = len;
   }
   return static_cast<int32_t>(fSuccessfullEndPoints.size());
 }
 
-float TWeatherRoutingCalculator::LGCDistance() const {
-  float course, distance;
+double TWeatherRoutingCalculator::LGCDistance() const {
+  double course, distance;
   CourseDistance(fStartLat, fStartLon, fDestLat, fDestLon, course, distance);
   return distance;
 }

@@ -5,8 +5,9 @@
 // isochrone the points are thinned to at most one per angular sector of a fan around a pivot.
 //
 // The router knows nothing of winds, polars or coastlines: it asks its owner through six
-// callbacks. Positions are single-precision degrees, longitude positive WEST; all tree arithmetic
-// is single precision, as are the great circles (GreatCircleCourseDistanceSingle).
+// callbacks. Positions are degrees, longitude positive WEST. Positions, distances, courses and
+// times are double precision: single-precision great circles snap to steps of about a mile near
+// the destination, where the arrival test needs a fraction of one.
 //
 // Time scale: track times are absolute date-time values. The module-wide time base maps them to
 // relative time, days after the wind forecast's time (relative = absolute - base); the two wind
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "routing/gc_fixed_point.h"
 #include "routing/wr_point.h"
 #include "util/date_time.h"
 #include "util/errors.h"
@@ -39,15 +41,15 @@ TWRTimeScale& WRTimeScale();
 
 // aTrackTime: relative days. Speeds knots; angles degrees. A speed <= 0 drops the leg.
 using TOnWRGetBoatspeedNotify =
-    std::function<void(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+    std::function<void(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
                        float& aBoatspeed, float& aWindAngle, float& aWindSpeed)>;
 // Fills up to 360 candidate courses and the index of the one closest to aCourse.
 using TOnWRGetOptimumCoursesNotify =
-    std::function<void(float aLat, float aLon, float aCourse, TDateTime aTrackTime,
+    std::function<void(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
                        int32_t& NumCourses, int32_t& IxClosest, TWRCoursesArray& Courses)>;
 // Reports whether the leg from 1 to 2 reaches land and, if so, the last position before it.
 using TOnWRCheckForLandCollisionNotify =
-    std::function<void(float aLat1, float aLon1, float aLat2, float aLon2, bool& bHitLand,
+    std::function<void(double aLat1, double aLon1, double aLat2, double aLon2, bool& bHitLand,
                        float& aLastLat, float& aLastLon)>;
 using TOnWRLogMessage = std::function<void(const std::string& S)>;
 using TOnWRCheckCancelNotify = std::function<void(bool& bCancel)>;
@@ -55,12 +57,12 @@ using TOnWRProgressNotify = std::function<void(void* Sender, float PercentDone)>
 
 // A plane point: x = longitude, y = latitude.
 struct TWRPointF {
-  float x = 0.0f;
-  float y = 0.0f;
+  double x = 0.0;
+  double y = 0.0;
 };
 
 // The isochrone time text: whole hours as "12h", else "%5.1f" trimmed and "h" ("1.5h").
-std::string IsochroneTimeText(float hours);
+std::string IsochroneTimeText(double hours);
 
 class TWeatherRoutingCalculator {
  public:
@@ -80,9 +82,9 @@ class TWeatherRoutingCalculator {
   void BuildTree();
 
   // Number of end points and the shortest and longest TrackLength among them (NaN when none).
-  int32_t CountSuccessTracks(float& SmallesTrackLength, float& LongestTrackLength) const;
+  int32_t CountSuccessTracks(double& SmallesTrackLength, double& LongestTrackLength) const;
   // Great-circle distance start to destination, nm.
-  float LGCDistance() const;
+  double LGCDistance() const;
   // The track of the best end point, start first; empty when there are no end points. The points
   // belong to the calculator.
   std::vector<TwrPoint*> GetBestTrack() const;
@@ -99,13 +101,13 @@ class TWeatherRoutingCalculator {
   // Building blocks of the run, public so that owners and tests can drive single steps.
   // A new point fMaxIsoTravel / 60 degrees of latitude from p along course c (plane sailing);
   // g receives the leg in degrees.
-  std::unique_ptr<TwrPoint> StepAlongCourse(const TwrPoint& p, float c, float& g) const;
+  std::unique_ptr<TwrPoint> StepAlongCourse(const TwrPoint& p, double c, double& g) const;
   // Sails the child from the parent on `course` over leg g (degrees), cutting at the next
   // isochrone or forecast boundary; g is updated.
-  void AdvancePoint(TwrPoint& child, const TwrPoint& parent, float course, float& g);
+  void AdvancePoint(TwrPoint& child, const TwrPoint& parent, double course, double& g);
   // Adds the child to the tree unless it was dropped (land, or no speed); returns whether it was
   // added, bOpen whether it is an open (non-terminal) one.
-  bool AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child, float course, float g,
+  bool AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child, double course, double g,
                 bool& bOpen);
   // Extends p along the candidate courses; true when an open child was produced.
   bool ExpandPoint(TwrPoint* p);
@@ -125,26 +127,32 @@ class TWeatherRoutingCalculator {
   std::vector<TwrPoint*> fBranchPoints;          // open points of the current isochrone
   std::vector<TwrPoint*> fSuccessfullEndPoints;  // points of the latest isochrone, best first
   std::vector<std::unique_ptr<TwrIsoPointList>> fIsochronesList;
-  float fStartLat = 0.0f, fStartLon = 0.0f, fDestLat = 0.0f, fDestLon = 0.0f;
-  float fPivotLat = 0.0f, fPivotLon = 0.0f;
+  double fStartLat = 0.0, fStartLon = 0.0, fDestLat = 0.0, fDestLon = 0.0;
+  double fPivotLat = 0.0, fPivotLon = 0.0;
   int32_t fMaxLevel = 5;             // direct-route steps + 10 (informative)
   int32_t fBranchCount = 2;          // children wanted per extended point
   int32_t fBranchIncrement = 1;      // kept for owners; unused by the run
   int32_t fTreeConeAngle = 90;       // degrees off the course to the destination a candidate may be
   int32_t fLastIsochrone = 0;        // relative hours at which the run stops; 0 = no limit
-  float fIsochroneInterval = 1.0f;   // hours
+  double fIsochroneInterval = 1.0;   // hours
   double fForecastInterval = 12.0;   // hours between wind forecasts
-  float fMaxIsoTravel = 50.0f;       // nm of a leg before cutting
+  double fMaxIsoTravel = 50.0;       // nm of a leg before cutting
   int32_t fBaseIsoPointCount = 100;  // pruning target: number of fan sectors
   TWRPointDensityType fIsoPtDensity = pdMed;
   int32_t fWakeAngle = 135;      // kept for owners; unused by the run
   float fGridResolution = 1.0f;  // degrees
   bool fAutoPrune = true;
-  float fInitialCourse = 0.0f, fTotalDistance = 0.0f;  // start to destination
+  double fInitialCourse = 0.0, fTotalDistance = 0.0;  // start to destination
   int32_t fMaxRecursionDepthReached = 0;
   TWRPointF fIsoPtBest, fIsoPtLeft, fIsoPtRight;  // best point and fan edges of the last pruning
   bool fFinished = false;
-  float fNextIsochrone = 0.0f;  // relative hours of the isochrone being built
+  double fNextIsochrone = 0.0;  // relative hours of the isochrone being built
+  // Why the run stopped short of the destination, empty otherwise: "the wind cube ends" (legs
+  // ran out of wind), "no way round the land from here" (every leg ended on land), "no tracks
+  // left".
+  std::string fStopReason;
+  int64_t fLandLegs = 0, fNoWindLegs = 0;  // legs dropped in the isochrone being built
+  size_t fIsoFirstPoint = 0;               // index in fPoints of the first point of that isochrone
 
  private:
   void ClearTree();
@@ -154,4 +162,18 @@ class TWeatherRoutingCalculator {
   void Log(const std::string& s) const;
 
   TWRCoursesArray fCourses;  // candidate buffer reused by ExpandPoint
+  // Destination, start and pivot with their trigonometry, for the great circles of new points.
+  mutable TGCFixedPoint fGcDest, fGcStart, fGcPivot;
+  // The cosine of the latitude last stepped from: a point's children all start there.
+  struct TCosLat {
+    double lat = 0.0, cos = 1.0;
+    double Of(double aLat) {
+      if (aLat != lat) {
+        lat = aLat;
+        cos = DegCos(aLat);
+      }
+      return cos;
+    }
+  };
+  mutable TCosLat fCosLat;
 };

@@ -14,12 +14,12 @@ TwrPoint::~TwrPoint() { gLivePoints.fetch_sub(1, std::memory_order_relaxed); }
 
 int64_t TwrPoint::LiveCount() { return gLivePoints.load(std::memory_order_relaxed); }
 
-float TwrPoint::TrackLength() const {
-  float total = 0.0f;
+double TwrPoint::TrackLength() const {
+  double total = 0.0;
   for (const TwrPoint* p = this; p->fParent != nullptr; p = p->fParent) {
-    float course, distance;
+    double course, distance;
     bool undefined;
-    GreatCircleCourseDistanceSingle(p->fParent->Lat, p->fParent->Lon, p->Lat, p->Lon, course,
+    GreatCircleCourseDistance(p->fParent->Lat, p->fParent->Lon, p->Lat, p->Lon, course,
                                     distance, undefined);
     total += distance;
   }

@@ -1,7 +1,9 @@
 #pragma once
 // A node of the isochrone route tree and the small records the router keeps per isochrone.
-// Positions are single-precision degrees, latitude positive north, longitude positive WEST;
-// distances in nautical miles, courses true degrees, speeds knots.
+// Positions are degrees, latitude positive north, longitude positive WEST; distances in nautical
+// miles, courses true degrees, speeds knots. Positions, distances, courses and times are double:
+// in single precision a great-circle distance of a few miles snaps to steps of about a mile, which
+// is the size of the arrival test.
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,7 @@ class TwrPoint {
   TwrPoint& operator=(const TwrPoint&) = delete;
 
   // Sum of the great-circle distances of all legs from the start to this point, nm.
-  float TrackLength() const;
+  double TrackLength() const;
   // The points from the start to this point, start first. The caller owns the list, not the
   // points.
   std::vector<TwrPoint*> BuildTrack();
@@ -29,16 +31,16 @@ class TwrPoint {
 
   TwrPoint* fParent = nullptr;  // the point this leg starts from; nullptr for the start point
   int32_t fTreeLevel = 0;       // parent's level + 1; 0 for the start
-  float Lat = 0.0f;             // degrees, north positive
-  float Lon = 0.0f;             // degrees, WEST positive
+  double Lat = 0.0;             // degrees, north positive
+  double Lon = 0.0;             // degrees, WEST positive
   TDateTime fTrackTime = 0.0;   // absolute time at this point
-  float fIsochroneTime = 0.0f;  // hours after the forecast time where the leg was cut; 0 uncut
-  float gcDistanceToDestination = 0.0f, gcCourseToDestination = 0.0f;  // nm, degrees
-  float gcDistanceFromStart = 0.0f, gcCourseFromStart = 0.0f;
-  float gcDistanceFromPivot = 0.0f, gcCourseFromPivot = 0.0f;
+  double fIsochroneTime = 0.0;  // hours after the forecast time where the leg was cut; 0 uncut
+  double gcDistanceToDestination = 0.0, gcCourseToDestination = 0.0;  // nm, degrees
+  double gcDistanceFromStart = 0.0, gcCourseFromStart = 0.0;
+  double gcDistanceFromPivot = 0.0, gcCourseFromPivot = 0.0;
   float gcCloseRange = 1.0f;  // 0.01 x the smaller of the distances from start and to destination
-  float fCourseTo = 0.0f;     // course of the leg that reached this point, degrees
-  float fLengthTo = 0.0f;     // length of that leg, nm
+  double fCourseTo = 0.0;     // course of the leg that reached this point, degrees
+  double fLengthTo = 0.0;     // length of that leg, nm
   bool fKeepThis = true;      // kept by pruning
   float fBoatSpeed = 0.0f;    // boat speed on the leg, knots
   float fWindSpeed = 0.0f;    // true wind speed on the leg, knots
@@ -48,8 +50,8 @@ class TwrPoint {
 
 // One point of a recorded isochrone.
 struct TwrIsoPoint {
-  float Lat = 0.0f;
-  float Lon = 0.0f;
+  double Lat = 0.0;
+  double Lon = 0.0;
   int32_t ptCollIndex = -1;
 };
 
@@ -57,7 +59,7 @@ struct TwrIsoPoint {
 class TwrIsoPointList {
  public:
   std::vector<TwrIsoPoint> fPoints;
-  float fIsoTime = 0.0f;  // hours after the forecast time
+  double fIsoTime = 0.0;  // hours after the forecast time
 };
 
 // Candidate courses in whole degrees.

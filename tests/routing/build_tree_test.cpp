@@ -72,7 +72,7 @@ TEST(BuildTreeTest, ConstantSpeedGoesStraightToTheDestination) {
     EXPECT_FLOAT_EQ(run.calc.fIsochronesList[i]->fIsoTime,
                     run.calc.fIsochronesList[i - 1]->fIsoTime + 1.0f);
   EXPECT_TRUE(run.calc.fFinished);
-  float shortest, longest;
+  double shortest, longest;
   EXPECT_GT(run.calc.CountSuccessTracks(shortest, longest), 0);
   EXPECT_LE(shortest, longest);
 }
@@ -94,8 +94,8 @@ TEST(BuildTreeTest, LastIsochroneStopsTheRunWithProgress) {
 }
 
 TEST(BuildTreeTest, StartAtTheDestinationIsTheWholeTrack) {
-  // Within a mile of the destination the start is terminal and no leg is long enough to count
-  // (single-precision distances under a mile come out 0), so the start alone is the best track.
+  // Within a mile of the destination the start is terminal; its first children land on the
+  // destination and finish the run, and the start, having the earliest time, is the best track.
   struct Case {
     const char* what;
     float destLon;
@@ -107,8 +107,8 @@ TEST(BuildTreeTest, StartAtTheDestinationIsTheWholeTrack) {
     const std::vector<TwrPoint*> track = run.calc.GetBestTrack();
     ASSERT_EQ(track.size(), 1u) << c.what;
     EXPECT_EQ(track[0], run.calc.fStartPoint) << c.what;
-    ASSERT_FALSE(run.log.empty()) << c.what;
-    EXPECT_EQ(run.log.back(), "isochrone=2h\r\nno tracks left") << c.what;
+    EXPECT_TRUE(run.calc.fFinished) << c.what;
+    EXPECT_EQ(run.calc.fIsochronesList.size(), 1u) << c.what;
   }
 }
 
@@ -118,7 +118,7 @@ TEST(BuildTreeTest, NoWindAnywhereGivesNoTrack) {
   run.Route(10.0f, 20.0f, 13.0f, 16.0f);
   EXPECT_TRUE(run.calc.GetBestTrack().empty());
   EXPECT_TRUE(run.calc.fFinished);
-  float shortest, longest;
+  double shortest, longest;
   EXPECT_EQ(run.calc.CountSuccessTracks(shortest, longest), 0);
   EXPECT_TRUE(std::isnan(shortest));
   EXPECT_TRUE(std::isnan(longest));

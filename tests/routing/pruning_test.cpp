@@ -47,6 +47,33 @@ TEST_F(PruneTest, FewerPointsThanTheTargetAreLeftAlone) {
   EXPECT_EQ(calc.fPoints.size(), 120u);
 }
 
+TEST_F(PruneTest, SectorsAreFinestBesideTheBestPoint) {
+  // 40 sectors over a fan of 24 degrees. Beside the best point, points 0.3 degrees apart each
+  // keep a sector (even sectors would be 0.6 degrees wide and pair them); out on each flank, 21
+  // points 0.25 degrees apart from 7 to 12 degrees share about 5 sectors.
+  std::vector<Pt> pts = {{100, 5}};
+  for (int i = 1; i <= 3; ++i) {
+    pts.push_back({100.0f + 0.3f * i, 5});
+    pts.push_back({100.0f - 0.3f * i, 5});
+  }
+  for (int i = 0; i <= 20; ++i) {
+    pts.push_back({107.0f + 0.25f * i, 5});
+    pts.push_back({93.0f - 0.25f * i, 5});
+  }
+  Build(pts);
+  calc.fBaseIsoPointCount = 40;
+  calc.PruneUsingFan();
+  const std::vector<int> kept = Survivors();
+  auto keptAt = [&](int id) { return std::find(kept.begin(), kept.end(), id) != kept.end(); };
+  for (int id = 0; id <= 6; ++id) EXPECT_TRUE(keptAt(id)) << "point " << id;
+  int right = 0, left = 0;
+  for (int id = 7; id < static_cast<int>(pts.size()); ++id) (id % 2 ? right : left) += keptAt(id);
+  EXPECT_GE(right, 3);
+  EXPECT_LE(right, 6);
+  EXPECT_GE(left, 3);
+  EXPECT_LE(left, 6);
+}
+
 TEST_F(PruneTest, OnePointPerSectorTheFarthestFromThePivot) {
   // Relative courses 0, 10, 12 and 20 with 2 sectors of 10 degrees: 10 and 12 share the second
   // sector and are equally far (the earlier in course order wins); 20 opens a sector of its own.
@@ -64,7 +91,7 @@ TEST_F(PruneTest, OnePointPerSectorTheFarthestFromThePivot) {
 TEST_F(PruneTest, TheBestPointSurvivesEvenWhenItLosesItsSector) {
   // Point 1 went farther from the pivot in the best point's sector; both stay, so the point
   // nearest the destination is never lost.
-  Build({{100, 5}, {104, 9}, {106, 8}, {120, 1}});
+  Build({{100, 5}, {102, 9}, {103, 8}, {120, 1}});
   calc.fBaseIsoPointCount = 2;
   calc.PruneUsingFan();
   EXPECT_EQ(Survivors(), (std::vector<int>{0, 1, 3}));
@@ -72,9 +99,9 @@ TEST_F(PruneTest, TheBestPointSurvivesEvenWhenItLosesItsSector) {
 }
 
 TEST_F(PruneTest, CoursesAreTakenRelativeToTheBestPointAcrossNorth) {
-  // The best point at 350, others at 10 and 355: relative 0, 20 and 5, so the point at 10 is the
-  // right edge, not the left one, and 355 shares the best point's sector.
-  Build({{350, 7}, {10, 3}, {355, 6}});
+  // The best point at 350, others at 10 and 352: relative 0, 20 and 2, so the point at 10 is the
+  // right edge, not the left one, and 352 shares the best point's sector.
+  Build({{350, 7}, {10, 3}, {352, 6}});
   calc.fBaseIsoPointCount = 2;
   calc.PruneUsingFan();
   EXPECT_EQ(Survivors(), (std::vector<int>{0, 1}));
@@ -89,16 +116,21 @@ TEST_F(PruneTest, FanOfZeroWidthKeepsTheFarthestPoint) {
   EXPECT_EQ(Survivors(), (std::vector<int>{0, 1}));  // the farthest, and the best
 }
 
-TEST_F(PruneTest, OnlyTheTrailingRunOfTheLastLevelIsFreed) {
-  // Points 1 and 2 lose the first sector to the best point; point 2 (a level deeper) separates
-  // point 1 from the trailing level-1 run, so point 1 leaves the isochrone without being freed.
+TEST_F(PruneTest, EveryPointOfTheIsochroneThatLosesIsFreed) {
+  // Points 1 and 2 lose the first sector to the best point; point 2 lies a level deeper (its leg
+  // was cut at a forecast boundary on the way), and both are freed all the same. Points made
+  // before the isochrone (the root) stay.
   Build({{0, 9}, {0.3f, 1}, {0.5f, 7}, {2, 4}});
   calc.fPoints[3]->fTreeLevel = 2;
+  calc.fIsoFirstPoint = 1;
   calc.fBaseIsoPointCount = 1;
+  const int64_t liveBefore = TwrPoint::LiveCount();
   calc.PruneUsingFan();
   EXPECT_EQ(Survivors(), (std::vector<int>{0, 3}));
-  EXPECT_EQ(calc.fPoints.size(), 5u);
-  EXPECT_FALSE(calc.fPoints[2]->fKeepThis);
+  ASSERT_EQ(calc.fPoints.size(), 3u);
+  EXPECT_EQ(calc.fPoints[1]->Lat, 0.0);
+  EXPECT_EQ(calc.fPoints[2]->Lat, 3.0);
+  EXPECT_EQ(TwrPoint::LiveCount(), liveBefore - 2);
 }
 
 TEST(PivotTest, PivotMovesWhenTheEdgesStraddleTheDirectLine) {

@@ -55,7 +55,7 @@ class EngineTest : public ::testing::Test {
     p->Lon = lon;
     p->fTrackTime = kForecast + relHours / 24.0;
     bool u;
-    GreatCircleCourseDistanceSingle(lat, lon, calc.fDestLat, calc.fDestLon,
+    GreatCircleCourseDistance(lat, lon, calc.fDestLat, calc.fDestLon,
                                     p->gcCourseToDestination, p->gcDistanceToDestination, u);
     calc.fPoints.push_back(std::move(p));
     return calc.fPoints.back().get();
@@ -73,7 +73,7 @@ TEST_F(EngineTest, LegIsCutAtTheNextIsochrone) {
   TwrPoint parent;
   parent.fTrackTime = kForecast;
   TwrPoint child;
-  float g = 50.0f / 60.0f;  // a 50 nm leg at 6 kn would take 8.3 h
+  double g = 50.0f / 60.0f;  // a 50 nm leg at 6 kn would take 8.3 h
   calc.AdvancePoint(child, parent, 0.0f, g);
   EXPECT_DOUBLE_EQ(child.fTrackTime, kForecast + 1.0 / 24.0);
   EXPECT_FLOAT_EQ(child.fIsochroneTime, 1.0f);
@@ -90,7 +90,7 @@ TEST_F(EngineTest, LegAcrossAForecastBoundaryIsCutThereAndStaysOpen) {
   calc.fDestLat = 10.0f;
   TwrPoint* parent = AddRoot(0.0f, 0.0f, 11.5);
   TwrPoint child;
-  float g = 6.0f / 60.0f;  // one hour at 6 kn
+  double g = 6.0f / 60.0f;  // one hour at 6 kn
   calc.AdvancePoint(child, *parent, 0.0f, g);
   EXPECT_NEAR(child.fTrackTime, kForecast + 0.5, 1e-9);
   EXPECT_FLOAT_EQ(child.fIsochroneTime, 12.0f);
@@ -117,7 +117,7 @@ TEST_F(EngineTest, PointOnAForecastBoundaryIsNotCutThereAgain) {
   TwrPoint parent;
   parent.fTrackTime = base + cut;
   TwrPoint child;
-  float g = 3.0f / 60.0f;  // half an hour
+  double g = 3.0f / 60.0f;  // half an hour
   calc.AdvancePoint(child, parent, 0.0f, g);
   EXPECT_FLOAT_EQ(child.fIsochroneTime, 0.0f);
   EXPECT_NEAR(g * 60.0f, 3.0f, 1e-5);
@@ -146,7 +146,7 @@ TEST_F(EngineTest, LegOntoLandIsDropped) {
   };
   TwrPoint* parent = AddRoot(0.0f, 0.0f, 0.0);
   TwrPoint child;
-  float g = 0.1f;
+  double g = 0.1f;
   calc.AdvancePoint(child, *parent, 0.0f, g);
   EXPECT_TRUE(child.fbHitLand);
   EXPECT_FLOAT_EQ(child.Lat, 0.01f);
@@ -269,6 +269,40 @@ TEST(IsochroneTimeTextTest, WholeAndFractionalHours) {
   EXPECT_EQ(IsochroneTimeText(0.0f), "0h");
   EXPECT_EQ(IsochroneTimeText(1.5f), "1.5h");
   EXPECT_EQ(IsochroneTimeText(100.25f), "100.2h");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GCFixedPointTest, AgreesWithTheGeneralGreatCircle) {
+  // Random pairs over the globe, both ways round, against the general routine.
+  uint32_t seed = 12345;
+  auto next = [&seed](double lo, double hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const double lat1 = next(-80, 80), lon1 = next(-180, 180);
+    // Near and far: within a mile of the fixed point, and anywhere.
+    const bool near = i % 2 == 0;
+    const double lat2 = near ? lat1 + next(-0.01, 0.01) : next(-80, 80);
+    const double lon2 = near ? lon1 + next(-0.01, 0.01) : next(-180, 180);
+    TGCFixedPoint fixed;
+    fixed.Set(lat1, lon1);
+    double c, d, cRef, dRef;
+    bool undefined;
+    fixed.To(lon2, DegSin(lat2), DegCos(lat2), c, d);
+    GreatCircleCourseDistance(lat1, lon1, lat2, lon2, cRef, dRef, undefined);
+    EXPECT_NEAR(d, dRef, 1e-6) << i;
+    double dc = std::fabs(c - cRef);
+    EXPECT_LT(std::min(dc, 360.0 - dc), 1e-6) << i << " " << c << " " << cRef;
+    fixed.From(lon2, DegSin(lat2), DegCos(lat2), c, d);
+    GreatCircleCourseDistance(lat2, lon2, lat1, lon1, cRef, dRef, undefined);
+    EXPECT_NEAR(d, dRef, 1e-6) << i;
+    dc = std::fabs(c - cRef);
+    EXPECT_LT(std::min(dc, 360.0 - dc), 1e-6) << i;
+  }
 }
 
 }  // namespace

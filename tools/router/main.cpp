@@ -226,6 +226,8 @@ int Run(int argc, char** argv) {
                                            fileResolution, ms);
     const TCoastLandTest land(coast.List(fileResolution));
     if (fileResolution != resolution) coast.List(resolution) = coast.List(fileResolution);
+    // The best track is held to the high resolution whatever the search used.
+    if (!coast.fCHTVectorChart_Hi) coast.fCHTVectorChart_Hi = LoadHighCoastline(o.coast);
     if (land.IsLand(lat1, lon1))
       throw ERouterInput("the start " + PositionText(lat1, lon1) + " is on land");
     if (land.IsLand(lat2, lon2))
@@ -270,10 +272,10 @@ int Run(int argc, char** argv) {
     WriteIsochronesGeoJson(s, isochrones, track, job.fWindsTimestamp);
   });
 
-  const std::vector<TwrPoint*> best = job.fWRCalc.GetBestTrack();
+  const std::vector<TwrPoint*> best = job.FinalTrack();
   const TwrPoint* end = best.back();
   const bool reached = end->gcDistanceToDestination < 1.0f;
-  float shortest, longest;
+  double shortest, longest;
   job.fWRCalc.CountSuccessTracks(shortest, longest);
   std::cout << (reached ? "ETA " : "best reach ") << IsoUtcText(end->fTrackTime) << "  elapsed "
             << Fmt("%.2f", (end->fTrackTime - start) * 24.0) << " h  sailed "
@@ -291,6 +293,12 @@ int Run(int argc, char** argv) {
               << PositionText(end->Lat, end->Lon) << " at " << IsoUtcText(end->fTrackTime) << "; "
               << Fmt("%.1f", end->gcDistanceToDestination) << " nm to go\n";
     return 3;
+  }
+  if (!job.fWRCalc.fStopReason.empty() && job.fWRCalc.fStopReason != "no tracks left") {
+    std::cerr << "router: destination not reached: " << job.fWRCalc.fStopReason << " ("
+              << Fmt("%.1f", end->gcDistanceToDestination)
+              << " nm to go); the best partial track was written\n";
+    return job.fWRCalc.fStopReason == "the wind cube ends" ? 3 : 2;
   }
   std::cerr << "router: destination not reached within " << o.last << " h ("
             << Fmt("%.1f", end->gcDistanceToDestination)

@@ -172,3 +172,10 @@ TCoastlineSet LoadCoastlineFor(const std::string& aFolder, float aLat1, float aL
   set.List(aFileResolution) = list;
   return set;
 }
+
+std::shared_ptr<const TCoastline> LoadHighCoastline(const std::string& aFolder) {
+  const std::string path = (std::filesystem::path(aFolder) / CoastlineFileName(crHigh)).string();
+  if (!std::filesystem::exists(path)) return nullptr;
+  auto list = std::make_shared<TCoastline>();
+  return LoadCoastlineFile(path, *list).fParseOk ? list : nullptr;
+}

@@ -46,3 +46,6 @@ std::shared_ptr<TBoatPolarsDatabase> LoadPolars(const std::string& aFile);
 TCoastlineSet LoadCoastlineFor(const std::string& aFolder, float aLat1, float aLon1, float aLat2,
                                float aLon2, int aForced, TCoastResolution& aResolution,
                                TCoastResolution& aFileResolution, double& aMilliseconds);
+
+// The high-resolution coastline of aFolder, or null when the file is missing or unreadable.
+std::shared_ptr<const TCoastline> LoadHighCoastline(const std::string& aFolder);

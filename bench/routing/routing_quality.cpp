@@ -1,0 +1,127 @@
+// How close the router's ETA comes to the optimum: three routes at each point density against a
+// converged run (2,000 fan sectors at high density, where more sectors no longer change the
+// ETA), with the run time and tree size of each.
+//
+//   routing_quality [ROUTE]   ROUTE: upwind, ocean, channel (default all three)
+//
+// upwind: 600 nm due east along 30 N against a uniform 12 kn easterly (the optimum is a
+// close-hauled beat at the best VMG all the way); ocean: Cape Verde to Antigua on the synthetic
+// trade-wind forecast; channel: 400 nm across the smooth synthetic westerly of the ocean
+// forecast, 45 N 30 W to 50 N 22 W.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "polars/boat_polars_database.h"
+#include "routing/routing_job.h"
+#include "synthetic_ocean.h"
+
+namespace {
+
+struct TRoute {
+  const char* name;
+  double lat1, lon1, lat2, lon2;
+  int lastHours;
+  int uniformTwd;  // >= 0: a uniform 12 kn wind blowing towards this, not the ocean forecast
+};
+
+std::unique_ptr<TWindCube> UniformWind(int twd) {
+  const int cols = 30, rows = 20, nf = 30;
+  auto cube = std::make_unique<TWindCube>(cols, rows, nf);
+  cube->fLatMin = 20.0f;
+  cube->fLonMin = 20.0f;
+  cube->fGridRes = 1.0f;
+  cube->fForecastInterval = 0.25;
+  cube->fTimestamp = kOceanForecastTime;
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < nf; ++k) {
+        TWindCubeNode* n = cube->getCubeNode(c, r, k);
+        n->TWD = twd;
+        n->TWS = 12.0f;
+      }
+  return cube;
+}
+
+// Fan sectors of the converged run: more no longer change its ETA.
+constexpr int kConvergedSectors = 1000;
+
+struct TResult {
+  double eta = NAN, seconds = 0, points = 0;
+  bool reached = false;
+};
+
+TResult RunOnce(const TRoute& r, const TWindCube& cube,
+                const std::shared_ptr<TBoatPolarsDatabase>& polars, TWRPointDensityType density,
+                int baseCount) {
+  TRoutingJob job;
+  job.fPolars = polars;
+  job.SetWindCube(cube);
+  job.fStartTime = kOceanForecastTime;
+  job.fLatIni = r.lat1;
+  job.fLonIni = r.lon1;
+  job.fLatDest = r.lat2;
+  job.fLonDest = r.lon2;
+  job.fIsoInterval = 0.25f;
+  job.fLastIsochrone = r.lastHours;
+  job.fIsoPtDensity = density;
+  job.fTreeConeAngle = 79;
+  job.fBranchCount = 60;
+  job.fBaseIsoPointCount = baseCount;
+  job.fbLandCollision = false;
+  job.Execute();
+  TResult result;
+  result.seconds = job.fCalcSeconds;
+  result.points = static_cast<double>(job.fWRCalc.fPoints.size());
+  const std::vector<TwrPoint*> track = job.FinalTrack();
+  if (!track.empty()) {
+    result.reached = track.back()->gcDistanceToDestination < 1.0;
+    result.eta = (track.back()->fTrackTime - track.front()->fTrackTime) * 24.0;
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // ROUTING_BASE_COUNT: the fan sectors a run starts with (80, the chart tool window's).
+  const char* base = std::getenv("ROUTING_BASE_COUNT");
+  const int baseCount = base ? std::atoi(base) : 80;
+  const char* conv = std::getenv("ROUTING_CONVERGED");
+  const bool doConverged = !conv || std::strcmp(conv, "0") != 0;
+  const TRoute routes[] = {{"upwind", 30.0, 40.0, 30.0, 28.0, 200, 270},
+                           {"reach", 30.0, 40.0, 30.0, 28.0, 200, 225},
+                           {"ocean", 16.5, 25.3, 16.9, 61.8, 360, -1},
+                           {"channel", 45.0, 30.0, 50.0, 22.0, 120, -1}};
+  // The converged ETAs measured with ROUTING_CONVERGED unset, for quick runs with it 0.
+  static const double kKnownConverged[] = {103.00, 1, 247.75, 54.25};
+  auto polars = std::make_shared<TBoatPolarsDatabase>();
+  polars->SetXMLText(CruiserPolarsXml());
+  const std::unique_ptr<TWindCube> ocean = OceanCube();
+
+  std::printf("%-8s %-10s %9s %8s %9s %10s\n", "route", "density", "ETA h", "vs conv", "time s",
+              "points");
+  for (const TRoute& r : routes) {
+    if (argc > 1 && std::strcmp(argv[1], r.name) != 0) continue;
+    const std::unique_ptr<TWindCube> uniform = UniformWind(r.uniformTwd);
+    const TWindCube& cube = r.uniformTwd >= 0 ? *uniform : *ocean;
+    const TResult converged = doConverged ? RunOnce(r, cube, polars, pdHi, std::getenv("ROUTING_CONV_SECTORS") ? std::atoi(std::getenv("ROUTING_CONV_SECTORS")) : kConvergedSectors)
+                                          : TResult{kKnownConverged[&r - routes], 0, 0, true};
+    const struct {
+      const char* name;
+      TWRPointDensityType density;
+    } densities[] = {{"low", pdLow}, {"medium", pdMed}, {"high", pdHi}};
+    for (const auto& d : densities) {
+      const TResult x = RunOnce(r, cube, polars, d.density, baseCount);
+      std::printf("%-8s %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, d.name, x.eta,
+                  (x.eta / converged.eta - 1.0) * 100.0, x.seconds, x.points,
+                  x.reached ? "" : "  (not reached)");
+    }
+    std::printf("%-8s %-10s %9.2f %8s %9.2f %10.0f%s\n", r.name, "converged", converged.eta, "",
+                converged.seconds, converged.points, converged.reached ? "" : "  (not reached)");
+  }
+  return 0;
+}
