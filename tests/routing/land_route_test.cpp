@@ -155,7 +155,11 @@ std::unique_ptr<TWindCube> SteadyRealWind() {
   return cube;
 }
 
+// The test command builds the real coastlines into the folder SAIL_REAL_DATA_DIR names; by hand,
+// the user's data folder that scripts/prepare-data fills.
 std::string HighCoastFile() {
+  if (const char* real = std::getenv("SAIL_REAL_DATA_DIR"); real && *real)
+    return std::string(real) + "/gshhs_h.b";
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "") + "/Documents/TARV/gshhs_h.b";
 }
