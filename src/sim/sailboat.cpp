@@ -123,6 +123,16 @@ double SheetLength(const TSheetRange& range, double s) {
   return range.A * std::exp(-std::log(range.A / range.B) * (1.0 - s));
 }
 
+double HullSpeed() {
+  const double lwlFeet = kWaterlineLength / 0.3048;
+  return 1.34 * std::sqrt(lwlFeet) / kMsToKnots;
+}
+
+double HullWaveFactor(double speed) {
+  const double r = speed / HullSpeed();
+  return 1.0 + r * r * r * r;
+}
+
 double RudderServoSpeed(double e) {
   const double c = RadToDeg(std::fabs(e));
   // The thresholds differ between the two directions.
@@ -443,6 +453,7 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
 }
 
 void TSailboat::Step(const TSettings& settings, double /*timeStep*/) {
+  m_HeldLoads.Clear();
   solveHeel();
   TZelSail* bow = CurrentBowSail();
   const double heelRad = DegToRad(m_HeelAngle);
@@ -457,10 +468,10 @@ void TSailboat::Step(const TSettings& settings, double /*timeStep*/) {
     calcSailForces_ThinAirfoilTheory(name, *bow, settings, chord, camber, alfa);
   }
   mainSailSegments.combineForcesTableTAT();
-  mainSailSegments.ApplyBonusForceToSails();
+  mainSailSegments.ApplyBonusForceToSails(m_HeldLoads);
   if (bow) {
     bow->combineForcesTableTAT();
-    bow->ApplyBonusForceToSails();
+    bow->ApplyBonusForceToSails(m_HeldLoads);
   }
   const b2Vec2 boatVec = float(boatSpeed) * getBoatSpeedVector();
   mainSailSegments.memoiseForceProjections(boatVec);
@@ -471,7 +482,6 @@ void TSailboat::Step(const TSettings& settings, double /*timeStep*/) {
     const double v = m_AutoPilot->getRudderSetting(boatCourse, boatSpeed, TWD);
     if (m_OnAutoPilotAction) m_OnAutoPilotAction(v);
   }
-  ApplyCheats();
 }
 
 void TSailboat::ApplyForcesToBoat() {
@@ -486,24 +496,33 @@ void TSailboat::ApplyForcesToBoat() {
   m_KeelForce = kh * EdgeFaceForces(b2Vec2(0.0f, -1.0f), b2Vec2(0.0f, 1.5f), foil, 1000.0, flow,
                                     m_boatHull->GetTransform());
   m_KeelForcePos = m_boatHull->GetPosition() + (1.0f / 3.0f) * h;
-  m_boatHull->ApplyForce(m_KeelForce, m_KeelForcePos, true);
+  m_HeldLoads.AddForce(m_boatHull, m_KeelForce, m_KeelForcePos);
   // Rudder: (0, 0) to (0, 0.5) in the rudder's frame, in the hull's flow.
   m_RudderForce = kh * EdgeFaceForces(b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.5f), foil, 1000.0, flow,
                                       m_rudder->GetTransform());
   m_RudderForcePos = m_rudder->GetPosition() - (1.0f / 7.0f) * h;
-  m_rudder->ApplyForce(m_RudderForce, m_RudderForcePos, true);
-  // Hull drag: quadratic in speed, lower when planing off the wind, higher close to the wind and
-  // when moving sideways.
+  m_HeldLoads.AddForce(m_rudder, m_RudderForce, m_RudderForcePos);
+  // Hull drag: quadratic in speed with the wave-making rise towards hull speed, lower when planing
+  // off the wind, higher close to the wind and when moving sideways.
   const double speed = v.Length();
   b2Vec2 u(0.0f, 0.0f);
   if (speed >= kVectorEpsilon) u = (1.0f / float(speed)) * v;
   const double C = (speed * kMsToKnots <= 12.0 || TWA <= 100.0) ? 10.0 : 7.0;
-  double k = -C * speed * speed;
+  double k = -C * speed * speed * HullWaveFactor(speed);
   if (TWA < 40.0) k *= 1.0 + (40.0 - TWA) / 10.0;
   k *= 1.0 + 2.0 * std::sin(DegToRad(keelAngle));
   m_HullDrag = float(k) * u;
   m_HullDragPos = m_boatHull->GetPosition();
-  m_boatHull->ApplyForce(m_HullDrag, m_HullDragPos, true);
+  m_HeldLoads.AddForce(m_boatHull, m_HullDrag, m_HullDragPos);
+}
+
+void TSailboat::ApplyStepLoads() {
+  m_HeldLoads.Apply();
+  ApplyRotationDamping();
+  ApplyCheats();
+}
+
+void TSailboat::ApplyRotationDamping() {
   // Rotation damping, with the hull's inertia about its centre of mass (GetInertia is about the
   // body origin).
   const b2Vec2 lc = m_boatHull->GetLocalCenter();
@@ -635,7 +654,8 @@ void TSailboat::ClearRopeSegments() {
     for (b2Body* b : sail->Segments()) m_world->DestroyBody(b);
     sail->Clear();
   }
-  // Their joints went with them.
+  // Their joints went with them, and held forces must not reach the destroyed bodies.
+  m_HeldLoads.Clear();
   m_jibSheet = m_GenoaSheet = m_SpiSheet = nullptr;
   m_mainOutHaul = nullptr;
   m_jibSail = m_GenoaSail = m_SpiSail = m_mainSail = nullptr;

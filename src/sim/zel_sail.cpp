@@ -81,7 +81,7 @@ void TZelSail::combineForcesTableTAT() {
   }
 }
 
-void TZelSail::ApplyBonusForceToSails() {
+void TZelSail::ApplyBonusForceToSails(THeldLoads& loads) {
   if (fTAeroCalculatorType != acThinAirfoilTheory || fSegments.empty()) return;
   const int count = Count();
   const b2Vec2 share = (1.0f / count) * (SumF - SumF_Tab);
@@ -89,7 +89,7 @@ void TZelSail::ApplyBonusForceToSails() {
   for (int i = 0; i <= 2 * m && i < count; ++i) {
     b2Body* b = fSegments[i];
     const b2Vec2 f = i <= m ? 2.0f * share : share;
-    b->ApplyForce(f, b->GetWorldCenter(), true);
+    loads.AddForce(b, f, b->GetWorldCenter());
   }
 }
 

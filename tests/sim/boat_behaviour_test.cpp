@@ -123,6 +123,22 @@ TEST(BoatBehaviour, AutopilotHoldsACourseAndAWindAngle) {
   EXPECT_LT(Measure(twa, 30, -100).twaErr, 5.0);
 }
 
+// The water forces and damping act once per physics step whatever the painted frame rate: a
+// frame's forces applied straight to Box2D would act twice per step at 60 frames per second and
+// about seven times at 200, and not at all in the second step of a 15-frame second.
+TEST(BoatBehaviour, SteadyBeamReachSpeedDoesNotDependOnTheFrameRate) {
+  auto steady = [](double fps) {
+    TSimSetup s = Reach(90);
+    s.frameSeconds = 1.0 / fps;
+    TSimRunner run(s);
+    run.Run(90);
+    return Measure(run, 60).sog;
+  };
+  const double at30 = steady(30);
+  EXPECT_GT(at30, 2.0);
+  for (double fps : {15.0, 60.0, 120.0, 200.0}) EXPECT_NEAR(steady(fps), at30, 0.03 * at30) << fps;
+}
+
 TEST(BoatBehaviour, SameInputsSameRun) {
   TSimRunner a(Reach(60)), b(Reach(60));
   a.Run(20);

@@ -214,7 +214,9 @@ TEST(Sail, BonusForceGoesToTheFrontSegments) {
   sail.fTAeroCalculatorType = acThinAirfoilTheory;
   sail.SumF_Tab.Set(6.0f, 0.0f);
   sail.SumF.Set(6.0f + 60.0f, 0.0f);  // share 10 N
-  sail.ApplyBonusForceToSails();
+  THeldLoads loads;
+  sail.ApplyBonusForceToSails(loads);
+  loads.Apply();
   const float dt = 0.1f;
   world.Step(dt, 8, 3);
   const float expected[] = {20, 20, 20, 10, 10, 0};
@@ -222,7 +224,10 @@ TEST(Sail, BonusForceGoesToTheFrontSegments) {
     EXPECT_NEAR(sail.getSegment(i)->GetLinearVelocity().x, expected[i] / 1.2f * dt, 1e-4) << i;
   // A table sail gets no bonus.
   sail.fTAeroCalculatorType = acTable;
-  sail.ApplyBonusForceToSails();
+  THeldLoads none;
+  sail.ApplyBonusForceToSails(none);
+  EXPECT_TRUE(none.Empty());
+  none.Apply();
   world.Step(dt, 8, 3);
   EXPECT_NEAR(sail.getSegment(3)->GetLinearVelocity().x, 10.0f / 1.2f * dt, 1e-4);
 }
