@@ -30,6 +30,9 @@ const b2Vec2 kHullStern[] = {{2, 0},      {1.9f, -2.5f},  {1.6f, -5},
                              {-1.6f, -5}, {-1.9f, -2.5f}, {-2, 0}};
 
 constexpr double kMsToKnots = 1.9438444924406047517;
+// Real soft sails reach lift coefficients of 1.5 to 1.8 before they stall; thin-airfoil theory
+// on a deep whole-sail camber would give about 5.
+constexpr double kSailMaxLift = 1.5;
 
 std::vector<b2Vec2> Placed(const b2Vec2& origin, const std::vector<b2Vec2>& table) {
   std::vector<b2Vec2> out;
@@ -409,6 +412,10 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
   // Rounding can push the cosine just past 1; the angle is then 0, not NaN.
   const double cosAlpha = std::clamp(double(b2Dot(Chat, Ahat)), -1.0, 1.0);
   const double alpha = std::acos(cosAlpha);
+  // A sail draws when the wind reaches it on its windward face; backed (the wind on its leeward
+  // face, or along the chord as it luffs) the angle of attack is negative.
+  const double turn = double(Ahat.x) * Chat.y - double(Ahat.y) * Chat.x;
+  const bool backed = signedTWA >= 0.0 ? turn <= 0.0 : turn >= 0.0;
   // Camber: the deepest inner segment centre from the chord.
   double hMax = 0.0, tMax = 0.0;
   for (int i = 1; i <= count - 2; ++i) {
@@ -423,7 +430,7 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
     }
   }
   const double kappa = c == 0.0 ? 0.0 : hMax / c;
-  const double CL = 2.0 * kPi * (alpha + 2.0 * kappa);
+  const double CL = std::min(2.0 * kPi * (alpha + 2.0 * kappa), kSailMaxLift);
   const double Q = 0.9 * aLen * aLen * c;
   const double lift = CL * Q / 3.0;
   const b2Vec2 liftDir = signedTWA >= 0.0 ? b2Vec2(Ahat.y, -Ahat.x) : b2Vec2(-Ahat.y, Ahat.x);
@@ -431,7 +438,7 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
   const double drag = CD * Q / 3.0;
   const double hHeel = std::cos(sail.fHeelAngle);
   sail.SumF_TAT = float(lift * hHeel) * liftDir + float(drag * hHeel) * Ahat;
-  sail.fAirfoilAlfa = static_cast<float>(RadToDeg(alpha));
+  sail.fAirfoilAlfa = static_cast<float>(backed ? -RadToDeg(alpha) : RadToDeg(alpha));
   sail.fAirfoilCamber = static_cast<float>(kappa);
   sail.fUxCamber = static_cast<float>(tMax);
   sail.fSailChord = C;

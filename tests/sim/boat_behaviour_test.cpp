@@ -99,9 +99,12 @@ TEST(BoatBehaviour, HeadToWindLosesGroundButCloseHauledGainsIt) {
   }
 }
 
+// In a light wind, where hull speed does not even out the differences.
 TEST(BoatBehaviour, EasingFullyOrPinningHardInCostsSpeedOnAReach) {
   auto speed = [](double bow, double main) {
-    TSimRunner run(Reach(90, bow, main));
+    TSimSetup s = Reach(90, bow, main);
+    s.twsKnots = 8;
+    TSimRunner run(s);
     run.Run(60);
     return Measure(run, 30).sog;
   };
@@ -137,6 +140,29 @@ TEST(BoatBehaviour, SteadyBeamReachSpeedDoesNotDependOnTheFrameRate) {
   const double at30 = steady(30);
   EXPECT_GT(at30, 2.0);
   for (double fps : {15.0, 60.0, 120.0, 200.0}) EXPECT_NEAR(steady(fps), at30, 0.03 * at30) << fps;
+}
+
+// A 10 m keelboat of 1.6 t: hull speed is about 7.7 knots, and a 30-foot cruiser-racer makes
+// about 6.9 knots on a beam reach in 15 knots of wind.
+TEST(BoatBehaviour, BeamReachInFifteenKnotsSettlesBelowHullSpeed) {
+  TSimRunner run(Reach(90));
+  run.Run(90);
+  const double sog = Measure(run, 60).sog;
+  EXPECT_GT(sog, 6.0);
+  EXPECT_LT(sog, 9.0);
+}
+
+// Head to wind the sails cannot drive the boat: whatever the sheets, holding TWA 15 makes next
+// to nothing to windward (a whole-sail lift near 5 once made about a knot).
+TEST(BoatBehaviour, NoSheetSettingMakesGroundToWindwardAtTWAFifteen) {
+  const double grid[] = {0.05, 0.35, 0.65, 0.95};
+  for (double bow : grid)
+    for (double main : grid) {
+      TSimSetup s = Reach(15, bow, main);
+      TSimRunner run(s);
+      run.Run(60);
+      EXPECT_LT(Measure(run, 40).vmg, 0.5) << bow << " / " << main;
+    }
 }
 
 TEST(BoatBehaviour, SameInputsSameRun) {
