@@ -306,6 +306,7 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& 
     jd.collideConnected = false;
     m_boatGroundJt = static_cast<b2RevoluteJoint*>(w->CreateJoint(&jd));
   }
+  UseBowSailBodies();
   updateWindVectors(b2Vec2(0.0f, 0.0f));
   m_AutoPilot = std::make_unique<TAutoPilot>(m_clock);
   SetOutHaulLength(0.75f);
@@ -595,9 +596,42 @@ void TSailboat::SetBowSailType(TBowSailType Value) {
   jibSailSegments.fInUse = Value == bstJib;
   GenoaSailSegments.fInUse = Value == bstGenoa;
   SpiSailSegments.fInUse = Value == bstSpi;
-  m_jibTravellerCar->SetEnabled(Value == bstJib);
-  m_GenoaTravellerCar->SetEnabled(Value == bstGenoa);
-  m_SpiTravellerCar->SetEnabled(Value == bstSpi);
+  UseBowSailBodies();
+}
+
+void TSailboat::UseBowSailBodies() {
+  // The unused chains are half the dynamic bodies and would cost half of every physics step.
+  const struct {
+    TZelSail& sail;
+    b2Body* car;
+  } chains[] = {{jibSailSegments, m_jibTravellerCar},
+                {GenoaSailSegments, m_GenoaTravellerCar},
+                {SpiSailSegments, m_SpiTravellerCar}};
+  for (const auto& c : chains) {
+    for (b2Body* b : c.sail.Segments()) SetBodyInUse(b, c.sail.fInUse);
+    SetBodyInUse(c.car, c.sail.fInUse);
+  }
+}
+
+void TSailboat::SetBodyInUse(b2Body* body, bool on) {
+  if (body == nullptr || body->IsEnabled() == on) return;
+  if (!on) {
+    m_StowedPoses[body] = {m_boatHull->GetLocalPoint(body->GetPosition()),
+                           body->GetAngle() - m_boatHull->GetAngle()};
+    body->SetEnabled(false);
+    return;
+  }
+  // The hull has sailed on since: the body comes back in its place on the hull, at the hull's
+  // velocity there, so that its joints find it where they left it.
+  const auto it = m_StowedPoses.find(body);
+  if (it != m_StowedPoses.end()) {
+    const b2Vec2 p = m_boatHull->GetWorldPoint(it->second.localPosition);
+    body->SetTransform(p, m_boatHull->GetAngle() + it->second.relativeAngle);
+    body->SetLinearVelocity(m_boatHull->GetLinearVelocityFromWorldPoint(p));
+    body->SetAngularVelocity(m_boatHull->GetAngularVelocity());
+    m_StowedPoses.erase(it);
+  }
+  body->SetEnabled(true);
 }
 
 std::string TSailboat::getBowSailName() const {
@@ -658,7 +692,10 @@ void TSailboat::setBoatLatLon(double aLat, double aLon) {
 void TSailboat::ClearRopeSegments() {
   for (TZelSail* sail :
        {&jibSailSegments, &GenoaSailSegments, &SpiSailSegments, &mainSailSegments}) {
-    for (b2Body* b : sail->Segments()) m_world->DestroyBody(b);
+    for (b2Body* b : sail->Segments()) {
+      m_StowedPoses.erase(b);
+      m_world->DestroyBody(b);
+    }
     sail->Clear();
   }
   // Their joints went with them, and held forces must not reach the destroyed bodies.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/auto_pilot.h"
@@ -207,6 +208,17 @@ class TSailboat {
   bool m_HeelNotFound = false;
 
  private:
+  // Where a stowed (disabled) body sat relative to the hull.
+  struct TStowedPose {
+    b2Vec2 localPosition;
+    float relativeAngle;
+  };
+  // Keeps the body in the world but out of the solver (on = false), or brings it back where it
+  // sat on the hull, moving with the hull (on = true).
+  void SetBodyInUse(b2Body* body, bool on);
+  // Enables the chain, car and sheet of the chosen bow sail and disables the others.
+  void UseBowSailBodies();
+  std::unordered_map<const b2Body*, TStowedPose> m_StowedPoses;
   struct TStepHook : IController {
     explicit TStepHook(TSailboat& b) : boat(b) {}
     void Step(float) override { boat.ApplyStepLoads(); }

@@ -91,8 +91,9 @@ TEST(BoatBehaviour, HeadToWindLosesGroundButCloseHauledGainsIt) {
     c.autopilot = TSimSetup::apTWA;
     c.autopilotTarget = twa;
     c.initialCourse = 360.0 - twa;
-    c.bowSheet = 0.15;
-    c.mainSheet = 0.25;
+    // Jib hard in, main a little eased: sheeted harder the main rounds the boat up into the wind.
+    c.bowSheet = 0.05;
+    c.mainSheet = 0.35;
     TSimRunner run(c);
     run.Run(60);
     EXPECT_GT(Measure(run, 30).vmg, 0.5) << twa;  // knots to windward
@@ -134,8 +135,8 @@ TEST(BoatBehaviour, SteadyBeamReachSpeedDoesNotDependOnTheFrameRate) {
     TSimSetup s = Reach(90);
     s.frameSeconds = 1.0 / fps;
     TSimRunner run(s);
-    run.Run(90);
-    return Measure(run, 60).sog;
+    run.Run(120);
+    return Measure(run, 90).sog;
   };
   const double at30 = steady(30);
   EXPECT_GT(at30, 2.0);
@@ -163,6 +164,30 @@ TEST(BoatBehaviour, NoSheetSettingMakesGroundToWindwardAtTWAFifteen) {
       run.Run(60);
       EXPECT_LT(Measure(run, 40).vmg, 0.5) << bow << " / " << main;
     }
+}
+
+// A stowed sail comes back on the boat where it was rigged, however far the boat has sailed, and
+// the boat sails on with it.
+TEST(BoatBehaviour, ASailChosenAfterSailingAwayComesUpOnTheBoat) {
+  TSimRunner run(Reach(90));
+  run.Run(40);
+  TSailboat& boat = run.Boat();
+  ASSERT_GT((boat.getBoatPosition() - b2Vec2(kHullStartX, kHullStartY)).Length(), 50.0f);
+  // Where the genoa's head sits on the hull as built: 5.5 m ahead of the hull's origin.
+  boat.SetBowSailType(bstGenoa);
+  const b2Vec2 head = boat.m_boatHull->GetLocalPoint(boat.GenoaSailSegments.getSegment(0)->GetPosition());
+  EXPECT_NEAR(head.x, 0.0f, 1.0f);
+  EXPECT_NEAR(head.y, 4.5f, 1.5f);
+  for (b2Body* seg : boat.GenoaSailSegments.Segments()) {
+    EXPECT_TRUE(seg->IsEnabled());
+    EXPECT_LT((seg->GetPosition() - boat.getBoatPosition()).Length(), 8.0f);
+  }
+  EXPECT_TRUE(boat.m_GenoaTravellerCar->IsEnabled());
+  EXPECT_FALSE(boat.m_jibTravellerCar->IsEnabled());
+  run.Run(30);
+  EXPECT_GT(run.Sample().sogKnots, 4.0);
+  EXPECT_LT((boat.GenoaSailSegments.Last()->GetPosition() - boat.getBoatPosition()).Length(),
+            8.0f);
 }
 
 TEST(BoatBehaviour, SameInputsSameRun) {

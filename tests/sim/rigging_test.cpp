@@ -131,6 +131,10 @@ TEST(BowSail, SelectionChangesWhichSailAndCarAreInUse) {
   EXPECT_FALSE(b.boat.jibSailSegments.fInUse);
   EXPECT_TRUE(b.boat.m_GenoaTravellerCar->IsEnabled());
   EXPECT_FALSE(b.boat.m_jibTravellerCar->IsEnabled());
+  // The unused chains stay in the world, out of the solver.
+  for (b2Body* seg : b.boat.GenoaSailSegments.Segments()) EXPECT_TRUE(seg->IsEnabled());
+  for (b2Body* seg : b.boat.jibSailSegments.Segments()) EXPECT_FALSE(seg->IsEnabled());
+  for (b2Body* seg : b.boat.SpiSailSegments.Segments()) EXPECT_FALSE(seg->IsEnabled());
   b.boat.SetBowSailType(bstSpi);
   EXPECT_EQ(b.boat.getBowSailName(), "Spi");
   b.boat.SetBowSailType(bstMainOnly);
