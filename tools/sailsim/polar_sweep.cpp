@@ -108,6 +108,15 @@ std::string SailLabel(TBowSailType t) {
   return "?";
 }
 
+bool SailFromLabel(const std::string& label, TBowSailType& sail) {
+  for (TBowSailType t : {bstJib, bstGenoa, bstSpi, bstMainOnly})
+    if (SailLabel(t) == label) {
+      sail = t;
+      return true;
+    }
+  return false;
+}
+
 TSweepResult RunPolarSweep(const TSweepOptions& o) {
   TSweepResult r;
   r.tws = o.twsList;
