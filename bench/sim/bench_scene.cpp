@@ -1,6 +1,7 @@
 // The sailing scene's cost: one 1/30 s physics step of the whole scene (with the sail wind
-// controller), the same world stepped bare, one frame's boat Step (heel, thin-airfoil estimates,
-// instruments, water forces, autopilot), and a whole 1/60 s frame as the main window makes it.
+// controller and the boat's step hook; the unused bow-sail chains are disabled), the same world
+// stepped bare, one frame's boat Step (heel, thin-airfoil estimates, instruments, water forces,
+// autopilot), and a whole 1/60 s frame as the main window makes it.
 // "x_realtime" is simulated seconds per wall-clock second.
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,7 @@ void BM_BareWorldStep(benchmark::State& state) {
     scene.m_Sailboat->ApplyControlSettings(scene.BowSheetArgument(), scene.fMainSheetValue,
                                            scene.fRudderPosition);
     scene.m_windController.Step(1.0f / 30);
+    scene.m_Sailboat->ApplyStepLoads();  // the boat's held water forces, as every step has them
     state.ResumeTiming();
     world->Step(1.0f / 30, 8, 3);
     state.PauseTiming();

@@ -3,8 +3,12 @@
 #include <cmath>
 
 namespace {
-// 50 ms in days.
-constexpr double kMinInterval = 0.05 / 86400.0;
+// The least time between two rudder moves, in days: two 1/30 s physics steps (the pilot moved every
+// other frame at 30 frames per second; a 50 ms minimum let it move 20 times a second at higher
+// frame rates, steering harder and slower), less a microsecond, because clock times of about
+// 45000 days carry rounding of a fraction of a microsecond and frames that add up to exactly the
+// interval must count as the interval.
+constexpr double kMinInterval = (2.0 / 30.0 - 1e-6) / 86400.0;
 
 double Wrap180(double a) {
   if (a > 180.0) a -= 360.0;

@@ -30,6 +30,9 @@ const b2Vec2 kHullStern[] = {{2, 0},      {1.9f, -2.5f},  {1.6f, -5},
                              {-1.6f, -5}, {-1.9f, -2.5f}, {-2, 0}};
 
 constexpr double kMsToKnots = 1.9438444924406047517;
+// Real soft sails reach lift coefficients of 1.5 to 1.8 before they stall; thin-airfoil theory
+// on a deep whole-sail camber would give about 5.
+constexpr double kSailMaxLift = 1.5;
 
 std::vector<b2Vec2> Placed(const b2Vec2& origin, const std::vector<b2Vec2>& table) {
   std::vector<b2Vec2> out;
@@ -121,6 +124,16 @@ std::string Format(const char* pattern, double v) {
 
 double SheetLength(const TSheetRange& range, double s) {
   return range.A * std::exp(-std::log(range.A / range.B) * (1.0 - s));
+}
+
+double HullSpeed() {
+  const double lwlFeet = kWaterlineLength / 0.3048;
+  return 1.34 * std::sqrt(lwlFeet) / kMsToKnots;
+}
+
+double HullWaveFactor(double speed) {
+  const double r = speed / HullSpeed();
+  return 1.0 + r * r * r * r;
 }
 
 double RudderServoSpeed(double e) {
@@ -293,6 +306,7 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& 
     jd.collideConnected = false;
     m_boatGroundJt = static_cast<b2RevoluteJoint*>(w->CreateJoint(&jd));
   }
+  UseBowSailBodies();
   updateWindVectors(b2Vec2(0.0f, 0.0f));
   m_AutoPilot = std::make_unique<TAutoPilot>(m_clock);
   SetOutHaulLength(0.75f);
@@ -399,6 +413,10 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
   // Rounding can push the cosine just past 1; the angle is then 0, not NaN.
   const double cosAlpha = std::clamp(double(b2Dot(Chat, Ahat)), -1.0, 1.0);
   const double alpha = std::acos(cosAlpha);
+  // A sail draws when the wind reaches it on its windward face; backed (the wind on its leeward
+  // face, or along the chord as it luffs) the angle of attack is negative.
+  const double turn = double(Ahat.x) * Chat.y - double(Ahat.y) * Chat.x;
+  const bool backed = signedTWA >= 0.0 ? turn <= 0.0 : turn >= 0.0;
   // Camber: the deepest inner segment centre from the chord.
   double hMax = 0.0, tMax = 0.0;
   for (int i = 1; i <= count - 2; ++i) {
@@ -413,7 +431,7 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
     }
   }
   const double kappa = c == 0.0 ? 0.0 : hMax / c;
-  const double CL = 2.0 * kPi * (alpha + 2.0 * kappa);
+  const double CL = std::min(2.0 * kPi * (alpha + 2.0 * kappa), kSailMaxLift);
   const double Q = 0.9 * aLen * aLen * c;
   const double lift = CL * Q / 3.0;
   const b2Vec2 liftDir = signedTWA >= 0.0 ? b2Vec2(Ahat.y, -Ahat.x) : b2Vec2(-Ahat.y, Ahat.x);
@@ -421,7 +439,7 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
   const double drag = CD * Q / 3.0;
   const double hHeel = std::cos(sail.fHeelAngle);
   sail.SumF_TAT = float(lift * hHeel) * liftDir + float(drag * hHeel) * Ahat;
-  sail.fAirfoilAlfa = static_cast<float>(RadToDeg(alpha));
+  sail.fAirfoilAlfa = static_cast<float>(backed ? -RadToDeg(alpha) : RadToDeg(alpha));
   sail.fAirfoilCamber = static_cast<float>(kappa);
   sail.fUxCamber = static_cast<float>(tMax);
   sail.fSailChord = C;
@@ -443,6 +461,7 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
 }
 
 void TSailboat::Step(const TSettings& settings, double /*timeStep*/) {
+  m_HeldLoads.Clear();
   solveHeel();
   TZelSail* bow = CurrentBowSail();
   const double heelRad = DegToRad(m_HeelAngle);
@@ -457,10 +476,10 @@ void TSailboat::Step(const TSettings& settings, double /*timeStep*/) {
     calcSailForces_ThinAirfoilTheory(name, *bow, settings, chord, camber, alfa);
   }
   mainSailSegments.combineForcesTableTAT();
-  mainSailSegments.ApplyBonusForceToSails();
+  mainSailSegments.ApplyBonusForceToSails(m_HeldLoads);
   if (bow) {
     bow->combineForcesTableTAT();
-    bow->ApplyBonusForceToSails();
+    bow->ApplyBonusForceToSails(m_HeldLoads);
   }
   const b2Vec2 boatVec = float(boatSpeed) * getBoatSpeedVector();
   mainSailSegments.memoiseForceProjections(boatVec);
@@ -471,7 +490,6 @@ void TSailboat::Step(const TSettings& settings, double /*timeStep*/) {
     const double v = m_AutoPilot->getRudderSetting(boatCourse, boatSpeed, TWD);
     if (m_OnAutoPilotAction) m_OnAutoPilotAction(v);
   }
-  ApplyCheats();
 }
 
 void TSailboat::ApplyForcesToBoat() {
@@ -486,24 +504,33 @@ void TSailboat::ApplyForcesToBoat() {
   m_KeelForce = kh * EdgeFaceForces(b2Vec2(0.0f, -1.0f), b2Vec2(0.0f, 1.5f), foil, 1000.0, flow,
                                     m_boatHull->GetTransform());
   m_KeelForcePos = m_boatHull->GetPosition() + (1.0f / 3.0f) * h;
-  m_boatHull->ApplyForce(m_KeelForce, m_KeelForcePos, true);
+  m_HeldLoads.AddForce(m_boatHull, m_KeelForce, m_KeelForcePos);
   // Rudder: (0, 0) to (0, 0.5) in the rudder's frame, in the hull's flow.
   m_RudderForce = kh * EdgeFaceForces(b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.5f), foil, 1000.0, flow,
                                       m_rudder->GetTransform());
   m_RudderForcePos = m_rudder->GetPosition() - (1.0f / 7.0f) * h;
-  m_rudder->ApplyForce(m_RudderForce, m_RudderForcePos, true);
-  // Hull drag: quadratic in speed, lower when planing off the wind, higher close to the wind and
-  // when moving sideways.
+  m_HeldLoads.AddForce(m_rudder, m_RudderForce, m_RudderForcePos);
+  // Hull drag: quadratic in speed with the wave-making rise towards hull speed, lower when planing
+  // off the wind, higher close to the wind and when moving sideways.
   const double speed = v.Length();
   b2Vec2 u(0.0f, 0.0f);
   if (speed >= kVectorEpsilon) u = (1.0f / float(speed)) * v;
   const double C = (speed * kMsToKnots <= 12.0 || TWA <= 100.0) ? 10.0 : 7.0;
-  double k = -C * speed * speed;
+  double k = -C * speed * speed * HullWaveFactor(speed);
   if (TWA < 40.0) k *= 1.0 + (40.0 - TWA) / 10.0;
   k *= 1.0 + 2.0 * std::sin(DegToRad(keelAngle));
   m_HullDrag = float(k) * u;
   m_HullDragPos = m_boatHull->GetPosition();
-  m_boatHull->ApplyForce(m_HullDrag, m_HullDragPos, true);
+  m_HeldLoads.AddForce(m_boatHull, m_HullDrag, m_HullDragPos);
+}
+
+void TSailboat::ApplyStepLoads() {
+  m_HeldLoads.Apply();
+  ApplyRotationDamping();
+  ApplyCheats();
+}
+
+void TSailboat::ApplyRotationDamping() {
   // Rotation damping, with the hull's inertia about its centre of mass (GetInertia is about the
   // body origin).
   const b2Vec2 lc = m_boatHull->GetLocalCenter();
@@ -569,9 +596,42 @@ void TSailboat::SetBowSailType(TBowSailType Value) {
   jibSailSegments.fInUse = Value == bstJib;
   GenoaSailSegments.fInUse = Value == bstGenoa;
   SpiSailSegments.fInUse = Value == bstSpi;
-  m_jibTravellerCar->SetEnabled(Value == bstJib);
-  m_GenoaTravellerCar->SetEnabled(Value == bstGenoa);
-  m_SpiTravellerCar->SetEnabled(Value == bstSpi);
+  UseBowSailBodies();
+}
+
+void TSailboat::UseBowSailBodies() {
+  // The unused chains are half the dynamic bodies and would cost half of every physics step.
+  const struct {
+    TZelSail& sail;
+    b2Body* car;
+  } chains[] = {{jibSailSegments, m_jibTravellerCar},
+                {GenoaSailSegments, m_GenoaTravellerCar},
+                {SpiSailSegments, m_SpiTravellerCar}};
+  for (const auto& c : chains) {
+    for (b2Body* b : c.sail.Segments()) SetBodyInUse(b, c.sail.fInUse);
+    SetBodyInUse(c.car, c.sail.fInUse);
+  }
+}
+
+void TSailboat::SetBodyInUse(b2Body* body, bool on) {
+  if (body == nullptr || body->IsEnabled() == on) return;
+  if (!on) {
+    m_StowedPoses[body] = {m_boatHull->GetLocalPoint(body->GetPosition()),
+                           body->GetAngle() - m_boatHull->GetAngle()};
+    body->SetEnabled(false);
+    return;
+  }
+  // The hull has sailed on since: the body comes back in its place on the hull, at the hull's
+  // velocity there, so that its joints find it where they left it.
+  const auto it = m_StowedPoses.find(body);
+  if (it != m_StowedPoses.end()) {
+    const b2Vec2 p = m_boatHull->GetWorldPoint(it->second.localPosition);
+    body->SetTransform(p, m_boatHull->GetAngle() + it->second.relativeAngle);
+    body->SetLinearVelocity(m_boatHull->GetLinearVelocityFromWorldPoint(p));
+    body->SetAngularVelocity(m_boatHull->GetAngularVelocity());
+    m_StowedPoses.erase(it);
+  }
+  body->SetEnabled(true);
 }
 
 std::string TSailboat::getBowSailName() const {
@@ -632,10 +692,14 @@ void TSailboat::setBoatLatLon(double aLat, double aLon) {
 void TSailboat::ClearRopeSegments() {
   for (TZelSail* sail :
        {&jibSailSegments, &GenoaSailSegments, &SpiSailSegments, &mainSailSegments}) {
-    for (b2Body* b : sail->Segments()) m_world->DestroyBody(b);
+    for (b2Body* b : sail->Segments()) {
+      m_StowedPoses.erase(b);
+      m_world->DestroyBody(b);
+    }
     sail->Clear();
   }
-  // Their joints went with them.
+  // Their joints went with them, and held forces must not reach the destroyed bodies.
+  m_HeldLoads.Clear();
   m_jibSheet = m_GenoaSheet = m_SpiSheet = nullptr;
   m_mainOutHaul = nullptr;
   m_jibSail = m_GenoaSail = m_SpiSail = m_mainSail = nullptr;

@@ -11,11 +11,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/auto_pilot.h"
 #include "sim/debug_drawer.h"
 #include "sim/exponential_moving_average_vector.h"
+#include "sim/held_loads.h"
+#include "sim/sailboat_wind_controller.h"
 #include "sim/sailboat_position.h"
 #include "sim/zel_sail.h"
 #include "util/clock.h"
@@ -47,6 +50,14 @@ double RudderServoSpeed(double e);
 // iterations (theta then undefined).
 bool SolveHeelEquilibrium(double M, double& theta);
 
+// The hull's waterline length, m, and its hull speed, m/s: 1.34 sqrt(LWL in feet) knots, about
+// 7.7 knots for the 10 m hull.
+inline constexpr double kWaterlineLength = 10.0;
+double HullSpeed();
+// The wave-making rise of a displacement hull's drag: 1 + (v / v_hull)^4 for a speed v in m/s.
+// It doubles the drag at hull speed and walls the boat in just above it.
+double HullWaveFactor(double speed);
+
 // Rudder angle target (radians) for a rudder value in [0, 1]: -60 .. +60 degrees.
 inline double RudderTargetAngle(double rudderSet) {
   return (2.0 * rudderSet - 1.0) * 1.0471975511965977462;
@@ -75,9 +86,17 @@ class TSailboat {
   // [0, 1] (0.5 amidships). A bow value for main-only is ignored.
   void ApplyControlSettings(double jibSett, double mainSett, double rudderSet);
   // --- Per frame, after the physics steps while not paused ---
+  // Works out the frame's sail bonus and water forces and holds them (m_HeldLoads) for the
+  // physics steps that follow.
   void Step(const TSettings& settings, double timeStep);
   void ApplyForcesToBoat();
+  // --- Per physics step (StepHook, registered by the scene as a controller) ---
+  // The held forces, the rotation damping and the rotation brake, once per step whatever the
+  // frame rate.
+  void ApplyStepLoads();
+  void ApplyRotationDamping();
   void ApplyCheats();
+  IController* StepHook() { return &m_StepHook; }
   // Once a second: position, odometer and history. paused: no history item is added.
   void calcPositionalInfo(bool paused = false);
   void UpdateInstruments();
@@ -177,6 +196,7 @@ class TSailboat {
   b2Vec2 m_KeelForcePos{0, 0}, m_KeelForce{0, 0};      // world m, N
   b2Vec2 m_RudderForcePos{0, 0}, m_RudderForce{0, 0};  // world m, N
   b2Vec2 m_HullDragPos{0, 0}, m_HullDrag{0, 0};        // world m, N
+  THeldLoads m_HeldLoads;  // this frame's forces, applied before every physics step
   double m_HeelAngle = 0.0;  // degrees, positive and negative for the two sides
   std::unique_ptr<TExponentialMovingAverageVector> m_HeelAngleAvg;  // x is the heel
   b2Vec2 trueWind{0, 0};                                            // m/s, where the air moves to
@@ -188,6 +208,23 @@ class TSailboat {
   bool m_HeelNotFound = false;
 
  private:
+  // Where a stowed (disabled) body sat relative to the hull.
+  struct TStowedPose {
+    b2Vec2 localPosition;
+    float relativeAngle;
+  };
+  // Keeps the body in the world but out of the solver (on = false), or brings it back where it
+  // sat on the hull, moving with the hull (on = true).
+  void SetBodyInUse(b2Body* body, bool on);
+  // Enables the chain, car and sheet of the chosen bow sail and disables the others.
+  void UseBowSailBodies();
+  std::unordered_map<const b2Body*, TStowedPose> m_StowedPoses;
+  struct TStepHook : IController {
+    explicit TStepHook(TSailboat& b) : boat(b) {}
+    void Step(float) override { boat.ApplyStepLoads(); }
+    TSailboat& boat;
+  };
+  TStepHook m_StepHook{*this};
   void solveHeel();
   TDateTime now() const { return (m_clock ? *m_clock : Clock()).Now(); }
   const IClock* m_clock;

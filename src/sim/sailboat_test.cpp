@@ -70,6 +70,8 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   };
   m_Sailboat->m_OnAutoPilotAction = [this](double value) { SetRudderValue(value); };
   m_Sailboat->m_RotationBreakCheat = 40.0f;
+  // After the wind controller: the boat's held forces and damping in every physics step.
+  AddController(m_Sailboat->StepHook());
   m_windController.AddSail(&m_Sailboat->jibSailSegments);
   m_windController.AddSail(&m_Sailboat->mainSailSegments);
   m_windController.AddSail(&m_Sailboat->GenoaSailSegments);

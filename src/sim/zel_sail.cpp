@@ -4,6 +4,14 @@
 
 #include "sim/surface_face_force.h"
 
+namespace {
+// Angles of attack (degrees): the estimate grows from none at 0 to full trust at 5, keeps it to
+// 10 and fades to none at 20.
+constexpr double kLuffingAttackDeg = 5.0;
+constexpr double kTrustedAttackDeg = 10.0;
+constexpr double kUntrustedAttackDeg = 20.0;
+}  // namespace
+
 TZelSail::TZelSail(const std::string& aSailname) : sailName(aSailname) {}
 
 b2Body* TZelSail::getSegment(int i) const {
@@ -48,12 +56,18 @@ void TZelSail::combineForcesTableTAT() {
     return;
   }
   // The whole-sail estimate is trusted only for an attached flow over a moderately cambered sail
-  // whose deepest point is near mid-chord; outside that the segment total takes over.
+  // whose deepest point is near mid-chord; outside that the segment total takes over. Linear
+  // theory holds to about 10 degrees of attack; by 20 a real sail has stalled.
+  // A backed sail (negative angle) is not an airfoil at all, and a luffing one hardly is.
   double k;
-  if (fAirfoilAlfa < 25.0f)
+  if (fAirfoilAlfa <= 0.0f)
+    k = 0.0;
+  else if (fAirfoilAlfa < kLuffingAttackDeg)
+    k = fAirfoilAlfa / kLuffingAttackDeg;
+  else if (fAirfoilAlfa < kTrustedAttackDeg)
     k = 1.0;
-  else if (fAirfoilAlfa < 50.0f)
-    k = (50.0 - fAirfoilAlfa) / 25.0;
+  else if (fAirfoilAlfa < kUntrustedAttackDeg)
+    k = (kUntrustedAttackDeg - fAirfoilAlfa) / (kUntrustedAttackDeg - kTrustedAttackDeg);
   else
     k = 0.0;
   if (k > 0.0) {
@@ -81,7 +95,7 @@ void TZelSail::combineForcesTableTAT() {
   }
 }
 
-void TZelSail::ApplyBonusForceToSails() {
+void TZelSail::ApplyBonusForceToSails(THeldLoads& loads) {
   if (fTAeroCalculatorType != acThinAirfoilTheory || fSegments.empty()) return;
   const int count = Count();
   const b2Vec2 share = (1.0f / count) * (SumF - SumF_Tab);
@@ -89,7 +103,7 @@ void TZelSail::ApplyBonusForceToSails() {
   for (int i = 0; i <= 2 * m && i < count; ++i) {
     b2Body* b = fSegments[i];
     const b2Vec2 f = i <= m ? 2.0f * share : share;
-    b->ApplyForce(f, b->GetWorldCenter(), true);
+    loads.AddForce(b, f, b->GetWorldCenter());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/exponential_moving_average_vector.h"
+#include "sim/held_loads.h"
 
 enum TAeroCalculatorType { acTable, acThinAirfoilTheory };
 
@@ -34,8 +35,9 @@ class TZelSail {
   void memoiseForceProjections(const b2Vec2& boatVec);
   // SumF := blend of the thin-airfoil estimate and the segment total (fK_TAT its weight).
   void combineForcesTableTAT();
-  // Adds the difference between the blended and the segment force to the front segments.
-  void ApplyBonusForceToSails();
+  // Holds the difference between the blended and the segment force on the front segments (the
+  // step hook applies it in every physics step).
+  void ApplyBonusForceToSails(THeldLoads& loads);
   // The outline relative to the luff: Count() + 1 points, the first (0, 0) (3D view).
   std::vector<b2Vec2> getSegmentsList() const;
   // Sail-like: segment mass 1.2 kg, inertia 1 kg m^2, category 4, mask 253, joint to the next

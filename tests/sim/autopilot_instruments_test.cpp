@@ -16,9 +16,9 @@ struct Pilot {
     ap.SetEnabled(true);
     ap.SetMode(apmCourse);
   }
-  // One evaluation a little over 50 ms after the previous one.
+  // One evaluation a little over two physics steps (1/15 s) after the previous one.
   double Next(double course, double speed, double twd = 0.0) {
-    clock.AdvanceSeconds(0.051);
+    clock.AdvanceSeconds(0.068);
     return ap.getRudderSetting(course, speed, twd);
   }
 };
@@ -39,14 +39,30 @@ TEST(AutoPilot, NoErrorNoMoveButTheClockRestarts) {
   EXPECT_DOUBLE_EQ(p.ap.m_lastChg, p.clock.Now());
 }
 
-TEST(AutoPilot, StepsAtMostEveryFiftyMilliseconds) {
+TEST(AutoPilot, StepsAtMostEveryTwoPhysicsSteps) {
   Pilot p;
   p.ap.setCourse(30.0);
   EXPECT_DOUBLE_EQ(p.Next(0.0, 2.0), 0.55);
   p.clock.AdvanceSeconds(0.03);
   EXPECT_DOUBLE_EQ(p.ap.getRudderSetting(0.0, 2.0, 0.0), 0.55);
-  p.clock.AdvanceSeconds(0.03);  // 60 ms after the last change
+  p.clock.AdvanceSeconds(0.03);  // 60 ms after the last change: not yet
+  EXPECT_DOUBLE_EQ(p.ap.getRudderSetting(0.0, 2.0, 0.0), 0.55);
+  p.clock.AdvanceSeconds(0.01);
   EXPECT_DOUBLE_EQ(p.ap.getRudderSetting(0.0, 2.0, 0.0), 0.6);
+  // Frames that add up to exactly 1/15 s count as 1/15 s, at any frame rate.
+  for (int fps : {30, 60, 120, 200}) {
+    Pilot q;
+    q.ap.setCourse(30.0);
+    EXPECT_DOUBLE_EQ(q.Next(0.0, 2.0), 0.55) << fps;
+    for (int i = 0; i < fps / 15 - 1; ++i) q.clock.AdvanceSeconds(1.0 / fps);
+    if (fps % 15 == 0) {
+      EXPECT_DOUBLE_EQ(q.ap.getRudderSetting(0.0, 2.0, 0.0), 0.55) << fps;
+      q.clock.AdvanceSeconds(1.0 / fps);
+    } else {
+      q.clock.AdvanceSeconds(2.0 / fps);  // 200: 14 frames, the first past 1/15 s
+    }
+    EXPECT_DOUBLE_EQ(q.ap.getRudderSetting(0.0, 2.0, 0.0), 0.6) << fps;
+  }
   p.ap.SetEnabled(false);
   EXPECT_DOUBLE_EQ(p.Next(0.0, 2.0), 0.6);
 }

@@ -91,17 +91,21 @@ TEST(BoatBehaviour, HeadToWindLosesGroundButCloseHauledGainsIt) {
     c.autopilot = TSimSetup::apTWA;
     c.autopilotTarget = twa;
     c.initialCourse = 360.0 - twa;
-    c.bowSheet = 0.15;
-    c.mainSheet = 0.25;
+    // Jib hard in, main a little eased: sheeted harder the main rounds the boat up into the wind.
+    c.bowSheet = 0.05;
+    c.mainSheet = 0.35;
     TSimRunner run(c);
     run.Run(60);
     EXPECT_GT(Measure(run, 30).vmg, 0.5) << twa;  // knots to windward
   }
 }
 
+// In a light wind, where hull speed does not even out the differences.
 TEST(BoatBehaviour, EasingFullyOrPinningHardInCostsSpeedOnAReach) {
   auto speed = [](double bow, double main) {
-    TSimRunner run(Reach(90, bow, main));
+    TSimSetup s = Reach(90, bow, main);
+    s.twsKnots = 8;
+    TSimRunner run(s);
     run.Run(60);
     return Measure(run, 30).sog;
   };
@@ -121,6 +125,69 @@ TEST(BoatBehaviour, AutopilotHoldsACourseAndAWindAngle) {
   TSimRunner twa(Reach(-100));
   twa.Run(60);
   EXPECT_LT(Measure(twa, 30, -100).twaErr, 5.0);
+}
+
+// The water forces and damping act once per physics step whatever the painted frame rate: a
+// frame's forces applied straight to Box2D would act twice per step at 60 frames per second and
+// about seven times at 200, and not at all in the second step of a 15-frame second.
+TEST(BoatBehaviour, SteadyBeamReachSpeedDoesNotDependOnTheFrameRate) {
+  auto steady = [](double fps) {
+    TSimSetup s = Reach(90);
+    s.frameSeconds = 1.0 / fps;
+    TSimRunner run(s);
+    run.Run(120);
+    return Measure(run, 90).sog;
+  };
+  const double at30 = steady(30);
+  EXPECT_GT(at30, 2.0);
+  for (double fps : {15.0, 60.0, 120.0, 200.0}) EXPECT_NEAR(steady(fps), at30, 0.03 * at30) << fps;
+}
+
+// A 10 m keelboat of 1.6 t: hull speed is about 7.7 knots, and a 30-foot cruiser-racer makes
+// about 6.9 knots on a beam reach in 15 knots of wind.
+TEST(BoatBehaviour, BeamReachInFifteenKnotsSettlesBelowHullSpeed) {
+  TSimRunner run(Reach(90));
+  run.Run(90);
+  const double sog = Measure(run, 60).sog;
+  EXPECT_GT(sog, 6.0);
+  EXPECT_LT(sog, 9.0);
+}
+
+// Head to wind the sails cannot drive the boat: whatever the sheets, holding TWA 15 makes next
+// to nothing to windward (a whole-sail lift near 5 once made about a knot).
+TEST(BoatBehaviour, NoSheetSettingMakesGroundToWindwardAtTWAFifteen) {
+  const double grid[] = {0.05, 0.35, 0.65, 0.95};
+  for (double bow : grid)
+    for (double main : grid) {
+      TSimSetup s = Reach(15, bow, main);
+      TSimRunner run(s);
+      run.Run(60);
+      EXPECT_LT(Measure(run, 40).vmg, 0.5) << bow << " / " << main;
+    }
+}
+
+// A stowed sail comes back on the boat where it was rigged, however far the boat has sailed, and
+// the boat sails on with it.
+TEST(BoatBehaviour, ASailChosenAfterSailingAwayComesUpOnTheBoat) {
+  TSimRunner run(Reach(90));
+  run.Run(40);
+  TSailboat& boat = run.Boat();
+  ASSERT_GT((boat.getBoatPosition() - b2Vec2(kHullStartX, kHullStartY)).Length(), 50.0f);
+  // Where the genoa's head sits on the hull as built: 5.5 m ahead of the hull's origin.
+  boat.SetBowSailType(bstGenoa);
+  const b2Vec2 head = boat.m_boatHull->GetLocalPoint(boat.GenoaSailSegments.getSegment(0)->GetPosition());
+  EXPECT_NEAR(head.x, 0.0f, 1.0f);
+  EXPECT_NEAR(head.y, 4.5f, 1.5f);
+  for (b2Body* seg : boat.GenoaSailSegments.Segments()) {
+    EXPECT_TRUE(seg->IsEnabled());
+    EXPECT_LT((seg->GetPosition() - boat.getBoatPosition()).Length(), 8.0f);
+  }
+  EXPECT_TRUE(boat.m_GenoaTravellerCar->IsEnabled());
+  EXPECT_FALSE(boat.m_jibTravellerCar->IsEnabled());
+  run.Run(30);
+  EXPECT_GT(run.Sample().sogKnots, 4.0);
+  EXPECT_LT((boat.GenoaSailSegments.Last()->GetPosition() - boat.getBoatPosition()).Length(),
+            8.0f);
 }
 
 TEST(BoatBehaviour, SameInputsSameRun) {

@@ -184,9 +184,25 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
     b.boat.TWA = c.TWA;
     b.boat.ApplyForcesToBoat();
     EXPECT_NEAR(b.boat.keelAngle, 0.0, 1e-3) << c.name;
-    EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v), c.dragPerV2, 1e-3) << c.name;
+    EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v * HullWaveFactor(v)), c.dragPerV2, 1e-3)
+        << c.name;
     EXPECT_LT(b.boat.m_HullDrag.y, 0.0f) << c.name;
   }
+}
+
+TEST(HullDrag, WaveMakingDoublesTheDragAtHullSpeed) {
+  // 10 m on the waterline: 1.34 sqrt(32.8 ft) = 7.67 knots.
+  EXPECT_NEAR(HullSpeed() * 1.9438444924406047517, 7.675, 0.01);
+  EXPECT_NEAR(HullWaveFactor(0.0), 1.0, 1e-12);
+  EXPECT_NEAR(HullWaveFactor(HullSpeed()), 2.0, 1e-12);
+  EXPECT_NEAR(HullWaveFactor(0.5 * HullSpeed()), 1.0625, 1e-12);
+  // Through the whole drag rule: at 1.2 times hull speed the drag per v^2 is 10 x 3.07.
+  Boat b;
+  const double v = 1.2 * HullSpeed();
+  b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));
+  b.boat.TWA = 90;
+  b.boat.ApplyForcesToBoat();
+  EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v), 10.0 * (1.0 + std::pow(1.2, 4)), 1e-2);
 }
 
 TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
@@ -195,7 +211,7 @@ TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
   b.boat.TWA = 90;
   b.boat.ApplyForcesToBoat();
   EXPECT_NEAR(b.boat.keelAngle, 90.0, 1e-3);
-  EXPECT_NEAR(b.boat.m_HullDrag.Length(), 3 * 10 * 4, 1e-2);
+  EXPECT_NEAR(b.boat.m_HullDrag.Length(), 3 * 10 * 4 * HullWaveFactor(2.0), 1e-2);
   EXPECT_LT(b.boat.m_KeelForce.x, 0.0f);  // the keel opposes the slip
   // At rest nothing acts.
   Boat still;

@@ -7,6 +7,7 @@
 #include "sim/rope_chain.h"
 #include "sim/sailboat.h"
 #include "sim/settings.h"
+#include "util/angles.h"
 
 namespace {
 
@@ -130,6 +131,10 @@ TEST(BowSail, SelectionChangesWhichSailAndCarAreInUse) {
   EXPECT_FALSE(b.boat.jibSailSegments.fInUse);
   EXPECT_TRUE(b.boat.m_GenoaTravellerCar->IsEnabled());
   EXPECT_FALSE(b.boat.m_jibTravellerCar->IsEnabled());
+  // The unused chains stay in the world, out of the solver.
+  for (b2Body* seg : b.boat.GenoaSailSegments.Segments()) EXPECT_TRUE(seg->IsEnabled());
+  for (b2Body* seg : b.boat.jibSailSegments.Segments()) EXPECT_FALSE(seg->IsEnabled());
+  for (b2Body* seg : b.boat.SpiSailSegments.Segments()) EXPECT_FALSE(seg->IsEnabled());
   b.boat.SetBowSailType(bstSpi);
   EXPECT_EQ(b.boat.getBowSailName(), "Spi");
   b.boat.SetBowSailType(bstMainOnly);
@@ -166,12 +171,14 @@ TEST(Sail, BlendWeightsAndTheBonusForce) {
     const char* name;
     float alfa, camber, ux, k;
   } cases[] = {
-      {"attached flow, moderate camber at mid-chord", 10, 0.1f, 0.5f, 1.0f},
-      {"angle of attack fades the estimate", 37.5f, 0.1f, 0.5f, 0.5f},
-      {"stalled", 55, 0.1f, 0.5f, 0.0f},
-      {"deep camber fades it", 10, 0.375f, 0.5f, 0.5f},
-      {"draft too far aft", 10, 0.1f, 0.75f, 0.0f},
-      {"draft a little aft", 10, 0.1f, 0.65f, 0.5f},
+      {"attached flow, moderate camber at mid-chord", 8, 0.1f, 0.5f, 1.0f},
+      {"luffing: half trust at 2.5 degrees", 2.5f, 0.1f, 0.5f, 0.5f},
+      {"backed: the wind on the leeward face", -8, 0.1f, 0.5f, 0.0f},
+      {"angle of attack fades the estimate", 15, 0.1f, 0.5f, 0.5f},
+      {"stalled from 20 degrees", 20, 0.1f, 0.5f, 0.0f},
+      {"deep camber fades it", 8, 0.375f, 0.5f, 0.5f},
+      {"draft too far aft", 8, 0.1f, 0.75f, 0.0f},
+      {"draft a little aft", 8, 0.1f, 0.65f, 0.5f},
   };
   for (const Case& c : cases) {
     TZelSail s("s");
@@ -214,7 +221,9 @@ TEST(Sail, BonusForceGoesToTheFrontSegments) {
   sail.fTAeroCalculatorType = acThinAirfoilTheory;
   sail.SumF_Tab.Set(6.0f, 0.0f);
   sail.SumF.Set(6.0f + 60.0f, 0.0f);  // share 10 N
-  sail.ApplyBonusForceToSails();
+  THeldLoads loads;
+  sail.ApplyBonusForceToSails(loads);
+  loads.Apply();
   const float dt = 0.1f;
   world.Step(dt, 8, 3);
   const float expected[] = {20, 20, 20, 10, 10, 0};
@@ -222,7 +231,10 @@ TEST(Sail, BonusForceGoesToTheFrontSegments) {
     EXPECT_NEAR(sail.getSegment(i)->GetLinearVelocity().x, expected[i] / 1.2f * dt, 1e-4) << i;
   // A table sail gets no bonus.
   sail.fTAeroCalculatorType = acTable;
-  sail.ApplyBonusForceToSails();
+  THeldLoads none;
+  sail.ApplyBonusForceToSails(none);
+  EXPECT_TRUE(none.Empty());
+  none.Apply();
   world.Step(dt, 8, 3);
   EXPECT_NEAR(sail.getSegment(3)->GetLinearVelocity().x, 10.0f / 1.2f * dt, 1e-4);
 }
@@ -261,6 +273,48 @@ TEST(ThinAirfoil, NeedsThreeSegmentsAndFollowsTheSetting) {
   main.combineForcesTableTAT();
   EXPECT_EQ(main.SumF.x, 3.0f);
   EXPECT_EQ(main.SumF.y, 4.0f);
+}
+
+TEST(ThinAirfoil, LiftStopsAtARealSailsMaximum) {
+  Boat b;
+  TSettings settings;
+  b.boat.updateWindVectors(b2Vec2(-8.0f, 0.0f));  // from the east, on the beam
+  b.boat.UpdateInstruments();
+  TZelSail& main = b.boat.mainSailSegments;
+  b2Vec2 chord;
+  float camber = -1, alfa = -1;
+  b.boat.calcSailForces_ThinAirfoilTheory("main", main, settings, chord, camber, alfa);
+  // Thin-airfoil theory alone would give far more than a real sail's 1.5.
+  ASSERT_GT(2 * M_PI * (std::fabs(alfa) * M_PI / 180 + 2 * camber), 3.0);
+  const double Q = 0.9 * 64 * chord.Length();
+  const double CD = 1.5 * 1.5 / (3 * M_PI) + 0.025;
+  EXPECT_NEAR(main.SumF_TAT.y, 1.5 * Q / 3, 1e-3 * Q);   // lift, across the wind
+  EXPECT_NEAR(main.SumF_TAT.x, -CD * Q / 3, 1e-3 * Q);  // drag, along it
+}
+
+TEST(ThinAirfoil, ASailWithTheWindOnItsLeewardFaceIsBacked) {
+  // The main is built with its leech to starboard, about 15 degrees off the centreline: a wind
+  // from 30 degrees to port fills it, one from 10 degrees reaches its leeward face.
+  struct Case {
+    double fromPortDeg;
+    bool backed;
+  } cases[] = {{30, false}, {10, true}};
+  for (const Case& c : cases) {
+    Boat b;
+    TSettings settings;
+    const double to = (270.0 + c.fromPortDeg) * M_PI / 180;
+    b.boat.updateWindVectors(b2Vec2(float(8 * std::cos(to)), float(8 * std::sin(to))));
+    b.boat.UpdateInstruments();
+    ASSERT_LT(b.boat.signedTWA, 0.0);
+    b2Vec2 chord;
+    float camber, alfa;
+    b.boat.calcSailForces_ThinAirfoilTheory("main", b.boat.mainSailSegments, settings, chord,
+                                            camber, alfa);
+    if (c.backed)
+      EXPECT_LT(alfa, 0.0f) << c.fromPortDeg;
+    else
+      EXPECT_NEAR(alfa, 30.0 - RadToDeg(std::atan2(chord.x, -chord.y)), 0.5) << c.fromPortDeg;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -56,6 +57,8 @@ Polar sweep (velocity prediction):
   --threads N         worker threads (default: one per core)
   --format F          table (speed and best sail) or tsv (polar tables) (default table)
   --quiet             no progress lines on stderr
+  --smooth FILE       instead of sweeping, read a sweep's tsv output and print it with every
+                      curve single-peaked in the wind angle and never slower in more wind
 
   --help              this text
 )";
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
   TSweepOptions sweep;
   double duration = 120.0, every = 1.0, average = 30.0;
   bool csv = false, polar = false, courseGiven = false;
+  std::string smoothFile;
   std::string format = "table";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -203,6 +207,8 @@ int main(int argc, char** argv) {
       if (format != "table" && format != "tsv") Fail("unknown format: " + format);
     } else if (a == "--quiet") {
       sweep.progress = false;
+    } else if (a == "--smooth") {
+      smoothFile = value();
     } else {
       Fail("unknown option: " + a + " (see --help)");
     }
@@ -210,6 +216,19 @@ int main(int argc, char** argv) {
   if (setup.frameSeconds <= 0 || setup.frameSeconds > 10) Fail("--frame must be in (0, 10]");
   if (duration < 0) Fail("--duration must not be negative");
   if (every <= 0) Fail("--every must be positive");
+
+  if (!smoothFile.empty()) {
+    std::ifstream in(smoothFile);
+    if (!in) Fail("cannot read " + smoothFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    TSweepResult r;
+    std::string error;
+    if (!ReadSweepTSV(text.str(), r, error)) Fail(smoothFile + ": " + error);
+    SmoothSweep(r);
+    std::fputs(FormatSweepTSV(r).c_str(), stdout);
+    return 0;
+  }
 
   if (polar) {
     sweep.outhaul = setup.outhaul;

@@ -51,28 +51,41 @@ TSweepCell SteadyRun(const TSweepOptions& o, double tws, double twa, TBowSailTyp
 // Every pair of sheet values of a grid (the sails can settle into different shapes, so the
 // speed is not smooth in the sheets and a local search gets caught), main only: the main sheet;
 // then a finer look around the best pair.
+// A run that let the boat fall off (or round up) more than this, degrees of mean TWA, was not
+// sailing at the cell's angle: its speed belongs to another angle.
+constexpr double kHeldTolerance = 5.0;
+
+// Runs that held the angle beat those that did not; among equals the faster wins.
+bool Better(const TSweepCell& c, const TSweepCell& best, double twa) {
+  const bool held = std::fabs(c.twaHeld - twa) <= kHeldTolerance;
+  const bool bestHeld = std::fabs(best.twaHeld - twa) <= kHeldTolerance;
+  if (held != bestHeld) return held;
+  return c.speed > best.speed;
+}
+
 TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailType sail) {
   const double grid[] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
   TSweepCell best;
   best.speed = -1e9;
+  best.twaHeld = 1e9;
   for (double b : grid) {
     for (double m : grid) {
       const TSweepCell c = SteadyRun(o, tws, twa, sail, b, m);
-      if (c.speed > best.speed) best = c;
+      if (Better(c, best, twa)) best = c;
     }
     if (sail == bstMainOnly) break;  // the bow sheet does nothing
   }
-  // Half a grid step either way of the best pair, one sheet at a time.
+  // A third and two thirds of a grid step either way of the best pair, one sheet at a time.
   const double bow = best.bowSheet, main = best.mainSheet;
-  for (double d : {-0.075, 0.075}) {
+  for (double d : {-0.1, -0.05, 0.05, 0.1}) {
     const TSweepCell c = SteadyRun(o, tws, twa, sail, bow, std::clamp(main + d, 0.0, 1.0));
-    if (c.speed > best.speed) best = c;
+    if (Better(c, best, twa)) best = c;
   }
   if (sail != bstMainOnly) {
     const double main2 = best.mainSheet;
-    for (double d : {-0.075, 0.075}) {
+    for (double d : {-0.1, -0.05, 0.05, 0.1}) {
       const TSweepCell c = SteadyRun(o, tws, twa, sail, std::clamp(bow + d, 0.0, 1.0), main2);
-      if (c.speed > best.speed) best = c;
+      if (Better(c, best, twa)) best = c;
     }
   }
   if (best.speed < 0) best.speed = 0;
@@ -93,6 +106,15 @@ std::string SailLabel(TBowSailType t) {
       return "main";
   }
   return "?";
+}
+
+bool SailFromLabel(const std::string& label, TBowSailType& sail) {
+  for (TBowSailType t : {bstJib, bstGenoa, bstSpi, bstMainOnly})
+    if (SailLabel(t) == label) {
+      sail = t;
+      return true;
+    }
+  return false;
 }
 
 TSweepResult RunPolarSweep(const TSweepOptions& o) {

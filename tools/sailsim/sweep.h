@@ -41,3 +41,13 @@ std::string FormatSweepTable(const TSweepResult& r);
 // "TWA\TWS"; one table per bow sail then the best of all, each after a "# name" line.
 std::string FormatSweepTSV(const TSweepResult& r);
 std::string SailLabel(TBowSailType t);
+// The sail of a label ("jib", "genoa", "spi", "main"); false for any other.
+bool SailFromLabel(const std::string& label, TBowSailType& sail);
+
+// Makes every curve of a table speed[twa][tws] single-peaked in the angle (least-squares fits on
+// either side of its highest point) and never slower in more wind at a fixed angle.
+void SmoothPolarTable(std::vector<std::vector<double>>& speed);
+// Smooths every sail's table of a sweep (speeds rounded to hundredths, as written).
+void SmoothSweep(TSweepResult& r);
+// Reads FormatSweepTSV's text back (the "best" table is left out: it is worked out again).
+bool ReadSweepTSV(const std::string& text, TSweepResult& r, std::string& error);
