@@ -14,6 +14,13 @@
 
 #include "sim/sim_runner.h"
 #include "sweep.h"
+#ifdef SAILSIM_ROUTES
+#include <algorithm>
+#include <fstream>
+
+#include "route_sail.h"
+#include "router_inputs.h"
+#endif
 
 namespace {
 
@@ -56,6 +63,16 @@ Polar sweep (velocity prediction):
   --threads N         worker threads (default: one per core)
   --format F          table (speed and best sail) or tsv (polar tables) (default table)
   --quiet             no progress lines on stderr
+
+Sailing a route (the physics boat on the router's track through the wind cube):
+  --route FILE        the router's CSV or GPX output; the boat starts at its first point
+  --wind FILE         the wind cube: FWF, the wind server's text form or GRIB2 (repeat --wind
+                      for one GRIB2 file per forecast time)
+  --start-time T      UTC start "yyyy-mm-dd hh:nn" (default: the route's first time); every
+                      routed time moves with it
+  --out PREFIX        also write the sailed track as PREFIX.csv and PREFIX.gpx
+  The sheets and the bow sail come from the polar sweep's search (--sails, --settle, --measure)
+  for each wind angle and speed met. Prints the per-leg table, routed against sailed.
 
   --help              this text
 )";
@@ -115,6 +132,40 @@ struct TAngleMean {
   }
 };
 
+#ifdef SAILSIM_ROUTES
+int SailRouteCommand(const std::string& routeFile, const std::vector<std::string>& windFiles,
+                     const std::string& startTime, const std::string& out, TSweepOptions trim,
+                     double frameSeconds) {
+  try {
+    const std::vector<TRoutePoint> route = ReadRouteFile(routeFile);
+    float lat1 = 90, lat2 = -90, lon1 = 360, lon2 = -360;
+    for (const TRoutePoint& p : route) {
+      lat1 = std::min(lat1, float(p.lat)), lat2 = std::max(lat2, float(p.lat));
+      lon1 = std::min(lon1, float(p.lon)), lon2 = std::max(lon2, float(p.lon));
+    }
+    const std::unique_ptr<TWindCube> cube = LoadWindCube(windFiles, lat1, lon1, lat2, lon2, 2.0);
+    TRouteSailOptions o;
+    trim.frameSeconds = o.frameSeconds = frameSeconds;
+    trim.progress = false;
+    o.trim = trim;
+    const TDateTime start = startTime.empty() ? route.front().time : ParseUtcTime(startTime);
+    const TRouteSailResult r = SailRoute(route, *cube, start, o);
+    std::ostringstream table;
+    WriteLegTable(table, r);
+    std::fputs(table.str().c_str(), stdout);
+    if (!out.empty()) {
+      std::ofstream csv(out + ".csv"), gpx(out + ".gpx");
+      WriteSailedCsv(csv, r);
+      WriteSailedGpx(gpx, r, "sailed");
+      if (!csv || !gpx) Fail("cannot write " + out + ".csv or " + out + ".gpx");
+    }
+    return r.arrived ? 0 : 1;
+  } catch (const Exception& e) {
+    Fail(e.Message());
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +173,8 @@ int main(int argc, char** argv) {
   TSweepOptions sweep;
   double duration = 120.0, every = 1.0, average = 30.0;
   bool csv = false, polar = false, courseGiven = false;
+  std::string routeFile, startTime, outPrefix;
+  std::vector<std::string> windFiles;
   std::string format = "table";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -201,6 +254,14 @@ int main(int argc, char** argv) {
     } else if (a == "--format") {
       format = value();
       if (format != "table" && format != "tsv") Fail("unknown format: " + format);
+    } else if (a == "--route") {
+      routeFile = value();
+    } else if (a == "--wind") {
+      windFiles.push_back(value());
+    } else if (a == "--start-time") {
+      startTime = value();
+    } else if (a == "--out") {
+      outPrefix = value();
     } else if (a == "--quiet") {
       sweep.progress = false;
     } else {
@@ -210,6 +271,20 @@ int main(int argc, char** argv) {
   if (setup.frameSeconds <= 0 || setup.frameSeconds > 10) Fail("--frame must be in (0, 10]");
   if (duration < 0) Fail("--duration must not be negative");
   if (every <= 0) Fail("--every must be positive");
+
+  if (!routeFile.empty()) {
+#ifdef SAILSIM_ROUTES
+    if (windFiles.empty()) Fail("--route needs --wind");
+    sweep.outhaul = setup.outhaul;
+    sweep.thinAirfoil = setup.thinAirfoil;
+    // One physics step a frame unless told otherwise: routes are long.
+    const bool frameGiven = setup.frameSeconds != TSimSetup().frameSeconds;
+    return SailRouteCommand(routeFile, windFiles, startTime, outPrefix, sweep,
+                            frameGiven ? setup.frameSeconds : 1.0 / 30.0);
+#else
+    Fail("this sailsim was built without the router's readers: no --route");
+#endif
+  }
 
   if (polar) {
     sweep.outhaul = setup.outhaul;
