@@ -12,7 +12,9 @@
 class THeldLoads {
  public:
   void Clear() { fItems.clear(); }
-  // A world force (N) at a world point (m), kept until the next Clear.
+  // A world force (N) at a world point (m), kept until the next Clear. The point is kept in the
+  // body's own frame, so it rides with the body through the steps and through a shift of the
+  // world's origin.
   void AddForce(b2Body* body, const b2Vec2& force, const b2Vec2& point);
   // Applies every held force to its body (waking it); the held list stays.
   void Apply() const;
@@ -21,7 +23,8 @@ class THeldLoads {
  private:
   struct TItem {
     b2Body* body;
-    b2Vec2 force, point;
+    b2Vec2 force;        // world N
+    b2Vec2 localPoint;   // body-local m
   };
   std::vector<TItem> fItems;
 };

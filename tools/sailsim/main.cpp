@@ -15,6 +15,13 @@
 
 #include "sim/sim_runner.h"
 #include "sweep.h"
+#ifdef SAILSIM_ROUTES
+#include <algorithm>
+#include <fstream>
+
+#include "route_sail.h"
+#include "router_inputs.h"
+#endif
 
 namespace {
 
@@ -59,6 +66,16 @@ Polar sweep (velocity prediction):
   --quiet             no progress lines on stderr
   --smooth FILE       instead of sweeping, read a sweep's tsv output and print it with every
                       curve single-peaked in the wind angle and never slower in more wind
+
+Sailing a route (the physics boat on the router's track through the wind cube):
+  --route FILE        the router's CSV or GPX output; the boat starts at its first point
+  --wind FILE         the wind cube: FWF, the wind server's text form or GRIB2 (repeat --wind
+                      for one GRIB2 file per forecast time)
+  --start-time T      UTC start "yyyy-mm-dd hh:nn" (default: the route's first time); every
+                      routed time moves with it
+  --out PREFIX        also write the sailed track as PREFIX.csv and PREFIX.gpx
+  The sheets and the bow sail come from the polar sweep's search (--sails, --settle, --measure)
+  for each wind angle and speed met. Prints the per-leg table, routed against sailed.
 
   --help              this text
 )";
@@ -118,6 +135,40 @@ struct TAngleMean {
   }
 };
 
+#ifdef SAILSIM_ROUTES
+int SailRouteCommand(const std::string& routeFile, const std::vector<std::string>& windFiles,
+                     const std::string& startTime, const std::string& out, TSweepOptions trim,
+                     double frameSeconds) {
+  try {
+    const std::vector<TRoutePoint> route = ReadRouteFile(routeFile);
+    float lat1 = 90, lat2 = -90, lon1 = 360, lon2 = -360;
+    for (const TRoutePoint& p : route) {
+      lat1 = std::min(lat1, float(p.lat)), lat2 = std::max(lat2, float(p.lat));
+      lon1 = std::min(lon1, float(p.lon)), lon2 = std::max(lon2, float(p.lon));
+    }
+    const std::unique_ptr<TWindCube> cube = LoadWindCube(windFiles, lat1, lon1, lat2, lon2, 2.0);
+    TRouteSailOptions o;
+    trim.frameSeconds = o.frameSeconds = frameSeconds;
+    trim.progress = false;
+    o.trim = trim;
+    const TDateTime start = startTime.empty() ? route.front().time : ParseUtcTime(startTime);
+    const TRouteSailResult r = SailRoute(route, *cube, start, o);
+    std::ostringstream table;
+    WriteLegTable(table, r);
+    std::fputs(table.str().c_str(), stdout);
+    if (!out.empty()) {
+      std::ofstream csv(out + ".csv"), gpx(out + ".gpx");
+      WriteSailedCsv(csv, r);
+      WriteSailedGpx(gpx, r, "sailed");
+      if (!csv || !gpx) Fail("cannot write " + out + ".csv or " + out + ".gpx");
+    }
+    return r.arrived ? 0 : 1;
+  } catch (const Exception& e) {
+    Fail(e.Message());
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +177,8 @@ int main(int argc, char** argv) {
   double duration = 120.0, every = 1.0, average = 30.0;
   bool csv = false, polar = false, courseGiven = false;
   std::string smoothFile;
+  std::string routeFile, startTime, outPrefix;
+  std::vector<std::string> windFiles;
   std::string format = "table";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -205,6 +258,14 @@ int main(int argc, char** argv) {
     } else if (a == "--format") {
       format = value();
       if (format != "table" && format != "tsv") Fail("unknown format: " + format);
+    } else if (a == "--route") {
+      routeFile = value();
+    } else if (a == "--wind") {
+      windFiles.push_back(value());
+    } else if (a == "--start-time") {
+      startTime = value();
+    } else if (a == "--out") {
+      outPrefix = value();
     } else if (a == "--quiet") {
       sweep.progress = false;
     } else if (a == "--smooth") {
@@ -228,6 +289,20 @@ int main(int argc, char** argv) {
     SmoothSweep(r);
     std::fputs(FormatSweepTSV(r).c_str(), stdout);
     return 0;
+  }
+
+  if (!routeFile.empty()) {
+#ifdef SAILSIM_ROUTES
+    if (windFiles.empty()) Fail("--route needs --wind");
+    sweep.outhaul = setup.outhaul;
+    sweep.thinAirfoil = setup.thinAirfoil;
+    // One physics step a frame unless told otherwise: routes are long.
+    const bool frameGiven = setup.frameSeconds != TSimSetup().frameSeconds;
+    return SailRouteCommand(routeFile, windFiles, startTime, outPrefix, sweep,
+                            frameGiven ? setup.frameSeconds : 1.0 / 30.0);
+#else
+    Fail("this sailsim was built without the router's readers: no --route");
+#endif
   }
 
   if (polar) {

@@ -48,6 +48,8 @@ TSweepCell SteadyRun(const TSweepOptions& o, double tws, double twa, TBowSailTyp
   return cell;
 }
 
+}  // namespace
+
 // Every pair of sheet values of a grid (the sails can settle into different shapes, so the
 // speed is not smooth in the sheets and a local search gets caught), main only: the main sheet;
 // then a finer look around the best pair.
@@ -92,7 +94,6 @@ TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailTy
   return best;
 }
 
-}  // namespace
 
 std::string SailLabel(TBowSailType t) {
   switch (t) {

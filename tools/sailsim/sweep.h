@@ -35,6 +35,9 @@ struct TSweepResult {
 };
 
 TSweepResult RunPolarSweep(const TSweepOptions& options);
+// The sheets that sail fastest at one wind speed and angle with one bow sail: every pair of a
+// coarse grid, then a finer look around the best pair.
+TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailType sail);
 // The human-readable table: TWA rows, TWS columns, best speed and best sail.
 std::string FormatSweepTable(const TSweepResult& r);
 // Tab-separated polar tables: first row the wind speeds, first column the wind angles, top-left

@@ -1,0 +1,337 @@
+#include "route_sail.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "router_inputs.h"
+#include "routing/route_export.h"
+#include "sim/sim_runner.h"
+#include "util/angles.h"
+#include "util/errors.h"
+#include "util/great_circle.h"
+#include "util/number_format.h"
+
+namespace {
+
+constexpr double kMetresPerNm = 1852.0;
+const b2Vec2 kHullHome(200.0f, 200.0f);  // world m, where a re-centred hull lands
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  if (s.size() < tail.size()) return false;
+  std::string end = s.substr(s.size() - tail.size());
+  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+  return end == tail;
+}
+
+double NumberField(const std::string& text, const std::string& file, int line, const char* what) {
+  double v = 0;
+  if (!TryStrToFloat(text, v) || !std::isfinite(v))
+    throw Exception(file + " line " + std::to_string(line) + ": " + what + " \"" + text +
+                    "\" is not a number");
+  return v;
+}
+
+void CheckPoint(const TRoutePoint& p, const std::string& where) {
+  if (std::fabs(p.lat) > 90 || std::fabs(p.lon) > 360)
+    throw Exception(where + ": position out of range");
+}
+
+std::vector<TRoutePoint> ReadCsv(const std::string& aFileName) {
+  std::ifstream in(aFileName);
+  if (!in) throw Exception("cannot open route file " + aFileName);
+  std::string line;
+  std::vector<TRoutePoint> out;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || n == 1) continue;  // the header
+    std::stringstream ss(line);
+    std::string time, lat, lon;
+    std::getline(ss, time, ',');
+    std::getline(ss, lat, ',');
+    std::getline(ss, lon, ',');
+    TRoutePoint p;
+    try {
+      p.time = ParseUtcTime(time);
+    } catch (const Exception&) {
+      throw Exception(aFileName + " line " + std::to_string(n) + ": time \"" + time +
+                      "\" is not yyyy-mm-ddThh:nn:ssZ");
+    }
+    p.lat = NumberField(lat, aFileName, n, "latitude");
+    p.lon = -NumberField(lon, aFileName, n, "longitude");  // files are east-positive
+    CheckPoint(p, aFileName + " line " + std::to_string(n));
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<TRoutePoint> ReadGpx(const std::string& aFileName) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result ok = doc.load_file(aFileName.c_str());
+  if (!ok) throw Exception("cannot read GPX file " + aFileName + ": " + ok.description());
+  const pugi::xml_node gpx = doc.child("gpx");
+  if (!gpx) throw Exception(aFileName + " is not a GPX file (no gpx element)");
+  std::vector<pugi::xml_node> nodes;
+  for (pugi::xml_node seg : gpx.child("trk").children("trkseg"))
+    for (pugi::xml_node pt : seg.children("trkpt")) nodes.push_back(pt);
+  if (nodes.empty())
+    for (pugi::xml_node pt : gpx.child("rte").children("rtept")) nodes.push_back(pt);
+  std::vector<TRoutePoint> out;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const std::string where = aFileName + " point " + std::to_string(i + 1);
+    const pugi::xml_node pt = nodes[i];
+    const pugi::xml_node time = pt.child("time");
+    if (!pt.attribute("lat") || !pt.attribute("lon") || !time)
+      throw Exception(where + ": a routed point needs lat, lon and time");
+    TRoutePoint p;
+    p.lat = NumberField(pt.attribute("lat").value(), aFileName, int(i + 1), "latitude");
+    p.lon = -NumberField(pt.attribute("lon").value(), aFileName, int(i + 1), "longitude");
+    try {
+      p.time = ParseUtcTime(time.text().get());
+    } catch (const Exception&) {
+      throw Exception(where + ": time \"" + std::string(time.text().get()) + "\" is not UTC ISO 8601");
+    }
+    CheckPoint(p, where);
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Signed TWA (positive: wind from starboard) of a heading in a wind coming from twdFrom.
+double SignedTWA(double twdFrom, double course) { return Normalized180(twdFrom - course); }
+
+}  // namespace
+
+std::vector<TRoutePoint> ReadRouteFile(const std::string& aFileName) {
+  std::vector<TRoutePoint> r = EndsWith(aFileName, ".gpx") ? ReadGpx(aFileName) : ReadCsv(aFileName);
+  if (r.size() < 2) throw Exception(aFileName + ": a route needs at least two timed points");
+  for (size_t i = 1; i < r.size(); ++i)
+    if (!(r[i].time >= r[i - 1].time))
+      throw Exception(aFileName + ": the route's times go backwards at point " + std::to_string(i + 1));
+  return r;
+}
+
+const TTrimTable::TTrim& TTrimTable::For(double aTWA, double aTWS) {
+  // Five degrees and one knot apart: finer than the sheets' own effect, coarse enough to reuse.
+  const int twa = std::clamp(int(std::lround(std::fabs(aTWA) / 5.0)) * 5, 30, 180);
+  const int tws = std::max(1, int(std::lround(aTWS)));
+  const auto key = std::make_pair(twa, tws);
+  auto it = fTrims.find(key);
+  if (it != fTrims.end()) return it->second;
+  // Each sail's search on its own thread; the fastest sail wins, the first listed on a tie.
+  std::vector<TSweepCell> cells(fSearch.sails.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < fSearch.sails.size(); ++i)
+    threads.emplace_back([&, i] { cells[i] = BestSheets(fSearch, tws, twa, fSearch.sails[i]); });
+  for (std::thread& t : threads) t.join();
+  TTrim best;
+  best.knots = -1;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].speed > best.knots) {
+      best.sail = fSearch.sails[i];
+      best.bowSheet = cells[i].bowSheet;
+      best.mainSheet = cells[i].mainSheet;
+      best.knots = cells[i].speed;
+    }
+  }
+  return fTrims.emplace(key, best).first->second;
+}
+
+TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCube& aCube,
+                           TDateTime aStartTime, const TRouteSailOptions& o) {
+  TRouteSailResult r;
+  if (aRoute.size() < 2) {
+    r.failure = "a route needs at least two points";
+    return r;
+  }
+  const TDateTime shift = aStartTime - aRoute.front().time;  // a later start moves every time
+  r.routedArrival = aRoute.back().time + shift;
+  auto windAt = [&](double lat, double lon, TDateTime t, double& twdFrom, double& tws) {
+    int32_t twd = 0;
+    float s = 0;
+    if (!aCube.getWindForecastSample(lat, lon, (t - aCube.fTimestamp) * 24.0, twd, s)) return false;
+    twdFrom = std::fmod(twd + 180.0, 360.0);  // the cube says where the wind blows to
+    tws = s;
+    return true;
+  };
+  double twdFrom = 0, tws = 0;
+  if (!windAt(aRoute[0].lat, aRoute[0].lon, aStartTime, twdFrom, tws)) {
+    r.failure = "the wind cube does not cover the start";
+    return r;
+  }
+  double course = 0, dist = 0;
+  bool undefined = false;
+  GreatCircleCourseDistance(aRoute[0].lat, aRoute[0].lon, aRoute[1].lat, aRoute[1].lon, course,
+                            dist, undefined);
+  TTrimTable trims(o.trim);
+  const TTrimTable::TTrim* trim = &trims.For(SignedTWA(twdFrom, course), tws);
+
+  TSimSetup s;
+  s.released = true;
+  s.twsKnots = tws;
+  s.twdDeg = twdFrom;
+  s.bowSail = trim->sail;
+  s.bowSheet = trim->bowSheet;
+  s.mainSheet = trim->mainSheet;
+  s.outhaul = o.trim.outhaul;
+  s.autopilot = TSimSetup::apCourse;
+  s.autopilotTarget = course;
+  s.initialCourse = course;
+  s.frameSeconds = o.frameSeconds;
+  s.thinAirfoil = o.trim.thinAirfoil;
+  TSimRunner run(s);
+  TSailboat& boat = run.Boat();
+  boat.setBoatLatLon(aRoute[0].lat, aRoute[0].lon);
+  TAutoPilot& pilot = *boat.m_AutoPilot;
+  double trimTWA = std::fabs(SignedTWA(twdFrom, course)), trimTWS = tws;
+
+  const double routedSeconds = (aRoute.back().time - aRoute.front().time) * kSecondsPerDay;
+  const double limit = std::max(3600.0, routedSeconds * o.timeLimitFactor);
+  size_t next = 1;            // the route point steered for
+  double legStart = 0.0;      // s, when the boat left route point next - 1
+  double nextWind = o.windUpdateSeconds, nextTrack = 0.0;
+  std::map<TBowSailType, double> sailSeconds;
+  auto legDone = [&](double t) {
+    TLegReport leg;
+    const TRoutePoint &a = aRoute[next - 1], &b = aRoute[next];
+    bool u = false;
+    double c = 0;
+    GreatCircleCourseDistance(a.lat, a.lon, b.lat, b.lon, c, leg.distanceNm, u);
+    leg.routedHours = (b.time - a.time) * 24.0;
+    leg.sailedHours = (t - legStart) / 3600.0;
+    TBowSailType most = boat.BowSailType();
+    double longest = -1;
+    for (const auto& [sail, seconds] : sailSeconds)
+      if (seconds > longest) most = sail, longest = seconds;
+    leg.sail = SailLabel(most);
+    sailSeconds.clear();
+    r.legs.push_back(leg);
+    legStart = t;
+    ++next;
+  };
+
+  for (double t = 0.0; t <= limit; t += o.steerSeconds) {
+    run.RunUntil(t);
+    const TSimSample m = run.Sample();
+    const TDateTime now = aStartTime + t / kSecondsPerDay;
+    if (t + 1e-9 >= nextWind) {
+      if (!windAt(m.lat, m.lon, now, twdFrom, tws)) {
+        r.failure = "the wind cube ends before the route does";
+        break;
+      }
+      run.Scene().SetTrueWindFrom(tws, twdFrom);
+      nextWind += o.windUpdateSeconds;
+    }
+    // Reached when near the point or past the line through it square to the leg.
+    for (;;) {
+      const TRoutePoint &a = aRoute[next - 1], &b = aRoute[next];
+      double toB = 0, legCourse = 0, legNm = 0, courseToB = 0;
+      bool u = false;
+      GreatCircleCourseDistance(m.lat, m.lon, b.lat, b.lon, courseToB, toB, u);
+      GreatCircleCourseDistance(a.lat, a.lon, b.lat, b.lon, legCourse, legNm, u);
+      const bool passed = std::cos(DegToRad(courseToB - legCourse)) < 0.0;
+      if (toB * kMetresPerNm > o.arrivalMetres && !passed) break;
+      legDone(t);
+      if (next == aRoute.size()) break;
+    }
+    if (next == aRoute.size()) {
+      r.arrived = true;
+      r.sailedArrival = now;
+      break;
+    }
+    if (t + 1e-9 >= nextTrack) {
+      r.track.push_back({now, m.lat, m.lon, m.sogKnots, m.course, m.TWA, tws, int(next - 1)});
+      nextTrack += o.trackSeconds;
+    }
+    // Steer for the next point; where that would point too high, hold the closest TWA allowed on
+    // the tack the course is on.
+    bool u = false;
+    GreatCircleCourseDistance(m.lat, m.lon, aRoute[next].lat, aRoute[next].lon, course, dist, u);
+    const double twa = SignedTWA(twdFrom, course);
+    if (std::fabs(twa) < o.minimumTWA) {
+      pilot.SetMode(apmTWA);
+      pilot.setTWA(twa >= 0 ? o.minimumTWA : -o.minimumTWA);
+    } else {
+      pilot.SetMode(apmCourse);
+      pilot.setCourse(course);
+    }
+    if (std::fabs(std::fabs(twa) - trimTWA) > o.retrimTWA || std::fabs(tws - trimTWS) > o.retrimTWS) {
+      trim = &trims.For(std::max(std::fabs(twa), o.minimumTWA), tws);
+      trimTWA = std::fabs(twa);
+      trimTWS = tws;
+      if (boat.BowSailType() != trim->sail) boat.SetBowSailType(trim->sail);
+      run.Scene().SetBowSheetValue(trim->bowSheet);
+      run.Scene().SetMainSheetValue(trim->mainSheet);
+    }
+    sailSeconds[boat.BowSailType()] += o.steerSeconds;
+    // Keep the physics near the world's origin: single-precision positions lose the small motions
+    // of one step a few kilometres out. The hull goes back to a point clear of the scene's fixed
+    // furniture (the wind indicator stands 10 m west of the origin).
+    const b2Vec2 hull = boat.m_boatHull->GetPosition();
+    if (hull.Length() > 1000.0f) {
+      const b2Vec2 shift = hull - kHullHome;
+      run.Scene().GetWorld()->ShiftOrigin(shift);
+      boat.m_positionReference.b2DPosition -= shift;
+    }
+  }
+  if (!r.arrived && r.failure.empty())
+    r.failure = "not arrived after " + FormatFloat(limit / 3600.0, 1) + " h of sailing";
+  return r;
+}
+
+void WriteSailedCsv(std::ostream& out, const TRouteSailResult& r) {
+  out << "time_utc,lat,lon,sog_kn,course_deg,twa_deg,tws_kn,leg\n";
+  for (const TSailedPoint& p : r.track)
+    out << IsoUtcText(p.time) << ',' << FormatFloat(p.lat, 6) << ',' << FormatFloat(-p.lon, 6) << ','
+        << FormatFloat(p.sogKnots, 2) << ',' << FormatFloat(p.course, 1) << ','
+        << FormatFloat(p.twa, 1) << ',' << FormatFloat(p.tws, 1) << ',' << p.leg + 1 << '\n';
+}
+
+void WriteSailedGpx(std::ostream& out, const TRouteSailResult& r, const std::string& aName) {
+  pugi::xml_document doc;
+  pugi::xml_node gpx = doc.append_child("gpx");
+  gpx.append_attribute("version") = "1.1";
+  gpx.append_attribute("creator") = "sailsim";
+  gpx.append_attribute("xmlns") = "http://www.topografix.com/GPX/1/1";
+  pugi::xml_node trk = gpx.append_child("trk");
+  trk.append_child("name").text() = aName.c_str();
+  pugi::xml_node seg = trk.append_child("trkseg");
+  for (const TSailedPoint& p : r.track) {
+    pugi::xml_node pt = seg.append_child("trkpt");
+    pt.append_attribute("lat") = FormatFloat(p.lat, 6).c_str();
+    pt.append_attribute("lon") = FormatFloat(-p.lon, 6).c_str();
+    pt.append_child("time").text() = IsoUtcText(p.time).c_str();
+  }
+  doc.save(out, "  ");
+}
+
+void WriteLegTable(std::ostream& out, const TRouteSailResult& r) {
+  out << "leg  nm      routed_h  sailed_h  routed_kn  sailed_kn  sail\n";
+  for (size_t i = 0; i < r.legs.size(); ++i) {
+    const TLegReport& l = r.legs[i];
+    char line[160];
+    std::snprintf(line, sizeof line, "%-4zu %-7.2f %-9.3f %-9.3f %-10.2f %-10.2f %s\n", i + 1,
+                  l.distanceNm, l.routedHours, l.sailedHours, l.RoutedKnots(), l.SailedKnots(),
+                  l.sail.c_str());
+    out << line;
+  }
+  out << "routed arrival " << IsoUtcText(r.routedArrival) << '\n';
+  if (r.arrived) {
+    const double routedH = (r.routedArrival - (r.track.empty() ? r.routedArrival : r.track.front().time)) * 24.0;
+    const double sailedH = (r.sailedArrival - (r.track.empty() ? r.sailedArrival : r.track.front().time)) * 24.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "sailed arrival %s (%.2f h routed, %.2f h sailed, %+.1f%%)\n",
+                  IsoUtcText(r.sailedArrival).c_str(), routedH, sailedH,
+                  routedH > 0 ? 100.0 * (sailedH - routedH) / routedH : 0.0);
+    out << line;
+  } else {
+    out << "not arrived: " << r.failure << '\n';
+  }
+}
