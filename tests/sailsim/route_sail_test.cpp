@@ -40,19 +40,59 @@ std::vector<TRoutePoint> Route(const TWindCube& cube, float lat1, float lon1, fl
   return r;
 }
 
+// Sails the router's route and returns the sailed hours against the routed ones.
+struct TLoop {
+  double routed = 0, sailed = 0;
+  std::string table;
+  bool arrived = false;
+  int tacks = 0, gybes = 0;
+};
+
+TLoop SailTheRoute(const TWindCube& cube, float lat1, float lon1, float lat2, float lon2) {
+  const std::vector<TRoutePoint> route = Route(cube, lat1, lon1, lat2, lon2);
+  TLoop l;
+  if (route.size() < 2) return l;
+  const TRouteSailResult r = SailRoute(route, cube, route.front().time, TRouteSailOptions());
+  std::ostringstream table;
+  WriteLegTable(table, r);
+  l.table = table.str();
+  l.arrived = r.arrived;
+  l.tacks = r.tacks;
+  l.gybes = r.gybes;
+  l.routed = (r.routedArrival - route.front().time) * 24.0;
+  l.sailed = (r.sailedArrival - route.front().time) * 24.0;
+  std::printf("%s", l.table.c_str());  // the routed-against-sailed table, for the record
+  return l;
+}
+
 TEST(RouteSail, SteadyBeamReachArrivesWhenTheRouterSaid) {
   // Wind from the north at 15 kn; 15 nm due east along 20 N.
   const auto cube = UniformCube(180, 15.0f, 15.0f, 25.0f, 11, 11);
-  const std::vector<TRoutePoint> route = Route(*cube, 20.0f, 30.0f, 20.0f, 29.734f);
-  ASSERT_GE(route.size(), 2u);
-  TRouteSailOptions o;
-  const TRouteSailResult r = SailRoute(route, *cube, route.front().time, o);
-  std::ostringstream table;
-  WriteLegTable(table, r);
-  ASSERT_TRUE(r.arrived) << table.str();
-  const double routed = (r.routedArrival - route.front().time) * 24.0;
-  const double sailed = (r.sailedArrival - route.front().time) * 24.0;
-  EXPECT_NEAR(sailed, routed, 0.02 * routed) << table.str();
+  const TLoop l = SailTheRoute(*cube, 20.0f, 30.0f, 20.0f, 29.734f);
+  ASSERT_TRUE(l.arrived) << l.table;
+  EXPECT_NEAR(l.sailed, l.routed, 0.02 * l.routed) << l.table;
+}
+
+TEST(RouteSail, BeatAndRunWithManoeuvresArriveWithinFivePercent) {
+  // A beat: 8 nm straight into a 12 kn northerly, tacking.
+  const auto northerly = UniformCube(180, 12.0f, 15.0f, 25.0f, 11, 11);
+  const TLoop beat = SailTheRoute(*northerly, 20.0f, 30.0f, 20.1333f, 30.0f);
+  ASSERT_TRUE(beat.arrived) << beat.table;
+  EXPECT_NEAR(beat.sailed, beat.routed, 0.05 * beat.routed) << beat.table;
+  EXPECT_GE(beat.tacks, 2) << beat.table;
+
+  // A run: 10 nm due south in 15 kn that backs from 020 to 340 after the first hour, so the
+  // boat on port gybe must gybe onto starboard (dead downwind is this boat's best run, so a
+  // steady wind would never make it gybe).
+  auto shifty = UniformCube(200, 15.0f, 15.0f, 25.0f, 11, 11, 60);
+  shifty->fForecastInterval = 1.0 / 24.0;
+  for (int c = 0; c < shifty->NumCols(); ++c)
+    for (int r = 0; r < shifty->NumRows(); ++r)
+      for (int k = 1; k < shifty->NumForecasts(); ++k) shifty->getCubeNode(c, r, k)->TWD = 160;
+  const TLoop run = SailTheRoute(*shifty, 20.0f, 30.0f, 19.8333f, 30.0f);
+  ASSERT_TRUE(run.arrived) << run.table;
+  EXPECT_NEAR(run.sailed, run.routed, 0.05 * run.routed) << run.table;
+  EXPECT_GE(run.gybes, 1) << run.table;
 }
 
 }  // namespace

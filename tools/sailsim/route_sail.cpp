@@ -198,6 +198,7 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
   double legStart = 0.0;      // s, when the boat left route point next - 1
   double nextWind = o.windUpdateSeconds, nextTrack = 0.0;
   std::map<TBowSailType, double> sailSeconds;
+  int tackSide = 0;  // the last settled tack: 1 wind from starboard, -1 from port
   auto legDone = [&](double t) {
     TLegReport leg;
     const TRoutePoint &a = aRoute[next - 1], &b = aRoute[next];
@@ -247,7 +248,15 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
       break;
     }
     if (t + 1e-9 >= nextTrack) {
-      r.track.push_back({now, m.lat, m.lon, m.sogKnots, m.course, m.TWA, tws, int(next - 1)});
+      // A change of tack counts once the boat has settled on the other side, clear of head to
+      // wind and of dead downwind, where the sign of the angle flickers.
+      const double a = std::fabs(m.signedTWA);
+      if (a > 15.0 && a < 165.0) {
+        const int side = m.signedTWA > 0 ? 1 : -1;
+        if (tackSide != 0 && side != tackSide) (a < 90.0 ? r.tacks : r.gybes) += 1;
+        tackSide = side;
+      }
+      r.track.push_back({now, m.lat, m.lon, m.sogKnots, m.course, tws, m.signedTWA, int(next - 1)});
       nextTrack += o.trackSeconds;
     }
     // Steer for the next point; where that would point too high, hold the closest TWA allowed on
@@ -322,7 +331,8 @@ void WriteLegTable(std::ostream& out, const TRouteSailResult& r) {
                   l.sail.c_str());
     out << line;
   }
-  out << "routed arrival " << IsoUtcText(r.routedArrival) << '\n';
+  out << "routed arrival " << IsoUtcText(r.routedArrival) << "; sailed with " << r.tacks
+      << " tacks and " << r.gybes << " gybes\n";
   if (r.arrived) {
     const double routedH = (r.routedArrival - (r.track.empty() ? r.routedArrival : r.track.front().time)) * 24.0;
     const double sailedH = (r.sailedArrival - (r.track.empty() ? r.sailedArrival : r.track.front().time)) * 24.0;

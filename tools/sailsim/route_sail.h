@@ -49,7 +49,8 @@ struct TRouteSailOptions {
 struct TSailedPoint {
   TDateTime time = 0.0;
   double lat = 0.0, lon = 0.0;  // degrees, longitude west
-  double sogKnots = 0.0, course = 0.0, twa = 0.0, tws = 0.0;
+  double sogKnots = 0.0, course = 0.0, tws = 0.0;
+  double twa = 0.0;  // signed degrees, positive: wind from starboard
   int leg = 0;  // index of the route leg being sailed (0: towards route point 1)
 };
 
@@ -68,6 +69,7 @@ struct TRouteSailResult {
   TDateTime routedArrival = 0.0, sailedArrival = 0.0;
   std::vector<TLegReport> legs;
   std::vector<TSailedPoint> track;
+  int tacks = 0, gybes = 0;  // changes of tack in the sailed track, through the wind and away
 };
 
 // The best trim for a wind angle and speed, found once per rounded (TWA, TWS) and kept.
