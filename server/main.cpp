@@ -5,6 +5,11 @@
 //               [--coast-dir DIR] [--grib-dir DIR] [--ports FILE] [--threads N]
 //               [--pbkdf2-iterations N]
 //               [--session-hours H] [--race-minutes M] [--max-speed-kn K] [--http-scheme]
+//               [--store FILE|CONNINFO] [--public-http-port N] [--public-https-port N]
+//
+// --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
+// ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
+// ports are those written for the clients when a proxy listens in front of the instances.
 //
 // Prints "http port N" (and "https port N") once it listens, then one log line per request on
 // standard error. SIGINT or SIGTERM stop it; every answered report is already on disk.
@@ -24,6 +29,7 @@
 #include "server/grib_wind_source.h"
 #include "server/http_front.h"
 #include "server/land_checker.h"
+#include "server/postgres_store.h"
 #include "server/regatta_service.h"
 #include "server/server_setup.h"
 #include "server/sqlite_store.h"
@@ -39,7 +45,8 @@ void Usage() {
                "[--client-settings FILE] [--ca-cert FILE] [--coast-dir DIR] [--grib-dir DIR] "
                "[--ports FILE] "
                "[--threads N] [--pbkdf2-iterations N] [--session-hours H] [--race-minutes M] "
-               "[--max-speed-kn K] [--http-scheme]\n";
+               "[--max-speed-kn K] [--http-scheme] [--store FILE|CONNINFO] "
+               "[--public-http-port N] [--public-https-port N]\n";
 }
 
 std::mutex gLogMutex;
@@ -54,7 +61,7 @@ int main(int argc, char** argv) {
   TSetupOptions setup;
   TServiceConfig config;
   TFrontConfig front;
-  std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir;
+  std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir, storeSetting;
   int httpsPort = 0;
   bool httpScheme = false;
   // Options taking a value, and what each sets.
@@ -79,6 +86,10 @@ int main(int argc, char** argv) {
       {"--session-hours", [&](const std::string& v) { config.fSessionHours = std::stod(v); }},
       {"--race-minutes", [&](const std::string& v) { config.fRaceMinutes = std::stod(v); }},
       {"--max-speed-kn", [&](const std::string& v) { config.fMaxSpeedKn = std::stod(v); }},
+      {"--store", [&](const std::string& v) { storeSetting = v; }},
+      {"--public-http-port", [&](const std::string& v) { setup.fPublicHttpPort = std::stoi(v); }},
+      {"--public-https-port",
+       [&](const std::string& v) { setup.fPublicHttpsPort = std::stoi(v); }},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -121,7 +132,18 @@ int main(int argc, char** argv) {
     if (!gribDir.empty()) grib = std::make_unique<TGribWindSource>(gribDir, &synthetic);
     const IWindSource& wind = grib ? static_cast<const IWindSource&>(*grib) : synthetic;
     const TSetupResult prepared = PrepareServer(setup);
-    TSqliteStore store((std::filesystem::path(setup.fDataDir) / "tarv.db").string());
+    if (storeSetting.empty()) {
+      storeSetting = (std::filesystem::path(setup.fDataDir) / "tarv.db").string();
+    }
+    std::unique_ptr<IRegattaStore> storePtr;
+    if (IsPostgresConnString(storeSetting)) {
+      storePtr = std::make_unique<TPostgresStore>(storeSetting);
+      Log("store: PostgreSQL");  // the connection string may hold a password: not logged
+    } else {
+      storePtr = std::make_unique<TSqliteStore>(storeSetting);
+      Log("store: " + storeSetting);
+    }
+    IRegattaStore& store = *storePtr;
     TLandChecker land;
     front.fLog = Log;
     for (const std::string& l : prepared.fLog) Log(l);

@@ -442,17 +442,21 @@ std::optional<TRaceRecord> TSqliteStore::OpenRaceAt(const std::string& venue, TD
   return ReadRace(s);
 }
 
-void TSqliteStore::AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) {
+bool TSqliteStore::AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) {
+  bool added = false;
   Write([&](sqlite3* db) {
-    TStmt s(db, "INSERT INTO races (name, venue, tstart, tclose) VALUES (?,?,?,?)");
+    TStmt s(db, "INSERT OR IGNORE INTO races (name, venue, tstart, tclose) VALUES (?,?,?,?)");
     s.Bind(1, race.fName).Bind(2, race.fVenue).Bind(3, race.fStart).Bind(4, race.fClose);
     s.Step();
+    added = sqlite3_changes(db) == 1;
+    if (!added) return;
     race.fId = sqlite3_last_insert_rowid(db);
     for (TGateRecord& g : gates) {
       g.fRaceId = race.fId;
       InsertGate(db, g);
     }
   });
+  return added;
 }
 
 std::optional<TRaceRecord> TSqliteStore::FindRace(int64_t raceId) {

@@ -46,7 +46,7 @@ class TSqliteStore final : public IRegattaStore {
   int64_t CountReports() override;
   bool HasReport(int64_t reportId) override;
   std::optional<TRaceRecord> OpenRaceAt(const std::string& venue, TDateTime now) override;
-  void AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) override;
+  bool AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) override;
   std::optional<TRaceRecord> FindRace(int64_t raceId) override;
   std::optional<TRaceRecord> FindRaceByName(const std::string& name) override;
   std::vector<TRaceRecord> CurrentRaces(TDateTime now) override;

@@ -1,0 +1,121 @@
+#pragma once
+// The store of a deployment with several server instances: one PostgreSQL database that every
+// instance shares, so that any instance can answer any request (sessions, races, entries, gates,
+// crossings and coins all live there).
+//
+// Writes take the same path as the embedded store: one writer connection takes every queued
+// write, runs them in one transaction and commits before it wakes the requests that queued them,
+// so a request is answered after its row is durable and many writers share one commit. A batch
+// that fails (a deadlock with another instance's batch, a broken connection) is tried again; if it
+// fails again each write runs on its own, so one bad write does not undo the others. Reads use a
+// small pool of connections of their own.
+//
+// What must hold across instances is held by the database: a boat name once (unique index on the
+// lower-case name), one race per venue and start (unique race name), a gate paid once per boat
+// (primary key of the crossings), coin gate ids handed out under a transaction lock.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/regatta_store.h"
+#include "util/errors.h"
+
+struct TPgConnection;  // a libpq connection and the statements prepared on it
+
+class EPostgresError : public Exception {
+ public:
+  EPostgresError(const std::string& message, std::string sqlState = {})
+      : Exception(message), fSqlState(std::move(sqlState)) {}
+  const std::string& SqlState() const { return fSqlState; }
+
+ private:
+  std::string fSqlState;  // five-character SQLSTATE, empty when the server sent none
+};
+
+// True when the store setting names a PostgreSQL database ("postgresql://...", "postgres://..."
+// or a "key=value" connection string) rather than an SQLite file.
+bool IsPostgresConnString(const std::string& store);
+
+class TPostgresStore final : public IRegattaStore {
+ public:
+  // Connects, creates or migrates the schema (one instance at a time) and starts the writer.
+  // maxReaders bounds the read connections this instance opens. EPostgresError on failure.
+  explicit TPostgresStore(const std::string& connString, int maxReaders = 8);
+  ~TPostgresStore() override;
+  TPostgresStore(const TPostgresStore&) = delete;
+  TPostgresStore& operator=(const TPostgresStore&) = delete;
+
+  bool AddBoat(TBoatRecord& boat) override;
+  std::optional<TBoatRecord> FindBoat(const std::string& name) override;
+  std::optional<TBoatRecord> FindBoatById(int64_t id) override;
+  void SetPosition(int64_t boatId, double lat, double lon, TDateTime t) override;
+  void OpenSession(const TSessionRecord& session) override;
+  std::optional<TSessionRecord> FindSession(int64_t boatId) override;
+  int64_t AddReport(const TPositionReport& report) override;
+  std::vector<TPositionReport> ReportsSince(int64_t boatId, TDateTime since) override;
+  int64_t CountReports() override;
+  bool HasReport(int64_t reportId) override;
+  std::optional<TRaceRecord> OpenRaceAt(const std::string& venue, TDateTime now) override;
+  bool AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) override;
+  std::optional<TRaceRecord> FindRace(int64_t raceId) override;
+  std::optional<TRaceRecord> FindRaceByName(const std::string& name) override;
+  std::vector<TRaceRecord> CurrentRaces(TDateTime now) override;
+  void Enroll(int64_t boatId, int64_t raceId, double lat, double lon, TDateTime now) override;
+  std::vector<TEntryRecord> RaceEntries(int64_t raceId) override;
+  std::vector<TGateRecord> RaceGates(int64_t raceId) override;
+  std::vector<TGateRecord> CoinGatesNear(double lat, double lon, double halfBoxDeg,
+                                         TDateTime now) override;
+  void AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) override;
+  std::optional<TGateRecord> FindGate(int32_t gateId, const std::string& token) override;
+  bool CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate, TDateTime now,
+                 int64_t& coins) override;
+
+  // Number of commits the writer made (each covers one or more writes).
+  int64_t CommitCount() const;
+  // The schema version the database is at after the constructor.
+  static int SchemaVersion();
+
+ private:
+  struct TWriteJob {
+    std::function<void(TPgConnection*)> fWork;
+    std::promise<void> fDone;
+  };
+  void Write(std::function<void(TPgConnection*)> work);
+  void WriterLoop();
+  void RunBatch(const std::vector<TWriteJob*>& batch);
+
+  class TReader {
+   public:
+    explicit TReader(TPostgresStore& store);
+    ~TReader();
+    TPgConnection* db() const { return fDb; }
+
+   private:
+    TPostgresStore& fStore;
+    TPgConnection* fDb;
+  };
+  TPgConnection* Connect() const;
+  // A usable writer connection (reconnects after a broken one).
+  TPgConnection* WriterConnection();
+
+  std::string fConnString;
+  int fMaxReaders;
+  TPgConnection* fWriterDb = nullptr;
+  std::thread fWriter;
+  mutable std::mutex fQueueMutex;
+  std::condition_variable fQueueCv;
+  std::deque<TWriteJob*> fQueue;
+  bool fStopping = false;
+  int64_t fCommits = 0;
+
+  std::mutex fPoolMutex;
+  std::condition_variable fPoolCv;
+  std::vector<TPgConnection*> fIdle;
+  int fOpenReaders = 0;
+};
