@@ -1,6 +1,8 @@
 #include "server/regatta_service.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -118,6 +120,9 @@ bool NextCodePoint(const std::string& s, size_t& i, uint32_t& cp) {
   return true;
 }
 
+// Tells the services apart in the per-thread key objects (an address may be reused).
+std::atomic<uint64_t> gServiceInstances{0};
+
 }  // namespace
 
 std::string JoinAnswerLines(const std::vector<std::string>& lines) {
@@ -178,7 +183,8 @@ TRegattaService::TRegattaService(const TRegattaSettings& settings, const TTARVKe
       fWind(wind),
       fLand(land),
       fConfig(config),
-      fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)) {}
+      fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)),
+      fInstance(++gServiceInstances) {}
 
 void TRegattaService::SetPorts(
     const std::vector<std::pair<std::string, std::pair<double, double>>>& ports) {
@@ -204,10 +210,24 @@ int TRegattaService::LoadPorts(const std::string& path) {
   return static_cast<int>(ports.size());
 }
 
-TTARVSecretAgent TRegattaService::Agent() const {
+const TTARVSecretAgent& TRegattaService::Agent() const {
   // With the key's primes the agent signs through the Chinese remainder theorem, about three
-  // times faster; a key file without them falls back to the exponent alone.
-  return TTARVSecretAgent::CreateServer(fKey);
+  // times faster; a key file without them falls back to the exponent alone. Each thread keeps
+  // its own key object: building one parses the decimal key (about 0.09 ms).
+  struct TThreadAgent {
+    uint64_t fService = 0;
+    std::unique_ptr<TTARVSecretAgent> fAgent;
+  };
+  thread_local TThreadAgent mine;
+  if (!mine.fAgent || mine.fService != fInstance) {
+    mine.fAgent = std::make_unique<TTARVSecretAgent>(TTARVSecretAgent::CreateServer(fKey));
+    mine.fService = fInstance;
+  }
+  return *mine.fAgent;
+}
+
+std::string TRegattaService::LineSignature(const TTARVSession& session) {
+  return fSignatures.Sign(Agent(), SignedLineText(fSettings, session.fSrvToken));
 }
 
 THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery) {
@@ -375,7 +395,7 @@ THttpAnswer TRegattaService::Login(const std::string& q) {
   TPasswordHash stored{boat->fPasswordSalt, boat->fPasswordHash, boat->fPasswordIterations};
   if (!VerifyPassword(password, stored))
     return Error(eiLogin, wrong, "login failed " + boat->fName);
-  TTARVSecretAgent agent = Agent();
+  const TTARVSecretAgent& agent = Agent();
   std::string clientToken;
   try {
     clientToken = agent.TARVServerDecrypt(ct);
@@ -432,7 +452,7 @@ THttpAnswer TRegattaService::GetRaces(const std::string& q) {
     return refused;
   }
   const TDateTime now = NowUTC();
-  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   for (const TVenueDef& v : VenueCatalog()) {
     TWindSample w;
     if (!fWind.WindAt(v.fStart.fLat, v.fStart.fLon, now, w)) w = TWindSample{};
@@ -544,7 +564,7 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
   auto boat =
       BoatNameChars(boatName) && !boatName.empty() ? fStore.FindBoat(boatName) : std::nullopt;
   if (!boat) return Error(eiNotLoggedIn, "unknown boat", "enroll refused");
-  TTARVSecretAgent agent = Agent();
+  const TTARVSecretAgent& agent = Agent();
   std::string unsealed;
   try {
     unsealed = agent.TARVServerDecrypt(Trim(d.Value("h")));
@@ -721,7 +741,7 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
   lines.insert(lines.end(), competitors.begin(), competitors.end());
   std::string rest;
   for (const std::string& l : lines) rest += l;
-  lines.push_back("sk=" + SignPositionReportAnswer(fSettings, Agent(), session, rest));
+  lines.push_back("sk=" + fSignatures.Sign(Agent(), SignedPositionReportText(fSettings, session, rest)));
   return Answer(lines, log);
 }
 
@@ -784,7 +804,7 @@ THttpAnswer TRegattaService::GetGates(const std::string& q) {
   }
   const double lon = NormalizeLon(-lonEast);
   const TDateTime now = NowUTC();
-  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   auto gateLine = [](const TGateRecord& g) {
     return F(g.fLat, 6) + ";" + F(g.fLon, 6) + ";" + std::to_string(g.fGateID) + ";" + g.fToken +
            ";" + std::to_string(static_cast<int>(g.fKind)) + ";" + g.fName + ";" +
@@ -813,8 +833,8 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
     return BadRequest("gx gate");
   }
   const TDateTime now = NowUTC();
-  TTARVSecretAgent agent = Agent();
-  const std::string skLine = "sk:" + SignLine(fSettings, agent, session.fSrvToken);
+  const TTARVSecretAgent& agent = Agent();
+  const std::string skLine = "sk:" + LineSignature(session);
   // Messages go before the signature line: the client logs unverified lines as they are.
   auto message = [&](const std::string& text, const std::string& log) {
     THttpAnswer a;
@@ -896,7 +916,7 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
   }
   const double lon = NormalizeLon(-lonEast);
   const TDateTime now = NowUTC();
-  std::vector<std::string> lines = {"sk:" + SignLine(fSettings, Agent(), session.fSrvToken)};
+  std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   // The forecast at the boat's position: now, in half an hour, in one, two and three hours.
   const double offsetsHours[5] = {0.0, 0.5, 1.0, 2.0, 3.0};
   for (int i = 0; i < 5; ++i) {

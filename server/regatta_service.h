@@ -20,6 +20,7 @@
 #include "regatta/url_encoding.h"
 #include "server/password_hash.h"
 #include "server/regatta_store.h"
+#include "server/signature_cache.h"
 #include "server/venue_catalog.h"
 #include "server/wind_source.h"
 
@@ -102,7 +103,9 @@ class TRegattaService {
   bool DecodePlay(const std::string& q, QueryForm form, const std::vector<std::string>& markers,
                   const std::string& tag, const std::string& what, TDecodedQuery& d,
                   TBoatRecord& boat, TTARVSession& session, THttpAnswer& refused);
-  TTARVSecretAgent Agent() const;
+  const TTARVSecretAgent& Agent() const;
+  // The text after "sk:" of the session's ".cgi" answers, signed once per session.
+  std::string LineSignature(const TTARVSession& session);
 
   // The boat lines of a race, best first, and the boat's rank (0 when not in it).
   struct TRanked {
@@ -127,6 +130,8 @@ class TRegattaService {
   TServiceConfig fConfig;
   std::vector<std::pair<std::string, std::pair<double, double>>> fPorts;
   TPasswordHash fDummyHash;  // what a login of an unknown boat is checked against
+  uint64_t fInstance;        // this service among all made in the process
+  TSignatureCache fSignatures;
   std::mutex fRaceMutex;     // one race is scheduled per venue and boundary
   std::mutex fCoinMutex;     // coin gates near a position are made once
   struct TCachedRanking {

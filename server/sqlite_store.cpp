@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -58,13 +62,74 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
+// The statements each connection has prepared, kept for its next use: preparing costs more than
+// running most of these one-row statements. A connection is used by one thread at a time (the
+// writer, or a pooled reader), so only the registry of connections needs a lock.
+class TStatementCache {
+ public:
+  static TStatementCache& Of(sqlite3* db) {
+    {
+      std::shared_lock<std::shared_mutex> lock(gMutex);
+      auto it = gCaches.find(db);
+      if (it != gCaches.end()) return *it->second;
+    }
+    std::unique_lock<std::shared_mutex> lock(gMutex);
+    auto& slot = gCaches[db];
+    if (!slot) slot.reset(new TStatementCache);
+    return *slot;
+  }
+  // Finalizes the connection's statements (before it closes).
+  static void Forget(sqlite3* db) {
+    std::unique_ptr<TStatementCache> cache;
+    {
+      std::unique_lock<std::shared_mutex> lock(gMutex);
+      auto it = gCaches.find(db);
+      if (it == gCaches.end()) return;
+      cache = std::move(it->second);
+      gCaches.erase(it);
+    }
+    for (auto& [sql, free] : cache->fFree) {
+      for (sqlite3_stmt* st : free) sqlite3_finalize(st);
+    }
+  }
+  sqlite3_stmt* Take(sqlite3* db, const char* sql) {
+    auto it = fFree.find(sql);
+    if (it != fFree.end() && !it->second.empty()) {
+      sqlite3_stmt* st = it->second.back();
+      it->second.pop_back();
+      return st;
+    }
+    sqlite3_stmt* st = nullptr;
+    Check(db, sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr),
+          "prepare");
+    return st;
+  }
+  void Give(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    fFree[sqlite3_sql(st)].push_back(st);
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> fFree;
+  static std::shared_mutex gMutex;
+  static std::unordered_map<sqlite3*, std::unique_ptr<TStatementCache>> gCaches;
+};
+std::shared_mutex TStatementCache::gMutex;
+std::unordered_map<sqlite3*, std::unique_ptr<TStatementCache>> TStatementCache::gCaches;
+
+void CloseConnection(sqlite3* db) {
+  TStatementCache::Forget(db);
+  sqlite3_close(db);
+}
+
 // One prepared statement; values are always bound, never pasted into the SQL text.
 class TStmt {
  public:
-  TStmt(sqlite3* db, const char* sql) : fDb(db) {
-    Check(db, sqlite3_prepare_v2(db, sql, -1, &fStmt, nullptr), "prepare");
-  }
-  ~TStmt() { sqlite3_finalize(fStmt); }
+  TStmt(sqlite3* db, const char* sql)
+      : fDb(db), fCache(TStatementCache::Of(db)), fStmt(fCache.Take(db, sql)) {}
+  TStmt(sqlite3* db, const std::string& sql) : TStmt(db, sql.c_str()) {}
+  ~TStmt() { fCache.Give(fStmt); }
   TStmt(const TStmt&) = delete;
   TStmt& operator=(const TStmt&) = delete;
 
@@ -102,8 +167,15 @@ class TStmt {
 
  private:
   sqlite3* fDb;
+  TStatementCache& fCache;
   sqlite3_stmt* fStmt = nullptr;
 };
+
+// Statements without results (transactions, savepoints), prepared once per connection.
+void Run(sqlite3* db, const char* sql) {
+  TStmt s(db, sql);
+  s.Step();
+}
 
 const char* kBoatColumns =
     "id, name, first_name, last_name, email, port, pw_salt, pw_hash, pw_iterations, lat, lon, "
@@ -206,7 +278,7 @@ TSqliteStore::TSqliteStore(const std::string& path) : fPath(path) {
     Exec(fWriterDb, "PRAGMA synchronous=FULL");
     Exec(fWriterDb, kSchema);
   } catch (...) {
-    sqlite3_close(fWriterDb);
+    CloseConnection(fWriterDb);
     throw;
   }
   fWriter = std::thread([this] { WriterLoop(); });
@@ -219,8 +291,8 @@ TSqliteStore::~TSqliteStore() {
   }
   fQueueCv.notify_all();
   fWriter.join();
-  sqlite3_close(fWriterDb);
-  for (sqlite3* db : fReaders) sqlite3_close(db);
+  CloseConnection(fWriterDb);
+  for (sqlite3* db : fReaders) CloseConnection(db);
 }
 
 int64_t TSqliteStore::CommitCount() const {
@@ -255,19 +327,19 @@ void TSqliteStore::WriterLoop() {
     std::vector<std::exception_ptr> errors(batch.size());
     std::exception_ptr commitError;
     try {
-      Exec(fWriterDb, "BEGIN IMMEDIATE");
+      Run(fWriterDb, "BEGIN IMMEDIATE");
       for (size_t i = 0; i < batch.size(); ++i) {
-        Exec(fWriterDb, "SAVEPOINT job");
+        Run(fWriterDb, "SAVEPOINT job");
         try {
           batch[i]->fWork(fWriterDb);
-          Exec(fWriterDb, "RELEASE job");
+          Run(fWriterDb, "RELEASE job");
         } catch (...) {
           errors[i] = std::current_exception();
-          Exec(fWriterDb, "ROLLBACK TO job");
-          Exec(fWriterDb, "RELEASE job");
+          Run(fWriterDb, "ROLLBACK TO job");
+          Run(fWriterDb, "RELEASE job");
         }
       }
-      Exec(fWriterDb, "COMMIT");
+      Run(fWriterDb, "COMMIT");
     } catch (...) {
       commitError = std::current_exception();
       sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -33,17 +36,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const char kUsage[] =
+    "usage: bench_server_load [--server EXE] [--ceiling-server EXE|none] [--boats 300]\n"
+    "         [--seconds 20] [--kill-after 8] [--pbkdf2-iterations 10000] [--enrol VENUE]\n"
+    "         [--https 0|1] [--coast-dir DIR] [--server-cpus 0,1] [--limit-args 1|0]\n"
+    "Starts the regatta server on loopback, registers and logs in the boats, lets every boat\n"
+    "report positions on its own keep-alive connection for --seconds, kills the server with\n"
+    "SIGKILL after --kill-after seconds (0: never) and restarts it, then checks that every\n"
+    "acknowledged report is in the store. Then runs the same boats for the same time against\n"
+    "the ceiling server (cpp-httplib + SQLite, batched durable inserts and nothing else) and\n"
+    "prints both rates and their ratio. --server-cpus pins both servers to these CPUs;\n"
+    "--limit-args 0 leaves out the throttle options (for a server built before them).\n";
+
 struct TOptions {
   std::string fServer = TARV_SERVER_EXE;
+  std::string fCeilingServer = CEILING_SERVER_EXE;  // "none": no ceiling run
   int fBoats = 300;
   double fSeconds = 20;
   double fKillAfter = 8;  // <= 0: no kill
   int fIterations = 10000;
   std::string fCoastDir;
-  std::string fVenue;
+  std::string fVenue;   // enrol every boat in the race at this venue (ranked answers)
   bool fHttps = false;  // the boats speak HTTPS (the client's default), with the test certificate
+  std::string fServerCpus;  // "0,1": both servers run on these CPUs only
+  bool fLimitArgs = true;   // false for a server older than its throttles and connection cap
   int fHttpsPort = 0;
-  std::string fCert, fKey;  // enrol every boat in the race at this venue (ranked answers)
+  std::string fCert, fKey;
 };
 
 int FreePort() {
@@ -58,94 +76,224 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
+bool Accepts(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  close(s);
+  return ok;
+}
+
+void PinToCpus(const std::string& list) {
+  if (list.empty()) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  size_t i = 0;
+  while (i < list.size()) {
+    CPU_SET(std::stoi(list.substr(i)), &set);
+    i = list.find(',', i);
+    if (i == std::string::npos) break;
+    ++i;
+  }
+  sched_setaffinity(0, sizeof(set), &set);
+}
+
+// Starts a program with its output in log, and waits until it accepts on port.
+pid_t Spawn(const TOptions& o, std::vector<std::string> args, const std::string& log, int port) {
   std::fflush(stdout);  // the child must not print what the parent has buffered
   pid_t pid = fork();
   if (pid == 0) {
-    const std::string log = dir + "/server.log";
+    PinToCpus(o.fServerCpus);
     FILE* f = freopen(log.c_str(), "a", stderr);
     (void)f;
     FILE* g = freopen("/dev/null", "w", stdout);
     (void)g;
-    std::vector<std::string> args = {o.fServer,
-                                     "--data-dir",
-                                     dir,
-                                     "--http-port",
-                                     std::to_string(port),
-                                     "--threads",
-                                     std::to_string(o.fBoats + 64),
-                                     "--pbkdf2-iterations",
-                                     std::to_string(o.fIterations),
-                                     "--ports",
-                                     std::string(SAIL_DATA_DIR) + "/ports.txt"};
-    if (o.fHttps) {
-      for (const std::string& a : {std::string("--https-port"), std::to_string(o.fHttpsPort),
-                                   std::string("--cert"), o.fCert, std::string("--key"), o.fKey}) {
-        args.push_back(a);
-      }
-    } else {
-      args.push_back("--http-scheme");
-    }
-    if (!o.fCoastDir.empty()) {
-      args.push_back("--coast-dir");
-      args.push_back(o.fCoastDir);
-    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
-  // Ready when it answers.
-  for (int i = 0; i < 200; ++i) {
-    httplib::Client c("127.0.0.1", port);
-    c.set_connection_timeout(0, 100000);
-    if (auto r = c.Get("/")) return pid;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 400; ++i) {
+    if (Accepts(port)) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
-  std::cerr << "server did not start; see " << dir << "/server.log\n";
+  std::cerr << args[0] << " did not start; see " << log << "\n";
   std::exit(1);
+}
+
+pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
+  std::vector<std::string> args = {o.fServer,
+                                   "--data-dir",
+                                   dir,
+                                   "--http-port",
+                                   std::to_string(port),
+                                   "--threads",
+                                   std::to_string(o.fBoats + 64),
+                                   "--pbkdf2-iterations",
+                                   std::to_string(o.fIterations),
+                                   "--ports",
+                                   std::string(SAIL_DATA_DIR) + "/ports.txt"};
+  if (o.fLimitArgs) {
+    // every boat registers, logs in and connects from this one address
+    for (const std::string& a :
+         {std::string("--auth-per-minute"), std::to_string(10 * o.fBoats),
+          std::string("--max-connections-per-address"), std::to_string(o.fBoats + 64)}) {
+      args.push_back(a);
+    }
+  }
+  if (o.fHttps) {
+    for (const std::string& a : {std::string("--https-port"), std::to_string(o.fHttpsPort),
+                                 std::string("--cert"), o.fCert, std::string("--key"), o.fKey}) {
+      args.push_back(a);
+    }
+  } else {
+    args.push_back("--http-scheme");
+  }
+  if (!o.fCoastDir.empty()) {
+    args.push_back("--coast-dir");
+    args.push_back(o.fCoastDir);
+  }
+  return Spawn(o, args, dir + "/server.log", o.fHttps ? o.fHttpsPort : port);
 }
 
 struct TBoat {
   std::string fName;
   TTARVSession fSession;
-  int64_t fId = 0;
   double fLat = 0, fLon = 0;
   std::vector<std::pair<float, float>> fAcked;  // lat, lon of every acknowledged report
 };
 
-double Percentile(std::vector<double>& v, double p) {
+double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   size_t k = static_cast<size_t>(p * (v.size() - 1));
   std::nth_element(v.begin(), v.begin() + k, v.end());
   return v[k];
 }
 
+struct TRunResult {
+  int64_t fAcked = 0, fErrors = 0, fRefused = 0;
+  double fSeconds = 0;
+  std::vector<double> fLatencies;  // ms of every answered report
+  double Rate() const { return fSeconds > 0 ? fAcked / fSeconds : 0; }
+};
+
+// Every boat on its own keep-alive connection, one report after the other for `seconds`.
+// request(boat, t) gives the path of the report at t seconds into the run; answered(boat, body)
+// says whether the answer acknowledges it (and records it). during() runs beside the boats.
+template <class TMakeClient, class TRequest, class TAnswered>
+TRunResult RunReports(std::vector<TBoat>& boats, double seconds, TMakeClient makeClient,
+                      TRequest request, TAnswered answered, std::function<void()> during) {
+  std::atomic<bool> stop{false};
+  std::mutex latMutex;
+  TRunResult r;
+  std::atomic<int64_t> acked{0}, errors{0};
+  const auto start = Clock::now();
+  std::vector<std::thread> workers;
+  for (TBoat& b : boats) {
+    if (b.fSession.fSrvToken.empty()) continue;
+    workers.emplace_back([&, pb = &b] {
+      TBoat& boat = *pb;
+      std::vector<double> mine;
+      std::unique_ptr<httplib::Client> c;
+      while (!stop.load()) {
+        if (!c) {
+          c = makeClient();
+          c->set_keep_alive(true);
+          c->set_connection_timeout(1, 0);
+          c->set_read_timeout(10, 0);
+        }
+        const auto t0 = Clock::now();
+        const std::string path = request(boat, std::chrono::duration<double>(t0 - start).count());
+        auto res = c->Get(path);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (!res || res->status != 200) {
+          ++errors;
+          c.reset();  // the server went away: a new connection once it is back
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          continue;
+        }
+        if (answered(boat, res->body)) {
+          ++acked;
+          mine.push_back(ms);
+        } else {
+          ++errors;
+        }
+      }
+      std::lock_guard<std::mutex> lock(latMutex);
+      r.fLatencies.insert(r.fLatencies.end(), mine.begin(), mine.end());
+    });
+  }
+  if (during) during();
+  std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
+  stop = true;
+  for (auto& t : workers) t.join();
+  r.fSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  r.fAcked = acked.load();
+  r.fErrors = errors.load();
+  return r;
+}
+
+void PrintLatency(const char* what, const TRunResult& r) {
+  std::printf("%s: %.0f reports/s, p50 %.2f ms, p99 %.2f ms, max %.2f ms (%lld answered, %lld "
+              "failed)\n",
+              what, r.Rate(), Percentile(r.fLatencies, 0.5), Percentile(r.fLatencies, 0.99),
+              Percentile(r.fLatencies, 1.0), static_cast<long long>(r.fAcked),
+              static_cast<long long>(r.fErrors));
+}
+
+// A boat sails south at this speed from where the server put it: every report is a position
+// the speed limit accepts.
+constexpr double kBoatKn = 20.0;
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);  // a server killed mid-answer must not end the test
   TOptions o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i], v = argv[i + 1];
-    if (a == "--server")
-      o.fServer = v;
-    else if (a == "--boats")
-      o.fBoats = std::stoi(v);
-    else if (a == "--seconds")
-      o.fSeconds = std::stod(v);
-    else if (a == "--kill-after")
-      o.fKillAfter = std::stod(v);
-    else if (a == "--pbkdf2-iterations")
-      o.fIterations = std::stoi(v);
-    else if (a == "--coast-dir")
-      o.fCoastDir = v;
-    else if (a == "--enrol")
-      o.fVenue = v;
-    else if (a == "--https")
-      o.fHttps = v == "1" || v == "yes";
-    else {
-      std::cerr << "unknown option " << a << "\n";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << "missing value for " << a << "\n" << kUsage;
+      return 2;
+    }
+    const std::string v = argv[++i];
+    try {
+      if (a == "--server")
+        o.fServer = v;
+      else if (a == "--ceiling-server")
+        o.fCeilingServer = v;
+      else if (a == "--boats")
+        o.fBoats = std::stoi(v);
+      else if (a == "--seconds")
+        o.fSeconds = std::stod(v);
+      else if (a == "--kill-after")
+        o.fKillAfter = std::stod(v);
+      else if (a == "--pbkdf2-iterations")
+        o.fIterations = std::stoi(v);
+      else if (a == "--coast-dir")
+        o.fCoastDir = v;
+      else if (a == "--enrol")
+        o.fVenue = v;
+      else if (a == "--https")
+        o.fHttps = v == "1" || v == "yes";
+      else if (a == "--server-cpus")
+        o.fServerCpus = v;
+      else if (a == "--limit-args")
+        o.fLimitArgs = v == "1" || v == "yes";
+      else {
+        std::cerr << "unknown option " << a << "\n" << kUsage;
+        return 2;
+      }
+    } catch (const std::exception&) {
+      std::cerr << "bad value for " << a << "\n";
       return 2;
     }
   }
@@ -167,27 +315,29 @@ int main(int argc, char** argv) {
     }
   }
   // One keep-alive connection per boat, to the listener the settings name.
-  auto makeClient = [&]() {
-    std::unique_ptr<httplib::Client> c;
-    if (o.fHttps) {
-      c = std::make_unique<httplib::Client>("https://localhost:" + std::to_string(o.fHttpsPort));
-      c->set_ca_cert_path(o.fCert.c_str());
-      c->enable_server_certificate_verification(true);
-    } else {
-      c = std::make_unique<httplib::Client>("127.0.0.1", port);
-    }
-    c->set_url_encode(false);
-    return c;
+  auto clientFor = [&](int httpPort, int httpsPort) {
+    return [&o, httpPort, httpsPort]() {
+      std::unique_ptr<httplib::Client> c;
+      if (o.fHttps) {
+        c = std::make_unique<httplib::Client>("https://localhost:" + std::to_string(httpsPort));
+        c->set_ca_cert_path(o.fCert.c_str());
+        c->enable_server_certificate_verification(true);
+      } else {
+        c = std::make_unique<httplib::Client>("127.0.0.1", httpPort);
+      }
+      c->set_url_encode(false);
+      return c;
+    };
   };
+  auto makeClient = clientFor(port, o.fHttpsPort);
   pid_t server = StartServer(o, dir, port);
   TRegattaSettings settings;
   settings.Load(RegattaSettingsPath(dir));
   // The path and query of a request (the https prefix stays in front of the path).
   auto pathOf = [&](const TRegattaRequest& r) { return r.fURL.substr(r.fURL.find('/', 8)); };
 
-  // Registration and login, 32 at a time.
+  // Registration, login and (with --enrol) enrolment, 32 boats at a time.
   std::vector<TBoat> boats(o.fBoats);
-  std::mt19937 rng(7);
   {
     const auto t0 = Clock::now();
     std::atomic<int> next{0}, failed{0};
@@ -222,16 +372,6 @@ int main(int argc, char** argv) {
             b.fLat = ea.FloatValue("tlat", 0);
             b.fLon = ea.FloatValue("tlon", 0);
           }
-          if (!o.fVenue.empty()) {
-            auto e = c.Get(pathOf(BuildEnrollRequest(settings, b.fName, o.fVenue)));
-            TNameValueAnswer ea(e ? e->body : "");
-            if (!ea.IsOk()) {
-              ++failed;
-              continue;
-            }
-            b.fLat = ea.FloatValue("tlat", 0);
-            b.fLon = ea.FloatValue("tlon", 0);
-          }
         }
       });
     }
@@ -243,78 +383,55 @@ int main(int argc, char** argv) {
         failed.load(), o.fIterations);
   }
 
-  // Reports, every boat on its own keep-alive connection, as fast as answers come.
-  std::atomic<bool> stop{false};
-  std::mutex latMutex;
-  std::vector<double> latencies;
-  std::atomic<int64_t> acked{0}, errors{0}, refused{0};
-  const auto start = Clock::now();
-  std::vector<std::thread> workers;
-  for (TBoat& b : boats) {
-    if (b.fSession.fSrvToken.empty()) continue;
-    workers.emplace_back([&, pb = &b] {
-      TBoat& boat = *pb;
-      std::vector<double> mine;
-      std::unique_ptr<httplib::Client> c;
-      int step = 0;
-      while (!stop.load()) {
-        if (!c) {
-          c = makeClient();
-          c->set_keep_alive(true);
-          c->set_connection_timeout(1, 0);
-          c->set_read_timeout(10, 0);
-        }
-        TBoatReport r;
-        r.fLat = static_cast<float>(boat.fLat - (step + 1) * 2e-5);  // south, about 2 m a step
-        r.fLon = static_cast<float>(boat.fLon);
-        r.fSOG = 6;
-        r.fCap = 180;
-        r.fTWS = 12;
-        r.fTWD = 90;
-        r.fTWA = 90;
-        const auto t0 = Clock::now();
-        auto res = c->Get(pathOf(BuildPutPointRequest(settings, boat.fSession, boat.fName, r)));
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (!res || res->status != 200) {
-          ++errors;
-          c.reset();  // the server went away: a new connection once it is back
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          continue;
-        }
-        TNameValueAnswer a(res->body);
-        if (a.IsOk() &&
-            CheckPositionReportAnswer(settings, boat.fSession, res->body) == TPutPointVerdict::ok) {
-          if (a.Value("hitland") == "1") ++refused;
-          boat.fAcked.push_back({r.fLat, r.fLon});
-          ++acked;
-          ++step;
-          mine.push_back(ms);
-        } else {
-          ++errors;
-        }
-      }
-      std::lock_guard<std::mutex> lock(latMutex);
-      latencies.insert(latencies.end(), mine.begin(), mine.end());
-    });
-  }
+  // The regatta server, killed once mid-run.
+  std::atomic<int64_t> refused{0};
   double downtime = 0;
-  if (o.fKillAfter > 0 && o.fKillAfter < o.fSeconds) {
-    std::this_thread::sleep_until(start + std::chrono::duration<double>(o.fKillAfter));
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-    const auto t0 = Clock::now();
-    const int64_t ackedAtKill = acked.load();
-    server = StartServer(o, dir, port);
-    downtime = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf(
-        "killed the server with SIGKILL after %.1f s (%lld reports answered), "
-        "restarted in %.2f s\n",
-        o.fKillAfter, static_cast<long long>(ackedAtKill), downtime);
-  }
-  std::this_thread::sleep_until(start + std::chrono::duration<double>(o.fSeconds));
-  stop = true;
-  for (auto& t : workers) t.join();
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  auto positionAt = [](const TBoat& b, double t) {
+    TBoatReport r;
+    r.fLat = static_cast<float>(b.fLat - kBoatKn * t / 3600.0 / 60.0);
+    r.fLon = static_cast<float>(b.fLon);
+    r.fSOG = static_cast<float>(kBoatKn);
+    r.fCap = 180;
+    r.fTWS = 12;
+    r.fTWD = 90;
+    r.fTWA = 90;
+    return r;
+  };
+  std::map<const TBoat*, TBoatReport> pending;  // written by each boat's own thread only
+  std::mutex pendingMutex;
+  auto lastSent = [&](const TBoat& b) -> TBoatReport& {
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    return pending[&b];
+  };
+  const TRunResult run = RunReports(
+      boats, o.fSeconds, makeClient,
+      [&](TBoat& b, double t) {
+        TBoatReport& r = lastSent(b);
+        r = positionAt(b, t);
+        return pathOf(BuildPutPointRequest(settings, b.fSession, b.fName, r));
+      },
+      [&](TBoat& b, const std::string& body) {
+        TNameValueAnswer a(body);
+        if (!a.IsOk() ||
+            CheckPositionReportAnswer(settings, b.fSession, body) != TPutPointVerdict::ok) {
+          return false;
+        }
+        if (a.Value("hitland") == "1") ++refused;
+        const TBoatReport& r = lastSent(b);
+        b.fAcked.push_back({r.fLat, r.fLon});
+        return true;
+      },
+      [&] {
+        if (o.fKillAfter <= 0 || o.fKillAfter >= o.fSeconds) return;
+        std::this_thread::sleep_for(std::chrono::duration<double>(o.fKillAfter));
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        const auto t0 = Clock::now();
+        server = StartServer(o, dir, port);
+        downtime = std::chrono::duration<double>(Clock::now() - t0).count();
+        std::printf("killed the server with SIGKILL after %.1f s, restarted in %.2f s\n",
+                    o.fKillAfter, downtime);
+      });
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
 
@@ -342,16 +459,42 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf(
-      "run: %d boats, %.1f s, %lld reports answered (%.0f reports/s over the run, "
-      "%.1f s of it down), %lld failed or cut by the kill, %lld refused\n",
-      o.fBoats, elapsed, static_cast<long long>(acked.load()), acked.load() / elapsed, downtime,
-      static_cast<long long>(errors.load()), static_cast<long long>(refused.load()));
-  std::printf("latency of answered reports: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-              Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 1.0));
-  std::printf("store: %lld of %lld answered reports found, %lld missing\n",
-              static_cast<long long>(found), static_cast<long long>(acked.load()),
+  const char* scheme = o.fHttps ? "https" : "http";
+  std::printf("%s, %d boats, %.1f s per server%s\n", scheme, o.fBoats, o.fSeconds,
+              o.fServerCpus.empty() ? "" : (", servers on CPUs " + o.fServerCpus).c_str());
+  PrintLatency("regatta server", run);
+  std::printf("  %.1f s of it down after SIGKILL, %lld answers refused the position\n", downtime,
+              static_cast<long long>(refused.load()));
+  std::printf("  store: %lld of %lld answered reports found, %lld missing\n",
+              static_cast<long long>(found), static_cast<long long>(run.fAcked),
               static_cast<long long>(missing));
+
+  // The ceiling: the same boats, connections and run time against the trivial server.
+  if (o.fCeilingServer != "none") {
+    const int cport = FreePort();
+    std::vector<std::string> args = {o.fCeilingServer, dir + "/ceiling.db", std::to_string(cport)};
+    if (o.fHttps) {
+      args.push_back(o.fCert);
+      args.push_back(o.fKey);
+    }
+    pid_t ceiling = Spawn(o, args, dir + "/ceiling.log", cport);
+    const TRunResult top = RunReports(
+        boats, o.fSeconds, clientFor(cport, cport),
+        [&](TBoat& b, double t) {
+          const TBoatReport r = positionAt(b, t);
+          return "/report?b=" + b.fName + "&lat=" + std::to_string(r.fLat) +
+                 "&lon=" + std::to_string(r.fLon);
+        },
+        [](TBoat&, const std::string& body) { return body.rfind("st=ok", 0) == 0; }, nullptr);
+    kill(ceiling, SIGKILL);
+    waitpid(ceiling, nullptr, 0);
+    PrintLatency("ceiling server", top);
+    // The regatta run includes its downtime; the ratio compares it over its time up.
+    const double up = run.fSeconds - downtime;
+    std::printf("ratio: %.2f of the ceiling's reports/s (%.2f counting only the time up)\n",
+                top.Rate() > 0 ? run.Rate() / top.Rate() : 0,
+                top.Rate() > 0 && up > 0 ? run.fAcked / up / top.Rate() : 0);
+  }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return missing == 0 ? 0 : 1;

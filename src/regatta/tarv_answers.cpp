@@ -175,13 +175,24 @@ std::string SignWholeAnswer(const TRegattaSettings& settings, const TTARVSecretA
 
 std::string SignLine(const TRegattaSettings& settings, const TTARVSecretAgent& server,
                      const std::string& srvToken) {
-  return Sign(settings, server, LineSignatureText(settings, srvToken));
+  return server.TARVServerSign(SignedLineText(settings, srvToken));
 }
 
 std::string SignPositionReportAnswer(const TRegattaSettings& settings,
                                      const TTARVSecretAgent& server, const TTARVSession& session,
                                      const std::string& answerWithoutSk) {
-  return Sign(settings, server, PositionCheckText(settings, session, answerWithoutSk));
+  return server.TARVServerSign(SignedPositionReportText(settings, session, answerWithoutSk));
+}
+
+std::string SignedLineText(const TRegattaSettings& settings, const std::string& srvToken) {
+  return settings.fSignaturePrefix + LineSignatureText(settings, srvToken) +
+         settings.fSignatureSuffix;
+}
+
+std::string SignedPositionReportText(const TRegattaSettings& settings, const TTARVSession& session,
+                                     const std::string& answerWithoutSk) {
+  return settings.fSignaturePrefix + PositionCheckText(settings, session, answerWithoutSk) +
+         settings.fSignatureSuffix;
 }
 
 bool CheckRequestDigest(const TRegattaSettings& settings, const std::string& tag,

@@ -79,6 +79,12 @@ std::string SignLine(const TRegattaSettings& settings, const TTARVSecretAgent& s
 std::string SignPositionReportAnswer(const TRegattaSettings& settings,
                                      const TTARVSecretAgent& server, const TTARVSession& session,
                                      const std::string& answerWithoutSk);
+// The exact texts the two functions above sign, for a server that keeps their signatures: the
+// "sk:" text is the same for a whole session, the position-report text for every report whose
+// answer lines did not change.
+std::string SignedLineText(const TRegattaSettings& settings, const std::string& srvToken);
+std::string SignedPositionReportText(const TRegattaSettings& settings, const TTARVSession& session,
+                                     const std::string& answerWithoutSk);
 // The digest a play request must carry (RequestDigest of the digest query with the given tag).
 bool CheckRequestDigest(const TRegattaSettings& settings, const std::string& tag,
                         const TTARVSession& session, const std::string& digestQuery,
