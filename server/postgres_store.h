@@ -46,7 +46,7 @@ class TPostgresStore final : public IRegattaStore {
  public:
   // Connects, creates or migrates the schema (one instance at a time) and starts the writer.
   // maxReaders bounds the read connections this instance opens. EPostgresError on failure.
-  explicit TPostgresStore(const std::string& connString, int maxReaders = 8);
+  explicit TPostgresStore(const std::string& connString, int maxReaders = 32);
   ~TPostgresStore() override;
   TPostgresStore(const TPostgresStore&) = delete;
   TPostgresStore& operator=(const TPostgresStore&) = delete;
