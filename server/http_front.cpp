@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "server/control_chars.h"
 #include "server/regatta_service.h"
 #include "server/venue_catalog.h"
 #include "util/clock.h"
@@ -51,8 +52,10 @@ void THttpFront::Route(httplib::Server& server) {
     if (fConfig.fLog) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      fConfig.fLog(req.remote_addr + " GET " + path + " " + std::to_string(a.fStatus) + " " +
-                   std::to_string(static_cast<int>(ms)) + "ms " + a.fLog);
+      // The path and the outcome may carry what the client sent: one log line stays one line.
+      fConfig.fLog(EscapeControlChars(req.remote_addr + " GET " + path + " " +
+                                      std::to_string(a.fStatus) + " " +
+                                      std::to_string(static_cast<int>(ms)) + "ms " + a.fLog));
     }
   };
   server.Get("/tarv/.*", regatta);

@@ -9,6 +9,7 @@
 
 #include "regatta/tarv_answers.h"
 #include "regatta/url_encoding.h"
+#include "server/control_chars.h"
 #include "server/land_checker.h"
 #include "server/password_hash.h"
 #include "server/wind_grid.h"
@@ -28,8 +29,9 @@ constexpr size_t kClientTokenLength = 10;
 
 THttpAnswer Error(TErrorId id, const std::string& emsg, const std::string& log) {
   THttpAnswer a;
-  a.fBody = JoinAnswerLines(
-      {"st=error", "errorid=" + std::to_string(static_cast<int>(id)), "emsg=" + emsg});
+  // The message may echo what the request sent (a venue name): never a line break of its own.
+  a.fBody = JoinAnswerLines({"st=error", "errorid=" + std::to_string(static_cast<int>(id)),
+                             "emsg=" + EscapeControlChars(emsg)});
   a.fLog = log + ": " + emsg;
   return a;
 }
@@ -184,7 +186,8 @@ TRegattaService::TRegattaService(const TRegattaSettings& settings, const TTARVKe
       fLand(land),
       fConfig(config),
       fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)),
-      fInstance(++gServiceInstances) {}
+      fInstance(++gServiceInstances),
+      fSpeedBudgets(config.fMaxSpeedKn, config.fJumpSlackNm) {}
 
 void TRegattaService::SetPorts(
     const std::vector<std::pair<std::string, std::pair<double, double>>>& ports) {
@@ -694,11 +697,11 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
 
   std::vector<std::string> lines = {"st=ok"};
   std::string log = "report " + boat.fName;
-  double hlat = 0, hlon = 0;
+  double hlat = 0, hlon = 0, allowed = 0, jump = 0;
   if (boat.fPosTime > 0) {
-    const double hours = std::max(0.0, (now - boat.fPosTime) * 24.0);
-    const double jump = DistanceNm(boat.fLat, boat.fLon, p.fLat, p.fLon);
-    if (jump > fConfig.fMaxSpeedKn * hours + fConfig.fJumpSlackNm) {
+    allowed = fSpeedBudgets.AllowedNm(boat, now);
+    jump = DistanceNm(boat.fLat, boat.fLon, p.fLat, p.fLon);
+    if (jump > allowed) {
       p.fStatus = rsTooFast;
       hlat = boat.fLat;
       hlon = boat.fLon;
@@ -715,6 +718,9 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
     }
   }
   fStore.AddReport(p);
+  if (p.fStatus == rsAccepted && boat.fPosTime > 0) {
+    fSpeedBudgets.Accepted(boat, allowed, jump, p.fLat, p.fLon, p.fTime);
+  }
   if (p.fStatus == rsTooFast) {
     lines.push_back("msg=position refused: faster than any boat can sail");
   } else if (p.fStatus == rsOnLand) {

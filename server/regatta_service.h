@@ -21,6 +21,7 @@
 #include "server/password_hash.h"
 #include "server/regatta_store.h"
 #include "server/signature_cache.h"
+#include "server/speed_budget.h"
 #include "server/venue_catalog.h"
 #include "server/wind_source.h"
 
@@ -31,7 +32,8 @@ struct TServiceConfig {
   double fSessionHours = 24.0;       // a session's tokens expire this long after the login
   double fRaceMinutes = 360.0;       // a race closes this long after its start (courses: 15-45 nm)
   double fMaxSpeedKn = 60.0;         // position jumps faster than this are refused
-  double fJumpSlackNm = 1.0;         // allowance on top of the speed limit (clock skew, resets)
+  double fJumpSlackNm = 1.0;         // allowance on top of the speed limit (clock skew), once
+                                     // per interval of time, not per report
   double fGateReachNm = 1.0;         // how near the reported track must pass a crossed gate
   int fCoinGatesNear = 3;            // coin gates kept around a boat that asks for gates
   double fCoinGateHours = 2.0;       // life of a coin gate
@@ -132,6 +134,7 @@ class TRegattaService {
   TPasswordHash fDummyHash;  // what a login of an unknown boat is checked against
   uint64_t fInstance;        // this service among all made in the process
   TSignatureCache fSignatures;
+  TSpeedBudgets fSpeedBudgets;
   std::mutex fRaceMutex;     // one race is scheduled per venue and boundary
   std::mutex fCoinMutex;     // coin gates near a position are made once
   struct TCachedRanking {
