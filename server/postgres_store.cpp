@@ -305,24 +305,16 @@ TPostgresStore::TPostgresStore(const std::string& connString, int maxReaders)
     delete fWriterDb;
     throw;
   }
-  fWriter = std::thread([this] { WriterLoop(); });
+  fBatcher = std::make_unique<TBatcher>([this](const auto& batch) { RunBatch(batch); });
 }
 
 TPostgresStore::~TPostgresStore() {
-  {
-    std::lock_guard<std::mutex> lock(fQueueMutex);
-    fStopping = true;
-  }
-  fQueueCv.notify_all();
-  fWriter.join();
+  fBatcher->Stop();
   delete fWriterDb;
   for (TPgConnection* db : fIdle) delete db;
 }
 
-int64_t TPostgresStore::CommitCount() const {
-  std::lock_guard<std::mutex> lock(fQueueMutex);
-  return fCommits;
-}
+int64_t TPostgresStore::CommitCount() const { return fCommits.load(); }
 
 TPgConnection* TPostgresStore::WriterConnection() {
   if (fWriterDb && PQstatus(fWriterDb->fConn) == CONNECTION_OK) return fWriterDb;
@@ -332,53 +324,22 @@ TPgConnection* TPostgresStore::WriterConnection() {
   return fWriterDb;
 }
 
-void TPostgresStore::Write(std::function<void(TPgConnection*)> work) {
-  TWriteJob job;
-  job.fWork = std::move(work);
-  std::future<void> done = job.fDone.get_future();
-  {
-    std::lock_guard<std::mutex> lock(fQueueMutex);
-    fQueue.push_back(&job);
-  }
-  fQueueCv.notify_one();
-  done.get();
-}
-
-void TPostgresStore::WriterLoop() {
-  for (;;) {
-    std::vector<TWriteJob*> batch;
-    {
-      std::unique_lock<std::mutex> lock(fQueueMutex);
-      fQueueCv.wait(lock, [this] { return fStopping || !fQueue.empty(); });
-      if (fQueue.empty()) return;  // stopping with nothing left
-      while (!fQueue.empty() && batch.size() < 1024) {
-        batch.push_back(fQueue.front());
-        fQueue.pop_front();
-      }
-    }
-    RunBatch(batch);
-  }
-}
-
-void TPostgresStore::RunBatch(const std::vector<TWriteJob*>& batch) {
+void TPostgresStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
   auto rollback = [this] {
     if (fWriterDb && PQstatus(fWriterDb->fConn) == CONNECTION_OK) {
       PQclear(PQexec(fWriterDb->fConn, "ROLLBACK"));
     }
   };
-  auto committed = [this] {
-    std::lock_guard<std::mutex> lock(fQueueMutex);
-    ++fCommits;
-  };
+  auto committed = [this] { ++fCommits; };
   // The whole batch in one transaction; again after a deadlock with another instance.
   for (int attempt = 0; attempt < 3; ++attempt) {
     try {
       TPgConnection* db = WriterConnection();
       Exec(db, "BEGIN");
-      for (TWriteJob* job : batch) job->fWork(db);
+      for (TBatcher::TJob* job : batch) job->fWork(db);
       Exec(db, "COMMIT");
       committed();
-      for (TWriteJob* job : batch) job->fDone.set_value();
+      for (TBatcher::TJob* job : batch) job->fDone.set_value();
       return;
     } catch (const EPostgresError& e) {
       rollback();
@@ -389,7 +350,7 @@ void TPostgresStore::RunBatch(const std::vector<TWriteJob*>& batch) {
     }
   }
   // Something in the batch fails: each write on its own, each answered with its own outcome.
-  for (TWriteJob* job : batch) {
+  for (TBatcher::TJob* job : batch) {
     std::exception_ptr error;
     for (int attempt = 0; attempt < 3; ++attempt) {
       error = nullptr;

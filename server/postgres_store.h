@@ -3,8 +3,9 @@
 // instance shares, so that any instance can answer any request (sessions, races, entries, gates,
 // crossings and coins all live there).
 //
-// Writes take the same path as the embedded store: one writer connection takes every queued
-// write, runs them in one transaction and commits before it wakes the requests that queued them,
+// Writes take the same path as the embedded store (write_batcher.h): one writer connection takes
+// every queued write, runs them in one transaction and commits before it wakes the requests that
+// queued them,
 // so a request is answered after its row is durable and many writers share one commit. A batch
 // that fails (a deadlock with another instance's batch, a broken connection) is tried again; if it
 // fails again each write runs on its own, so one bad write does not undo the others. Reads use a
@@ -14,16 +15,16 @@
 // lower-case name), one race per venue and start (unique race name), a gate paid once per boat
 // (primary key of the crossings), coin gate ids handed out under a transaction lock.
 
+#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "server/regatta_store.h"
+#include "server/write_batcher.h"
 #include "util/errors.h"
 
 struct TPgConnection;  // a libpq connection and the statements prepared on it
@@ -82,13 +83,9 @@ class TPostgresStore final : public IRegattaStore {
   static int SchemaVersion();
 
  private:
-  struct TWriteJob {
-    std::function<void(TPgConnection*)> fWork;
-    std::promise<void> fDone;
-  };
-  void Write(std::function<void(TPgConnection*)> work);
-  void WriterLoop();
-  void RunBatch(const std::vector<TWriteJob*>& batch);
+  using TBatcher = TWriteBatcher<TPgConnection>;
+  void Write(std::function<void(TPgConnection*)> work) { fBatcher->Write(std::move(work)); }
+  void RunBatch(const std::vector<TBatcher::TJob*>& batch);
 
   class TReader {
    public:
@@ -107,12 +104,8 @@ class TPostgresStore final : public IRegattaStore {
   std::string fConnString;
   int fMaxReaders;
   TPgConnection* fWriterDb = nullptr;
-  std::thread fWriter;
-  mutable std::mutex fQueueMutex;
-  std::condition_variable fQueueCv;
-  std::deque<TWriteJob*> fQueue;
-  bool fStopping = false;
-  int64_t fCommits = 0;
+  std::atomic<int64_t> fCommits{0};
+  std::unique_ptr<TBatcher> fBatcher;
 
   std::mutex fPoolMutex;
   std::condition_variable fPoolCv;

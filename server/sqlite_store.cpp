@@ -281,81 +281,46 @@ TSqliteStore::TSqliteStore(const std::string& path) : fPath(path) {
     CloseConnection(fWriterDb);
     throw;
   }
-  fWriter = std::thread([this] { WriterLoop(); });
+  fBatcher = std::make_unique<TBatcher>([this](const auto& batch) { RunBatch(batch); });
 }
 
 TSqliteStore::~TSqliteStore() {
-  {
-    std::lock_guard<std::mutex> lock(fQueueMutex);
-    fStopping = true;
-  }
-  fQueueCv.notify_all();
-  fWriter.join();
+  fBatcher->Stop();
   CloseConnection(fWriterDb);
   for (sqlite3* db : fReaders) CloseConnection(db);
 }
 
-int64_t TSqliteStore::CommitCount() const {
-  std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(fQueueMutex));
-  return fCommits;
-}
+int64_t TSqliteStore::CommitCount() const { return fCommits.load(); }
 
-void TSqliteStore::Write(std::function<void(sqlite3*)> work) {
-  TWriteJob job;
-  job.fWork = std::move(work);
-  std::future<void> done = job.fDone.get_future();
-  {
-    std::lock_guard<std::mutex> lock(fQueueMutex);
-    fQueue.push_back(&job);
-  }
-  fQueueCv.notify_one();
-  done.get();
-}
-
-void TSqliteStore::WriterLoop() {
-  for (;;) {
-    std::vector<TWriteJob*> batch;
-    {
-      std::unique_lock<std::mutex> lock(fQueueMutex);
-      fQueueCv.wait(lock, [this] { return fStopping || !fQueue.empty(); });
-      if (fQueue.empty()) return;  // stopping with nothing left
-      while (!fQueue.empty() && batch.size() < 1024) {
-        batch.push_back(fQueue.front());
-        fQueue.pop_front();
-      }
-    }
-    std::vector<std::exception_ptr> errors(batch.size());
-    std::exception_ptr commitError;
-    try {
-      Run(fWriterDb, "BEGIN IMMEDIATE");
-      for (size_t i = 0; i < batch.size(); ++i) {
-        Run(fWriterDb, "SAVEPOINT job");
-        try {
-          batch[i]->fWork(fWriterDb);
-          Run(fWriterDb, "RELEASE job");
-        } catch (...) {
-          errors[i] = std::current_exception();
-          Run(fWriterDb, "ROLLBACK TO job");
-          Run(fWriterDb, "RELEASE job");
-        }
-      }
-      Run(fWriterDb, "COMMIT");
-    } catch (...) {
-      commitError = std::current_exception();
-      sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    {
-      std::lock_guard<std::mutex> lock(fQueueMutex);
-      ++fCommits;
-    }
+void TSqliteStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
+  std::vector<std::exception_ptr> errors(batch.size());
+  std::exception_ptr commitError;
+  try {
+    Run(fWriterDb, "BEGIN IMMEDIATE");
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (commitError) {
-        batch[i]->fDone.set_exception(commitError);
-      } else if (errors[i]) {
-        batch[i]->fDone.set_exception(errors[i]);
-      } else {
-        batch[i]->fDone.set_value();
+      Run(fWriterDb, "SAVEPOINT job");
+      try {
+        batch[i]->fWork(fWriterDb);
+        Run(fWriterDb, "RELEASE job");
+      } catch (...) {
+        errors[i] = std::current_exception();
+        Run(fWriterDb, "ROLLBACK TO job");
+        Run(fWriterDb, "RELEASE job");
       }
+    }
+    Run(fWriterDb, "COMMIT");
+  } catch (...) {
+    commitError = std::current_exception();
+    sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  ++fCommits;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    if (commitError) {
+      batch[i]->fDone.set_exception(commitError);
+    } else if (errors[i]) {
+      batch[i]->fDone.set_exception(errors[i]);
+    } else {
+      batch[i]->fDone.set_value();
     }
   }
 }
