@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
   const int rc = RunCommand(up.str(), out);
   if (rc != 0) {
     std::cerr << "deploy-local failed (" << rc << "):\n" << out;
+    std::error_code ec;
+    if (o.fKeep.empty()) std::filesystem::remove_all(dir, ec);
     return rc == 3 ? 3 : 1;
   }
   std::map<std::string, std::string> info;
@@ -169,7 +171,7 @@ int main(int argc, char** argv) {
     }
     c->set_url_encode(false);
     c->set_keep_alive(true);
-    c->set_connection_timeout(2, 0);
+    c->set_connection_timeout(10, 0);  // a burst of TLS handshakes on a busy machine
     c->set_read_timeout(20, 0);
     return c;
   };
@@ -223,7 +225,9 @@ int main(int argc, char** argv) {
   std::mutex latMutex;
   std::vector<double> latencies;
   std::atomic<int64_t> acked{0}, errors{0}, claims{0}, doublePaid{0};
-  std::atomic<int64_t> ackedAfterKill{0};
+  std::atomic<int64_t> ackedAfterKill{0}, claimFailed{0};
+  std::mutex claimMutex;
+  std::map<std::string, int64_t> claimMessages;  // what the unpaid claims were told
   std::atomic<bool> killed{false};
   const auto start = Clock::now();
   std::vector<std::thread> workers;
@@ -246,9 +250,15 @@ int main(int argc, char** argv) {
             auto r = cc->Get(pathOf(BuildGateCrossedRequest(settings, boat.fSession, boat.fName,
                                                             boat.fCoin.fGateID,
                                                             boat.fCoin.fGateToken)));
-            if (!r) return;
-            paid += static_cast<int>(
-                ReadGateCrossedAnswer(settings, boat.fSession.fSrvToken, r->body).fCoins.size());
+            if (!r) {
+              ++claimFailed;
+              return;
+            }
+            const TGateCrossedAnswer a =
+                ReadGateCrossedAnswer(settings, boat.fSession.fSrvToken, r->body);
+            paid += static_cast<int>(a.fCoins.size());
+            std::lock_guard<std::mutex> lock(claimMutex);
+            for (const std::string& m : a.fMessages) ++claimMessages[m];
           };
           std::thread other(claim);
           claim();
@@ -377,6 +387,9 @@ int main(int argc, char** argv) {
               static_cast<long long>(claims.load()), static_cast<long long>(paidBoats),
               static_cast<long long>(doublePaid.load()), static_cast<long long>(unbalanced),
               static_cast<long long>(lostPaid));
+  std::printf("claims unpaid:");
+  for (const auto& [m, n] : claimMessages) std::printf(" %lld \"%s\",", static_cast<long long>(n), m.c_str());
+  std::printf(" %lld without an answer\n", static_cast<long long>(claimFailed.load()));
   const bool ok = missing == 0 && doublePaid == 0 && unbalanced == 0 && lostPaid == 0 &&
                   (!killed || ackedAfterKill > 0);
   std::printf("%s\n", ok ? "PASS" : "FAIL");
