@@ -281,60 +281,71 @@ TPgConnection* TPostgresStore::Connect() const {
   return db.release();
 }
 
-TPostgresStore::TPostgresStore(const std::string& connString, int maxReaders)
-    : fConnString(connString), fMaxReaders(std::max(1, maxReaders)) {
-  fWriterDb = Connect();
-  try {
-    // One instance at a time creates or migrates the schema; the others then find it done.
-    Exec(fWriterDb, "BEGIN");
-    Run(fWriterDb, "SELECT pg_advisory_xact_lock($1)", TParams().Add(kMigrationLock));
-    Exec(fWriterDb, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-    TResult v = Run(fWriterDb, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
-    const int64_t have = v.Int(0, 0);
-    if (have > SchemaVersion()) {
-      throw EPostgresError("the store's schema (version " + std::to_string(have) +
-                           ") is newer than this server's (" +
-                           std::to_string(SchemaVersion()) + ")");
-    }
-    for (int64_t i = have; i < SchemaVersion(); ++i) Exec(fWriterDb, kMigrations[i]);
-    Exec(fWriterDb, "DELETE FROM schema_version");
-    Run(fWriterDb, "INSERT INTO schema_version (version) VALUES ($1)",
-        TParams().Add(SchemaVersion()));
-    Exec(fWriterDb, "COMMIT");
-  } catch (...) {
-    delete fWriterDb;
-    throw;
+void TPostgresStore::Migrate(TPgConnection* db) {
+  // One instance at a time creates or migrates the schema; the others then find it done.
+  Exec(db, "BEGIN");
+  Run(db, "SELECT pg_advisory_xact_lock($1)", TParams().Add(kMigrationLock));
+  Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+  TResult v = Run(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+  const int64_t have = v.Int(0, 0);
+  if (have > SchemaVersion()) {
+    throw EPostgresError("the store's schema (version " + std::to_string(have) +
+                         ") is newer than this server's (" + std::to_string(SchemaVersion()) +
+                         ")");
   }
-  fBatcher = std::make_unique<TBatcher>([this](const auto& batch) { RunBatch(batch); });
+  for (int64_t i = have; i < SchemaVersion(); ++i) Exec(db, kMigrations[i]);
+  Exec(db, "DELETE FROM schema_version");
+  Run(db, "INSERT INTO schema_version (version) VALUES ($1)", TParams().Add(SchemaVersion()));
+  Exec(db, "COMMIT");
+}
+
+TPostgresStore::TPostgresStore(const std::string& connString, int maxReaders, int writers)
+    : fConnString(connString), fMaxReaders(std::max(1, maxReaders)) {
+  {
+    std::unique_ptr<TPgConnection> db(Connect());
+    Migrate(db.get());
+  }
+  for (int i = 0; i < std::max(1, writers); ++i) {
+    auto w = std::make_unique<TWriter>();
+    TWriter* pw = w.get();
+    w->fBatcher = std::make_unique<TBatcher>([this, pw](const auto& b) { RunBatch(*pw, b); });
+    fWriters.push_back(std::move(w));
+  }
 }
 
 TPostgresStore::~TPostgresStore() {
-  fBatcher->Stop();
-  delete fWriterDb;
+  for (auto& w : fWriters) {
+    w->fBatcher->Stop();
+    delete w->fDb;
+  }
   for (TPgConnection* db : fIdle) delete db;
 }
 
 int64_t TPostgresStore::CommitCount() const { return fCommits.load(); }
 
-TPgConnection* TPostgresStore::WriterConnection() {
-  if (fWriterDb && PQstatus(fWriterDb->fConn) == CONNECTION_OK) return fWriterDb;
-  delete fWriterDb;
-  fWriterDb = nullptr;
-  fWriterDb = Connect();
-  return fWriterDb;
+TPgConnection* TPostgresStore::WriterConnection(TWriter& w) {
+  if (w.fDb && PQstatus(w.fDb->fConn) == CONNECTION_OK) return w.fDb;
+  delete w.fDb;
+  w.fDb = nullptr;
+  w.fDb = Connect();
+  return w.fDb;
 }
 
-void TPostgresStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
-  auto rollback = [this] {
-    if (fWriterDb && PQstatus(fWriterDb->fConn) == CONNECTION_OK) {
-      PQclear(PQexec(fWriterDb->fConn, "ROLLBACK"));
+void TPostgresStore::Write(std::function<void(TPgConnection*)> work) {
+  fWriters[fNextWriter++ % fWriters.size()]->fBatcher->Write(std::move(work));
+}
+
+void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& batch) {
+  auto rollback = [&w] {
+    if (w.fDb && PQstatus(w.fDb->fConn) == CONNECTION_OK) {
+      PQclear(PQexec(w.fDb->fConn, "ROLLBACK"));
     }
   };
   auto committed = [this] { ++fCommits; };
   // The whole batch in one transaction; again after a deadlock with another instance.
   for (int attempt = 0; attempt < 3; ++attempt) {
     try {
-      TPgConnection* db = WriterConnection();
+      TPgConnection* db = WriterConnection(w);
       Exec(db, "BEGIN");
       for (TBatcher::TJob* job : batch) job->fWork(db);
       Exec(db, "COMMIT");
@@ -355,7 +366,7 @@ void TPostgresStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       error = nullptr;
       try {
-        TPgConnection* db = WriterConnection();
+        TPgConnection* db = WriterConnection(w);
         Exec(db, "BEGIN");
         job->fWork(db);
         Exec(db, "COMMIT");

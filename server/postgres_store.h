@@ -3,9 +3,9 @@
 // instance shares, so that any instance can answer any request (sessions, races, entries, gates,
 // crossings and coins all live there).
 //
-// Writes take the same path as the embedded store (write_batcher.h): one writer connection takes
-// every queued write, runs them in one transaction and commits before it wakes the requests that
-// queued them,
+// Writes take the same path as the embedded store (write_batcher.h): a writer connection takes
+// every write queued on it, runs them in one transaction and commits before it wakes the requests
+// that queued them (a few writers side by side, each request on the next),
 // so a request is answered after its row is durable and many writers share one commit. A batch
 // that fails (a deadlock with another instance's batch, a broken connection) is tried again; if it
 // fails again each write runs on its own, so one bad write does not undo the others. Reads use a
@@ -47,7 +47,9 @@ class TPostgresStore final : public IRegattaStore {
  public:
   // Connects, creates or migrates the schema (one instance at a time) and starts the writer.
   // maxReaders bounds the read connections this instance opens. EPostgresError on failure.
-  explicit TPostgresStore(const std::string& connString, int maxReaders = 32);
+  // writers: connections that commit batches side by side (the database's group commit
+  // covers them).
+  explicit TPostgresStore(const std::string& connString, int maxReaders = 32, int writers = 4);
   ~TPostgresStore() override;
   TPostgresStore(const TPostgresStore&) = delete;
   TPostgresStore& operator=(const TPostgresStore&) = delete;
@@ -84,8 +86,13 @@ class TPostgresStore final : public IRegattaStore {
 
  private:
   using TBatcher = TWriteBatcher<TPgConnection>;
-  void Write(std::function<void(TPgConnection*)> work) { fBatcher->Write(std::move(work)); }
-  void RunBatch(const std::vector<TBatcher::TJob*>& batch);
+  struct TWriter {
+    TPgConnection* fDb = nullptr;
+    std::unique_ptr<TBatcher> fBatcher;
+  };
+  // Queues the write on the next writer and waits for its commit.
+  void Write(std::function<void(TPgConnection*)> work);
+  void RunBatch(TWriter& writer, const std::vector<TBatcher::TJob*>& batch);
 
   class TReader {
    public:
@@ -98,14 +105,15 @@ class TPostgresStore final : public IRegattaStore {
     TPgConnection* fDb;
   };
   TPgConnection* Connect() const;
-  // A usable writer connection (reconnects after a broken one).
-  TPgConnection* WriterConnection();
+  // A usable connection of the writer (reconnects after a broken one).
+  TPgConnection* WriterConnection(TWriter& writer);
+  void Migrate(TPgConnection* db);
 
   std::string fConnString;
   int fMaxReaders;
-  TPgConnection* fWriterDb = nullptr;
+  std::vector<std::unique_ptr<TWriter>> fWriters;
+  std::atomic<unsigned> fNextWriter{0};
   std::atomic<int64_t> fCommits{0};
-  std::unique_ptr<TBatcher> fBatcher;
 
   std::mutex fPoolMutex;
   std::condition_variable fPoolCv;
