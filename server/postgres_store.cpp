@@ -335,6 +335,25 @@ void TPostgresStore::Write(std::function<void(TPgConnection*)> work) {
   fWriters[fNextWriter++ % fWriters.size()]->fBatcher->Write(std::move(work));
 }
 
+void TPostgresStore::WriteAlone(const std::function<void(TPgConnection*)>& work) {
+  for (int attempt = 0;; ++attempt) {
+    TReader r(*this);
+    try {
+      Exec(r.db(), "BEGIN");
+      work(r.db());
+      Exec(r.db(), "COMMIT");
+      ++fCommits;
+      return;
+    } catch (const EPostgresError& e) {
+      if (PQstatus(r.db()->fConn) == CONNECTION_OK) PQclear(PQexec(r.db()->fConn, "ROLLBACK"));
+      if (!Retryable(e) || attempt >= 2) throw;
+    } catch (...) {
+      if (PQstatus(r.db()->fConn) == CONNECTION_OK) PQclear(PQexec(r.db()->fConn, "ROLLBACK"));
+      throw;
+    }
+  }
+}
+
 void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& batch) {
   auto rollback = [&w] {
     if (w.fDb && PQstatus(w.fDb->fConn) == CONNECTION_OK) {
@@ -562,7 +581,7 @@ std::optional<TRaceRecord> TPostgresStore::OpenRaceAt(const std::string& venue, 
 
 bool TPostgresStore::AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) {
   bool added = false;
-  Write([&](TPgConnection* db) {
+  WriteAlone([&](TPgConnection* db) {
     TResult r = Run(db,
                     "INSERT INTO races (name, venue, tstart, tclose) VALUES ($1,$2,$3,$4) "
                     "ON CONFLICT (name) DO NOTHING RETURNING id",
@@ -670,7 +689,7 @@ std::vector<TGateRecord> TPostgresStore::CoinGatesNear(double lat, double lon, d
 }
 
 void TPostgresStore::AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) {
-  Write([&](TPgConnection* db) {
+  WriteAlone([&](TPgConnection* db) {
     // Instances hand out coin gate ids one at a time, so no two live gates share one.
     Run(db, "SELECT pg_advisory_xact_lock($1)", TParams().Add(kCoinGateIdLock));
     // Expired coin gates give their ids back; their crossings go with them.
@@ -708,7 +727,7 @@ std::optional<TGateRecord> TPostgresStore::FindGate(int32_t gateId, const std::s
 bool TPostgresStore::CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate,
                                TDateTime now, int64_t& coins) {
   bool paid = false;
-  Write([&](TPgConnection* db) {
+  WriteAlone([&](TPgConnection* db) {
     // The crossings' primary key pays a gate once per boat, whichever instance asks first.
     TResult c = Run(db,
                     "INSERT INTO crossings (boat_id, gkey, t, coins) VALUES ($1,$2,$3,$4) "

@@ -5,11 +5,11 @@
 //
 // Writes take the same path as the embedded store (write_batcher.h): a writer connection takes
 // every write queued on it, runs them in one transaction and commits before it wakes the requests
-// that queued them (a few writers side by side, each request on the next),
-// so a request is answered after its row is durable and many writers share one commit. A batch
-// that fails (a deadlock with another instance's batch, a broken connection) is tried again; if it
-// fails again each write runs on its own, so one bad write does not undo the others. Reads use a
-// small pool of connections of their own.
+// that queued them (a few writers side by side, each request on the next), so a request is
+// answered after its row is durable and many writers share one commit. A batch that meets a
+// deadlock with another instance's batch is tried again; a batch that fails otherwise is run
+// again one write at a time (on a fresh connection when the old one broke), so one bad write
+// does not undo the others. Reads use a bounded pool of connections of their own.
 //
 // What must hold across instances is held by the database: a boat name once (unique index on the
 // lower-case name), one race per venue and start (unique race name), a gate paid once per boat
@@ -92,6 +92,10 @@ class TPostgresStore final : public IRegattaStore {
   };
   // Queues the write on the next writer and waits for its commit.
   void Write(std::function<void(TPgConnection*)> work);
+  // Runs the write in a transaction of its own on a pooled connection: for the writes that lock
+  // rows another instance's write may want too (gate crossings, coin gate ids, races), so that
+  // no lock is held for a whole batch and no two batches wait on each other.
+  void WriteAlone(const std::function<void(TPgConnection*)>& work);
   void RunBatch(TWriter& writer, const std::vector<TBatcher::TJob*>& batch);
 
   class TReader {

@@ -26,16 +26,31 @@
 
 namespace {
 
-int FreePort() {
+// A loopback port free now (0: let the kernel pick one), or -1.
+int FreePort(int port = 0) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  int got = -1;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+    socklen_t len = sizeof(a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    got = ntohs(a.sin_port);
+  }
   close(s);
-  return ntohs(a.sin_port);
+  return got;
+}
+
+// The first of `count` consecutive free ports (the instances listen on them).
+int FreePorts(int count) {
+  for (;;) {
+    const int base = FreePort();
+    bool all = base > 0 && base + count < 65536;
+    for (int i = 1; all && i < count; ++i) all = FreePort(base + i) == base + i;
+    if (all) return base;
+  }
 }
 
 // Runs a command through the shell; its exit code and what it printed.
@@ -54,7 +69,7 @@ class DeploymentTest : public ::testing::Test {
     fScript = std::string(SAIL_SOURCE_DIR) + "/scripts/deploy-local";
     std::ostringstream env;
     env << "TARV_DEPLOY_HTTP_PORT=" << FreePort() << " TARV_DEPLOY_HTTPS_PORT=" << FreePort()
-        << " TARV_DEPLOY_BASE_PORT=" << FreePort() << " TARV_PBKDF2_ITERATIONS=1000"
+        << " TARV_DEPLOY_BASE_PORT=" << FreePorts(3) << " TARV_PBKDF2_ITERATIONS=1000"
         // Fast boats, so that a coin gate a few miles off is reached in a moment.
         << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000'";
     std::string out;
