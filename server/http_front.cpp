@@ -5,11 +5,14 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
+#include "server/connection_guard.h"
 #include "server/control_chars.h"
 #include "server/regatta_service.h"
+#include "server/tls_policy.h"
 #include "server/venue_catalog.h"
 #include "util/clock.h"
 #include "util/markup_escape.h"
@@ -34,9 +37,25 @@ const char kPrivacy[] =
 }  // namespace
 
 THttpFront::THttpFront(TRegattaService& service, const TFrontConfig& config)
-    : fService(service), fConfig(config) {}
+    : fService(service), fConfig(config) {
+  TConnectionGuardConfig guard;
+  guard.fHeadTimeoutSeconds = config.fHeadTimeoutSeconds;
+  guard.fMaxPerAddress = config.fMaxConnectionsPerAddress;
+  guard.fExempt = config.fTrustedProxies;
+  fGuard = std::make_unique<TConnectionGuard>(guard);
+}
 
 THttpFront::~THttpFront() { Stop(); }
+
+std::string THttpFront::ClientAddress(const httplib::Request& req) const {
+  // Behind a proxy of our own every request comes from the proxy: its X-Real-IP names the client.
+  const auto& trusted = fConfig.fTrustedProxies;
+  if (std::find(trusted.begin(), trusted.end(), req.remote_addr) != trusted.end()) {
+    const std::string real = req.get_header_value("X-Real-IP");
+    if (!real.empty() && real.size() <= 64) return real;
+  }
+  return req.remote_addr;
+}
 
 void THttpFront::Route(httplib::Server& server) {
   auto regatta = [this](const httplib::Request& req, httplib::Response& res) {
@@ -46,8 +65,9 @@ void THttpFront::Route(httplib::Server& server) {
     // The raw query as sent: the request digest covers its exact text.
     const size_t q = req.target.find('?');
     const std::string raw = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-    THttpAnswer a = fService.Handle(path, raw);
+    THttpAnswer a = fService.Handle(path, raw, ClientAddress(req));
     res.status = a.fStatus;
+    if (a.fRetryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(a.fRetryAfterSeconds));
     res.set_content(a.fBody, a.fContentType.c_str());
     if (fConfig.fLog) {
       const double ms =
@@ -98,6 +118,14 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   server->set_keep_alive_max_count(1000);
   server->set_read_timeout(10, 0);
   server->set_payload_max_length(64 * 1024);
+  // The guard's view of each connection: busy from a complete head to its answer.
+  server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    fGuard->HeadReceived(req.remote_addr, req.remote_port);
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    fGuard->Answered(req.remote_addr, req.remote_port);
+  });
   // The library listens with a backlog of 5; the socket is captured here and listened on again
   // with a real backlog once bound.
   auto fd = std::make_shared<int>(-1);
@@ -111,9 +139,14 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
       port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
   if (bound < 0) return -1;
   if (*fd >= 0) ::listen(*fd, fConfig.fBacklog);
+  if (fConfig.fHeadTimeoutSeconds > 0 || fConfig.fMaxConnectionsPerAddress > 0) fGuard->Watch(bound);
   httplib::Server* raw = server.get();
   fServers.push_back(std::move(server));
   fThreads.emplace_back([raw] { raw->listen_after_bind(); });
+  // A stop before the listener runs would be lost (and Stop would wait for ever).
+  for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return bound;
 }
 
@@ -123,10 +156,13 @@ int THttpFront::StartHttp(const std::string& host, int port) {
 
 int THttpFront::StartHttps(const std::string& host, int port, const std::string& certFile,
                            const std::string& keyFile) {
-  return Start(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str()), host, port);
+  auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+  if (!server->is_valid() || !ApplyTlsPolicy(server->ssl_context())) return -1;
+  return Start(std::move(server), host, port);
 }
 
 void THttpFront::Stop() {
+  fGuard->Stop();
   for (auto& s : fServers) s->stop();
   for (auto& t : fThreads) {
     if (t.joinable()) t.join();

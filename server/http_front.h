@@ -14,14 +14,23 @@
 #include <thread>
 #include <vector>
 
+class TConnectionGuard;
 class TRegattaService;
 namespace httplib {
 class Server;
+struct Request;
 }
 
 struct TFrontConfig {
   int fThreads = 256;  // worker threads per listener (each keep-alive connection holds one)
   int fBacklog = 1024;
+  // Slow clients cannot hold the workers: a request head must be complete this long after the
+  // connection opened or its last answer went out, and one address holds at most this many
+  // connections (trusted proxies are not capped). 0 turns either off.
+  double fHeadTimeoutSeconds = 10;
+  int fMaxConnectionsPerAddress = 16;
+  // Proxies (nginx in front) whose X-Real-IP header is taken as the client's address.
+  std::vector<std::string> fTrustedProxies;
   // Receives one line per request: time, peer, method, path (never the query), status, outcome.
   std::function<void(const std::string&)> fLog;
 };
@@ -44,11 +53,13 @@ class THttpFront {
  private:
   int Start(std::unique_ptr<httplib::Server> server, const std::string& host, int port);
   void Route(httplib::Server& server);
+  std::string ClientAddress(const httplib::Request& req) const;
 
   TRegattaService& fService;
   TFrontConfig fConfig;
   std::vector<std::unique_ptr<httplib::Server>> fServers;
   std::vector<std::thread> fThreads;
+  std::unique_ptr<TConnectionGuard> fGuard;
 };
 
 // The https prefix of every request.

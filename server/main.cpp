@@ -4,8 +4,10 @@
 //               --cert FILE --key FILE] [--public-host localhost] [--client-settings FILE]...
 //               [--coast-dir DIR] [--grib-dir DIR] [--ports FILE] [--threads N]
 //               [--pbkdf2-iterations N]
-//               [--session-hours H] [--race-minutes M] [--max-speed-kn K] [--http-scheme]
-//               [--store FILE|CONNINFO] [--public-http-port N] [--public-https-port N]
+//               [--session-hours H] [--race-minutes M] [--max-speed-kn K]
+//               [--auth-per-minute N] [--wind-grids-per-minute N] [--trusted-proxy ADDR]...
+//               [--max-connections-per-address N] [--head-timeout S] [--http-scheme]
+//               [--store FILE|CONNINFO] [--public-http-port N]
 //
 // --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
 // ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
@@ -17,6 +19,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,18 +44,21 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: tarv-server --data-dir DIR [--listen ADDR] [--http-port N] "
-               "[--https-port N --cert FILE --key FILE] [--public-host NAME] "
+               "[--https-port N --cert FILE --key FILE] [--public-https-port N] [--public-host NAME] "
                "[--client-settings FILE] [--ca-cert FILE] [--coast-dir DIR] [--grib-dir DIR] "
                "[--ports FILE] "
                "[--threads N] [--pbkdf2-iterations N] [--session-hours H] [--race-minutes M] "
-               "[--max-speed-kn K] [--http-scheme] [--store FILE|CONNINFO] "
-               "[--public-http-port N] [--public-https-port N]\n";
+               "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
+               "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
+               "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N]\n";
 }
 
 std::mutex gLogMutex;
 void Log(const std::string& line) {
+  // One write per line: standard error is unbuffered, and every request logs.
+  const std::string text = FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) + "Z " + line + "\n";
   std::lock_guard<std::mutex> lock(gLogMutex);
-  std::cerr << FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) << "Z " << line << "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace
@@ -62,7 +68,7 @@ int main(int argc, char** argv) {
   TServiceConfig config;
   TFrontConfig front;
   std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir, storeSetting;
-  int httpsPort = 0;
+  int httpsPort = 0, publicHttpsPort = 0;
   bool httpScheme = false;
   // Options taking a value, and what each sets.
   using TSetter = std::function<void(const std::string&)>;
@@ -71,6 +77,8 @@ int main(int argc, char** argv) {
       {"--listen", [&](const std::string& v) { listen = v; }},
       {"--http-port", [&](const std::string& v) { setup.fHttpPort = std::stoi(v); }},
       {"--https-port", [&](const std::string& v) { httpsPort = std::stoi(v); }},
+      // The https port clients are told when a proxy (nginx) terminates TLS for this server.
+      {"--public-https-port", [&](const std::string& v) { publicHttpsPort = std::stoi(v); }},
       {"--cert", [&](const std::string& v) { cert = v; }},
       {"--key", [&](const std::string& v) { key = v; }},
       {"--public-host", [&](const std::string& v) { setup.fPublicHost = v; }},
@@ -88,11 +96,27 @@ int main(int argc, char** argv) {
       {"--max-speed-kn", [&](const std::string& v) { config.fMaxSpeedKn = std::stod(v); }},
       {"--store", [&](const std::string& v) { storeSetting = v; }},
       {"--public-http-port", [&](const std::string& v) { setup.fPublicHttpPort = std::stoi(v); }},
-      {"--public-https-port",
-       [&](const std::string& v) { setup.fPublicHttpsPort = std::stoi(v); }},
+      {"--auth-per-minute",
+       [&](const std::string& v) {
+         const double n = std::stod(v);
+         config.fAuthPerAddress = {std::max(1.0, n), n};
+       }},
+      {"--wind-grids-per-minute",
+       [&](const std::string& v) {
+         const double n = std::stod(v);
+         config.fWindGridsPerAddress = {std::max(1.0, n / 2), n};
+       }},
+      {"--trusted-proxy", [&](const std::string& v) { front.fTrustedProxies.push_back(v); }},
+      {"--max-connections-per-address",
+       [&](const std::string& v) { front.fMaxConnectionsPerAddress = std::stoi(v); }},
+      {"--head-timeout", [&](const std::string& v) { front.fHeadTimeoutSeconds = std::stod(v); }},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    }
     if (a == "--http-scheme") {
       httpScheme = true;
       continue;
@@ -125,7 +149,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // every thread started below inherits it
 
   try {
-    setup.fHttpsPort = httpsPort;
+    setup.fHttpsPort = publicHttpsPort > 0 ? publicHttpsPort : httpsPort;
     setup.fClientUsesHttps = !httpScheme;
     TSyntheticWindModel synthetic;
     std::unique_ptr<TGribWindSource> grib;

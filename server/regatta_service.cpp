@@ -50,6 +50,15 @@ THttpAnswer BadRequest(const std::string& what) {
 
 THttpAnswer InvalidKey(const std::string& what) { return Error(eiInvalidKey, "invalid key", what); }
 
+// The answer of a throttled request: it says so, and when to try again.
+THttpAnswer Throttled(const std::string& what, int retrySeconds) {
+  THttpAnswer a = Error(eiThrottled,
+                        "too many attempts, try again in " + std::to_string(retrySeconds) + " s",
+                        what + " throttled");
+  a.fRetryAfterSeconds = std::max(1, retrySeconds);
+  return a;
+}
+
 std::string F(double v, int decimals) { return FormatFloat(v, decimals); }
 
 bool ReadFloat(const std::string& s, double& out, double lo, double hi) {
@@ -187,7 +196,10 @@ TRegattaService::TRegattaService(const TRegattaSettings& settings, const TTARVKe
       fConfig(config),
       fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)),
       fInstance(++gServiceInstances),
-      fSpeedBudgets(config.fMaxSpeedKn, config.fJumpSlackNm) {}
+      fSpeedBudgets(config.fMaxSpeedKn, config.fJumpSlackNm),
+      fLoginFailures(config.fLoginFailuresPerBoat),
+      fAuthAttempts(config.fAuthPerAddress),
+      fWindGrids(config.fWindGridsPerAddress) {}
 
 void TRegattaService::SetPorts(
     const std::vector<std::pair<std::string, std::pair<double, double>>>& ports) {
@@ -233,11 +245,12 @@ std::string TRegattaService::LineSignature(const TTARVSession& session) {
   return fSignatures.Sign(Agent(), SignedLineText(fSettings, session.fSrvToken));
 }
 
-THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery) {
+THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery,
+                                    const std::string& clientAddress) {
   if (rawQuery.size() > fConfig.fMaxQueryLength) return BadRequest(path + " overlong query");
   try {
-    if (path == "/tarv/regboat.txt") return RegBoat(rawQuery);
-    if (path == "/tarv/login.txt") return Login(rawQuery);
+    if (path == "/tarv/regboat.txt") return RegBoat(rawQuery, clientAddress);
+    if (path == "/tarv/login.txt") return Login(rawQuery, clientAddress);
     if (path == "/tarv/getraces.cgi") return GetRaces(rawQuery);
     if (path == "/tarv/enroll.txt") return Enroll(rawQuery);
     if (path == "/tarv/getranking.txt") return GetRanking(rawQuery);
@@ -245,7 +258,7 @@ THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& 
     if (path == "/tarv/getgates.cgi") return GetGates(rawQuery);
     if (path == "/tarv/gx.cgi") return GateCrossed(rawQuery);
     if (path == "/tarv/getwinds.cgi") return GetWinds(rawQuery);
-    if (path == "/getwindgrid.cgi" || path == "/tarv/getwindgrid.cgi") return WindGrid(rawQuery);
+    if (path == "/getwindgrid.cgi" || path == "/tarv/getwindgrid.cgi") return WindGrid(rawQuery, clientAddress);
   } catch (const std::exception& e) {
     // A store or key failure: the request did not complete; the client may retry.
     THttpAnswer a = Error(eiServer, "server error, try again later", path);
@@ -291,7 +304,7 @@ bool TRegattaService::DecodePlay(const std::string& q, QueryForm form,
 
 // ---- registration ----
 
-THttpAnswer TRegattaService::RegBoat(const std::string& q) {
+THttpAnswer TRegattaService::RegBoat(const std::string& q, const std::string& address) {
   TDecodedQuery d;
   if (!DecodeQuery(q, QueryForm::Encoded, kRegBoatMarkers, 3, d)) {
     return BadRequest("regboat malformed");
@@ -308,6 +321,11 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q) {
       h.size() > 1024) {
     return refuse("value too long");
   }
+  int retry = 0;
+  // Before any of the costly work (unsealing, password hashing).
+  if (!fAuthAttempts.Take(address, retry)) return Throttled("regboat", retry);
+  // Names already taken count as failures of that name, as wrong passwords do.
+  if (!fLoginFailures.HasAttempt(LowerCase(boatName), retry)) return Throttled("regboat", retry);
   if (port.empty() || port.find("..") != std::string::npos) return refuse("choose port");
   if (first.empty()) return refuse("first name empty");
   if (last.empty()) return refuse("last name empty");
@@ -351,6 +369,7 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q) {
   boat.fCreated = now;
   boat.fPosTime = now;  // the boat is at its port now: later reports are measured from there
   if (!fStore.AddBoat(boat)) {
+    fLoginFailures.Take(LowerCase(boatName), retry);
     return Error(eiAlreadyExists, "boat " + boatName + " already exists", "regboat duplicate");
   }
   // The registration opens a session without a client token (the client logs in next).
@@ -376,7 +395,7 @@ bool TRegattaService::CurrentRace(const TBoatRecord& boat, TDateTime now, TRaceR
   return true;
 }
 
-THttpAnswer TRegattaService::Login(const std::string& q) {
+THttpAnswer TRegattaService::Login(const std::string& q, const std::string& address) {
   TDecodedQuery d;
   if (!DecodeQuery(q, QueryForm::Encoded, kLoginMarkers, 1, d))
     return BadRequest("login malformed");
@@ -387,17 +406,26 @@ THttpAnswer TRegattaService::Login(const std::string& q) {
   if (boatName.size() > kMaxName || password.size() > kMaxPassword || ct.size() > 1024) {
     return Error(eiLogin, "value too long", "login refused");
   }
+  // Every attempt counts against the address, failures against the boat name; a name with no
+  // attempt left is not even checked, so guessing on gains nothing. Unknown names count the same.
+  int retry = 0;
+  const std::string nameKey = LowerCase(boatName);
+  if (!fAuthAttempts.Take(address, retry)) return Throttled("login", retry);
+  if (!fLoginFailures.HasAttempt(nameKey, retry)) return Throttled("login", retry);
   // One answer for an unknown boat and a wrong password: names cannot be probed.
   const std::string wrong = "wrong boat name or password";
   auto boat = BoatNameChars(boatName) ? fStore.FindBoat(boatName) : std::nullopt;
   if (!boat) {
     // Spend the same time as a real check.
     VerifyPassword(password, fDummyHash);
+    fLoginFailures.Take(nameKey, retry);
     return Error(eiLogin, wrong, "login failed");
   }
   TPasswordHash stored{boat->fPasswordSalt, boat->fPasswordHash, boat->fPasswordIterations};
-  if (!VerifyPassword(password, stored))
+  if (!VerifyPassword(password, stored)) {
+    fLoginFailures.Take(nameKey, retry);
     return Error(eiLogin, wrong, "login failed " + boat->fName);
+  }
   const TTARVSecretAgent& agent = Agent();
   std::string clientToken;
   try {
@@ -936,7 +964,16 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
   return Answer(lines, "winds for " + boat.fName);
 }
 
-THttpAnswer TRegattaService::WindGrid(const std::string& q) {
+THttpAnswer TRegattaService::WindGrid(const std::string& q, const std::string& address) {
+  int retry = 0;
+  if (!fWindGrids.Take(address, retry)) {
+    THttpAnswer a;
+    a.fStatus = 429;
+    a.fRetryAfterSeconds = std::max(1, retry);
+    a.fBody = "too many wind grids, try again in " + std::to_string(retry) + " s\r\n";
+    a.fLog = "wind grid throttled";
+    return a;
+  }
   TDecodedQuery d;
   double lat, lonEast;
   if (!DecodeQuery(q, QueryForm::Plain, {"lat=", "&lon="}, -1, d) ||

@@ -19,6 +19,7 @@
 #include "regatta/tarv_secret_agent.h"
 #include "regatta/url_encoding.h"
 #include "server/password_hash.h"
+#include "server/rate_limiter.h"
 #include "server/regatta_store.h"
 #include "server/signature_cache.h"
 #include "server/speed_budget.h"
@@ -38,10 +39,17 @@ struct TServiceConfig {
   int fCoinGatesNear = 3;            // coin gates kept around a boat that asks for gates
   double fCoinGateHours = 2.0;       // life of a coin gate
   size_t fMaxQueryLength = 2048;     // longer queries are refused unread
+  // Password guessing and the costly requests (a registration or login spends 40-80 ms of
+  // password hashing, a wind grid as much in interpolation): failed logins per boat name, every
+  // registration and login per client address, wind grids per address.
+  TRateLimit fLoginFailuresPerBoat{5, 6};
+  TRateLimit fAuthPerAddress{20, 30};
+  TRateLimit fWindGridsPerAddress{10, 20};
 };
 
 struct THttpAnswer {
   int fStatus = 200;
+  int fRetryAfterSeconds = 0;  // > 0: throttled, sent as the Retry-After header
   std::string fContentType = "text/plain; charset=utf-8";
   std::string fBody;
   // One line for the server log: what happened (never a password, key or query).
@@ -59,6 +67,7 @@ enum TErrorId : int {
   eiNotLoggedIn = 7,
   eiPosition = 8,
   eiServer = 9,
+  eiThrottled = 10,
 };
 
 class TRegattaService {
@@ -68,8 +77,10 @@ class TRegattaService {
                   const IWindSource& wind, TLandChecker* land, const TServiceConfig& config = {});
 
   // path: "/tarv/login.txt", "/tarv/getgates.cgi", "/getwindgrid.cgi" ... (without the https
-  // prefix "/scripts/TarvGate.dll/1"); rawQuery: the text after "?", as received.
-  THttpAnswer Handle(const std::string& path, const std::string& rawQuery);
+  // prefix "/scripts/TarvGate.dll/1"); rawQuery: the text after "?", as received;
+  // clientAddress: whom the throttles count the request against.
+  THttpAnswer Handle(const std::string& path, const std::string& rawQuery,
+                     const std::string& clientAddress = "");
 
   // The known ports ("Name; lat; lon" lines of ports.txt). Registration needs them.
   void SetPorts(const std::vector<std::pair<std::string, std::pair<double, double>>>& ports);
@@ -85,8 +96,8 @@ class TRegattaService {
   static bool EmailChars(const std::string& s);
 
  private:
-  THttpAnswer RegBoat(const std::string& q);
-  THttpAnswer Login(const std::string& q);
+  THttpAnswer RegBoat(const std::string& q, const std::string& address);
+  THttpAnswer Login(const std::string& q, const std::string& address);
   THttpAnswer GetRaces(const std::string& q);
   THttpAnswer Enroll(const std::string& q);
   THttpAnswer GetRanking(const std::string& q);
@@ -94,7 +105,7 @@ class TRegattaService {
   THttpAnswer GetGates(const std::string& q);
   THttpAnswer GateCrossed(const std::string& q);
   THttpAnswer GetWinds(const std::string& q);
-  THttpAnswer WindGrid(const std::string& q);
+  THttpAnswer WindGrid(const std::string& q, const std::string& address);
 
   // The boat and its live session when the digest of the request matches; false otherwise.
   bool CheckPlay(const std::string& boatName, const std::string& tag,
@@ -135,6 +146,9 @@ class TRegattaService {
   uint64_t fInstance;        // this service among all made in the process
   TSignatureCache fSignatures;
   TSpeedBudgets fSpeedBudgets;
+  TRateLimiter fLoginFailures;  // by boat name, lower case
+  TRateLimiter fAuthAttempts;   // by client address
+  TRateLimiter fWindGrids;      // by client address
   std::mutex fRaceMutex;     // one race is scheduled per venue and boundary
   std::mutex fCoinMutex;     // coin gates near a position are made once
   struct TCachedRanking {

@@ -37,9 +37,8 @@ TSetupResult PrepareServer(const TSetupOptions& o) {
   }
   r.fSettings.fHost = o.fPublicHost;
   r.fSettings.fHttpPort = o.fPublicHttpPort > 0 ? o.fPublicHttpPort : o.fHttpPort;
-  const int httpsPort = o.fPublicHttpsPort > 0 ? o.fPublicHttpsPort : o.fHttpsPort;
-  if (httpsPort > 0) r.fSettings.fHttpsPort = httpsPort;
-  r.fSettings.fUseHttps = o.fClientUsesHttps && httpsPort > 0;
+  if (o.fHttpsPort > 0) r.fSettings.fHttpsPort = o.fHttpsPort;
+  r.fSettings.fUseHttps = o.fClientUsesHttps && o.fHttpsPort > 0;
   r.fSettings.fCACertFile = o.fCACertFile;
   if (!o.fWebHost.empty()) {
     r.fSettings.fWebHost = o.fWebHost;

@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
   up << "TARV_DEPLOY_INSTANCES=" << o.fInstances << " TARV_PBKDF2_ITERATIONS=" << o.fIterations
      << " TARV_DEPLOY_CONN_PER_ADDR=" << 2 * o.fBoats + 64
      << " TARV_DEPLOY_AUTH_RATE=" << 10 * o.fBoats
-     << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000 --threads " << 2 * o.fBoats + 64 << "'"
+     << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000 --threads " << 2 * o.fBoats + 64
+     << " --auth-per-minute " << 10 * o.fBoats << "'"
      << " '" << script << "' up '" << TARV_BUILD_DIR << "' '" << dir << "' 2>&1";
   std::string out;
   const int rc = RunCommand(up.str(), out);

@@ -40,10 +40,12 @@ const char kUsage[] =
     "usage: bench_server_load [--server EXE] [--ceiling-server EXE|none] [--boats 300]\n"
     "         [--seconds 20] [--kill-after 8] [--pbkdf2-iterations 10000] [--enrol VENUE]\n"
     "         [--https 0|1] [--coast-dir DIR] [--server-cpus 0,1] [--limit-args 1|0]\n"
+    "         [--interval-ms 0]\n"
     "Starts the regatta server on loopback, registers and logs in the boats, lets every boat\n"
     "report positions on its own keep-alive connection for --seconds, kills the server with\n"
     "SIGKILL after --kill-after seconds (0: never) and restarts it, then checks that every\n"
-    "acknowledged report is in the store. Then runs the same boats for the same time against\n"
+    "acknowledged report is in the store (--interval-ms > 0: each boat reports once per interval\n"
+    "instead of as fast as answers come, for latencies at a given load). Then runs the same boats for the same time against\n"
     "the ceiling server (cpp-httplib + SQLite, batched durable inserts and nothing else) and\n"
     "prints both rates and their ratio. --server-cpus pins both servers to these CPUs;\n"
     "--limit-args 0 leaves out the throttle options (for a server built before them).\n";
@@ -60,6 +62,7 @@ struct TOptions {
   bool fHttps = false;  // the boats speak HTTPS (the client's default), with the test certificate
   std::string fServerCpus;  // "0,1": both servers run on these CPUs only
   bool fLimitArgs = true;   // false for a server older than its throttles and connection cap
+  double fIntervalMs = 0;   // > 0: each boat reports at most once per interval (paced load)
   int fHttpsPort = 0;
   std::string fCert, fKey;
 };
@@ -185,8 +188,9 @@ struct TRunResult {
 // request(boat, t) gives the path of the report at t seconds into the run; answered(boat, body)
 // says whether the answer acknowledges it (and records it). during() runs beside the boats.
 template <class TMakeClient, class TRequest, class TAnswered>
-TRunResult RunReports(std::vector<TBoat>& boats, double seconds, TMakeClient makeClient,
-                      TRequest request, TAnswered answered, std::function<void()> during) {
+TRunResult RunReports(std::vector<TBoat>& boats, double seconds, double intervalMs,
+                      TMakeClient makeClient, TRequest request, TAnswered answered,
+                      std::function<void()> during) {
   std::atomic<bool> stop{false};
   std::mutex latMutex;
   TRunResult r;
@@ -221,6 +225,9 @@ TRunResult RunReports(std::vector<TBoat>& boats, double seconds, TMakeClient mak
           mine.push_back(ms);
         } else {
           ++errors;
+        }
+        if (intervalMs > 0) {
+          std::this_thread::sleep_until(t0 + std::chrono::duration<double, std::milli>(intervalMs));
         }
       }
       std::lock_guard<std::mutex> lock(latMutex);
@@ -286,6 +293,8 @@ int main(int argc, char** argv) {
         o.fHttps = v == "1" || v == "yes";
       else if (a == "--server-cpus")
         o.fServerCpus = v;
+      else if (a == "--interval-ms")
+        o.fIntervalMs = std::stod(v);
       else if (a == "--limit-args")
         o.fLimitArgs = v == "1" || v == "yes";
       else {
@@ -404,7 +413,7 @@ int main(int argc, char** argv) {
     return pending[&b];
   };
   const TRunResult run = RunReports(
-      boats, o.fSeconds, makeClient,
+      boats, o.fSeconds, o.fIntervalMs, makeClient,
       [&](TBoat& b, double t) {
         TBoatReport& r = lastSent(b);
         r = positionAt(b, t);
@@ -460,8 +469,13 @@ int main(int argc, char** argv) {
     }
   }
   const char* scheme = o.fHttps ? "https" : "http";
-  std::printf("%s, %d boats, %.1f s per server%s\n", scheme, o.fBoats, o.fSeconds,
-              o.fServerCpus.empty() ? "" : (", servers on CPUs " + o.fServerCpus).c_str());
+  std::printf("%s, %d boats, %.1f s per server%s%s\n", scheme, o.fBoats, o.fSeconds,
+              o.fServerCpus.empty() ? "" : (", servers on CPUs " + o.fServerCpus).c_str(),
+              o.fIntervalMs > 0
+                  ? (", a report per boat every " + std::to_string(static_cast<int>(o.fIntervalMs)) +
+                     " ms")
+                        .c_str()
+                  : ", reports as fast as answers come");
   PrintLatency("regatta server", run);
   std::printf("  %.1f s of it down after SIGKILL, %lld answers refused the position\n", downtime,
               static_cast<long long>(refused.load()));
@@ -479,7 +493,7 @@ int main(int argc, char** argv) {
     }
     pid_t ceiling = Spawn(o, args, dir + "/ceiling.log", cport);
     const TRunResult top = RunReports(
-        boats, o.fSeconds, clientFor(cport, cport),
+        boats, o.fSeconds, o.fIntervalMs, clientFor(cport, cport),
         [&](TBoat& b, double t) {
           const TBoatReport r = positionAt(b, t);
           return "/report?b=" + b.fName + "&lat=" + std::to_string(r.fLat) +

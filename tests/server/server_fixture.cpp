@@ -16,6 +16,30 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(fPath, ec);
 }
 
+TServiceConfig ServerTest::TestConfig() {
+  TServiceConfig config;
+  config.fPasswordIterations = 1000;  // fast tests; the server's default is 100000
+  config.fRaceMinutes = 600;
+  // Every test client is one address sending far faster than a player: the throttles are
+  // tested on their own, with the server's defaults.
+  const TRateLimit unlimited{1e6, 1e6};
+  config.fLoginFailuresPerBoat = unlimited;
+  config.fAuthPerAddress = unlimited;
+  config.fWindGridsPerAddress = unlimited;
+  return config;
+}
+
+std::pair<std::string, std::string> ServerTest::MakeCertificate() {
+  const std::string cert = (fDir.fPath / "cert.pem").string();
+  const std::string key = (fDir.fPath / "key.pem").string();
+  const std::string cmd =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+      "-addext subjectAltName=DNS:localhost -keyout '" +
+      key + "' -out '" + cert + "' 2>/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return {cert, key};
+}
+
 TTARVKeyPair ServerTest::sKey;
 TRegattaSettings ServerTest::sSettings;
 
@@ -47,14 +71,16 @@ void ServerTest::StartServer(const std::string& coastDir) {
   fStore = fStoreSpace->Open();
   fLand = std::make_unique<TLandChecker>();
   if (!coastDir.empty() && fLand->StartLoading(coastDir)) fLand->WaitLoaded();
-  TServiceConfig config;
-  config.fPasswordIterations = 1000;  // fast tests; the server's default is 100000
-  config.fRaceMinutes = 600;
   fService =
-      std::make_unique<TRegattaService>(sSettings, sKey, *fStore, fWind, fLand.get(), config);
+      std::make_unique<TRegattaService>(sSettings, sKey, *fStore, fWind, fLand.get(), fConfig);
   fService->LoadPorts(std::string(SAIL_DATA_DIR) + "/ports.txt");
   TFrontConfig front;
   front.fThreads = 16;
+  RestartFront(front);
+}
+
+void ServerTest::RestartFront(TFrontConfig front) {
+  if (fFront) fFront->Stop();
   front.fLog = [this](const std::string& line) {
     std::lock_guard<std::mutex> lock(fLogMutex);
     fLogLines.push_back(line);

@@ -47,6 +47,8 @@ class ServerTest : public ::testing::Test {
   // has coastline files. Skips the test when its store (PostgreSQL) is not installed here.
   void StartServer(const std::string& coastDir = "");
   void StopServer();
+  // Replaces the HTTP listener with one of these settings (the log still comes to fLogLines).
+  void RestartFront(TFrontConfig front);
 
   // GET of a request built by the protocol library (its URL minus the base).
   THttpResult Send(const TRegattaRequest& req);
@@ -66,10 +68,17 @@ class ServerTest : public ::testing::Test {
   TNameValueAnswer PutPoint(const TTARVSession& s, const std::string& boat, double lat, double lon,
                             float sog = 6, float cog = 90);
 
+  // A self-signed certificate for localhost in the test folder: {certificate, key} files.
+  std::pair<std::string, std::string> MakeCertificate();
+
+  // The service settings of the tests: fast password hashing, no throttles.
+  static TServiceConfig TestConfig();
+
   static TTARVKeyPair sKey;
   static TRegattaSettings sSettings;
 
   TTempDir fDir;
+  TServiceConfig fConfig = TestConfig();  // what StartServer gives the service
   TManualClock fClock{45000.5};
   std::unique_ptr<TScopedClock> fClockScope;
   TSyntheticWindModel fWind;

@@ -203,13 +203,7 @@ TEST_F(ServerTest, WindGridReadsBackAsACube) {
 }
 
 TEST_F(ServerTest, HttpsServesTheSameRequestsUnderItsPrefix) {
-  const std::string cert = (fDir.fPath / "cert.pem").string();
-  const std::string key = (fDir.fPath / "key.pem").string();
-  const std::string cmd =
-      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
-      "-addext subjectAltName=DNS:localhost -keyout '" +
-      key + "' -out '" + cert + "' 2>/dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto [cert, key] = MakeCertificate();
   const int port = fFront->StartHttps("127.0.0.1", 0, cert, key);
   ASSERT_GT(port, 0);
   TTARVSession s = NewBoat("Euros");
