@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -262,8 +263,14 @@ void InsertGate(TPgConnection* db, TGateRecord& g) {
 }  // namespace
 
 bool IsPostgresConnString(const std::string& store) {
-  return store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0 ||
-         store.find('=') != std::string::npos;
+  if (store.rfind("postgresql://", 0) == 0 || store.rfind("postgres://", 0) == 0) return true;
+  // "keyword=value ...": a lower-case keyword first, so a file path with '=' stays a file.
+  size_t i = store.find_first_not_of(' ');
+  const size_t start = i;
+  while (i < store.size() && (std::islower(static_cast<unsigned char>(store[i])) || store[i] == '_'))
+    ++i;
+  i = store.find_first_not_of(' ', i);
+  return start != std::string::npos && i != start && i < store.size() && store[i] == '=';
 }
 
 int TPostgresStore::SchemaVersion() { return static_cast<int>(kMigrations.size()); }

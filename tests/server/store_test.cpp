@@ -195,11 +195,17 @@ TEST(PostgresStore, MigratesOnceAndRefusesASchemaNewerThanItsOwn) {
   PQfinish(c);
   EXPECT_THROW(TPostgresStore{space.Setting()}, EPostgresError);
 
+  EXPECT_THROW(TPostgresStore("host=/nonexistent-socket-dir dbname=tarv connect_timeout=2"),
+               EPostgresError);
+}
+
+TEST(StoreSetting, AConnectionStringNamesPostgresAnythingElseAFile) {
   EXPECT_FALSE(IsPostgresConnString("/var/lib/tarv/tarv.db"));
   EXPECT_TRUE(IsPostgresConnString("postgresql://tarv@localhost/tarv"));
   EXPECT_TRUE(IsPostgresConnString("host=/tmp/s dbname=tarv"));
-  EXPECT_THROW(TPostgresStore("host=/nonexistent-socket-dir dbname=tarv connect_timeout=2"),
-               EPostgresError);
+  EXPECT_TRUE(IsPostgresConnString(" dbname = tarv"));
+  EXPECT_FALSE(IsPostgresConnString("/srv/a=b/tarv.db"));
+  EXPECT_FALSE(IsPostgresConnString("tarv.db"));
 }
 
 }  // namespace
