@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -27,12 +28,6 @@ void AdminExec(const std::string& conninfo, const std::string& sql) {
   if (!error.empty()) throw std::runtime_error(sql + ": " + error);
 }
 
-bool PostgresInstalled() {
-  // The same search as scripts/pg-start's.
-  return std::system("command -v pg_config >/dev/null 2>&1 || ls /usr/lib/postgresql/*/bin/initdb "
-                     ">/dev/null 2>&1 || command -v initdb >/dev/null 2>&1") == 0;
-}
-
 }  // namespace
 
 TTestStore::TTestStore(const std::filesystem::path& dir) {
@@ -45,7 +40,8 @@ TTestStore::TTestStore(const std::filesystem::path& dir) {
   std::ifstream in(std::string(TARV_TEST_PG_DIR) + "/conninfo");
   std::getline(in, fAdmin);
   if (fAdmin.empty()) {
-    if (!PostgresInstalled()) {
+    // scripts/pg-start says so in the folder when it found no PostgreSQL to start.
+    if (std::filesystem::exists(std::string(TARV_TEST_PG_DIR) + "/missing")) {
       fSkipReason = "PostgreSQL is not installed";
       return;
     }
