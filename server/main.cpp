@@ -7,6 +7,11 @@
 //               [--session-hours H] [--race-minutes M] [--max-speed-kn K]
 //               [--auth-per-minute N] [--wind-grids-per-minute N] [--trusted-proxy ADDR]...
 //               [--max-connections-per-address N] [--head-timeout S] [--http-scheme]
+//               [--store FILE|CONNINFO] [--public-http-port N]
+//
+// --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
+// ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
+// ports are those written for the clients when a proxy listens in front of the instances.
 //
 // Prints "http port N" (and "https port N") once it listens, then one log line per request on
 // standard error. SIGINT or SIGTERM stop it; every answered report is already on disk.
@@ -27,6 +32,7 @@
 #include "server/grib_wind_source.h"
 #include "server/http_front.h"
 #include "server/land_checker.h"
+#include "server/postgres_store.h"
 #include "server/regatta_service.h"
 #include "server/server_setup.h"
 #include "server/sqlite_store.h"
@@ -44,7 +50,7 @@ void Usage() {
                "[--threads N] [--pbkdf2-iterations N] [--session-hours H] [--race-minutes M] "
                "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
                "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
-               "[--http-scheme]\n";
+               "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N]\n";
 }
 
 std::mutex gLogMutex;
@@ -61,7 +67,7 @@ int main(int argc, char** argv) {
   TSetupOptions setup;
   TServiceConfig config;
   TFrontConfig front;
-  std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir;
+  std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir, storeSetting;
   int httpsPort = 0, publicHttpsPort = 0;
   bool httpScheme = false;
   // Options taking a value, and what each sets.
@@ -88,6 +94,8 @@ int main(int argc, char** argv) {
       {"--session-hours", [&](const std::string& v) { config.fSessionHours = std::stod(v); }},
       {"--race-minutes", [&](const std::string& v) { config.fRaceMinutes = std::stod(v); }},
       {"--max-speed-kn", [&](const std::string& v) { config.fMaxSpeedKn = std::stod(v); }},
+      {"--store", [&](const std::string& v) { storeSetting = v; }},
+      {"--public-http-port", [&](const std::string& v) { setup.fPublicHttpPort = std::stoi(v); }},
       {"--auth-per-minute",
        [&](const std::string& v) {
          const double n = std::stod(v);
@@ -148,7 +156,18 @@ int main(int argc, char** argv) {
     if (!gribDir.empty()) grib = std::make_unique<TGribWindSource>(gribDir, &synthetic);
     const IWindSource& wind = grib ? static_cast<const IWindSource&>(*grib) : synthetic;
     const TSetupResult prepared = PrepareServer(setup);
-    TSqliteStore store((std::filesystem::path(setup.fDataDir) / "tarv.db").string());
+    if (storeSetting.empty()) {
+      storeSetting = (std::filesystem::path(setup.fDataDir) / "tarv.db").string();
+    }
+    std::unique_ptr<IRegattaStore> storePtr;
+    if (IsPostgresConnString(storeSetting)) {
+      storePtr = std::make_unique<TPostgresStore>(storeSetting);
+      Log("store: PostgreSQL");  // the connection string may hold a password: not logged
+    } else {
+      storePtr = std::make_unique<TSqliteStore>(storeSetting);
+      Log("store: " + storeSetting);
+    }
+    IRegattaStore& store = *storePtr;
     TLandChecker land;
     front.fLog = Log;
     for (const std::string& l : prepared.fLog) Log(l);

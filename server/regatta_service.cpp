@@ -648,7 +648,12 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
         gates.push_back(g);
         from = m;
       }
-      fStore.AddRace(race, gates);
+      if (!fStore.AddRace(race, gates)) {
+        // Another server instance on the same store scheduled this race a moment ago: join it.
+        open = fStore.OpenRaceAt(venue->fName, now);
+        if (!open) return Error(eiServer, "try again", "enroll race clash");
+        race = *open;
+      }
     }
     // Boats line up on the start area 30 m apart, ten abreast.
     const int index = race.fBoatCount;

@@ -107,8 +107,9 @@ class IRegattaStore {
 
   // Races. OpenRaceAt: the race of the venue that has not started at `now`, if any.
   virtual std::optional<TRaceRecord> OpenRaceAt(const std::string& venue, TDateTime now) = 0;
-  // Creates the race and its gates (the gates' fRaceId is set). Sets race.fId.
-  virtual void AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) = 0;
+  // Creates the race and its gates (the gates' fRaceId is set). Sets race.fId. False, adding
+  // nothing, when a race of that name exists already (another server instance made it first).
+  virtual bool AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) = 0;
   virtual std::optional<TRaceRecord> FindRace(int64_t raceId) = 0;
   virtual std::optional<TRaceRecord> FindRaceByName(const std::string& name) = 0;
   // Races not closed at `now`, with their boat counts, by start time.

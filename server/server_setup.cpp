@@ -36,7 +36,7 @@ TSetupResult PrepareServer(const TSetupOptions& o) {
     r.fLog.push_back("generated fresh protocol texts");
   }
   r.fSettings.fHost = o.fPublicHost;
-  r.fSettings.fHttpPort = o.fHttpPort;
+  r.fSettings.fHttpPort = o.fPublicHttpPort > 0 ? o.fPublicHttpPort : o.fHttpPort;
   if (o.fHttpsPort > 0) r.fSettings.fHttpsPort = o.fHttpsPort;
   r.fSettings.fUseHttps = o.fClientUsesHttps && o.fHttpsPort > 0;
   r.fSettings.fCACertFile = o.fCACertFile;

@@ -14,6 +14,9 @@ struct TSetupOptions {
   std::string fPublicHost = "localhost";  // the host name clients use (and the digests carry)
   int fHttpPort = 8080;
   int fHttpsPort = 0;                             // 0: no https listener
+  // The http port the clients use, when a proxy in front listens for the instances (0: the
+  // above).
+  int fPublicHttpPort = 0;
   bool fClientUsesHttps = true;                   // the scheme written for the client
   std::string fCACertFile;                        // the certificate the client trusts for https
   std::string fWebHost;                           // host of the web pages; empty = fPublicHost

@@ -281,81 +281,46 @@ TSqliteStore::TSqliteStore(const std::string& path) : fPath(path) {
     CloseConnection(fWriterDb);
     throw;
   }
-  fWriter = std::thread([this] { WriterLoop(); });
+  fBatcher = std::make_unique<TBatcher>([this](const auto& batch) { RunBatch(batch); });
 }
 
 TSqliteStore::~TSqliteStore() {
-  {
-    std::lock_guard<std::mutex> lock(fQueueMutex);
-    fStopping = true;
-  }
-  fQueueCv.notify_all();
-  fWriter.join();
+  fBatcher->Stop();
   CloseConnection(fWriterDb);
   for (sqlite3* db : fReaders) CloseConnection(db);
 }
 
-int64_t TSqliteStore::CommitCount() const {
-  std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(fQueueMutex));
-  return fCommits;
-}
+int64_t TSqliteStore::CommitCount() const { return fCommits.load(); }
 
-void TSqliteStore::Write(std::function<void(sqlite3*)> work) {
-  TWriteJob job;
-  job.fWork = std::move(work);
-  std::future<void> done = job.fDone.get_future();
-  {
-    std::lock_guard<std::mutex> lock(fQueueMutex);
-    fQueue.push_back(&job);
-  }
-  fQueueCv.notify_one();
-  done.get();
-}
-
-void TSqliteStore::WriterLoop() {
-  for (;;) {
-    std::vector<TWriteJob*> batch;
-    {
-      std::unique_lock<std::mutex> lock(fQueueMutex);
-      fQueueCv.wait(lock, [this] { return fStopping || !fQueue.empty(); });
-      if (fQueue.empty()) return;  // stopping with nothing left
-      while (!fQueue.empty() && batch.size() < 1024) {
-        batch.push_back(fQueue.front());
-        fQueue.pop_front();
-      }
-    }
-    std::vector<std::exception_ptr> errors(batch.size());
-    std::exception_ptr commitError;
-    try {
-      Run(fWriterDb, "BEGIN IMMEDIATE");
-      for (size_t i = 0; i < batch.size(); ++i) {
-        Run(fWriterDb, "SAVEPOINT job");
-        try {
-          batch[i]->fWork(fWriterDb);
-          Run(fWriterDb, "RELEASE job");
-        } catch (...) {
-          errors[i] = std::current_exception();
-          Run(fWriterDb, "ROLLBACK TO job");
-          Run(fWriterDb, "RELEASE job");
-        }
-      }
-      Run(fWriterDb, "COMMIT");
-    } catch (...) {
-      commitError = std::current_exception();
-      sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    {
-      std::lock_guard<std::mutex> lock(fQueueMutex);
-      ++fCommits;
-    }
+void TSqliteStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
+  std::vector<std::exception_ptr> errors(batch.size());
+  std::exception_ptr commitError;
+  try {
+    Run(fWriterDb, "BEGIN IMMEDIATE");
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (commitError) {
-        batch[i]->fDone.set_exception(commitError);
-      } else if (errors[i]) {
-        batch[i]->fDone.set_exception(errors[i]);
-      } else {
-        batch[i]->fDone.set_value();
+      Run(fWriterDb, "SAVEPOINT job");
+      try {
+        batch[i]->fWork(fWriterDb);
+        Run(fWriterDb, "RELEASE job");
+      } catch (...) {
+        errors[i] = std::current_exception();
+        Run(fWriterDb, "ROLLBACK TO job");
+        Run(fWriterDb, "RELEASE job");
       }
+    }
+    Run(fWriterDb, "COMMIT");
+  } catch (...) {
+    commitError = std::current_exception();
+    sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  ++fCommits;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    if (commitError) {
+      batch[i]->fDone.set_exception(commitError);
+    } else if (errors[i]) {
+      batch[i]->fDone.set_exception(errors[i]);
+    } else {
+      batch[i]->fDone.set_value();
     }
   }
 }
@@ -514,17 +479,21 @@ std::optional<TRaceRecord> TSqliteStore::OpenRaceAt(const std::string& venue, TD
   return ReadRace(s);
 }
 
-void TSqliteStore::AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) {
+bool TSqliteStore::AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) {
+  bool added = false;
   Write([&](sqlite3* db) {
-    TStmt s(db, "INSERT INTO races (name, venue, tstart, tclose) VALUES (?,?,?,?)");
+    TStmt s(db, "INSERT OR IGNORE INTO races (name, venue, tstart, tclose) VALUES (?,?,?,?)");
     s.Bind(1, race.fName).Bind(2, race.fVenue).Bind(3, race.fStart).Bind(4, race.fClose);
     s.Step();
+    added = sqlite3_changes(db) == 1;
+    if (!added) return;
     race.fId = sqlite3_last_insert_rowid(db);
     for (TGateRecord& g : gates) {
       g.fRaceId = race.fId;
       InsertGate(db, g);
     }
   });
+  return added;
 }
 
 std::optional<TRaceRecord> TSqliteStore::FindRace(int64_t raceId) {

@@ -1,23 +1,22 @@
 #pragma once
 // The embedded store: one SQLite file in WAL mode.
 //
-// Writes go through one writer thread that takes every queued write, runs them in a single
-// transaction (each inside its own savepoint, so one failing write does not undo the others),
-// commits with synchronous=FULL and only then wakes the requests that queued them: a request is
-// answered after its row is on disk, and a few hundred concurrent writers share each fsync.
+// Writes go through one writer thread (write_batcher.h) that takes every queued write, runs them
+// in a single transaction (each inside its own savepoint, so one failing write does not undo the
+// others), commits with synchronous=FULL and only then wakes the requests that queued them: a
+// request is answered after its row is on disk, and a few hundred concurrent writers share each
+// fsync.
 // Reads run on pooled connections of their own, concurrently with the writer (WAL).
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
+#include <atomic>
 #include <functional>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "server/regatta_store.h"
+#include "server/write_batcher.h"
 #include "util/errors.h"
 
 struct sqlite3;
@@ -46,7 +45,7 @@ class TSqliteStore final : public IRegattaStore {
   int64_t CountReports() override;
   bool HasReport(int64_t reportId) override;
   std::optional<TRaceRecord> OpenRaceAt(const std::string& venue, TDateTime now) override;
-  void AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) override;
+  bool AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) override;
   std::optional<TRaceRecord> FindRace(int64_t raceId) override;
   std::optional<TRaceRecord> FindRaceByName(const std::string& name) override;
   std::vector<TRaceRecord> CurrentRaces(TDateTime now) override;
@@ -64,14 +63,11 @@ class TSqliteStore final : public IRegattaStore {
   int64_t CommitCount() const;
 
  private:
-  struct TWriteJob {
-    std::function<void(sqlite3*)> fWork;
-    std::promise<void> fDone;
-  };
+  using TBatcher = TWriteBatcher<sqlite3>;
   // Queues a write and waits until the transaction that holds it has committed. Rethrows what
   // the write threw.
-  void Write(std::function<void(sqlite3*)> work);
-  void WriterLoop();
+  void Write(std::function<void(sqlite3*)> work) { fBatcher->Write(std::move(work)); }
+  void RunBatch(const std::vector<TBatcher::TJob*>& batch);
 
   // A read connection from the pool, given back by the guard.
   class TReader {
@@ -88,12 +84,8 @@ class TSqliteStore final : public IRegattaStore {
 
   std::string fPath;
   sqlite3* fWriterDb = nullptr;
-  std::thread fWriter;
-  std::mutex fQueueMutex;
-  std::condition_variable fQueueCv;
-  std::deque<TWriteJob*> fQueue;
-  bool fStopping = false;
-  int64_t fCommits = 0;
+  std::atomic<int64_t> fCommits{0};
+  std::unique_ptr<TBatcher> fBatcher;
 
   std::mutex fPoolMutex;
   std::vector<sqlite3*> fReaders;

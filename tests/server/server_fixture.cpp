@@ -61,11 +61,14 @@ void ServerTest::SetUp() {
 
 void ServerTest::TearDown() {
   StopServer();
+  fStoreSpace.reset();
   fClockScope.reset();
 }
 
 void ServerTest::StartServer(const std::string& coastDir) {
-  fStore = std::make_unique<TSqliteStore>((fDir.fPath / "tarv.db").string());
+  if (!fStoreSpace) fStoreSpace = std::make_unique<TTestStore>(fDir.fPath);
+  if (!fStoreSpace->SkipReason().empty()) GTEST_SKIP() << fStoreSpace->SkipReason();
+  fStore = fStoreSpace->Open();
   fLand = std::make_unique<TLandChecker>();
   if (!coastDir.empty() && fLand->StartLoading(coastDir)) fLand->WaitLoaded();
   fService =

@@ -21,6 +21,7 @@
 #include "server/regatta_service.h"
 #include "server/sqlite_store.h"
 #include "server/synthetic_wind_model.h"
+#include "test_store.h"
 #include "util/clock.h"
 
 // A test folder removed at the end.
@@ -43,7 +44,7 @@ class ServerTest : public ::testing::Test {
   void TearDown() override;
 
   // Starts (again) the store, the service and the HTTP listener; land checks when the folder
-  // has coastline files.
+  // has coastline files. Skips the test when its store (PostgreSQL) is not installed here.
   void StartServer(const std::string& coastDir = "");
   void StopServer();
   // Replaces the HTTP listener with one of these settings (the log still comes to fLogLines).
@@ -82,7 +83,8 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<TScopedClock> fClockScope;
   TSyntheticWindModel fWind;
   std::unique_ptr<TLandChecker> fLand;
-  std::unique_ptr<TSqliteStore> fStore;
+  std::unique_ptr<TTestStore> fStoreSpace;  // SQLite or PostgreSQL, one test list for both
+  std::unique_ptr<IRegattaStore> fStore;
   std::unique_ptr<TRegattaService> fService;
   std::unique_ptr<THttpFront> fFront;
   int fPort = 0;

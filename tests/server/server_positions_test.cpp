@@ -37,6 +37,7 @@ class PositionTest : public ServerTest {
     // An island two miles north of the Alexandria start point (31.4148 N, 29.5413 E).
     WriteIsland((fDir.fPath / "gshhs_h.b").string(), 31.44, 31.46, 29.50, 29.60);
     StartServer(fDir.fPath.string());
+    if (IsSkipped()) return;
     fSession = NewBoat("Albatross", "Alexandria");
   }
   TTARVSession fSession;

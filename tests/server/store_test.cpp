@@ -1,0 +1,211 @@
+// The store contract on whichever store the run uses, with two store objects on the same data
+// standing for two server instances.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "server/postgres_store.h"
+#include "server_fixture.h"
+#include "test_store.h"
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fSpace = std::make_unique<TTestStore>(fDir.fPath);
+    if (!fSpace->SkipReason().empty()) GTEST_SKIP() << fSpace->SkipReason();
+    fA = fSpace->Open();
+    fB = fSpace->Open();
+    fBoat.fName = "Tern";
+    fBoat.fPasswordSalt = std::string("s\0\xff", 3);  // bytes, not text
+    fBoat.fPasswordHash = std::string(32, '\x80');
+    fBoat.fPasswordIterations = 1;
+    ASSERT_TRUE(fA->AddBoat(fBoat));
+  }
+  void TearDown() override {
+    fA.reset();
+    fB.reset();
+    fSpace.reset();
+  }
+  TTempDir fDir;
+  std::unique_ptr<TTestStore> fSpace;
+  std::unique_ptr<IRegattaStore> fA, fB;  // two server instances on one store
+  TBoatRecord fBoat;
+};
+
+TEST_F(StoreTest, BoatsAndSessionsAreSeenByEveryInstance) {
+  TBoatRecord twin = fBoat;
+  twin.fName = "TERN";
+  EXPECT_FALSE(fB->AddBoat(twin));  // names are unique whatever their case and instance
+  auto seen = fB->FindBoat("tern");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->fId, fBoat.fId);
+  EXPECT_EQ(seen->fPasswordSalt, fBoat.fPasswordSalt);
+  EXPECT_EQ(seen->fPasswordHash, fBoat.fPasswordHash);
+  fA->OpenSession({fBoat.fId, "srv1", "cli1", 45001.25});
+  fB->OpenSession({fBoat.fId, "srv2", "cli2", 45001.5});  // a login elsewhere replaces it
+  auto s = fA->FindSession(fBoat.fId);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->fServerToken, "srv2");
+  EXPECT_EQ(s->fClientToken, "cli2");
+  EXPECT_DOUBLE_EQ(s->fExpires, 45001.5);
+  // Positions keep their full precision through the store.
+  fA->SetPosition(fBoat.fId, -23.123456789012, 43.987654321098, 45000.123456789);
+  auto b = fB->FindBoatById(fBoat.fId);
+  EXPECT_DOUBLE_EQ(b->fLat, -23.123456789012);
+  EXPECT_DOUBLE_EQ(b->fLon, 43.987654321098);
+  EXPECT_DOUBLE_EQ(b->fPosTime, 45000.123456789);
+}
+
+TEST_F(StoreTest, ConcurrentWritersOnTwoInstancesLoseNothing) {
+  std::mutex m;
+  std::vector<int64_t> ids;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 16; ++t) {
+    writers.emplace_back([&, t] {
+      IRegattaStore& store = t % 2 ? *fA : *fB;
+      for (int i = 0; i < 40; ++i) {
+        TPositionReport p;
+        p.fBoatId = fBoat.fId;
+        p.fTime = 45000 + t + i * 1e-4;
+        p.fLat = t;
+        p.fLon = i;
+        const int64_t id = store.AddReport(p);
+        std::lock_guard<std::mutex> lock(m);
+        ids.push_back(id);
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  fA.reset();
+  fB.reset();
+  auto reopened = fSpace->Open();
+  EXPECT_EQ(reopened->CountReports(), 640);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+  for (int64_t id : ids) ASSERT_TRUE(reopened->HasReport(id)) << id;
+  // The accepted reports moved the boat.
+  EXPECT_GE(reopened->FindBoatById(fBoat.fId)->fPosTime, 45000.0);
+}
+
+TEST_F(StoreTest, AGateIsPaidOnceWhicheverInstancesAskAtOnce) {
+  TRaceRecord race;
+  race.fName = "Ilhabela-20230301-1210";
+  race.fVenue = "Ilhabela";
+  race.fStart = 45000.5;
+  race.fClose = 45001;
+  std::vector<TGateRecord> gates(1);
+  gates[0].fGateID = 10000;
+  gates[0].fToken = "tok10000";
+  gates[0].fKind = gkRace;
+  gates[0].fSeq = 1;
+  gates[0].fCoins = 7;
+  ASSERT_TRUE(fA->AddRace(race, gates));
+  // The same race scheduled by the other instance a moment later: refused, nothing added.
+  TRaceRecord again = race;
+  std::vector<TGateRecord> againGates = gates;
+  againGates[0].fToken = "other";
+  EXPECT_FALSE(fB->AddRace(again, againGates));
+  EXPECT_EQ(fB->RaceGates(race.fId).size(), 1u);
+  fB->Enroll(fBoat.fId, race.fId, -23.8, 45.3, 45000.4);
+  auto gate = fB->FindGate(10000, "tok10000");
+  ASSERT_TRUE(gate);
+  EXPECT_FALSE(fB->FindGate(10000, "other"));
+
+  std::atomic<int> paid{0};
+  std::vector<std::thread> crossers;
+  for (int t = 0; t < 8; ++t) {
+    crossers.emplace_back([&, t] {
+      int64_t coins = 0;
+      if ((t % 2 ? *fA : *fB).CrossGate(fBoat.fId, *gate, true, 45000.6, coins)) ++paid;
+      EXPECT_EQ(coins, 7);
+    });
+  }
+  for (auto& c : crossers) c.join();
+  EXPECT_EQ(paid.load(), 1);
+  EXPECT_EQ(fA->FindBoatById(fBoat.fId)->fCoins, 7);
+  auto entries = fA->RaceEntries(race.fId);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].fGatesPassed, 1);
+  EXPECT_DOUBLE_EQ(entries[0].fFinishTime, 45000.6);
+}
+
+TEST_F(StoreTest, CoinGateIdsStayDistinctAcrossInstances) {
+  std::vector<std::thread> adders;
+  std::mutex m;
+  std::vector<int32_t> ids;
+  for (int t = 0; t < 6; ++t) {
+    adders.emplace_back([&, t] {
+      std::vector<TGateRecord> add(3);
+      for (int i = 0; i < 3; ++i) {
+        add[i].fToken = "c" + std::to_string(t) + "_" + std::to_string(i);
+        add[i].fLat = 10 + t;
+        add[i].fLon = 20;
+        add[i].fExpires = 45001;
+      }
+      (t % 2 ? *fA : *fB).AddCoinGates(add, 45000);
+      std::lock_guard<std::mutex> lock(m);
+      for (const TGateRecord& g : add) ids.push_back(g.fGateID);
+    });
+  }
+  for (auto& a : adders) a.join();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+  EXPECT_EQ(ids.front(), 1);
+  EXPECT_EQ(ids.back(), 18);
+  EXPECT_EQ(fA->CoinGatesNear(12, 20, 0.1, 45000.5).size(), 3u);
+  // Expired ones are gone at the next allocation and their ids are handed out again.
+  std::vector<TGateRecord> later(1);
+  later[0].fToken = "later";
+  later[0].fExpires = 45003;
+  fB->AddCoinGates(later, 45002);
+  EXPECT_EQ(later[0].fGateID, 1);
+  EXPECT_TRUE(fA->CoinGatesNear(12, 20, 0.1, 45002).empty());
+}
+
+TEST(PostgresStore, MigratesOnceAndRefusesASchemaNewerThanItsOwn) {
+  TTempDir dir;
+  TTestStore space(dir.fPath);
+  if (!space.SkipReason().empty()) GTEST_SKIP() << space.SkipReason();
+  if (!space.IsPostgres()) GTEST_SKIP() << "a PostgreSQL case";
+  {
+    // Three instances starting at once on an empty database: one creates the schema.
+    std::vector<std::unique_ptr<TPostgresStore>> stores(3);
+    std::vector<std::thread> starts;
+    for (auto& s : stores) {
+      starts.emplace_back([&s, &space] { s = std::make_unique<TPostgresStore>(space.Setting()); });
+    }
+    for (auto& t : starts) t.join();
+    TBoatRecord b;
+    b.fName = "Gannet";
+    b.fPasswordSalt = b.fPasswordHash = "x";
+    ASSERT_TRUE(stores[0]->AddBoat(b));
+    EXPECT_TRUE(stores[2]->FindBoat("gannet"));
+  }
+  PGconn* c = PQconnectdb(space.Setting().c_str());
+  PGresult* r = PQexec(c, "UPDATE schema_version SET version = version + 1");
+  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
+  PQclear(r);
+  PQfinish(c);
+  EXPECT_THROW(TPostgresStore{space.Setting()}, EPostgresError);
+
+  EXPECT_THROW(TPostgresStore("host=/nonexistent-socket-dir dbname=tarv connect_timeout=2"),
+               EPostgresError);
+}
+
+TEST(StoreSetting, AConnectionStringNamesPostgresAnythingElseAFile) {
+  EXPECT_FALSE(IsPostgresConnString("/var/lib/tarv/tarv.db"));
+  EXPECT_TRUE(IsPostgresConnString("postgresql://tarv@localhost/tarv"));
+  EXPECT_TRUE(IsPostgresConnString("host=/tmp/s dbname=tarv"));
+  EXPECT_TRUE(IsPostgresConnString(" dbname = tarv"));
+  EXPECT_FALSE(IsPostgresConnString("/srv/a=b/tarv.db"));
+  EXPECT_FALSE(IsPostgresConnString("tarv.db"));
+}
+
+}  // namespace
