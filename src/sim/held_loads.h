@@ -12,19 +12,18 @@
 class THeldLoads {
  public:
   void Clear() { fItems.clear(); }
-  // A world force (N) at a world point (m), kept until the next Clear. The point is kept in the
-  // body's own frame, so it rides with the body through the steps and through a shift of the
-  // world's origin.
+  // A world force (N) at a world point (m), kept until the next Clear.
   void AddForce(b2Body* body, const b2Vec2& force, const b2Vec2& point);
   // Applies every held force to its body (waking it); the held list stays.
   void Apply() const;
   bool Empty() const { return fItems.empty(); }
+  // The world's origin moved to newOrigin (b2World::ShiftOrigin): the held points move with it.
+  void ShiftOrigin(const b2Vec2& newOrigin);
 
  private:
   struct TItem {
     b2Body* body;
-    b2Vec2 force;        // world N
-    b2Vec2 localPoint;   // body-local m
+    b2Vec2 force, point;
   };
   std::vector<TItem> fItems;
 };
