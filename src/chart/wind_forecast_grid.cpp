@@ -58,8 +58,13 @@ uint32_t WindSpeedColor(double v) {
 TBarbFeathers BarbFeathersFor(double v) {
   TBarbFeathers f;
   if (v <= 1) return f;
-  f.Pennants = int(std::trunc(v / 50));
-  const double r = v - 50.0 * f.Pennants + 2;
+  // A pennant per 50 knots above 50: exactly 50 knots reads as five full barbs.
+  double r = v;
+  while (r > 50) {
+    ++f.Pennants;
+    r -= 50;
+  }
+  r += 2;
   f.Full = int(std::trunc(r / 10));
   f.Half = int(std::trunc((r - 10.0 * f.Full) / 5));
   return f;
