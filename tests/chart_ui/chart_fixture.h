@@ -11,8 +11,9 @@ inline QApplication& TestApp() {
   static int argc = 1;
   static char name[] = "chart_ui_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: Qt's devices must not outlive it at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A square island of level 1 (land colour as read) spanning the box.

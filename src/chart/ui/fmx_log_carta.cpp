@@ -199,7 +199,6 @@ void TfmxLogCarta::InitEscala(double aLonC, double aLatC, double aNGLon) {
 void TfmxLogCarta::CenterAt(double aLatC, double aLonC) {
   fChart.Escala.InitEscala(aLonC, aLatC, fChart.Escala.NGLon);
   ScaleChanged();
-  repaint();
 }
 
 void TfmxLogCarta::CenterAtGPSLastKnownPosition() {
