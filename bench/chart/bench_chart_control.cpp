@@ -80,12 +80,36 @@ TBenchChart& Chart() {
   return c;
 }
 
+// Argument: 1 antialiased, 0 aliased.
 void BM_FullRedraw(benchmark::State& state) {
   TBenchChart& b = Chart();
+  b.carta->SetAntialias(state.range(0) != 0);
   for (auto _ : state) b.carta->Redraw(true, true, nullptr);
-  state.SetLabel(b.hasCoast ? "high-res coast, barbs, 100 tracks" : "NO COAST FILES");
+  std::string label = b.hasCoast ? "high-res coast, barbs, 100 tracks" : "NO COAST FILES";
+  state.SetLabel(label + (state.range(0) ? ", antialiased" : ", aliased"));
+  b.carta->SetAntialias(true);
 }
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The layers one at a time: argument 0 coast only, 1 wind barbs only, 2 tracks only.
+void BM_FullRedrawLayer(benchmark::State& state) {
+  App();
+  TBenchChart& b = Chart();
+  TfmxLogCarta& c = *b.carta;
+  chart::TChtObjectList tracks;
+  std::vector<std::unique_ptr<chart::TWindForecastGrid>> grids;
+  std::shared_ptr<const TCoastline> coast = c.Coastlines().fCHTVectorChart_Hi;
+  if (state.range(0) != 2) std::swap(tracks, c.Document().Tracks);
+  if (state.range(0) != 1) std::swap(grids, c.Winds().fWindGrids);
+  if (state.range(0) != 0) c.SetCoastline(crHigh, nullptr);
+  for (auto _ : state) c.Redraw(true, true, nullptr);
+  if (state.range(0) != 2) std::swap(tracks, c.Document().Tracks);
+  if (state.range(0) != 1) std::swap(grids, c.Winds().fWindGrids);
+  if (state.range(0) != 0) c.SetCoastline(crHigh, coast);
+  static const char* kNames[] = {"coast", "wind barbs", "100 tracks"};
+  state.SetLabel(kNames[state.range(0)]);
+}
+BENCHMARK(BM_FullRedrawLayer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_OverlayRepaint(benchmark::State& state) {
   TBenchChart& b = Chart();

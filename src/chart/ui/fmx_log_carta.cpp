@@ -39,7 +39,7 @@ bool SameName(const std::string& a, const std::string& b) { return SameText(a, b
 TfmxLogCarta::TfmxLogCarta(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 150);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::ClickFocus);
   setMouseTracking(true);
   grabGesture(Qt::PinchGesture);
   grabGesture(Qt::PanGesture);
@@ -261,6 +261,12 @@ void TfmxLogCarta::SetScreenScale(float s) {
   FullRebuildNeeded();
 }
 
+void TfmxLogCarta::SetAntialias(bool b) {
+  if (b == fAntialias) return;
+  fAntialias = b;
+  FullRebuildNeeded();
+}
+
 void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap) {
   fChart.Canvas = &aCanvas;
   fChart.WindGridAlpha = fWinds.Display.fWindGridAlpha;
@@ -305,7 +311,9 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
     QPainter p(&fBitmap);
     if (p.isActive()) {
       if (resized || Erase) p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
-      TQPainterCanvas canvas(p, width(), height(), &fIcons, true);
+      // While a drag moves the chart it is drawn aliased (a third of the time); the release
+      // redraws it smooth.
+      TQPainterCanvas canvas(p, width(), height(), &fIcons, fAntialias && !fDraggingChart);
       DrawLayers(canvas, Remap);
       ++fFullRedraws;
       if (OnRedrawChart) OnRedrawChart();
@@ -678,7 +686,11 @@ void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
   ScaleChanged();
 }
 
-void TfmxLogCarta::mouseReleaseEvent(QMouseEvent*) { fDraggingChart = false; }
+void TfmxLogCarta::mouseReleaseEvent(QMouseEvent*) {
+  if (!fDraggingChart) return;
+  fDraggingChart = false;
+  FullRebuildNeeded();
+}
 
 void TfmxLogCarta::wheelEvent(QWheelEvent* e) {
   const int dy = e->angleDelta().y();

@@ -80,6 +80,9 @@ class TfmxLogCarta : public QWidget {
   const QImage& Bitmap() const { return fBitmap; }
   float ScreenScale() const { return fScreenScale; }
   void SetScreenScale(float s);  // tests and screenshots; a paint follows the screen otherwise
+  // Smooth lines and texts (on by default); off draws long tracks several times faster.
+  void SetAntialias(bool b);
+  bool Antialias() const { return fAntialias; }
   int FullRedrawCount() const { return fFullRedraws; }
   int PresentCount() const { return fPresents; }
   double LastRedrawMs() const { return fLastRedrawMs; }
@@ -192,6 +195,7 @@ class TfmxLogCarta : public QWidget {
   float fScreenScale = 1;
   bool fScreenScaleFixed = false;
   bool fRemap = true, fErase = true;
+  bool fAntialias = true;
   int fFullRedraws = 0, fPresents = 0;
   double fLastRedrawMs = 0;
 

@@ -25,7 +25,10 @@ void TQPainterCanvas::SetStroke(uint32_t aColor, float aThickness) {
 void TQPainterCanvas::UseStrokePen() {
   // Setting a pen costs more than a short line: lines in a row share one.
   if (fPenSet) return;
-  fPainter.setPen(QPen(fStroke, fThickness));
+  // Aliased, a line up to 1.5 pixels wide takes Qt's one-pixel fast path instead of the
+  // stroker: several times faster on long tracks, and the same pixels but for the half pixel.
+  const bool thin = !fPainter.testRenderHint(QPainter::Antialiasing) && fThickness <= 1.5f;
+  fPainter.setPen(QPen(fStroke, thin ? 0 : fThickness));
   fPenSet = true;
 }
 
