@@ -299,6 +299,11 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap) {
 void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
   const QSize want(int(std::lround(width() * fScreenScale)), int(height() * fScreenScale));
   bool resized = false;
+  // A hidden control gets its resize event only when shown: the scale follows the size here.
+  if ((fChart.Escala.W != width() || fChart.Escala.H != height()) && width() > 0 && height() > 0) {
+    fChart.Escala.SetSize(width(), height());
+    Erase = Remap = true;
+  }
   if (fBitmap.size() != want && want.width() > 0 && want.height() > 0) {
     fBitmap = QImage(want, QImage::Format_ARGB32_Premultiplied);
     fBitmap.setDevicePixelRatio(fScreenScale);
