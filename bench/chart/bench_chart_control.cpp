@@ -71,6 +71,10 @@ struct TBenchChart {
         carta->AddPointToTrack(QString("Boat %1").arg(t), false, 1.0 + i / 1440.0, lat, lon, "",
                                0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
       }
+    // Plain tracks: the boat tracks of the chart window also write a text at every point.
+    for (auto& o : carta->Document().Tracks)
+      if (auto* t = dynamic_cast<chart::TChtTrack*>(o.get()))
+        t->fShowText = t->fShowBoat = t->fShowWindArrow = false;
     carta->Redraw(true, true, nullptr);
   }
 };
