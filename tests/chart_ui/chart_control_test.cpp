@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "chart/recording_canvas.h"
+#include "chart/ui/qpainter_canvas.h"
 #include "chart_fixture.h"
 
 using namespace chart;
@@ -283,4 +284,30 @@ TEST(ChartControl, DrawsTheCoastAtTheResolutionTheViewNeeds) {
   c.InitEscala(45.62, -23.31, 1);
   c.repaint();
   EXPECT_EQ(c.CacheVersion(), v);
+}
+
+TEST(QPainterCanvas, SmallRingsLandWhereTheyAreAsked) {
+  TestApp();
+  for (qreal dpr : {1.0, 2.0}) {
+    QImage img(int(40 * dpr), int(40 * dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    TQPainterCanvas canvas(p, 40, 40, nullptr, false);
+    chart::IChtCanvas& c = canvas;
+    c.SetStroke(0xFFFFFFFF, 1);
+    c.DrawEllipse(18, 8, 22, 12, false, true);  // a ring of radius 2 about (20, 10)
+    c.SetFill(0xFFFF0000);
+    c.DrawEllipse(9, 29, 11, 31, true, false);  // a dot about (10, 30)
+    p.end();
+    const auto at = [&](int x, int y) { return img.pixel(int(x * dpr), int(y * dpr)); };
+    EXPECT_EQ(at(20, 10), 0xFF000000u) << dpr;  // the ring is hollow
+    EXPECT_EQ(at(30, 10), 0xFF000000u) << dpr;
+    int lit = 0;
+    for (int y = 7; y <= 13; ++y)
+      for (int x = 17; x <= 23; ++x) lit += at(x, y) == 0xFFFFFFFFu;
+    EXPECT_GE(lit, 6) << dpr;
+    EXPECT_EQ(qRed(at(10, 30)), 255) << dpr;
+    EXPECT_EQ(at(16, 30), 0xFF000000u) << dpr;
+  }
 }
