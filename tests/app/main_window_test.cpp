@@ -428,12 +428,12 @@ TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
   f.form->ClearGates();
   ASSERT_NE(f.form->AddGate(-23.49, 46.5, 90, 100, 7, 1, 1, "tok", "Gate 7"), nullptr);
   f.form->AddGate(-23.48, 46.5, 90, 100, 8, 1, 2, "tok", "Gate 8");
-  const auto& marks = f.carta->fCarta1->Marks();
+  const auto& marks = f.carta->fCarta1->Document().Objetos;
   ASSERT_EQ(marks.size(), 2u);
-  EXPECT_EQ(marks[0].fName, "TARV_7");
-  EXPECT_NEAR(marks[1].fLat, -23.48, 1e-5);
+  EXPECT_EQ(marks[0]->Name, "TARV_7");
+  EXPECT_NEAR(marks[1]->getLatC(), -23.48, 1e-5);
   f.form->ClearGates();
-  EXPECT_TRUE(f.carta->fCarta1->Marks().empty());
+  EXPECT_TRUE(f.carta->fCarta1->Document().Objetos.empty());
   EXPECT_EQ(f.form->FriendsCount(), 0);
   f.form->AddFriendBoat("Nautilus", -23.5, 46.49, 5, 90);
   EXPECT_EQ(f.form->FriendsCount(), 1);
@@ -455,12 +455,15 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_EQ(sail, 4);
   f.form->addPtToCurrentTrack();
-  const auto& tracks = f.carta->fCarta1->Tracks();
+  const auto& tracks = f.carta->fCarta1->Document().Tracks;
   ASSERT_EQ(tracks.size(), 1u);
-  EXPECT_EQ(tracks[0].fName, "TR_Tarvik");
-  EXPECT_EQ(tracks[0].fColor, 0xFFFFFF00u);  // -256: opaque yellow
-  ASSERT_EQ(tracks[0].fPoints.size(), 1u);
-  EXPECT_TRUE(tracks[0].fPoints[0].fIsMyBoat);
+  auto* track = dynamic_cast<chart::TChtTrack*>(tracks[0].get());
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->Name, "TR_Tarvik");
+  EXPECT_EQ(track->Color, 0xFFFFFF00u);  // -256: opaque yellow
+  ASSERT_EQ(track->Count(), 1);
+  // The own boat's point is the chart's last known own position.
+  EXPECT_FLOAT_EQ(f.carta->fCarta1->GPSLat(), -24.05f);
   EXPECT_DOUBLE_EQ(f.carta->fWRStartLat, -24.05);
   EXPECT_DOUBLE_EQ(f.carta->fCarta1->CenterLon(), 46.3);
 }

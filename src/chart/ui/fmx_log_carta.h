@@ -1,10 +1,12 @@
 #pragma once
-// The chart control, as much of it as the main window needs today: it loads the three coastline
-// files in background threads, clips the high-resolution coastline around a place for the
-// physics world, keeps boat tracks, and shows the coastline around its centre in a plain
-// equirectangular view (north up, longitude positive west).
+// The chart control: owns the chart's scale, objects, coastline lists and winds, and draws them
+// in layers into an off-screen bitmap that it keeps between repaints. A paint redraws the bitmap
+// only after a change (fErase/fRemap); any other paint copies the bitmap and paints the overlays
+// (rubber band, hints) over it. Positions are degrees, longitude positive west.
 
 #include <QColor>
+#include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -13,89 +15,203 @@
 #include <thread>
 #include <vector>
 
+#include "chart/cht_chart.h"
+#include "chart/cht_document.h"
+#include "chart/cht_route.h"
+#include "chart/cht_track.h"
+#include "chart/coast_drawing_copy.h"
 #include "chart/coastline_set.h"
+#include "chart/marcador_de_posicao.h"
+#include "chart/wind_forecast_grid.h"
 #include "util/date_time.h"
 
-// One point of a chart track.
-struct TChtTrackPoint {
-  TDateTime fTime = 0;
-  double fLat = 0, fLon = 0;
-  QString fText;
-  bool fIsMyBoat = false;
-};
-
-// A named mark on the chart (regatta gates: "TARV_" + gate id).
-struct TChtMark {
-  QString fName;
-  double fLat = 0, fLon = 0;
-  int fIcon = 0;
-};
-
-struct TChtTrack {
-  QString fName;
-  QRgb fColor = 0xFFFFFFFF;
-  std::vector<TChtTrackPoint> fPoints;
-};
+class QSettings;
+class QGestureEvent;
 
 class TfmxLogCarta : public QWidget {
  public:
   explicit TfmxLogCarta(QWidget* parent = nullptr);
   ~TfmxLogCarta() override;
 
+  // ---- coastline
   // Starts one parse thread per resolution not yet loading or loaded, reading "gshhs_h.b",
   // "gshhs_i.b" and "gshhs_l.b" from aFolder. Each result is handed to the user-interface
   // thread; the high resolution's arrival calls OnHighResChartLoaded.
   void startTARVvectorChartLoad(const QString& aFolder);
   bool HiChartLoaded() const { return fCoastlines.HiChartLoaded(); }
   const TCoastlineSet& Coastlines() const { return fCoastlines; }
+  // Installs a list directly (tools, tests); resets the drawing copy and rebuilds.
+  void SetCoastline(TCoastResolution aResolution, std::shared_ptr<const TCoastline> aList);
   // Appends the high-resolution coastline clipped to the box to aPolyCache (nothing when the
   // high resolution is not loaded).
   void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
                       TChtPolygonCache& aPolyCache) const;
   // Waits for the parse threads and delivers what they read (tests and tools).
   void WaitForChartLoad();
+  // The resolution the last redraw drew, and the drawing copy's rebuild count.
+  TCoastResolution DrawnResolution() const { return fDrawnResolution; }
+  int32_t CacheVersion() const { return fDrawingCopy.fCacheVersion; }
 
+  // ---- the view
+  chart::TEscalaCarta& Escala() { return fChart.Escala; }
+  chart::TChtChart& Chart() { return fChart; }
   // The view: centre (degrees, longitude positive west) and width in degrees of longitude.
-  void InitEscala(double aCenterLon, double aCenterLat, double aWidthDeg);
-  void CenterAt(double aLat, double aLon);
-  double CenterLat() const { return fCenterLat; }
-  double CenterLon() const { return fCenterLon; }
-  double WidthDeg() const { return fWidthDeg; }
-  // Screen point of a position in the current view.
+  void InitEscala(double aLonC, double aLatC, double aNGLon);
+  void CenterAt(double aLatC, double aLonC);
+  void CenterAtGPSLastKnownPosition();
+  void DoZoomIn();
+  void DoZoomOut();
+  void ZoomAndCenter(bool bZoomOut, double K, double aLatC, double aLonC);
+  double CenterLat() const { return fChart.Escala.LatC; }
+  double CenterLon() const { return fChart.Escala.LonC; }
+  double WidthDeg() const { return fChart.Escala.NGLon; }
   QPointF LatLonToScreen(double aLat, double aLon) const;
+  // One gesture step from P (distance dP) to Q (distance dQ): the point under P comes under Q
+  // and the view scales by dP / dQ. Pan steps pass dP = dQ = 1.
+  void GestureStep(QPointF P, double dP, QPointF Q, double dQ);
 
-  // Finds or creates the track and appends a point; true on success.
+  // ---- redraw
+  // fRemap and fErase set, then a repaint.
+  void FullRebuildNeeded();
+  // Draws the layers on aCanvas (the bitmap's canvas in a paint; a recorder in tests).
+  void DrawLayers(chart::IChtCanvas& aCanvas, bool Remap);
+  // Redraws the bitmap when asked or needed, then presents it with the overlays on aTarget.
+  void Redraw(bool Erase, bool Remap, QPainter* aTarget);
+  const QImage& Bitmap() const { return fBitmap; }
+  float ScreenScale() const { return fScreenScale; }
+  void SetScreenScale(float s);  // tests and screenshots; a paint follows the screen otherwise
+  // Smooth lines and texts (on by default); off draws long tracks several times faster.
+  void SetAntialias(bool b);
+  bool Antialias() const { return fAntialias; }
+  int FullRedrawCount() const { return fFullRedraws; }
+  int PresentCount() const { return fPresents; }
+  double LastRedrawMs() const { return fLastRedrawMs; }
+
+  // ---- overlays (painted over the bitmap, no redraw)
+  void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
+  void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
+  void SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible);
+
+  // ---- colours and switches
+  void SetSeaColor(uint32_t c);
+  void SetGridColor(uint32_t c);
+  void SetDefaultLandColor(uint32_t c);
+  void SetDefaultShoreColor(uint32_t c);
+  void SetShowGrid(bool b) { fChart.Escala.SetShowGrid(b); }
+  bool ShowGrid() const { return fChart.Escala.ShowGrid(); }
+  void SetLegendVisibility(chart::TLegendVisibility v);
+  void SetTWSDecimalPlaces(int32_t n);  // 0, 1 or 2; others are ignored
+  int32_t TWSDecimalPlaces() const { return fWinds.Display.fTWSDecimalPlaces; }
+
+  // ---- winds
+  chart::TChartWinds& Winds() { return fWinds; }
+  chart::TWindDisplay& WindDisplay() { return fWinds.Display; }
+  // Applies a changed display setting: a full rebuild when it differs.
+  void SetWindDisplay(const chart::TWindDisplay& d);
+  void SetWindCube(std::unique_ptr<TWindCube> aCube) { fWinds.SetWindCube(std::move(aCube)); }
+  void buildWindgridFromCube();
+  void SelectWindForecastTime(double aHours);
+  void SetDestination(double aLat, double aLon);
+
+  // ---- objects
+  chart::TChtDocument& Document() { return fDoc; }
+  chart::TChtRoute* CurrentRoute() const { return fCurrentRoute.get(); }
+  chart::TChtTrack* CurrentTrack() const { return fCurrentTrack.get(); }
+  chart::TChtObject* FindRoute(const std::string& aName) const;
+  chart::TChtTrack* FindTrack(const std::string& aName) const;
+  chart::TChtURLObject* FindMark(const std::string& aName) const;
+  // Adds the point when the track is empty or the time is later than its last point's and the
+  // position differs; throws "invalid Track." for a track that is neither listed nor edited.
+  bool InsertTrackPoint(chart::TChtTrack* aTrack, double aLat, double aLon,
+                        const std::string& aText, TDateTime aTime, bool bIsMyBoat);
+  // Finds or creates the track (colour, boat, text and wind arrow shown) and inserts a point.
   bool AddPointToTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime, double aLat,
                        double aLon, const QString& aPointText, QRgb aDefaultColor);
-  const std::vector<TChtTrack>& Tracks() const { return fTracks; }
-  // Marks: a new mark of an existing name replaces it; DeleteMarks removes every mark whose name
-  // starts with the prefix.
+  void ClearTracks();
+  void ClearRoutes();
+  void ClearMarks();
+  void DeleteTrack(chart::TChtObject* aTrack);
+  // Marks: a new mark of an existing name replaces it (icon by bitmap index).
   void InsertMark(const QString& aName, double aLat, double aLon, int aIcon);
+  // Removes every mark whose name starts with the prefix (case-sensitive), no rebuild.
+  void DeleteMarksStartedBy(const std::string& aPrefix);
   void DeleteMarks(const QString& aPrefix);
-  const std::vector<TChtMark>& Marks() const { return fMarks; }
-  // The boat marker (shown when set).
+  // The own-boat marker (shown when set).
   void SetBoatPosition(double aLat, double aLon);
+  float GPSLat() const { return fGPSLat; }
+  float GPSLon() const { return fGPSLon; }
+
+  // ---- state: section "Chart" of the state file
+  void SavePropsToIni(QSettings& aIF) const;
+  void ReadPropsFromIni(QSettings& aIF);
 
   std::function<void()> OnHighResChartLoaded;
   std::function<void(const QString&)> OnDebugMessage;
+  std::function<void(double, double)> OnChangeScale;  // (aLatC, aLonC)
+  std::function<void()> OnRedrawChart;
+  std::function<void(chart::TChtTrack*)> OnTrackChanged;
+  bool RoutesChanged = false, TracksChanged = false, ObjetosChanged = false;
 
  protected:
+  bool event(QEvent*) override;
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void wheelEvent(QWheelEvent*) override;
-  // Dragging with the left button moves the chart.
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
 
  private:
   void ParseFinished(int resolution, std::shared_ptr<TCoastline> list, TCoastlineLoadResult result);
+  void ScaleChanged();
+  bool GestureEvent(QGestureEvent* e);
+  // The coastline objects of this view (the drawing copy's for the high resolution).
+  const chart::TChtObjectList* CoastObjectsToDraw();
+  void RecolourCoast(uint32_t oldLand, uint32_t newLand, uint32_t oldShore, uint32_t newShore);
+  void PaintOverlays(QPainter& p);
+  std::string FreeName(const char* aBase, const chart::TChtObjectList& aList) const;
+
+  chart::TChtChart fChart;
+  chart::TChtDocument fDoc;
+  chart::TChartWinds fWinds{&fChart};
+  std::unique_ptr<chart::TChtRoute> fCurrentRoute;
+  std::unique_ptr<chart::TChtTrack> fCurrentTrack;
+  std::unique_ptr<chart::TChtTrack> fFixedTWA_Track;
+  std::unique_ptr<chart::TMarcadorDePosicao> fGPSPos;
+  bool fHasBoat = false;
+  float fGPSLat = 0, fGPSLon = 0;
+  std::vector<QImage> fIcons;
 
   TCoastlineSet fCoastlines;
+  std::array<chart::TChtObjectList, 3> fCoastObjects;  // intermediate and low as objects
+  std::array<bool, 3> fCoastObjectsBuilt{false, false, false};
+  TCoastDrawingCopy fDrawingCopy;
+  chart::TChtObjectList fCopyObjects;
+  TCoastResolution fDrawnResolution = crLow;
   std::array<std::thread, 3> fThreads;
   std::array<bool, 3> fLoading{false, false, false};
-  double fCenterLat = -23.5, fCenterLon = 45.5, fWidthDeg = 20;
-  bool fHasBoat = false;
-  double fBoatLat = 0, fBoatLon = 0;
-  std::vector<TChtTrack> fTracks;
-  std::vector<TChtMark> fMarks;
-  QPointF fDragFrom;
+
+  QImage fBitmap;
+  float fScreenScale = 1;
+  bool fScreenScaleFixed = false;
+  bool fRemap = true, fErase = true;
+  bool fAntialias = true;
+  int fFullRedraws = 0, fPresents = 0;
+  double fLastRedrawMs = 0;
+
+  bool fDrawingRuberbandLine = false;
+  float xmi = 0, ymi = 0, xmf = 0, ymf = 0;
+  struct THint {
+    QString text = " ";
+    QPointF at;
+    bool visible = false;
+    QRgb background;
+  };
+  THint fMeasureToolHint{" ", {}, false, 0x80000000};
+  THint fPointNameHint{" ", {}, false, 0xFF808080};
+
+  bool fDraggingChart = false;
+  QPointF fDragIniPt;
+  double fLastZoomDistance = 0;
+  QPointF fLastZoomLocation, fLastPanLocation;
 };

@@ -1,6 +1,7 @@
 #include "chart/ui/qpainter_canvas.h"
 
 #include <QFontMetricsF>
+#include <cmath>
 #include <QPolygonF>
 
 namespace {
@@ -25,7 +26,10 @@ void TQPainterCanvas::SetStroke(uint32_t aColor, float aThickness) {
 void TQPainterCanvas::UseStrokePen() {
   // Setting a pen costs more than a short line: lines in a row share one.
   if (fPenSet) return;
-  fPainter.setPen(QPen(fStroke, fThickness));
+  // Aliased, a line up to 1.5 pixels wide takes Qt's one-pixel fast path instead of the
+  // stroker: several times faster on long tracks, and the same pixels but for the half pixel.
+  const bool thin = !fPainter.testRenderHint(QPainter::Antialiasing) && fThickness <= 1.5f;
+  fPainter.setPen(QPen(fStroke, thin ? 0 : fThickness));
   fPenSet = true;
 }
 
@@ -78,8 +82,41 @@ void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoint
   fPainter.setOpacity(1);
 }
 
+bool TQPainterCanvas::DrawSmallEllipse(float aLeft, float aTop, float aRight, float aBottom,
+                                       bool bFill, bool bOutline) {
+  constexpr float kMaxDot = 8;  // pixels across
+  const float w = aRight - aLeft, h = aBottom - aTop;
+  if (!(w > 0 && h > 0 && w <= kMaxDot && h <= kMaxDot)) return false;
+  // The box's size in quarter pixels names the picture; its place is rounded to the pixel.
+  const int qw = int(std::lround(w * 4)), qh = int(std::lround(h * 4));
+  const TDotKey key{qw, qh, bFill ? fFill.rgba() : 0, bOutline ? fStroke.rgba() : 0,
+                    bOutline ? fThickness : 0, bFill, bOutline};
+  auto it = fDots.find(key);
+  const float pad = std::ceil(fThickness / 2 + 1);
+  if (it == fDots.end()) {
+    const qreal dpr = fPainter.device() ? fPainter.device()->devicePixelRatio() : 1;
+    const QSizeF size(std::ceil(w + 2 * pad), std::ceil(h + 2 * pad));
+    QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHints(fPainter.renderHints());
+    p.setPen(bOutline ? QPen(fStroke, fThickness) : QPen(Qt::NoPen));
+    p.setBrush(bFill ? QBrush(fFill) : QBrush(Qt::NoBrush));
+    p.drawEllipse(QRectF(pad, pad, qw / 4.0, qh / 4.0));
+    p.end();
+    it = fDots.emplace(key, std::move(img)).first;
+  }
+  const float cx = (aLeft + aRight) / 2, cy = (aTop + aBottom) / 2;
+  const QSizeF size = it->second.deviceIndependentSize();
+  fPainter.drawImage(QPointF(std::round(cx - size.width() / 2), std::round(cy - size.height() / 2)),
+                     it->second);
+  return true;
+}
+
 void TQPainterCanvas::DrawEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
                                   bool bOutline, float aOpacity) {
+  if (aOpacity == 1 && DrawSmallEllipse(aLeft, aTop, aRight, aBottom, bFill, bOutline)) return;
   fPainter.setOpacity(aOpacity);
   if (bOutline) {
     UseStrokePen();

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "chart/chart_canvas.h"
@@ -46,6 +48,12 @@ class TQPainterCanvas : public chart::IChtCanvas {
   QPolygonF fLine;  // reused by DrawPolyline  // the painter's pen is fStroke at fThickness
 
   void UseStrokePen();
+  // Small rings and dots (the points of routes and tracks up close) come from pictures drawn
+  // once per look: a picture copies in a fraction of the time Qt takes to stroke a circle.
+  using TDotKey = std::tuple<int, int, QRgb, QRgb, float, bool, bool>;
+  std::map<TDotKey, QImage> fDots;
+  bool DrawSmallEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
+                        bool bOutline);
 };
 
 // The 17 mark icons in bitmap-index order, drawn by the program itself (16 x 16 pixels).

@@ -36,6 +36,10 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   };
   fWindDownload->OnWindCube = [this](std::unique_ptr<TWindCube> cube) {
     fWindCube = std::move(cube);
+    // The chart samples its own copy: the window's cube stays the one the router clones.
+    if (!fWindCube) return;
+    fCarta1->SetWindCube(fWindCube->CloneCube());
+    fCarta1->buildWindgridFromCube();
   };
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 2, 4, 2);

@@ -1,0 +1,113 @@
+// chartshot: the chart control on a view, into a PNG or in a window.
+//   chartshot OUT.png LON_WEST LAT WIDTH_DEG [--size WxH] [--dpr N] [--fwf CUBE]
+//             [--cells] [--mode arrow|line|barb|none] [--data FOLDER]
+//   chartshot --window LON_WEST LAT WIDTH_DEG [...]: shows the chart and writes one line per
+//             repaint to stderr ("frame <ms since start> redraw <ms>|present") to measure panning.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QStandardPaths>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "chart/ui/fmx_log_carta.h"
+#include "wind/wind_cube.h"
+
+namespace {
+int Usage() {
+  std::cerr << "usage: chartshot (OUT.png|--window) LON_WEST LAT WIDTH_DEG [--size WxH] [--dpr N]\n"
+               "       [--fwf CUBE] [--cells] [--mode arrow|line|barb|none] [--data FOLDER]\n";
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  QApplication app(argc, argv);
+  const std::string out = argv[1];
+  const bool window = out == "--window";
+  const double lon = std::atof(argv[2]), lat = std::atof(argv[3]), width = std::atof(argv[4]);
+  int w = 1280, h = 800;
+  double dpr = 1;
+  std::string fwf, mode = "barb";
+  bool cells = false;
+  QString data = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/TARV/";
+  for (int i = 5; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--size" && more) std::sscanf(argv[++i], "%dx%d", &w, &h);
+    else if (a == "--dpr" && more) dpr = std::atof(argv[++i]);
+    else if (a == "--fwf" && more) fwf = argv[++i];
+    else if (a == "--mode" && more) mode = argv[++i];
+    else if (a == "--data" && more) data = argv[++i];
+    else if (a == "--cells") cells = true;
+    else return Usage();
+  }
+  TfmxLogCarta carta;
+  carta.resize(w, h);
+  if (!window) carta.SetScreenScale(float(dpr));
+  carta.OnDebugMessage = [](const QString& s) { std::cerr << s.toStdString() << "\n"; };
+  carta.startTARVvectorChartLoad(data);
+  carta.WaitForChartLoad();
+  carta.InitEscala(lon, lat, width);
+  carta.SetShowGrid(true);
+  if (!fwf.empty()) {
+    try {
+      carta.SetWindCube(TWindCube::WindCubeFromFWF(fwf));
+    } catch (const std::exception& e) {
+      std::cerr << fwf << ": " << e.what() << "\n";
+      return 1;
+    }
+    carta.buildWindgridFromCube();
+    chart::TWindDisplay d = carta.WindDisplay();
+    d.fWindArrowMode = mode == "arrow" ? chart::wamArrow
+                       : mode == "line" ? chart::wamLine
+                       : mode == "none" ? chart::wamNothing
+                                        : chart::wanBarb;
+    d.fWindsPaintRectangle = cells;
+    d.fWindProporcionalSize = false;
+    carta.SetWindDisplay(d);
+  }
+  if (window) {
+    QElapsedTimer t;
+    t.start();
+    int last = 0;
+    carta.OnRedrawChart = [&] { last = carta.FullRedrawCount(); };
+    QObject::connect(&app, &QApplication::aboutToQuit, [] {});
+    carta.setWindowTitle("chartshot");
+    carta.show();
+    // Frame times: each paint reports whether it redrew the bitmap and how long that took.
+    struct TLog : QObject {
+      TfmxLogCarta* c;
+      QElapsedTimer* t;
+      int presents = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) QMetaObject::invokeMethod(this, [this] { Report(); }, Qt::QueuedConnection);
+        return false;
+      }
+      int redraws = 0;
+      void Report() {
+        if (c->PresentCount() == presents) return;
+        presents = c->PresentCount();
+        const bool redrew = c->FullRedrawCount() != redraws;
+        redraws = c->FullRedrawCount();
+        std::fprintf(stderr, "frame %lld %s %.2f\n", (long long)t->elapsed(),
+                     redrew ? "redraw" : "present", redrew ? c->LastRedrawMs() : 0.0);
+      }
+    } log;
+    log.c = &carta;
+    log.t = &t;
+    carta.installEventFilter(&log);
+    return app.exec();
+  }
+  QImage img(int(w * dpr), int(h * dpr), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  QPainter p(&img);
+  carta.Redraw(true, true, &p);
+  p.end();
+  std::cerr << "redraw " << carta.LastRedrawMs() << " ms\n";
+  return img.save(QString::fromStdString(out)) ? 0 : 1;
+}
