@@ -14,6 +14,8 @@ namespace {
 constexpr double kMsToKnots = 1.9438444924406047517;
 // The largest grid dimension read; GFS at 0.25 degrees has 1440 x 721.
 constexpr long kMaxGridSide = 100000;
+constexpr double kGridSlack = 1e-6;     // degrees of rounding in grid corners
+constexpr double kMaxFieldValue = 1e7;  // larger than any wind, pressure, temperature or rain
 
 struct TFileCloser {
   void operator()(FILE* f) const {
@@ -85,9 +87,16 @@ TGribField ReadField(codes_handle* h, const std::string& file) {
   f.lon0 = GetDouble(h, "longitudeOfFirstGridPointInDegrees");
   const double di = GetDouble(h, "iDirectionIncrementInDegrees");
   const double dj = GetDouble(h, "jDirectionIncrementInDegrees");
-  if (!(di > 0) || !(dj > 0)) throw EFormatError(file + ": bad grid increments");
+  if (!(di > 0) || !(dj > 0) || di > 360 || dj > 180)
+    throw EFormatError(file + ": bad grid increments");
   f.dLon = GetLong(h, "iScansNegatively") ? -di : di;
   f.dLat = GetLong(h, "jScansPositively") ? dj : -dj;
+  // The grid must lie on the globe: rows within the poles, columns at most once round it.
+  const double latEnd = f.lat0 + (f.Nj - 1) * f.dLat;
+  if (!(std::fabs(f.lat0) <= 90 + kGridSlack) || !(std::fabs(latEnd) <= 90 + kGridSlack))
+    throw EFormatError(file + ": grid latitudes outside -90..90");
+  if (!(std::fabs(f.lon0) <= 360) || (f.Ni - 1) * di > 360 + kGridSlack)
+    throw EFormatError(file + ": grid longitudes outside -360..360 or more than once round");
   f.global = std::fabs(f.Ni * di - 360.0) < di * 0.5;
   size_t n = 0;
   if (codes_get_size(h, "values", &n) != CODES_SUCCESS ||
@@ -101,6 +110,10 @@ TGribField ReadField(codes_handle* h, const std::string& file) {
     for (double& v : f.values)
       if (v == missing) v = NAN;
   }
+  // No variable we read comes near this in SI units (pressure in Pa is about 1e5).
+  for (double v : f.values)
+    if (std::isinf(v) || std::fabs(v) > kMaxFieldValue)
+      throw EFormatError(file + ": a value out of range");
   return f;
 }
 
@@ -221,6 +234,7 @@ void TGribWindReader::AddFile(const std::string& aFilename) {
     const int var = VariableOf(h.get());
     if (var < 0) continue;
     const TDateTime t = ValidTime(h.get());
+    if (t == 0) throw EFormatError(aFilename + ": a message without a valid date");
     auto it = byTime.find(t);
     if (it == byTime.end()) {
       it = byTime.emplace(t, found.size()).first;
