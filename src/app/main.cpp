@@ -5,6 +5,7 @@
 
 #include "app/form_sailboat_app.h"
 #include "routing/ui/form_carta_tolvar.h"
+#include "util_qt/quit_signals.h"
 #ifdef SAIL_HAVE_REGATTA_UI
 #include "regatta/ui/form_tarv_account.h"
 #include "regatta/ui/main_window_regatta_host.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   // Without the regatta window the main window uses its offline stand-in.
   TFormSailboatApp form(nullptr, &carta);
 #endif
+  // A session ending (SIGTERM) or Ctrl+C closes the main window as Esc does: state saved.
+  WatchQuitSignals(&form, [&form] { form.close(); });
   form.show();
   return QApplication::exec();
 }
