@@ -95,6 +95,9 @@ TGribField ReadField(codes_handle* h, const std::string& file) {
   const double latEnd = f.lat0 + (f.Nj - 1) * f.dLat;
   if (!(std::fabs(f.lat0) <= 90 + kGridSlack) || !(std::fabs(latEnd) <= 90 + kGridSlack))
     throw EFormatError(file + ": grid latitudes outside -90..90");
+  const double lastLat = GetDouble(h, "latitudeOfLastGridPointInDegrees", latEnd);
+  if (!(std::fabs(lastLat - latEnd) <= dj / 2))
+    throw EFormatError(file + ": the last grid latitude disagrees with the grid's size");
   if (!(std::fabs(f.lon0) <= 360) || (f.Ni - 1) * di > 360 + kGridSlack)
     throw EFormatError(file + ": grid longitudes outside -360..360 or more than once round");
   f.global = std::fabs(f.Ni * di - 360.0) < di * 0.5;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <eccodes.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -158,6 +161,46 @@ TEST(GribWindReader, BadFilesFailCleanly) {
   } catch (const Exception&) {
   }
   EXPECT_THROW(TGribWindReader().BuildCube(Biscay(1)), EFormatError) << "nothing read";
+}
+
+// A real message with one header value spoilt through ecCodes: each is refused by name.
+TEST(GribWindReader, HeaderValuesOfNoSenseAreRefused) {
+  struct Case {
+    const char* key;
+    long value;
+    const char* message;
+  } cases[] = {
+      {"latitudeOfFirstGridPoint", 95000000, "grid latitudes outside -90..90"},
+      {"latitudeOfLastGridPoint", -95000000,
+       "the last grid latitude disagrees with the grid's size"},
+      {"iDirectionIncrement", 0, "bad grid increments"},
+  };
+  for (const Case& c : cases) {
+    FILE* in = std::fopen((kData + "gfs_2p5_f072_biscay.grib2").c_str(), "rb");
+    ASSERT_TRUE(in);
+    const std::string out = ::testing::TempDir() + "spoilt.grib2";
+    FILE* o = std::fopen(out.c_str(), "wb");
+    int err = 0;
+    int spoilt = 0;
+    while (codes_handle* h = codes_handle_new_from_file(nullptr, in, PRODUCT_GRIB, &err)) {
+      if (codes_set_long(h, c.key, c.value) == CODES_SUCCESS) ++spoilt;
+      const void* msg;
+      size_t len;
+      codes_get_message(h, &msg, &len);
+      std::fwrite(msg, 1, len, o);
+      codes_handle_delete(h);
+    }
+    std::fclose(in);
+    std::fclose(o);
+    ASSERT_GT(spoilt, 0) << c.key;
+    TGribWindReader reader;
+    try {
+      reader.AddFile(out);
+      ADD_FAILURE() << c.key << " accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_EQ(e.Message(), out + ": " + c.message) << c.key;
+    }
+  }
 }
 
 TEST(GribWindReader, UVToWindDirectionIsWhereTheWindGoes) {
