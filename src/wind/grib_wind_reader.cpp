@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "util/errors.h"
@@ -180,6 +181,56 @@ TDateTime ValidTime(codes_handle* h) {
   if (!IsValidDate(y, m, d)) return 0;
   return EncodeDate(y, m, d) + (time / 100) / 24.0 + (time % 100) / 1440.0;
 }
+// The framing of every message, checked before ecCodes parses any of it: ecCodes frees a
+// buffer twice on some multi-field messages whose sections are out of order or overrun (found
+// by fuzzing). A GRIB2 message is "GRIB", 2 reserved bytes, discipline, edition 2, an 8-byte
+// length, then sections numbered 1 to 7, each a 4-byte length and its number, then "7777".
+// GRIB1 messages are left to ecCodes's own check of their 3-byte length and "7777" end.
+void CheckGribFraming(FILE* f, const std::string& file) {
+  auto fail = [&](long at, const std::string& what) {
+    throw EFormatError(file + ": " + what + " at byte " + std::to_string(at));
+  };
+  auto readAt = [&](long at, unsigned char* buf, size_t n) {
+    return std::fseek(f, at, SEEK_SET) == 0 && std::fread(buf, 1, n, f) == n;
+  };
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  long at = 0;
+  while (at < size) {
+    unsigned char head[16];
+    if (size - at < 16 || !readAt(at, head, 16) || std::memcmp(head, "GRIB", 4) != 0)
+      fail(at, "no GRIB message");
+    if (head[7] != 2) fail(at, "not a GRIB2 message");
+    uint64_t length = 0;
+    for (int i = 8; i < 16; ++i) length = length << 8 | head[i];
+    if (length < 16 + 4 || length > uint64_t(size - at)) fail(at, "message length past the end");
+    const long end = at + long(length);
+    long pos = at + 16;
+    int lastSection = 0;
+    while (true) {
+      unsigned char sec[5];
+      if (end - pos < 4 || !readAt(pos, sec, 4)) fail(pos, "message without its \"7777\" end");
+      if (std::memcmp(sec, "7777", 4) == 0) {
+        if (pos + 4 != end) fail(pos, "\"7777\" before the message's end");
+        break;
+      }
+      if (end - pos < 5 || !readAt(pos, sec, 5)) fail(pos, "section cut short");
+      const uint32_t sectionLength = uint32_t(sec[0]) << 24 | uint32_t(sec[1]) << 16 |
+                                     uint32_t(sec[2]) << 8 | uint32_t(sec[3]);
+      const int number = sec[4];
+      // Sections 2..7 may repeat (several fields in one message), always after a section 1.
+      if (number < 1 || number > 7 || (number == 1) != (lastSection == 0) ||
+          (lastSection != 0 && number < 2))
+        fail(pos, "section " + std::to_string(number) + " out of order");
+      if (sectionLength < 5 || sectionLength > uint64_t(end - pos))
+        fail(pos, "section " + std::to_string(number) + " runs past the message");
+      lastSection = number;
+      pos += long(sectionLength);
+    }
+    at = end;
+  }
+  std::fseek(f, 0, SEEK_SET);
+}
 }  // namespace
 
 bool TGribField::Sample(double lat, double lonEast, double& value) const {
@@ -225,6 +276,7 @@ void UVToWind(double u, double v, int32_t& aTWD, float& aTWS) {
 
 void TGribWindReader::AddFile(const std::string& aFilename) {
   TFile file = OpenFile(aFilename, "rb");
+  CheckGribFraming(file.get(), aFilename);
   // Forecasts of this file by validity time, in the order they first appear.
   std::vector<TGribForecast> found;
   std::map<TDateTime, size_t> byTime;
@@ -355,6 +407,7 @@ std::unique_ptr<TWindCube> TGribWindReader::BuildCube(const TGribArea& aArea,
 int GribCutArea(const std::string& aIn, const std::string& aOut, double latMin, double latMax,
                 double lonMinEast, double lonMaxEast) {
   TFile in = OpenFile(aIn, "rb");
+  CheckGribFraming(in.get(), aIn);
   TFile out = OpenFile(aOut, "wb");
   int written = 0, err = 0;
   while (true) {

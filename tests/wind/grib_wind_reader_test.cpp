@@ -163,6 +163,47 @@ TEST(GribWindReader, BadFilesFailCleanly) {
   EXPECT_THROW(TGribWindReader().BuildCube(Biscay(1)), EFormatError) << "nothing read";
 }
 
+// Broken message framing is refused before ecCodes parses it (one such file made ecCodes free a
+// buffer twice).
+TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
+  std::ifstream in(kData + "gfs_2p5_f072_biscay.grib2", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 300u);
+  auto with = [&](size_t at, const std::string& bytes) {
+    std::string b = good;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"cut short", good.substr(0, good.size() - 10), "message length past the end at byte"},
+      {"junk after the messages", good + "xyz", "no GRIB message at byte"},
+      {"edition 1 header on GRIB2 sections", with(7, std::string(1, '\1')), "not a GRIB2 message"},
+      {"section 1 numbered 9", with(20, std::string(1, '\x09')), "section 9 out of order"},
+      {"section 1 longer than the message", with(16, std::string("\x00\x10\x00\x00", 4)),
+       "section 1 runs past the message"},
+      {"no 7777", with(253, "x"), "section cut short at byte 250"},
+  };
+  const std::string path = ::testing::TempDir() + "framing.grib2";
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    TGribWindReader reader;
+    try {
+      reader.AddFile(path);
+      ADD_FAILURE() << c.what << " accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.what << ": " << e.Message();
+      EXPECT_EQ(e.Message().rfind(path + ": ", 0), 0u) << e.Message();
+    }
+  }
+  // The file the fuzzer found (sections shuffled inside a multi-field message).
+  TGribWindReader reader;
+  EXPECT_THROW(reader.AddFile(kData + "fuzz_sections_shuffled.grib2"), EFormatError);
+}
+
 // A real message with one header value spoilt through ecCodes: each is refused by name.
 TEST(GribWindReader, HeaderValuesOfNoSenseAreRefused) {
   struct Case {
