@@ -16,7 +16,8 @@ constexpr double kMsToKnots = 1.9438444924406047517;
 // The largest grid dimension read; GFS at 0.25 degrees has 1440 x 721.
 constexpr long kMaxGridSide = 100000;
 constexpr double kGridSlack = 1e-6;     // degrees of rounding in grid corners
-constexpr double kMaxFieldValue = 1e7;  // larger than any wind, pressure, temperature or rain
+constexpr double kMaxFieldValue = 1e7;
+constexpr long kMaxPackingBits = 32;    // no forecast value needs more  // larger than any wind, pressure, temperature or rain
 
 struct TFileCloser {
   void operator()(FILE* f) const {
@@ -106,6 +107,13 @@ TGribField ReadField(codes_handle* h, const std::string& file) {
   if (codes_get_size(h, "values", &n) != CODES_SUCCESS ||
       n != static_cast<size_t>(ni) * static_cast<size_t>(nj))
     throw EFormatError(file + ": values do not match the grid");
+  // ecCodes aborts the whole program (an assertion) on packing widths beyond its word size.
+  for (const char* key : {"bitsPerValue", "numberOfBitsUsedForTheGroupWidths",
+                          "numberOfBitsUsedForTheScaledGroupLengths"}) {
+    const long bits = GetLong(h, key, 0);
+    if (bits < 0 || bits > kMaxPackingBits)
+      throw EFormatError(file + ": values packed in " + std::to_string(bits) + " bits");
+  }
   f.values.resize(n);
   if (codes_get_double_array(h, "values", f.values.data(), &n) != CODES_SUCCESS)
     throw EFormatError(file + ": cannot decode the values");

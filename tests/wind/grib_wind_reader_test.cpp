@@ -199,9 +199,16 @@ TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
       EXPECT_EQ(e.Message().rfind(path + ": ", 0), 0u) << e.Message();
     }
   }
-  // The file the fuzzer found (sections shuffled inside a multi-field message).
+  // The files the fuzzer found: sections shuffled inside a multi-field message (ecCodes freed a
+  // buffer twice), values packed in 241 bits (ecCodes aborted on an assertion).
   TGribWindReader reader;
   EXPECT_THROW(reader.AddFile(kData + "fuzz_sections_shuffled.grib2"), EFormatError);
+  try {
+    reader.AddFile(kData + "fuzz_bits_per_value_241.grib2");
+    ADD_FAILURE() << "241 bits accepted";
+  } catch (const EFormatError& e) {
+    EXPECT_NE(e.Message().find("values packed in 241 bits"), std::string::npos) << e.Message();
+  }
 }
 
 // A real message with one header value spoilt through ecCodes: each is refused by name.
