@@ -49,7 +49,31 @@ std::string GetString(codes_handle* h, const char* key) {
   return std::string(buf);
 }
 
+// ecCodes ends the whole program (abort) when an internal assertion fails, which a corrupt
+// message can make happen while its values are decoded. Its hook for those failures is exported
+// but not declared in its header; the hook turns the failure into an exception that unwinds to
+// AddFile (ecCodes is built with unwind tables), so one bad file no longer ends the program.
+extern "C" {
+typedef void (*codes_assertion_failed_proc)(const char* message);
+void codes_set_codes_assertion_failed_proc(codes_assertion_failed_proc proc);
+}
+class EEcCodesAssertion : public EFormatError {
+ public:
+  using EFormatError::EFormatError;
+};
+void ThrowOnEcCodesAssertion(const char* message) {
+  throw EEcCodesAssertion(std::string("ecCodes could not decode it (") + message + ")");
+}
+void CatchEcCodesAssertions() {
+  static const bool installed = [] {
+    codes_set_codes_assertion_failed_proc(&ThrowOnEcCodesAssertion);
+    return true;
+  }();
+  (void)installed;
+}
+
 TFile OpenFile(const std::string& name, const char* mode) {
+  CatchEcCodesAssertions();
   // GRIB2 messages may carry several fields (GFS files do): read each field as a message.
   codes_grib_multi_support_on(nullptr);
   TFile f(std::fopen(name.c_str(), mode));
@@ -115,8 +139,12 @@ TGribField ReadField(codes_handle* h, const std::string& file) {
       throw EFormatError(file + ": values packed in " + std::to_string(bits) + " bits");
   }
   f.values.resize(n);
-  if (codes_get_double_array(h, "values", f.values.data(), &n) != CODES_SUCCESS)
-    throw EFormatError(file + ": cannot decode the values");
+  try {
+    if (codes_get_double_array(h, "values", f.values.data(), &n) != CODES_SUCCESS)
+      throw EFormatError(file + ": cannot decode the values");
+  } catch (const EEcCodesAssertion& e) {
+    throw EFormatError(file + ": " + e.Message());
+  }
   if (GetLong(h, "bitmapPresent")) {
     const double missing = GetDouble(h, "missingValue", 9999);
     for (double& v : f.values)

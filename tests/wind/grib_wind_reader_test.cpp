@@ -209,6 +209,13 @@ TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
   } catch (const EFormatError& e) {
     EXPECT_NE(e.Message().find("values packed in 241 bits"), std::string::npos) << e.Message();
   }
+  // Group widths in the data beyond ecCodes's word: its assertion used to abort the program.
+  try {
+    reader.AddFile(kData + "fuzz_group_width_assertion.grib2");
+    ADD_FAILURE() << "bad group widths accepted";
+  } catch (const EFormatError& e) {
+    EXPECT_NE(e.Message().find("ecCodes could not decode it"), std::string::npos) << e.Message();
+  }
 }
 
 // A real message with one header value spoilt through ecCodes: each is refused by name.
