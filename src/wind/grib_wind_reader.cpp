@@ -16,8 +16,8 @@ constexpr double kMsToKnots = 1.9438444924406047517;
 // The largest grid dimension read; GFS at 0.25 degrees has 1440 x 721.
 constexpr long kMaxGridSide = 100000;
 constexpr double kGridSlack = 1e-6;     // degrees of rounding in grid corners
-constexpr double kMaxFieldValue = 1e7;
-constexpr long kMaxPackingBits = 32;    // no forecast value needs more  // larger than any wind, pressure, temperature or rain
+constexpr double kMaxFieldValue = 1e7;  // larger than any wind, pressure, temperature or rain
+constexpr long kMaxPackingBits = 32;    // no forecast value needs more
 
 struct TFileCloser {
   void operator()(FILE* f) const {
@@ -96,6 +96,90 @@ int VariableOf(codes_handle* h) {
   return -1;
 }
 
+// Bits of a data section, read most significant first; false past the end.
+struct TBitReader {
+  const unsigned char* bytes;
+  uint64_t bits;
+  uint64_t pos = 0;
+  bool Read(long n, uint64_t& v) {
+    if (n < 0 || n > 32 || pos + uint64_t(n) > bits) return false;
+    v = 0;
+    for (long i = 0; i < n; ++i, ++pos) v = v << 1 | ((bytes[pos >> 3] >> (7 - (pos & 7))) & 1);
+    return true;
+  }
+  bool Skip(uint64_t n) {
+    if (n > bits - pos) return false;
+    pos += n;
+    return true;
+  }
+  void Align() { pos = std::min(bits, (pos + 7) & ~uint64_t(7)); }
+};
+
+// ecCodes's complex-packing decoder trusts the group descriptors in the data section and reads
+// past the message on hostile ones (found by fuzzing). The layout is checked here first: the
+// first values of the spatial differencing, then the group references, widths and lengths,
+// each run padded to a byte, then the groups' values, all inside section 7; every group width
+// at most 32 bits and the group lengths adding up to the values coded.
+void CheckPacking(codes_handle* h, const std::string& file) {
+  const std::string packing = GetString(h, "packingType");
+  if (packing == "grid_simple") return;  // one width for all values: ecCodes checks the length
+  const bool spatial = packing == "grid_complex_spatial_differencing";
+  if (!spatial && packing != "grid_complex")
+    throw EFormatError(file + ": unsupported packing " + (packing.empty() ? "?" : packing));
+  auto bad = [&](const char* what) { throw EFormatError(file + ": complex packing " + what); };
+  const long values = GetLong(h, "numberOfValues", -1);
+  const long groups = GetLong(h, "numberOfGroupsOfDataValues", -1);
+  const long refBits = GetLong(h, "bitsPerValue", -1);
+  const long widthRef = GetLong(h, "referenceForGroupWidths", -1);
+  const long widthBits = GetLong(h, "numberOfBitsUsedForTheGroupWidths", -1);
+  const long lengthRef = GetLong(h, "referenceForGroupLengths", -1);
+  const long lengthInc = GetLong(h, "lengthIncrementForTheGroupLengths", -1);
+  const long lastLength = GetLong(h, "trueLengthOfLastGroup", -1);
+  const long lengthBits = GetLong(h, "numberOfBitsForScaledGroupLengths", -1);
+  const long order = spatial ? GetLong(h, "orderOfSpatialDifferencing", -1) : 0;
+  const long extraOctets = spatial ? GetLong(h, "numberOfOctetsExtraDescriptors", -1) : 0;
+  if (values < 1 || groups < 1 || groups > values) bad("with a group count out of range");
+  if (refBits < 0 || refBits > kMaxPackingBits || widthRef < 0 || widthRef > kMaxPackingBits ||
+      widthBits < 0 || widthBits > kMaxPackingBits || lengthBits < 0 ||
+      lengthBits > kMaxPackingBits || lengthRef < 0 || lengthInc < 0 || lastLength < 0)
+    bad("descriptors out of range");
+  if (order < 0 || order > 2 || extraOctets < 0 || extraOctets > 4 ||
+      (order > 0 && extraOctets == 0))
+    bad("with a spatial differencing of no sense");
+  const void* message = nullptr;
+  size_t messageLength = 0;
+  if (codes_get_message(h, &message, &messageLength) != CODES_SUCCESS) bad("without its message");
+  const long offset = GetLong(h, "offsetSection7", -1);
+  const long length = GetLong(h, "section7Length", -1);
+  if (offset < 0 || length < 5 || uint64_t(offset) + uint64_t(length) > messageLength)
+    bad("without its data section");
+  TBitReader r{static_cast<const unsigned char*>(message) + offset + 5,
+               uint64_t(length - 5) * 8};
+  if (!r.Skip(uint64_t(order + 1) * uint64_t(extraOctets) * 8)) bad("cut short");
+  if (!r.Skip(uint64_t(groups) * uint64_t(refBits))) bad("cut short");
+  r.Align();
+  std::vector<uint32_t> widths(static_cast<size_t>(groups));
+  for (uint32_t& w : widths) {
+    uint64_t v;
+    if (!r.Read(widthBits, v)) bad("cut short");
+    if (widthRef + long(v) > kMaxPackingBits) bad("with a group wider than 32 bits");
+    w = uint32_t(widthRef + long(v));
+  }
+  r.Align();
+  uint64_t total = 0, valueBits = 0;
+  for (long g = 0; g < groups; ++g) {
+    uint64_t v;
+    if (!r.Read(lengthBits, v)) bad("cut short");
+    const uint64_t len = g + 1 == groups ? uint64_t(lastLength) : uint64_t(lengthRef) + v * uint64_t(lengthInc);
+    if (len > uint64_t(values)) bad("with a group longer than the field");
+    total += len;
+    valueBits += len * widths[size_t(g)];
+  }
+  r.Align();
+  if (total != uint64_t(values)) bad("whose groups do not add up to the field");
+  if (!r.Skip(valueBits)) bad("cut short");
+}
+
 // The grid of a regular lat/lon message with its values.
 TGribField ReadField(codes_handle* h, const std::string& file) {
   const std::string grid = GetString(h, "gridType");
@@ -131,9 +215,10 @@ TGribField ReadField(codes_handle* h, const std::string& file) {
   if (codes_get_size(h, "values", &n) != CODES_SUCCESS ||
       n != static_cast<size_t>(ni) * static_cast<size_t>(nj))
     throw EFormatError(file + ": values do not match the grid");
+  CheckPacking(h, file);
   // ecCodes aborts the whole program (an assertion) on packing widths beyond its word size.
   for (const char* key : {"bitsPerValue", "numberOfBitsUsedForTheGroupWidths",
-                          "numberOfBitsUsedForTheScaledGroupLengths"}) {
+                          "numberOfBitsForScaledGroupLengths"}) {
     const long bits = GetLong(h, key, 0);
     if (bits < 0 || bits > kMaxPackingBits)
       throw EFormatError(file + ": values packed in " + std::to_string(bits) + " bits");

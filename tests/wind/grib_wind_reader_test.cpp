@@ -200,21 +200,22 @@ TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
     }
   }
   // The files the fuzzer found: sections shuffled inside a multi-field message (ecCodes freed a
-  // buffer twice), values packed in 241 bits (ecCodes aborted on an assertion).
+  // buffer twice); complex-packing descriptors that made ecCodes abort on an assertion or read
+  // past the message.
   TGribWindReader reader;
   EXPECT_THROW(reader.AddFile(kData + "fuzz_sections_shuffled.grib2"), EFormatError);
-  try {
-    reader.AddFile(kData + "fuzz_bits_per_value_241.grib2");
-    ADD_FAILURE() << "241 bits accepted";
-  } catch (const EFormatError& e) {
-    EXPECT_NE(e.Message().find("values packed in 241 bits"), std::string::npos) << e.Message();
-  }
-  // Group widths in the data beyond ecCodes's word: its assertion used to abort the program.
-  try {
-    reader.AddFile(kData + "fuzz_group_width_assertion.grib2");
-    ADD_FAILURE() << "bad group widths accepted";
-  } catch (const EFormatError& e) {
-    EXPECT_NE(e.Message().find("ecCodes could not decode it"), std::string::npos) << e.Message();
+  const std::pair<const char*, const char*> found[] = {
+      {"fuzz_bits_per_value_241.grib2", "complex packing descriptors out of range"},
+      {"fuzz_group_width_assertion.grib2", "complex packing with a group wider than 32 bits"},
+      {"fuzz_group_count_overrun.grib2", "complex packing with a group count out of range"},
+  };
+  for (const auto& [file, message] : found) {
+    try {
+      reader.AddFile(kData + file);
+      ADD_FAILURE() << file << " accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_EQ(e.Message(), kData + file + ": " + message);
+    }
   }
 }
 
