@@ -146,17 +146,10 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   httplib::Server* raw = server.get();
   fServers.push_back(std::move(server));
   fThreads.emplace_back([raw] { raw->listen_after_bind(); });
-<<<<<<< HEAD
-  // A stop before the listener runs would be lost (and Stop would wait for ever).
-  for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-=======
   // The library's stop() does nothing until its listen loop runs: a Stop right after Start
   // would leave the loop running and the join waiting for ever. Start returns once it runs.
   for (int waited = 0; !raw->is_running() && waited < kListenStartMs; ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
->>>>>>> wt-rel
   return bound;
 }
 

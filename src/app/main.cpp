@@ -6,13 +6,10 @@
 #include "app/form_sailboat_app.h"
 #include "app/window_fit.h"
 #include "routing/ui/form_carta_tolvar.h"
-<<<<<<< HEAD
 #ifdef SAIL_HAVE_VIEW3D_UI
 #include "app/view3d_window_feed.h"
 #endif
-=======
 #include "util_qt/quit_signals.h"
->>>>>>> wt-rel
 #ifdef SAIL_HAVE_REGATTA_UI
 #include "regatta/ui/form_tarv_account.h"
 #include "app/main_window_regatta_host.h"
@@ -35,7 +32,6 @@ int main(int argc, char** argv) {
   // Without the regatta window the main window uses its offline stand-in.
   TFormSailboatApp form(nullptr, &carta);
 #endif
-<<<<<<< HEAD
 #ifdef SAIL_HAVE_VIEW3D_UI
   form.fCreate3DWindow = [&form] {
     return std::make_unique<TView3DWindowFeed>([&form] {
@@ -50,10 +46,8 @@ int main(int argc, char** argv) {
 #ifdef SAIL_HAVE_REGATTA_UI
   KeepOnScreen(&regatta);
 #endif
-=======
   // A session ending (SIGTERM) or Ctrl+C closes the main window as Esc does: state saved.
   WatchQuitSignals(&form, [&form] { form.close(); });
->>>>>>> wt-rel
   form.show();
   return QApplication::exec();
 }
