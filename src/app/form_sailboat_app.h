@@ -50,6 +50,7 @@ class TGate;
 class TzelTileRenderer;
 class TSceneSounds;
 class TFirstRunHint;
+class TAmbientSound;
 
 // The paint box: hands its paint and mouse events to the main window.
 class TSailPaintBox : public QWidget {
@@ -118,6 +119,10 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void CadencerProgress(double deltaTime, double newTime);
   // The frame clock's interval for a display of this refresh rate (Hz; 0 or less: 60 Hz).
   static int FrameIntervalMs(double refreshRate);
+  // The sail view's time between frames on the real-time clock: one physics step while
+  // sailing, a tenth of a second moored (the sea, birds and flags still move, nothing races).
+  static constexpr double kMooredFrameSeconds = 0.1;
+  double FramePeriodSeconds() const;
   // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
   // benchmark call it).
   void paintboxSailboatPaint(QPainter& canvas);
@@ -342,6 +347,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   std::unique_ptr<TzelTileRenderer> tileRenderer;
   // The program's sounds when no regatta window plays them (loaded at the first sound).
   std::unique_ptr<TSceneSounds> fSounds;
+  // Wind and water, following the apparent wind and the boat's speed while sounds are on.
+  TAmbientSound* fAmbient = nullptr;
   TZelSprite fBoatSprite;
   std::unique_ptr<TSimSprite> fBoatSpriteHandle;
   TZelSprite fTrueWindSprite, fAppWindSprite;

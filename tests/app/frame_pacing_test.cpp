@@ -26,6 +26,7 @@ TEST(FramePacing, FramesFollowPhysicsStepsAndOverlayRepaintsReuseTheLastFrame) {
   TSailboatTest& scene = f.scene();
   TPaintCounter counter;
   f.form->paintboxSailboat->installEventFilter(&counter);
+  f.form->fSettings.boatAnchorReleased = true;  // sailing: a frame per physics step
   const long long steps0 = scene.m_worldStepCount;
   const int frames0 = f.form->fFrameCount;
 
@@ -47,6 +48,17 @@ TEST(FramePacing, FramesFollowPhysicsStepsAndOverlayRepaintsReuseTheLastFrame) {
   EXPECT_GT(counter.paints, paints);
   EXPECT_EQ(f.form->fFrameCount, frames0 + 1);
   EXPECT_EQ(scene.m_worldStepCount, steps0 + 1);
+
+  // Moored, a frame every tenth of a second; the physics catches up every step it missed.
+  f.form->fSettings.boatAnchorReleased = false;
+  f.form->CadencerProgress(0.040, 0);
+  f.form->CadencerProgress(0.040, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.form->fFrameCount, frames0 + 1) << "80 ms moored: no frame yet";
+  f.form->CadencerProgress(0.040, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.form->fFrameCount, frames0 + 2);
+  EXPECT_EQ(scene.m_worldStepCount, steps0 + 4) << "120 ms (and 3 ms left over): 3 more steps";
 
   // The clock ticks at the display's frame period.
   EXPECT_EQ(TFormSailboatApp::FrameIntervalMs(60), 16);
