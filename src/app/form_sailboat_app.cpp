@@ -283,7 +283,7 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
   // few steps (the physics still runs every step's time at the next frame). Zoom, pan and the
   // controls ask for their own frames.
   if (!fSettings.realTime || Scene()->m_RemainTime + FDeltaTime > FramePeriodSeconds())
-    paintboxSailboat->update();
+    paintboxSailboat->RequestFrame();
   if (fTiltSensor && fTiltSensor->isActive() && !Scene()->getAutopilotEnabled()) {
     const QSensorReading* r = fTiltSensor->reading();
     if (r && r->valueCount() > 0) {

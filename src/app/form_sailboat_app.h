@@ -62,6 +62,16 @@ class TSailPaintBox : public QWidget {
   // Pinch: the ratio of the new to the previous finger distance.
   std::function<void(double ratio)> OnPinch;
   std::function<void()> OnResize;
+  // The frame clock's new frame: painted whole into the last-frame picture, but put on screen
+  // only outside the solid panels over the view, which hide it anyway. So those panels and
+  // everything on them are not repainted with every frame (they were most of a frame's cost).
+  void RequestFrame();
+  // The solid panels over the view (children of the window, square but for their rounded
+  // corners of kSolidOverlayRadius pixels, which still get each frame).
+  std::vector<QWidget*> fSolidOverlays;
+  static constexpr int kSolidOverlayRadius = 6;
+  // The part of the box a frame is put on (the whole box less the visible solid panels).
+  QRegion FrameRegion() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -74,6 +84,7 @@ class TSailPaintBox : public QWidget {
 
  private:
   QImage fFrame;  // the last frame, for the repaints under the overlays
+  bool fFrameDue = false;  // RequestFrame asked for a new frame
 };
 
 // A sheet's rope picture sliding with its track bar; Left() is the picture's left position.
