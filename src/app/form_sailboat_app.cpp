@@ -84,6 +84,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
                          "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",
                          "cbSounds", "trackbarRudder", "trackBarJibSheet", "trackbarMainSheet"});
   fFirstRunHint = new TFirstRunHint(this, StateBox->IniFileName());
+  paintboxSailboat->fSolidOverlays.push_back(fFirstRunHint);
   StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { StateBoxCustomSave(ini); };
   StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
     StateBoxCustomRetrieve(ini);

@@ -221,7 +221,8 @@ void TFormSailboatApp::BuildWidgets() {
       " { background: rgba(10, 30, 50, 190); border-radius: 6px; }"
       // The panels the sail view's frames are not put under (TSailPaintBox::fSolidOverlays).
       " QFrame#rectWindInfo, QFrame#layoutMonitor, QFrame#layoutTensions, QFrame#rectInstruments,"
-      " QFrame#controlsBack, QFrame#toolbar { background: rgb(10, 30, 50); }"
+      " QFrame#controlsBack, QFrame#toolbar, QFrame#firstRunHint"
+      " { background: rgb(10, 30, 50); }"
       // Panels with text to read sit on a nearly opaque ground.
       " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg,"
       " QFrame#firstRunHint { background: rgba(10, 30, 50, 240); border-radius: 6px; }"
