@@ -223,6 +223,7 @@ void TFormSailboatApp::BuildWidgets() {
       " QFrame#rectWindInfo, QFrame#layoutMonitor, QFrame#layoutTensions, QFrame#rectInstruments,"
       " QFrame#controlsBack, QFrame#toolbar, QFrame#firstRunHint"
       " { background: rgb(10, 30, 50); }"
+      " QFrame#zoomColumn QToolButton { background: rgb(33, 68, 102); }"
       // Panels with text to read sit on a nearly opaque ground.
       " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg,"
       " QFrame#firstRunHint { background: rgba(10, 30, 50, 240); border-radius: 6px; }"
@@ -394,6 +395,8 @@ void TFormSailboatApp::BuildWidgets() {
   paintboxSailboat->fSolidOverlays = {toolbar,        rectWindInfo,    layoutMonitor,
                                       layoutTensions, rectInstruments,
                                       findChild<QFrame*>("controlsBack")};
+  for (QToolButton* b : zoomColumn->findChildren<QToolButton*>())
+    paintboxSailboat->fSolidOverlays.push_back(b);
 
   // The window gets the keys: no control keeps the focus from the paint box.
   for (QWidget* w : findChildren<QWidget*>())
