@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "server/connection_guard.h"
 #include "server/control_chars.h"
@@ -18,6 +19,8 @@
 #include "util/markup_escape.h"
 
 namespace {
+// How long Start waits for the listen loop to begin.
+constexpr int kListenStartMs = 5000;
 
 std::string Page(const std::string& title, const std::string& body) {
   return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
@@ -143,10 +146,10 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   httplib::Server* raw = server.get();
   fServers.push_back(std::move(server));
   fThreads.emplace_back([raw] { raw->listen_after_bind(); });
-  // A stop before the listener runs would be lost (and Stop would wait for ever).
-  for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
+  // The library's stop() does nothing until its listen loop runs: a Stop right after Start
+  // would leave the loop running and the join waiting for ever. Start returns once it runs.
+  for (int waited = 0; !raw->is_running() && waited < kListenStartMs; ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   return bound;
 }
 

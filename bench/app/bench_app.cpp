@@ -69,6 +69,30 @@ void BM_WindowRepaintMoored(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The frame as the clock asks for it on a shown window (the view, put on screen outside the
+// solid panels, and whatever overlays that region reaches), sailing: compare with the whole
+// window's repaint above.
+void BM_ClockFrameSailing(benchmark::State& state) {
+  App();
+  QTemporaryDir dir;
+  qputenv("TARV_DATA_DIR", dir.path().toLocal8Bit());
+  TManualClock clock;
+  TScopedClock scoped(clock);
+  TFormSailboatApp form(nullptr, nullptr);
+  form.resize(1280, 800);
+  form.show();
+  form.Scene()->SetTrueWindFrom(15, 270);
+  form.Scene()->Keyboard('Q');
+  const double dt = 1.0 / 30;
+  for (auto _ : state) {
+    clock.AdvanceSeconds(dt);
+    form.CadencerProgress(dt, 0);
+    QCoreApplication::processEvents();
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_PaintedFrameMoored(benchmark::State& state) { RunFrames(state, false); }
 void BM_PaintedFrameSailing(benchmark::State& state) { RunFrames(state, true); }
 
@@ -77,3 +101,4 @@ void BM_PaintedFrameSailing(benchmark::State& state) { RunFrames(state, true); }
 BENCHMARK(BM_PaintedFrameMoored)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_PaintedFrameSailing)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WindowRepaintMoored)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ClockFrameSailing)->Unit(benchmark::kMillisecond)->MinTime(3);

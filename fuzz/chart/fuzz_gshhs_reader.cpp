@@ -6,13 +6,19 @@
 #include "chart/chart_clipping.h"
 #include "chart/cht_polygon_cache.h"
 #include "chart/gshhs_reader.h"
+#include "util/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (TViewChoice view : {vwBoth, vwLand, vwLargeLakes}) {
     TCoastline list;
     TGSHHSReader reader;
     reader.view = view;
-    const TGSHHSReadStats stats = reader.DecodeGSHHSbuffer(data, size, list);
+    TGSHHSReadStats stats;
+    try {
+      stats = reader.DecodeGSHHSbuffer(data, size, list);
+    } catch (const EFormatError&) {
+      return 0;  // a refused file; the decoding up to the fault ran under the sanitizers
+    }
     if (stats.PointsKept > static_cast<int64_t>(size / 8 + 2 * list.size())) __builtin_trap();
     if (view != vwBoth) continue;
     TChtPolygonCache cache;

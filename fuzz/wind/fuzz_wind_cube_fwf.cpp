@@ -1,4 +1,4 @@
-// The binary FWF form, then sampling and writing it back.
+// The binary FWF form, then sampling, writing it back and its header text.
 #include <string>
 
 #include "util/errors.h"
@@ -18,5 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 cube->fLonMin + f * cube->NumCols() * cube->fGridRes,
                                 f * cube->NumForecasts() * cube->fForecastInterval * 24, twd, tws);
   cube->FWFBytes();
+  // The header text formats the timestamp, the interval and the grid: every accepted value must
+  // format cleanly.
+  std::vector<std::string> sl;
+  cube->getCubeHeader(sl);
+  cube->getShortHeader();
+  cube->upToForecast();
+  cube->clipCubeToStringList(cube->fLatMin + 1, cube->fLonMin + 1, sl);
   return 0;
 }

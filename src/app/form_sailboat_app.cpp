@@ -26,6 +26,7 @@
 #include "util/data_folder.h"
 #include "util/number_format.h"
 #include "util/state_box.h"
+#include "util_qt/ambient_sound.h"
 #ifdef SAIL_HAVE_APP_SCENE
 #include "app/scene/scene_art.h"
 #include "app/scene/scene_extras.h"
@@ -83,6 +84,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
                          "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",
                          "cbSounds", "trackbarRudder", "trackBarJibSheet", "trackbarMainSheet"});
   fFirstRunHint = new TFirstRunHint(this, StateBox->IniFileName());
+  paintboxSailboat->fSolidOverlays.push_back(fFirstRunHint);
   StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { StateBoxCustomSave(ini); };
   StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
     StateBoxCustomRetrieve(ini);
@@ -124,6 +126,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   };
 #endif
   ApplyPictureStyle();
+  fAmbient = new TAmbientSound(this);
   TimerUpdatePosicao.setInterval(1000);
   connect(&TimerUpdatePosicao, &QTimer::timeout, this, [this] { TimerUpdatePosicaoTimer(); });
   TimerUpdatePosicao.start();
@@ -277,9 +280,11 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
   FDeltaTime += deltaTime;
   FNewTime = newTime;
   // The view changes only when the world has moved a physics step: a frame between two steps
-  // would paint the same picture again. (Zoom, pan and the controls ask for their own frames.)
-  if (!fSettings.realTime || Scene()->m_RemainTime + FDeltaTime > kPhysicsStepL)
-    paintboxSailboat->update();
+  // would paint the same picture again. A moored boat barely moves: its view is painted every
+  // few steps (the physics still runs every step's time at the next frame). Zoom, pan and the
+  // controls ask for their own frames.
+  if (!fSettings.realTime || Scene()->m_RemainTime + FDeltaTime > FramePeriodSeconds())
+    paintboxSailboat->RequestFrame();
   if (fTiltSensor && fTiltSensor->isActive() && !Scene()->getAutopilotEnabled()) {
     const QSensorReading* r = fTiltSensor->reading();
     if (r && r->valueCount() > 0) {
@@ -287,6 +292,10 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
       if (std::isfinite(v) && v > 0 && v < 100) trackbarRudder->setValue(static_cast<int>(v));
     }
   }
+}
+
+double TFormSailboatApp::FramePeriodSeconds() const {
+  return fSettings.boatAnchorReleased ? kPhysicsStepL : kMooredFrameSeconds;
 }
 
 int TFormSailboatApp::FrameIntervalMs(double refreshRate) {
@@ -373,6 +382,8 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
 
 void TFormSailboatApp::DoPauseBox2DSimulation(bool bPause) {
   fSettings.pause = bPause;
+  // A paused sea is a silent one (the frames that set the ambient levels stop too).
+  if (bPause && fAmbient) fAmbient->SetLevels(0, 0, false);
   UpdatePauseControls();
   paintboxSailboat->update();
 }

@@ -50,6 +50,7 @@ class TGate;
 class TzelTileRenderer;
 class TSceneSounds;
 class TFirstRunHint;
+class TAmbientSound;
 
 // The paint box: hands its paint and mouse events to the main window.
 class TSailPaintBox : public QWidget {
@@ -61,6 +62,16 @@ class TSailPaintBox : public QWidget {
   // Pinch: the ratio of the new to the previous finger distance.
   std::function<void(double ratio)> OnPinch;
   std::function<void()> OnResize;
+  // The frame clock's new frame: painted whole into the last-frame picture, but put on screen
+  // only outside the solid panels over the view, which hide it anyway. So those panels and
+  // everything on them are not repainted with every frame (they were most of a frame's cost).
+  void RequestFrame();
+  // The solid panels over the view (children of the window, square but for their rounded
+  // corners of kSolidOverlayRadius pixels, which still get each frame).
+  std::vector<QWidget*> fSolidOverlays;
+  static constexpr int kSolidOverlayRadius = 6;
+  // The part of the box a frame is put on (the whole box less the visible solid panels).
+  QRegion FrameRegion() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -73,6 +84,7 @@ class TSailPaintBox : public QWidget {
 
  private:
   QImage fFrame;  // the last frame, for the repaints under the overlays
+  bool fFrameDue = false;  // RequestFrame asked for a new frame
 };
 
 // A sheet's rope picture sliding with its track bar; Left() is the picture's left position.
@@ -118,6 +130,10 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void CadencerProgress(double deltaTime, double newTime);
   // The frame clock's interval for a display of this refresh rate (Hz; 0 or less: 60 Hz).
   static int FrameIntervalMs(double refreshRate);
+  // The sail view's time between frames on the real-time clock: one physics step while
+  // sailing, a tenth of a second moored (the sea, birds and flags still move, nothing races).
+  static constexpr double kMooredFrameSeconds = 0.1;
+  double FramePeriodSeconds() const;
   // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
   // benchmark call it).
   void paintboxSailboatPaint(QPainter& canvas);
@@ -342,6 +358,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   std::unique_ptr<TzelTileRenderer> tileRenderer;
   // The program's sounds when no regatta window plays them (loaded at the first sound).
   std::unique_ptr<TSceneSounds> fSounds;
+  // Wind and water, following the apparent wind and the boat's speed while sounds are on.
+  TAmbientSound* fAmbient = nullptr;
   TZelSprite fBoatSprite;
   std::unique_ptr<TSimSprite> fBoatSpriteHandle;
   TZelSprite fTrueWindSprite, fAppWindSprite;

@@ -154,7 +154,9 @@ void TSailPaintBox::paintEvent(QPaintEvent* e) {
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
   // (QRegion::contains(QRect) only tells an overlap.)
-  const bool whole = (QRegion(rect()) - e->region()).isEmpty() || fFrame.size() != pixels;
+  const bool whole =
+      fFrameDue || (QRegion(rect()) - e->region()).isEmpty() || fFrame.size() != pixels;
+  fFrameDue = false;
   if (whole && OnPaint) {
     if (fFrame.size() != pixels) {
       fFrame = QImage(pixels, QImage::Format_RGB32);  // the view is opaque
@@ -166,6 +168,21 @@ void TSailPaintBox::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   for (const QRect& r : e->region()) p.drawImage(r, fFrame, QRectF(QPointF(r.topLeft()) * dpr,
                                                                      QSizeF(r.size()) * dpr));
+}
+QRegion TSailPaintBox::FrameRegion() const {
+  QRegion region(rect());
+  const QPoint origin = mapTo(window(), QPoint(0, 0));
+  for (const QWidget* w : fSolidOverlays) {
+    if (!w->isVisible()) continue;
+    const QRect r(w->mapTo(window(), QPoint(0, 0)) - origin, w->size());
+    const int c = kSolidOverlayRadius;
+    region -= QRegion(r.adjusted(c, 0, -c, 0)) + QRegion(r.adjusted(0, c, 0, -c));
+  }
+  return region;
+}
+void TSailPaintBox::RequestFrame() {
+  fFrameDue = true;
+  update(FrameRegion());
 }
 void TSailPaintBox::mousePressEvent(QMouseEvent* e) {
   setFocus();
@@ -202,6 +219,11 @@ void TFormSailboatApp::BuildWidgets() {
       " QFrame#controlsBack, QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages,"
       " QFrame#pnlDbg, QFrame#PanelAutopilotBtns, QFrame#toolbar"
       " { background: rgba(10, 30, 50, 190); border-radius: 6px; }"
+      // The panels the sail view's frames are not put under (TSailPaintBox::fSolidOverlays).
+      " QFrame#rectWindInfo, QFrame#layoutMonitor, QFrame#layoutTensions, QFrame#rectInstruments,"
+      " QFrame#controlsBack, QFrame#toolbar, QFrame#firstRunHint"
+      " { background: rgb(10, 30, 50); }"
+      " QFrame#zoomColumn QToolButton { background: rgb(33, 68, 102); }"
       // Panels with text to read sit on a nearly opaque ground.
       " QFrame#pnlOptions, QFrame#drawerMenu, QFrame#rectTARVmessages, QFrame#pnlDbg,"
       " QFrame#firstRunHint { background: rgba(10, 30, 50, 240); border-radius: 6px; }"
@@ -370,6 +392,11 @@ void TFormSailboatApp::BuildWidgets() {
   BuildDrawerMenu();
   BuildDebugPanel();
   BuildMessageBoard();
+  paintboxSailboat->fSolidOverlays = {toolbar,        rectWindInfo,    layoutMonitor,
+                                      layoutTensions, rectInstruments,
+                                      findChild<QFrame*>("controlsBack")};
+  for (QToolButton* b : zoomColumn->findChildren<QToolButton*>())
+    paintboxSailboat->fSolidOverlays.push_back(b);
 
   // The window gets the keys: no control keeps the focus from the paint box.
   for (QWidget* w : findChildren<QWidget*>())

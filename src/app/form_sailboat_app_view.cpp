@@ -11,6 +11,7 @@
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/clock.h"
 #include "util/text_forms.h"
+#include "util_qt/ambient_sound.h"
 #ifdef SAIL_HAVE_APP_SCENE
 #include "app/scene/scene_art.h"
 #include "app/scene/scene_extras.h"
@@ -207,6 +208,7 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
     if (fSceneExtras) fSceneExtras->DrawGates(canvas, camera);
 #endif
     UpdateInstrumentLabels();
+    fAmbient->SetLevels(b.AWS, b.boatSpeed, fSettings.playSounds);
     Feed3DWindow();
     UpdateSailTensionLabels();
   }

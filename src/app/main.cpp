@@ -1,6 +1,7 @@
 // Program entry: the main window, the dump window (on demand), the regatta window and the chart
 // tool window, then the event loop.
 #include <QApplication>
+#include <QThreadPool>
 #include <clocale>
 
 #include "app/form_sailboat_app.h"
@@ -9,6 +10,7 @@
 #ifdef SAIL_HAVE_VIEW3D_UI
 #include "app/view3d_window_feed.h"
 #endif
+#include "util_qt/quit_signals.h"
 #ifdef SAIL_HAVE_REGATTA_UI
 #include "regatta/ui/form_tarv_account.h"
 #include "app/main_window_regatta_host.h"
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
   // Qt took LC_NUMERIC from the environment; every file, URL and label of the program writes
   // numbers with ".", so the C library's formatting must not follow the user's locale.
   std::setlocale(LC_NUMERIC, "C");
+  // The software painter splits its fills and blits among the global pool's threads; for our
+  // frames the waking of those threads cost more than it saved (a sailing window used a fifth
+  // more CPU with one thread per core). The program itself runs nothing on that pool.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   // The chart tool window is created with the main window and shown at its first activation.
   TFormCartaTolvar carta;
 #ifdef SAIL_HAVE_REGATTA_UI
@@ -45,6 +51,8 @@ int main(int argc, char** argv) {
 #ifdef SAIL_HAVE_REGATTA_UI
   KeepOnScreen(&regatta);
 #endif
+  // A session ending (SIGTERM) or Ctrl+C closes the main window as Esc does: state saved.
+  WatchQuitSignals(&form, [&form] { form.close(); });
   form.show();
   return QApplication::exec();
 }

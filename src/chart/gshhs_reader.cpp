@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "util/errors.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr size_t kHeaderBytes = 44;  // 11 big-endian int32 words
 constexpr size_t kPointBytes = 8;    // (x, y) big-endian int32
+constexpr int32_t kMicroDegreesLat = 90'000'000;
+constexpr int32_t kMicroDegreesHalfTurn = 180'000'000;
 
 int32_t BigEndianInt32(const uint8_t* p) {
   const uint32_t u =
@@ -68,26 +71,50 @@ uint32_t GSHHSLevelColor(int level) {
 
 TGSHHSReadStats TGSHHSReader::DecodeGSHHSbuffer(const uint8_t* data, size_t size,
                                                 TCoastline& aCartaNautica) {
+  const std::string file = gshhs_filename.empty() ? std::string("coastline data") : gshhs_filename;
   TGSHHSReadStats stats;
   size_t pos = 0;
-  while (size - pos >= kHeaderBytes) {
+  auto fail = [&](const std::string& what) -> void {
+    throw EFormatError("Coastline file \"" + file + "\": " + what + ".");
+  };
+  if (size == 0) fail("holds no polygon");
+  while (pos < size) {
+    const std::string which = "polygon " + std::to_string(stats.PolygonsRead + 1);
+    if (size - pos < kHeaderBytes) {
+      stats.Truncated = true;
+      fail("ends inside the header of " + which);
+    }
     int32_t h[11];
     for (int k = 0; k < 11; ++k) h[k] = BigEndianInt32(data + pos + 4 * k);
     pos += kHeaderBytes;
     ++stats.PolygonsRead;
     const int32_t id = h[0];
-    // A negative count is no count at all; the records that follow are bounded by the data left.
-    const uint64_t n = h[1] > 0 ? uint64_t(h[1]) : 0;
     const int32_t flag = h[2];
     const int level = flag & 0xFF;
     const int greenwich = (flag >> 16) & 0x3;
+    const int32_t west = h[3], east = h[4], south = h[5], north = h[6];
     const int32_t area = h[7];
+    const std::string named = which + " (id " + std::to_string(id) + ")";
+    if (id < 0) fail(named + " has a negative id");
+    if (h[1] < 1) fail(named + " has a point count of " + std::to_string(h[1]));
+    const uint64_t n = uint64_t(h[1]);
     const size_t available = (size - pos) / kPointBytes;
-    const size_t whole = static_cast<size_t>(std::min<uint64_t>(n, available));
-    if (n > available) stats.Truncated = true;
+    if (n > available) {
+      stats.Truncated = true;
+      fail(named + " has " + std::to_string(n) + " points but the file ends after " +
+           std::to_string(available));
+    }
+    if (level < gshhsLand || level > gshhsAntarcticGroundingLine)
+      fail(named + " has level " + std::to_string(level) + ", not 1 to 6");
+    if (south < -kMicroDegreesLat || north > kMicroDegreesLat || south > north)
+      fail(named + " has a latitude box outside -90..90");
+    if (west < -kMicroDegreesHalfTurn || east > 2 * kMicroDegreesHalfTurn || west > east)
+      fail(named + " has a longitude box outside -180..360");
+    if (area < 0 || h[8] < 0) fail(named + " has a negative area");
+    const size_t whole = size_t(n);
 
     if (!KeepEveryLevel && !GSHHSLevelKept(level, area, view)) {
-      pos = n > available ? size : pos + whole * kPointBytes;
+      pos += whole * kPointBytes;
       continue;
     }
     TGSHHSPolygon poly;
@@ -107,6 +134,9 @@ TGSHHSReadStats TGSHHSReader::DecodeGSHHSbuffer(const uint8_t* data, size_t size
     for (size_t i = 0; i < whole; ++i, pos += kPointBytes) {
       const int32_t x = BigEndianInt32(data + pos);
       const int32_t y = BigEndianInt32(data + pos + 4);
+      if (y < -kMicroDegreesLat || y > kMicroDegreesLat || x < -kMicroDegreesHalfTurn ||
+          x > 2 * kMicroDegreesHalfTurn)
+        fail(named + " point " + std::to_string(i + 1) + " lies outside the globe");
       const double lat = y * 1e-6;
       double lon = -(x * 1e-6);
       if (greenwich <= gwGreenwich) {
@@ -120,13 +150,10 @@ TGSHHSReadStats TGSHHSReader::DecodeGSHHSbuffer(const uint8_t* data, size_t size
       poly.InsertPoint(lat, lon);
     }
     if (antarctic) poly.InsertPoint(-88, 180);
-    // A point record cut short by the end of the data is dropped.
-    if (n > available) pos = size;
     stats.PointsKept += static_cast<int64_t>(poly.Points.size());
     ++stats.PolygonsKept;
     aCartaNautica.push_back(std::move(poly));
   }
-  if (pos < size) stats.Truncated = true;
   stats.BytesRead = static_cast<int64_t>(size);
   return stats;
 }
@@ -134,6 +161,9 @@ TGSHHSReadStats TGSHHSReader::DecodeGSHHSbuffer(const uint8_t* data, size_t size
 TGSHHSReadStats TGSHHSReader::DecodeGSHHSdata(const std::string& aFilename,
                                               TCoastline& aCartaNautica) {
   gshhs_filename = aFilename;
+  std::error_code ec;
+  if (std::filesystem::exists(aFilename, ec) && !std::filesystem::is_regular_file(aFilename, ec))
+    throw EInOutError("Coastline file \"" + aFilename + "\" is not a regular file.");
   std::ifstream in(aFilename, std::ios::binary);
   if (!in) {
     throw EInOutError("Cannot open file \"" + aFilename + "\". " + std::strerror(errno));

@@ -7,9 +7,10 @@
 // west-positive longitude. Decoding is a plain function over a file or a buffer: it owns nothing
 // shared, so any thread may run it; the chart control wraps the result in chart objects.
 //
-// Hostile input ends cleanly with what was read: a short header ends the reading, a point count
-// that runs past the end of the data keeps the records that are there, and no allocation is ever
-// sized by a header word alone.
+// A bad file is refused whole with EFormatError naming the file, the polygon and what is wrong:
+// a header or point records cut short by the end of the file, a count below 1, a level other
+// than 1 to 6, a box or a point off the globe, a negative area. Nothing is ever sized by a
+// header word alone; an empty file or one that is not a regular file is refused too.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,8 +85,9 @@ class TGSHHSReader {
   bool KeepEveryLevel = false;
 
   // Reads the whole file and appends one polygon per kept polygon to aCartaNautica. Throws
-  // EInOutError when the file cannot be opened or read.
+  // EInOutError when the file cannot be opened or read, EFormatError when it is not a whole
+  // GSHHS file (aCartaNautica then holds the polygons before the fault: drop it).
   TGSHHSReadStats DecodeGSHHSdata(const std::string& aFilename, TCoastline& aCartaNautica);
-  // The same decoding over bytes in memory.
+  // The same decoding over bytes in memory (messages name gshhs_filename when it is set).
   TGSHHSReadStats DecodeGSHHSbuffer(const uint8_t* data, size_t size, TCoastline& aCartaNautica);
 };

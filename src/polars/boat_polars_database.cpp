@@ -247,37 +247,55 @@ std::string XmlEscape(const std::string& s) {
 }
 }  // namespace
 
+bool TBoatPolarsDatabase::Refuse(const std::string& aWhat) {
+  fLastError = aWhat;
+  return false;
+}
+
 bool TBoatPolarsDatabase::ParseXML(const std::string& aText) {
   ClearSails();
+  UpdateMergedSail();  // a refused file must not leave the last boat's merged speeds
   fChanged = false;
+  fLastError.clear();
   pugi::xml_document doc;
-  if (!doc.load_buffer(aText.data(), aText.size(), pugi::parse_default)) return false;
+  const pugi::xml_parse_result parsed = doc.load_buffer(aText.data(), aText.size(), pugi::parse_default);
+  if (!parsed) return Refuse(std::string("not valid XML: ") + parsed.description());
   pugi::xml_node root = doc.document_element();
-  if (!root) return false;
-  fBoatname = root.attribute("boatname").value();
+  if (!root) return Refuse("no document element");
+  if (std::string(root.name()) != "polars")
+    return Refuse("root element is <" + std::string(root.name()) + ">, not <polars>");
   pugi::xml_node sails = root.child("sails");
-  if (sails) {
-    for (pugi::xml_node e : sails.children("sail")) {
-      auto sail = std::make_unique<TZelSailPolars>(this);
-      sail->SailNumber = XmlInt(e.attribute("id"), 0);
-      sail->Sailname = e.attribute("name").value();
-      sail->BMPname = e.attribute("bmpfile").value();
-      sail->SailIconIndex = XmlInt(e.attribute("iconindex"), -1);
-      sail->SetVisible(XmlBool(e.attribute("visible")));
-      sail->fAutoZigZag = fAutoZigZag;
-      std::string text;
-      AppendText(e, text);
+  if (!sails.child("sail")) return Refuse("holds no sails");
+  fBoatname = root.attribute("boatname").value();
+  for (pugi::xml_node e : sails.children("sail")) {
+    auto sail = std::make_unique<TZelSailPolars>(this);
+    sail->SailNumber = XmlInt(e.attribute("id"), 0);
+    sail->Sailname = e.attribute("name").value();
+    sail->BMPname = e.attribute("bmpfile").value();
+    sail->SailIconIndex = XmlInt(e.attribute("iconindex"), -1);
+    sail->SetVisible(XmlBool(e.attribute("visible")));
+    sail->fAutoZigZag = fAutoZigZag;
+    std::string text;
+    AppendText(e, text);
+    try {
       sail->LoadFromSL(SplitLines(Trim(text)));
-      fSailPolars.push_back(std::move(sail));
+    } catch (const EFormatError& error) {
+      UpdateMergedSail();
+      throw EFormatError("sail " + std::to_string(sail->SailNumber) + " \"" + sail->Sailname +
+                         "\": " + error.Message());
     }
+    fSailPolars.push_back(std::move(sail));
   }
   UpdateMergedSail();
   return true;
 }
 
 bool TBoatPolarsDatabase::LoadFromXML(const std::string& aFilename) {
+  fLastError.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(aFilename, ec)) return Refuse("not a readable file");
   std::ifstream in(aFilename, std::ios::binary);
-  if (!in) return false;
+  if (!in) return Refuse("cannot be opened");
   std::ostringstream text;
   text << in.rdbuf();
   if (!ParseXML(text.str())) return false;

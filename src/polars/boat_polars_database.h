@@ -65,13 +65,16 @@ class TBoatPolarsDatabase : public IPolarDatabase {
   void ClearDatabase();
   void UpdateMergedSail();
 
-  // False for a missing or unreadable file, a parse failure or no document element. A bad sail
-  // table throws EFormatError (the sails read so far stay).
+  // False for a missing or unreadable file, a parse failure, a root other than <polars> or no
+  // <sail> in <sails>; LastError() then says what. A bad sail table throws EFormatError naming
+  // the sail (the sails read so far stay).
   bool LoadFromXML(const std::string& aFilename);
   // The same parsing from text; the description is cleared.
   bool SetXMLText(const std::vector<std::string>& aLines);
   bool SetXMLText(const std::string& aText);
   void GetXMLText(std::vector<std::string>& aLines) const;
+  // Why the last LoadFromXML or SetXMLText returned false.
+  const std::string& LastError() const { return fLastError; }
   // Writes the file (EInOutError when it cannot be written); description "MSP: " + file name.
   void SaveToXML(const std::string& aFilename);
 
@@ -91,6 +94,9 @@ class TBoatPolarsDatabase : public IPolarDatabase {
 
  private:
   bool ParseXML(const std::string& aText);
+  bool Refuse(const std::string& aWhat);
+
+  std::string fLastError;
 
   bool fChanged = false;
   std::string fBoatname;

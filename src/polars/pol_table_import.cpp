@@ -57,8 +57,10 @@ void ImportPolTable(const std::vector<std::string>& aLines, TZelSailPolars& aSai
     if (header) {
       for (size_t j = 1; j < cells.size(); ++j) {
         double ws;
-        if (!TryStrToFloat(cells[j], ws) || ws < 0)
-          Fail(n + 1, "not a wind speed: \"" + cells[j] + "\"");
+        if (!TryStrToFloat(cells[j], ws) || ws < 0 || ws > kMaxPolarWindSpeed)
+          Fail(n + 1, "not a wind speed in 0..100: \"" + cells[j] + "\"");
+        if (lines.size() >= size_t(kMaxPolarWindSpeeds))
+          Fail(n + 1, "more than " + std::to_string(kMaxPolarWindSpeeds) + " wind speeds");
         if (!lines.empty() && ws <= lines.back()->WindSpeed)
           Fail(n + 1, "wind speeds must increase");
         lines.push_back(std::make_unique<TPolarLine>(ws));
@@ -78,8 +80,8 @@ void ImportPolTable(const std::vector<std::string>& aLines, TZelSailPolars& aSai
                       std::to_string(lines.size()) + " wind speeds");
     for (size_t j = 1; j < cells.size(); ++j) {
       double bs;
-      if (!TryStrToFloat(cells[j], bs) || bs < 0)
-        Fail(n + 1, "not a boat speed: \"" + cells[j] + "\"");
+      if (!TryStrToFloat(cells[j], bs) || bs < 0 || bs > kMaxPolarBoatSpeed)
+        Fail(n + 1, "not a boat speed in 0..100: \"" + cells[j] + "\"");
       lines[j - 1]->Add({lastAngle, bs, aSail.SailNumber});
     }
   }

@@ -92,12 +92,14 @@ void LoadPolarSources() {
     const std::string& xml = s.files.xmlFile;
     if (FileExists(xml)) {
       bool ok = false;
+      std::string why;
       try {
         ok = s.boatDB->LoadFromXML(xml);
-      } catch (const std::exception&) {
-        ok = false;
+        why = s.boatDB->LastError();
+      } catch (const std::exception& e) {
+        why = e.what();
       }
-      if (!ok) ShowMessage("Error loading " + xml);
+      if (!ok) ShowMessage("Error loading " + xml + ": " + why);
     }
     const std::string& csv = s.files.csvFile;
     if (FileExists(csv)) {

@@ -147,6 +147,12 @@ void TZelSailPolars::LoadFromSL(const std::vector<std::string>& aSL) {
       for (int j = 1; j < tok.Count(); ++j) {
         double ws;
         if (!TryStrToFloat(tok.GetItem(j), ws)) continue;
+        if (ws < 0 || ws > kMaxPolarWindSpeed)
+          throw EFormatError("wind speed out of range 0..100: " + tok.GetItem(j));
+        if (!lines.empty() && ws <= lines.back()->WindSpeed)
+          throw EFormatError("wind speeds must increase: " + tok.GetItem(j));
+        if (lines.size() >= size_t(kMaxPolarWindSpeeds))
+          throw EFormatError("more than " + std::to_string(kMaxPolarWindSpeeds) + " wind speeds");
         auto line = std::make_unique<TPolarLine>(ws);
         line->Color = PolarLineColor(ws);
         lines.push_back(fLines.Append(std::move(line)));
@@ -156,6 +162,7 @@ void TZelSailPolars::LoadFromSL(const std::vector<std::string>& aSL) {
     int angle;
     if (!TryStrToInt(tok.GetItem(0), angle))
       throw EFormatError("invalid windangle: " + tok.GetItem(0));
+    if (angle < 0 || angle > 180) throw EFormatError("windangle out of range 0..180: " + tok.GetItem(0));
     for (int j = 1; j < tok.Count(); ++j) {
       const std::string& field = tok.GetItem(j);
       if (Trim(field).empty()) break;
@@ -164,6 +171,8 @@ void TZelSailPolars::LoadFromSL(const std::vector<std::string>& aSL) {
       // Anything after ":" is a sail id, read and ignored: the points belong to this sail.
       if (!TryStrToFloat(field.substr(0, field.find(':')), speed))
         throw EFormatError("invalid boatspeed: " + field);
+      if (speed < 0 || speed > kMaxPolarBoatSpeed)
+        throw EFormatError("boatspeed out of range 0..100: " + field);
       lines[j - 1]->Add({angle, speed, SailNumber});
     }
   }

@@ -56,7 +56,8 @@ class TZelSailPolars {
   bool MergeFrom(const TZelSailPolars& other, int* aChanged = nullptr);
 
   // The sail table text: "0;ws1;ws2;" then "twa;speed;speed;". Throws EFormatError
-  // "invalid windangle: " / "invalid boatspeed: " + field.
+  // "invalid windangle: " / "invalid boatspeed: " + field, or names the value out of range
+  // (angles 0..180, speeds 0..100 kn, wind speeds increasing, at most 100 of them).
   void LoadFromSL(const std::vector<std::string>& aSL);
   void LoadFromCSV(const std::string& aFilename);
   std::string GetPtsLineHeader() const;
@@ -84,3 +85,7 @@ class TZelSailPolars {
 
 // The zigzag limit of the sails, degrees.
 inline constexpr int32_t kSailZigZagAngle = 38;
+// What a sail table may hold: wind and boat speeds in knots, and how many wind speeds.
+inline constexpr double kMaxPolarWindSpeed = 100;
+inline constexpr double kMaxPolarBoatSpeed = 100;
+inline constexpr int kMaxPolarWindSpeeds = 100;

@@ -271,6 +271,13 @@ std::vector<TBoatLine> ReadCompetitors(const TNameValueAnswer& answer) {
   return boats;
 }
 
+bool VenueMakesSense(const TRegattaVenue& v) {
+  auto in = [](double x, double lo, double hi) { return std::isfinite(x) && x >= lo && x <= hi; };
+  return in(v.fLat, -90, 90) && in(v.fLon, -180, 180) && in(v.fLength, 0, kMaxVenueLength) &&
+         in(v.fWindDir, -360, 720) && in(v.fWindSpeed, 0, kMaxVenueWindSpeed) &&
+         v.fGateCount >= 0 && v.fGateCount <= kMaxVenueGates;
+}
+
 bool ReadVenueLine(const std::string& line, TRegattaVenue& out) {
   TStringTokenizer tk(line, ";");
   if (tk.Count() <= 10 || Trim(tk.GetItem(0)) != "V") return false;
@@ -289,6 +296,7 @@ bool ReadVenueLine(const std::string& line, TRegattaVenue& out) {
   } catch (const Exception&) {
     return false;
   }
+  if (!VenueMakesSense(v)) return false;
   out = v;
   return true;
 }

@@ -129,7 +129,13 @@ bool ReadBoatLine(const std::string& line, TBoatLine& out);
 std::vector<TBoatLine> ReadCompetitors(const TNameValueAnswer& answer);
 
 // "V" venue line (more than 10 fields) and "R" race line (more than 6 fields); false when the
-// line is not of that kind or a field does not convert.
+// line is not of that kind or a field does not convert. A venue must also make sense: latitude
+// -90..90, longitude -180..180, course length 0..kMaxVenueLength nm, wind direction -360..720,
+// wind speed 0..kMaxVenueWindSpeed kn, 0..kMaxVenueGates gates; a venue that does not is dropped.
+inline constexpr double kMaxVenueLength = 25000;
+inline constexpr double kMaxVenueWindSpeed = 300;
+inline constexpr int32_t kMaxVenueGates = 10000;
+bool VenueMakesSense(const TRegattaVenue& v);
 bool ReadVenueLine(const std::string& line, TRegattaVenue& out);
 bool ReadRaceLine(const std::string& line, TRegatta& out);
 // The races answer: verified "V" and "R" lines in answer order.

@@ -4,6 +4,10 @@
 
 #include "number_format.h"
 
+namespace {
+constexpr double kMaxLatLonShown = 360;
+}  // namespace
+
 std::string CompassPointName(int32_t deg) {
   static const char* const kNames[9] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW", "N"};
   // Round half to even, as the default floating-point rounding mode does.
@@ -13,6 +17,8 @@ std::string CompassPointName(int32_t deg) {
 }
 
 std::string FormatLatLon(double value, const std::string& letters) {
+  // Beyond a full turn a value is no coordinate; its degrees would not fit an int either.
+  if (!(std::fabs(value) <= kMaxLatLonShown)) return "?";
   char letter = letters.size() > 0 ? letters[0] : ' ';
   if (value < 0) {
     letter = letters.size() > 1 ? letters[1] : ' ';

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "util/errors.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr double kMsToKnots = 1.9438444924406047517;
 // The largest grid dimension read; GFS at 0.25 degrees has 1440 x 721.
 constexpr long kMaxGridSide = 100000;
+constexpr double kGridSlack = 1e-6;     // degrees of rounding in grid corners
+constexpr double kMaxFieldValue = 1e7;  // larger than any wind, pressure, temperature or rain
+constexpr long kMaxPackingBits = 32;    // no forecast value needs more
 
 struct TFileCloser {
   void operator()(FILE* f) const {
@@ -45,7 +49,31 @@ std::string GetString(codes_handle* h, const char* key) {
   return std::string(buf);
 }
 
+// ecCodes ends the whole program (abort) when an internal assertion fails, which a corrupt
+// message can make happen while its values are decoded. Its hook for those failures is exported
+// but not declared in its header; the hook turns the failure into an exception that unwinds to
+// AddFile (ecCodes is built with unwind tables), so one bad file no longer ends the program.
+extern "C" {
+typedef void (*codes_assertion_failed_proc)(const char* message);
+void codes_set_codes_assertion_failed_proc(codes_assertion_failed_proc proc);
+}
+class EEcCodesAssertion : public EFormatError {
+ public:
+  using EFormatError::EFormatError;
+};
+void ThrowOnEcCodesAssertion(const char* message) {
+  throw EEcCodesAssertion(std::string("ecCodes could not decode it (") + message + ")");
+}
+void CatchEcCodesAssertions() {
+  static const bool installed = [] {
+    codes_set_codes_assertion_failed_proc(&ThrowOnEcCodesAssertion);
+    return true;
+  }();
+  (void)installed;
+}
+
 TFile OpenFile(const std::string& name, const char* mode) {
+  CatchEcCodesAssertions();
   // GRIB2 messages may carry several fields (GFS files do): read each field as a message.
   codes_grib_multi_support_on(nullptr);
   TFile f(std::fopen(name.c_str(), mode));
@@ -68,6 +96,90 @@ int VariableOf(codes_handle* h) {
   return -1;
 }
 
+// Bits of a data section, read most significant first; false past the end.
+struct TBitReader {
+  const unsigned char* bytes;
+  uint64_t bits;
+  uint64_t pos = 0;
+  bool Read(long n, uint64_t& v) {
+    if (n < 0 || n > 32 || pos + uint64_t(n) > bits) return false;
+    v = 0;
+    for (long i = 0; i < n; ++i, ++pos) v = v << 1 | ((bytes[pos >> 3] >> (7 - (pos & 7))) & 1);
+    return true;
+  }
+  bool Skip(uint64_t n) {
+    if (n > bits - pos) return false;
+    pos += n;
+    return true;
+  }
+  void Align() { pos = std::min(bits, (pos + 7) & ~uint64_t(7)); }
+};
+
+// ecCodes's complex-packing decoder trusts the group descriptors in the data section and reads
+// past the message on hostile ones (found by fuzzing). The layout is checked here first: the
+// first values of the spatial differencing, then the group references, widths and lengths,
+// each run padded to a byte, then the groups' values, all inside section 7; every group width
+// at most 32 bits and the group lengths adding up to the values coded.
+void CheckPacking(codes_handle* h, const std::string& file) {
+  const std::string packing = GetString(h, "packingType");
+  if (packing == "grid_simple") return;  // one width for all values: ecCodes checks the length
+  const bool spatial = packing == "grid_complex_spatial_differencing";
+  if (!spatial && packing != "grid_complex")
+    throw EFormatError(file + ": unsupported packing " + (packing.empty() ? "?" : packing));
+  auto bad = [&](const char* what) { throw EFormatError(file + ": complex packing " + what); };
+  const long values = GetLong(h, "numberOfValues", -1);
+  const long groups = GetLong(h, "numberOfGroupsOfDataValues", -1);
+  const long refBits = GetLong(h, "bitsPerValue", -1);
+  const long widthRef = GetLong(h, "referenceForGroupWidths", -1);
+  const long widthBits = GetLong(h, "numberOfBitsUsedForTheGroupWidths", -1);
+  const long lengthRef = GetLong(h, "referenceForGroupLengths", -1);
+  const long lengthInc = GetLong(h, "lengthIncrementForTheGroupLengths", -1);
+  const long lastLength = GetLong(h, "trueLengthOfLastGroup", -1);
+  const long lengthBits = GetLong(h, "numberOfBitsForScaledGroupLengths", -1);
+  const long order = spatial ? GetLong(h, "orderOfSpatialDifferencing", -1) : 0;
+  const long extraOctets = spatial ? GetLong(h, "numberOfOctetsExtraDescriptors", -1) : 0;
+  if (values < 1 || groups < 1 || groups > values) bad("with a group count out of range");
+  if (refBits < 0 || refBits > kMaxPackingBits || widthRef < 0 || widthRef > kMaxPackingBits ||
+      widthBits < 0 || widthBits > kMaxPackingBits || lengthBits < 0 ||
+      lengthBits > kMaxPackingBits || lengthRef < 0 || lengthInc < 0 || lastLength < 0)
+    bad("descriptors out of range");
+  if (order < 0 || order > 2 || extraOctets < 0 || extraOctets > 4 ||
+      (order > 0 && extraOctets == 0))
+    bad("with a spatial differencing of no sense");
+  const void* message = nullptr;
+  size_t messageLength = 0;
+  if (codes_get_message(h, &message, &messageLength) != CODES_SUCCESS) bad("without its message");
+  const long offset = GetLong(h, "offsetSection7", -1);
+  const long length = GetLong(h, "section7Length", -1);
+  if (offset < 0 || length < 5 || uint64_t(offset) + uint64_t(length) > messageLength)
+    bad("without its data section");
+  TBitReader r{static_cast<const unsigned char*>(message) + offset + 5,
+               uint64_t(length - 5) * 8};
+  if (!r.Skip(uint64_t(order + 1) * uint64_t(extraOctets) * 8)) bad("cut short");
+  if (!r.Skip(uint64_t(groups) * uint64_t(refBits))) bad("cut short");
+  r.Align();
+  std::vector<uint32_t> widths(static_cast<size_t>(groups));
+  for (uint32_t& w : widths) {
+    uint64_t v;
+    if (!r.Read(widthBits, v)) bad("cut short");
+    if (widthRef + long(v) > kMaxPackingBits) bad("with a group wider than 32 bits");
+    w = uint32_t(widthRef + long(v));
+  }
+  r.Align();
+  uint64_t total = 0, valueBits = 0;
+  for (long g = 0; g < groups; ++g) {
+    uint64_t v;
+    if (!r.Read(lengthBits, v)) bad("cut short");
+    const uint64_t len = g + 1 == groups ? uint64_t(lastLength) : uint64_t(lengthRef) + v * uint64_t(lengthInc);
+    if (len > uint64_t(values)) bad("with a group longer than the field");
+    total += len;
+    valueBits += len * widths[size_t(g)];
+  }
+  r.Align();
+  if (total != uint64_t(values)) bad("whose groups do not add up to the field");
+  if (!r.Skip(valueBits)) bad("cut short");
+}
+
 // The grid of a regular lat/lon message with its values.
 TGribField ReadField(codes_handle* h, const std::string& file) {
   const std::string grid = GetString(h, "gridType");
@@ -85,22 +197,48 @@ TGribField ReadField(codes_handle* h, const std::string& file) {
   f.lon0 = GetDouble(h, "longitudeOfFirstGridPointInDegrees");
   const double di = GetDouble(h, "iDirectionIncrementInDegrees");
   const double dj = GetDouble(h, "jDirectionIncrementInDegrees");
-  if (!(di > 0) || !(dj > 0)) throw EFormatError(file + ": bad grid increments");
+  if (!(di > 0) || !(dj > 0) || di > 360 || dj > 180)
+    throw EFormatError(file + ": bad grid increments");
   f.dLon = GetLong(h, "iScansNegatively") ? -di : di;
   f.dLat = GetLong(h, "jScansPositively") ? dj : -dj;
+  // The grid must lie on the globe: rows within the poles, columns at most once round it.
+  const double latEnd = f.lat0 + (f.Nj - 1) * f.dLat;
+  if (!(std::fabs(f.lat0) <= 90 + kGridSlack) || !(std::fabs(latEnd) <= 90 + kGridSlack))
+    throw EFormatError(file + ": grid latitudes outside -90..90");
+  const double lastLat = GetDouble(h, "latitudeOfLastGridPointInDegrees", latEnd);
+  if (!(std::fabs(lastLat - latEnd) <= dj / 2))
+    throw EFormatError(file + ": the last grid latitude disagrees with the grid's size");
+  if (!(std::fabs(f.lon0) <= 360) || (f.Ni - 1) * di > 360 + kGridSlack)
+    throw EFormatError(file + ": grid longitudes outside -360..360 or more than once round");
   f.global = std::fabs(f.Ni * di - 360.0) < di * 0.5;
   size_t n = 0;
   if (codes_get_size(h, "values", &n) != CODES_SUCCESS ||
       n != static_cast<size_t>(ni) * static_cast<size_t>(nj))
     throw EFormatError(file + ": values do not match the grid");
+  CheckPacking(h, file);
+  // ecCodes aborts the whole program (an assertion) on packing widths beyond its word size.
+  for (const char* key : {"bitsPerValue", "numberOfBitsUsedForTheGroupWidths",
+                          "numberOfBitsForScaledGroupLengths"}) {
+    const long bits = GetLong(h, key, 0);
+    if (bits < 0 || bits > kMaxPackingBits)
+      throw EFormatError(file + ": values packed in " + std::to_string(bits) + " bits");
+  }
   f.values.resize(n);
-  if (codes_get_double_array(h, "values", f.values.data(), &n) != CODES_SUCCESS)
-    throw EFormatError(file + ": cannot decode the values");
+  try {
+    if (codes_get_double_array(h, "values", f.values.data(), &n) != CODES_SUCCESS)
+      throw EFormatError(file + ": cannot decode the values");
+  } catch (const EEcCodesAssertion& e) {
+    throw EFormatError(file + ": " + e.Message());
+  }
   if (GetLong(h, "bitmapPresent")) {
     const double missing = GetDouble(h, "missingValue", 9999);
     for (double& v : f.values)
       if (v == missing) v = NAN;
   }
+  // No variable we read comes near this in SI units (pressure in Pa is about 1e5).
+  for (double v : f.values)
+    if (std::isinf(v) || std::fabs(v) > kMaxFieldValue)
+      throw EFormatError(file + ": a value out of range");
   return f;
 }
 
@@ -164,6 +302,56 @@ TDateTime ValidTime(codes_handle* h) {
   if (!IsValidDate(y, m, d)) return 0;
   return EncodeDate(y, m, d) + (time / 100) / 24.0 + (time % 100) / 1440.0;
 }
+// The framing of every message, checked before ecCodes parses any of it: ecCodes frees a
+// buffer twice on some multi-field messages whose sections are out of order or overrun (found
+// by fuzzing). A GRIB2 message is "GRIB", 2 reserved bytes, discipline, edition 2, an 8-byte
+// length, then sections numbered 1 to 7, each a 4-byte length and its number, then "7777".
+// GRIB1 messages are left to ecCodes's own check of their 3-byte length and "7777" end.
+void CheckGribFraming(FILE* f, const std::string& file) {
+  auto fail = [&](long at, const std::string& what) {
+    throw EFormatError(file + ": " + what + " at byte " + std::to_string(at));
+  };
+  auto readAt = [&](long at, unsigned char* buf, size_t n) {
+    return std::fseek(f, at, SEEK_SET) == 0 && std::fread(buf, 1, n, f) == n;
+  };
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  long at = 0;
+  while (at < size) {
+    unsigned char head[16];
+    if (size - at < 16 || !readAt(at, head, 16) || std::memcmp(head, "GRIB", 4) != 0)
+      fail(at, "no GRIB message");
+    if (head[7] != 2) fail(at, "not a GRIB2 message");
+    uint64_t length = 0;
+    for (int i = 8; i < 16; ++i) length = length << 8 | head[i];
+    if (length < 16 + 4 || length > uint64_t(size - at)) fail(at, "message length past the end");
+    const long end = at + long(length);
+    long pos = at + 16;
+    int lastSection = 0;
+    while (true) {
+      unsigned char sec[5];
+      if (end - pos < 4 || !readAt(pos, sec, 4)) fail(pos, "message without its \"7777\" end");
+      if (std::memcmp(sec, "7777", 4) == 0) {
+        if (pos + 4 != end) fail(pos, "\"7777\" before the message's end");
+        break;
+      }
+      if (end - pos < 5 || !readAt(pos, sec, 5)) fail(pos, "section cut short");
+      const uint32_t sectionLength = uint32_t(sec[0]) << 24 | uint32_t(sec[1]) << 16 |
+                                     uint32_t(sec[2]) << 8 | uint32_t(sec[3]);
+      const int number = sec[4];
+      // Sections 2..7 may repeat (several fields in one message), always after a section 1.
+      if (number < 1 || number > 7 || (number == 1) != (lastSection == 0) ||
+          (lastSection != 0 && number < 2))
+        fail(pos, "section " + std::to_string(number) + " out of order");
+      if (sectionLength < 5 || sectionLength > uint64_t(end - pos))
+        fail(pos, "section " + std::to_string(number) + " runs past the message");
+      lastSection = number;
+      pos += long(sectionLength);
+    }
+    at = end;
+  }
+  std::fseek(f, 0, SEEK_SET);
+}
 }  // namespace
 
 bool TGribField::Sample(double lat, double lonEast, double& value) const {
@@ -209,6 +397,7 @@ void UVToWind(double u, double v, int32_t& aTWD, float& aTWS) {
 
 void TGribWindReader::AddFile(const std::string& aFilename) {
   TFile file = OpenFile(aFilename, "rb");
+  CheckGribFraming(file.get(), aFilename);
   // Forecasts of this file by validity time, in the order they first appear.
   std::vector<TGribForecast> found;
   std::map<TDateTime, size_t> byTime;
@@ -221,6 +410,7 @@ void TGribWindReader::AddFile(const std::string& aFilename) {
     const int var = VariableOf(h.get());
     if (var < 0) continue;
     const TDateTime t = ValidTime(h.get());
+    if (t == 0) throw EFormatError(aFilename + ": a message without a valid date");
     auto it = byTime.find(t);
     if (it == byTime.end()) {
       it = byTime.emplace(t, found.size()).first;
@@ -338,6 +528,7 @@ std::unique_ptr<TWindCube> TGribWindReader::BuildCube(const TGribArea& aArea,
 int GribCutArea(const std::string& aIn, const std::string& aOut, double latMin, double latMax,
                 double lonMinEast, double lonMaxEast) {
   TFile in = OpenFile(aIn, "rb");
+  CheckGribFraming(in.get(), aIn);
   TFile out = OpenFile(aOut, "wb");
   int written = 0, err = 0;
   while (true) {

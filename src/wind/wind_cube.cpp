@@ -25,6 +25,32 @@ int32_t TruncInt(double x) {
   return static_cast<int32_t>(std::trunc(x));
 }
 
+// Header values a cube may carry: the first node on the globe, a positive grid step, the rows
+// within the poles, a forecast interval of up to a month and a timestamp between the years 1900
+// and 9999 (days since 1899-12-30). An empty text when all make sense, else what is wrong.
+constexpr double kMaxGridRes = 180;
+constexpr double kMaxForecastInterval = 31;  // days
+constexpr double kLastTimestamp = 2958465;   // 9999-12-31
+constexpr double kPoleSlack = 1e-3;          // degrees: float rounding of the last row
+std::string CubeHeaderFault(double gr, double lat, double lon, double fi, double ts, int32_t nr) {
+  auto is = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+  if (!is(gr, 0, kMaxGridRes) || gr == 0) return "grid resolution not above 0 and up to 180";
+  if (!is(lat, -90, 90)) return "first latitude outside -90..90";
+  if (lat + (nr - 1) * gr > 90 + kPoleSlack) return "rows run past the north pole";
+  if (!is(lon, -360, 360)) return "first longitude outside -360..360";
+  if (!is(fi, 0, kMaxForecastInterval) || fi == 0) return "forecast interval not above 0 and up to 31 days";
+  if (!is(ts, 1, kLastTimestamp)) return "timestamp outside the years 1900..9999";
+  return "";
+}
+
+// A node's values: a direction in -360..720 degrees, a speed of 0..300 knots, finite others.
+std::string CubeNodeFault(double twd, double tws, double p, double t, double r) {
+  if (!std::isfinite(twd) || twd < -360 || twd > 720) return "wind direction outside -360..720";
+  if (!std::isfinite(tws) || tws < 0 || tws > 300) return "wind speed outside 0..300 knots";
+  if (!std::isfinite(p) || !std::isfinite(t) || !std::isfinite(r)) return "a value that is no number";
+  return "";
+}
+
 // Into [0, 360).
 double Wrap0To360(double v) {
   v = std::fmod(v, 360.0);
@@ -362,8 +388,13 @@ std::string TWindCube::getShortHeader() const {
          std::to_string(upToForecast()) + "h";
 }
 
-std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::string>& aSL) {
-  if (aSL.size() <= 15 || aSL[0] != "grib>") return nullptr;
+std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::string>& aSL,
+                                                     std::string* aWhy) {
+  auto refuse = [aWhy](const std::string& what) -> std::unique_ptr<TWindCube> {
+    if (aWhy) *aWhy = what;
+    return nullptr;
+  };
+  if (aSL.size() <= 15 || aSL[0] != "grib>") return refuse("no \"grib>\" header");
   size_t pts = 0;
   for (size_t i = 1; i <= 15 && i < aSL.size(); ++i) {
     if (aSL[i] == "pts>") {
@@ -371,7 +402,7 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::stri
       break;
     }
   }
-  if (pts == 0) return nullptr;
+  if (pts == 0) return refuse("no \"pts>\" line");
 
   TDateTime ts = 0.0;
   double fi = 0, gr = 0, lat = 0, lon = 0;
@@ -403,11 +434,14 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::stri
     }
   }
   if (fi == 0 || gr == 0 || (lat == 0 && lon == 0) || nr == 0 || nc == 0 || nf == 0 || nodes == 0)
-    return nullptr;
+    return refuse("a header value is missing or 0");
   // Negative counts, and counts that do not match the node lines, are refused before anything
   // is allocated.
   const int64_t count = CheckedNodeCount(nc, nr, nf);
-  if (count < 0 || count != static_cast<int64_t>(aSL.size() - pts - 1)) return nullptr;
+  if (count < 0 || count != static_cast<int64_t>(aSL.size() - pts - 1))
+    return refuse("the counts do not match the node lines");
+  const std::string fault = CubeHeaderFault(gr, lat, lon, fi, ts, nr);
+  if (!fault.empty()) return refuse(fault);
 
   auto cube = std::make_unique<TWindCube>(nc, nr, nf);
   cube->fTimestamp = ts;
@@ -420,12 +454,15 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::stri
   size_t line = pts + 1;
   for (TWindCubeNode& n : cube->fTheCube) {
     tok.SetStr(aSL[line++]);
-    if (tok.Count() < 5) return nullptr;
+    const std::string where = "node line " + std::to_string(line) + ": ";
+    if (tok.Count() < 5) return refuse(where + "fewer than 5 fields");
     int twd;
     double v[4];
-    if (!TryStrToInt(tok.GetItem(0), twd)) return nullptr;
+    if (!TryStrToInt(tok.GetItem(0), twd)) return refuse(where + "unreadable wind direction");
     for (int j = 0; j < 4; ++j)
-      if (!TryStrToFloat(tok.GetItem(j + 1), v[j])) return nullptr;
+      if (!TryStrToFloat(tok.GetItem(j + 1), v[j])) return refuse(where + "unreadable number");
+    const std::string nodeFault = CubeNodeFault(twd, v[0], v[1], v[2], v[3]);
+    if (!nodeFault.empty()) return refuse(where + nodeFault);
     n.TWD = twd;
     n.TWS = static_cast<float>(v[0]);
     n.Pressure = static_cast<float>(v[1]);
@@ -569,8 +606,18 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromFWFBytes(const std::string& aB
   cube->fTimestamp = Get<double>(aBytes, 31);
   cube->fSpaceInterpolationMethod = imBicubic;
   cube->fTimeInterpolationMethod = im1linear;
+  const std::string fault =
+      CubeHeaderFault(cube->fGridRes, cube->fLatMin, cube->fLonMin, cube->fForecastInterval,
+                      cube->fTimestamp, nr);
+  if (!fault.empty()) throw EFormatError("invalid FWF file format: " + fault);
   size_t offset = kFWFHeader;
   for (TWindCubeNode& n : cube->fTheCube) {
+    const std::string nodeFault =
+        CubeNodeFault(Get<float>(aBytes, offset), Get<float>(aBytes, offset + 4),
+                      Get<float>(aBytes, offset + 8), Get<float>(aBytes, offset + 12), 0);
+    if (!nodeFault.empty())
+      throw EFormatError("invalid FWF file format: node " +
+                         std::to_string((offset - kFWFHeader) / kFWFNode) + ": " + nodeFault);
     n.TWD = TruncInt(Get<float>(aBytes, offset));
     n.TWS = Get<float>(aBytes, offset + 4);
     n.Pressure = Get<float>(aBytes, offset + 8);
@@ -586,5 +633,9 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromFWF(const std::string& aFilena
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) throw EInOutError("Cannot read file " + aFilename);
-  return WindCubeFromFWFBytes(bytes.str());
+  try {
+    return WindCubeFromFWFBytes(bytes.str());
+  } catch (const EFormatError& e) {
+    throw EFormatError(aFilename + ": " + e.Message());
+  }
 }

@@ -85,8 +85,10 @@ class TWindCube {
   std::string getShortHeader() const;
 
   // The text form ("grib>", key=value lines, "pts>", node lines TWD;TWS;P;T;R). Returns nullptr
-  // for any bad content, never throws.
-  static std::unique_ptr<TWindCube> WindCubeFromSL(const std::vector<std::string>& aSL);
+  // for any bad content (a header value out of range or of no sense included) and then sets
+  // *aWhy to what is wrong; never throws.
+  static std::unique_ptr<TWindCube> WindCubeFromSL(const std::vector<std::string>& aSL,
+                                                   std::string* aWhy = nullptr);
   // Writes the part of the cube within about 15 degrees of a position in the text form.
   void clipCubeToStringList(double alat, double alon, std::vector<std::string>& aSL);
   // The whole cube in the text form.
@@ -97,7 +99,8 @@ class TWindCube {
   bool SaveAsFWF(const std::string& aFilename) const;
   std::string FWFBytes() const;
   // Throws EFormatError "invalid FWF file format" for a wrong signature or a size that does not
-  // match the dimensions; EInOutError when the file cannot be read.
+  // match the dimensions, "invalid FWF file format: " + what for a header or node value out of
+  // range (the file reader puts the file name in front); EInOutError when it cannot be read.
   static std::unique_ptr<TWindCube> WindCubeFromFWF(const std::string& aFilename);
   static std::unique_ptr<TWindCube> WindCubeFromFWFBytes(const std::string& aBytes);
 

@@ -30,9 +30,16 @@ std::unique_ptr<TWindCube> LoadWindCubeFile(const std::string& aFilename) {
   std::ostringstream buffer;
   buffer << in.rdbuf();
   const std::string bytes = buffer.str();
-  if (bytes.compare(0, 3, "FWF") == 0) return TWindCube::WindCubeFromFWFBytes(bytes);
-  auto cube = TWindCube::WindCubeFromSL(SplitTextLines(bytes));
-  if (!cube) throw EFormatError("invalid wind cube text");
+  if (bytes.compare(0, 3, "FWF") == 0) {
+    try {
+      return TWindCube::WindCubeFromFWFBytes(bytes);
+    } catch (const EFormatError& e) {
+      throw EFormatError(aFilename + ": " + e.Message());
+    }
+  }
+  std::string why;
+  auto cube = TWindCube::WindCubeFromSL(SplitTextLines(bytes), &why);
+  if (!cube) throw EFormatError(aFilename + ": invalid wind cube text: " + why);
   return cube;
 }
 

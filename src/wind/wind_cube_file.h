@@ -13,7 +13,8 @@ std::vector<std::string> SplitTextLines(const std::string& aText);
 std::string JoinTextLines(const std::vector<std::string>& aLines);
 
 // Reads either form. Throws EInOutError when the file cannot be read, EFormatError
-// "invalid wind cube text" for a text the reader refuses, "invalid FWF file format" for FWF.
+// "<file>: invalid wind cube text: <what>" for a text the reader refuses, "<file>: invalid FWF
+// file format..." for FWF.
 std::unique_ptr<TWindCube> LoadWindCubeFile(const std::string& aFilename);
 // Writes the whole cube in the text form; throws EInOutError.
 void SaveWindCubeText(TWindCube& aCube, const std::string& aFilename);

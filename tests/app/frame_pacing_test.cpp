@@ -26,6 +26,7 @@ TEST(FramePacing, FramesFollowPhysicsStepsAndOverlayRepaintsReuseTheLastFrame) {
   TSailboatTest& scene = f.scene();
   TPaintCounter counter;
   f.form->paintboxSailboat->installEventFilter(&counter);
+  f.form->fSettings.boatAnchorReleased = true;  // sailing: a frame per physics step
   const long long steps0 = scene.m_worldStepCount;
   const int frames0 = f.form->fFrameCount;
 
@@ -47,6 +48,36 @@ TEST(FramePacing, FramesFollowPhysicsStepsAndOverlayRepaintsReuseTheLastFrame) {
   EXPECT_GT(counter.paints, paints);
   EXPECT_EQ(f.form->fFrameCount, frames0 + 1);
   EXPECT_EQ(scene.m_worldStepCount, steps0 + 1);
+
+  // A frame is not put under the solid panels: nothing on them is repainted with it.
+  QWidget* caption = f.form->rectWindInfo->findChild<QLabel*>("capTWS");
+  ASSERT_NE(caption, nullptr);
+  TSailPaintBox* box = f.form->paintboxSailboat;
+  const QRect captionInBox(
+      caption->mapTo(f.form.get(), QPoint(0, 0)) - box->mapTo(f.form.get(), QPoint(0, 0)), caption->size());
+  EXPECT_FALSE(box->FrameRegion().intersects(captionInBox));
+  EXPECT_TRUE(box->FrameRegion().contains(box->rect().center()));
+  TPaintCounter captionPaints;
+  caption->installEventFilter(&captionPaints);
+  const int framesBefore = f.form->fFrameCount;
+  f.form->CadencerProgress(0.034, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.form->fFrameCount, framesBefore + 1);
+  EXPECT_EQ(captionPaints.paints, 0);
+  f.form->rectWindInfo->hide();  // a hidden panel leaves its place to the frame
+  EXPECT_TRUE(box->FrameRegion().intersects(captionInBox));
+  f.form->rectWindInfo->show();
+
+  // Moored, a frame every tenth of a second; the physics catches up every step it missed.
+  f.form->fSettings.boatAnchorReleased = false;
+  f.form->CadencerProgress(0.040, 0);
+  f.form->CadencerProgress(0.040, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.form->fFrameCount, frames0 + 2) << "80 ms moored: no frame yet";
+  f.form->CadencerProgress(0.040, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.form->fFrameCount, frames0 + 3);
+  EXPECT_EQ(scene.m_worldStepCount, steps0 + 5) << "120 ms (and 3 ms left over): 3 more steps";
 
   // The clock ticks at the display's frame period.
   EXPECT_EQ(TFormSailboatApp::FrameIntervalMs(60), 16);

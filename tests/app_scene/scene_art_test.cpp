@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSoundEffect>
 
 #include "app/scene/animated_characters.h"
 #include "app/scene/zel_sprite_animation.h"
+#include "util/wav_decoder.h"
 
 namespace {
 
@@ -86,29 +86,25 @@ TEST(SceneArt, SoundNamesMapOntoTheProjectsWavFiles) {
   EXPECT_TRUE(scene_art::SoundUrl("trumpet.mp3").isEmpty());
 }
 
-QSoundEffect::Status LoadedStatus(const QUrl& url) {
-  QSoundEffect effect;
-  effect.setSource(url);
-  QElapsedTimer t;
-  t.start();
-  while (effect.status() == QSoundEffect::Loading && t.elapsed() < 3000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return effect.status();
-}
-
 TEST(SceneSounds, EverySoundFileDecodes) {
   for (const char* name :
        {"horn.mp3", "coin.mp3", "crashBoat.mp3", "swans.mp3", "seaBirds.mp3", "ship.mp3"}) {
-    EXPECT_EQ(LoadedStatus(scene_art::SoundUrl(name)), QSoundEffect::Ready) << name;
+    QFile f(":" + scene_art::SoundUrl(name).path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    const QByteArray bytes = f.readAll();
+    TWavSound sound;
+    std::string error;
+    EXPECT_TRUE(DecodeWav(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                          size_t(bytes.size()), sound, error))
+        << name << ": " << error;
+    EXPECT_GT(sound.Seconds(), 0.1) << name;
   }
-  // A file that is no WAV is refused, so the check above means something.
-  EXPECT_EQ(LoadedStatus(QUrl("qrc:/pictures/coin.png")), QSoundEffect::Error);
 }
 
 TEST(SceneSounds, PlaysKnownSoundsOnlyWhileEnabled) {
   TSceneSounds sounds;
   EXPECT_TRUE(sounds.Play("coin.mp3"));
+  EXPECT_TRUE(sounds.Play("horn.mp3"));  // two sounds at once
   EXPECT_FALSE(sounds.Play("nothing.mp3"));
   sounds.fEnabled = false;
   EXPECT_FALSE(sounds.Play("coin.mp3"));

@@ -65,8 +65,6 @@ TEST(GSHHSReader, LevelFilterAndColours) {
       {"small ice front", 5, 1000, false, 0},
       {"ice front", 5, 1001, true, 0xFFF08080},
       {"grounding line of any size", 6, 0, true, 0xFFDDF8CC},
-      {"unknown level", 7, 100000, false, 0},
-      {"level 0", 0, 100000, false, 0},
   };
   for (const Case& c : cases) {
     // The dropped polygon sits between two kept ones: skipping must land on the next header.
@@ -143,62 +141,95 @@ TEST(GSHHSReader, AntarcticaGainsTheCornersAt88South) {
   }
 }
 
-TEST(GSHHSReader, ShortHeaderAtTheEndEndsTheReading) {
-  std::vector<uint8_t> bytes = GSHHSBytes({SquareRing(1, 0, 0, 1), SquareRing(2, 3, 3, 1)});
-  bytes.resize(bytes.size() + 43, 0xAB);  // one byte short of a header
-  TGSHHSReadStats stats;
-  const TCoastline list = Decode(bytes, &stats);
-  EXPECT_EQ(list.size(), 2u);
-  EXPECT_EQ(stats.PolygonsRead, 2);
-  EXPECT_TRUE(stats.Truncated);
-}
-
-TEST(GSHHSReader, HostileCountsEndWithWhatWasRead) {
+// Each bad file is refused whole, with the file and the fault in the message.
+TEST(GSHHSReader, BadFilesAreRefusedWithWhatIsWrong) {
+  auto with = [](void (*spoil)(TFixturePolygon&)) {
+    TFixturePolygon p = SquareRing(7, 1, 1, 1);
+    spoil(p);
+    return GSHHSBytes({SquareRing(1, 0, 0, 1), p});
+  };
+  std::vector<uint8_t> good = GSHHSBytes({SquareRing(1, 0, 0, 1), SquareRing(2, 3, 3, 1)});
+  auto cut = [&](size_t less) { return std::vector<uint8_t>(good.begin(), good.end() - less); };
+  std::vector<uint8_t> shortHeader = good;
+  shortHeader.resize(good.size() + 43, 0xAB);
+  std::vector<uint8_t> badBox = good;
+  PutBigEndian(badBox, 9);  // a third polygon whose latitude box reaches 95 N
+  for (int32_t w : {1, 1, 0, 0, 0, 95000000, 0, 0, -1, -1}) PutBigEndian(badBox, w);
+  PutBigEndian(badBox, 0);
+  PutBigEndian(badBox, 0);
+  std::vector<uint8_t> text(200, 'x');
   struct Case {
     const char* what;
-    int32_t n;
-    size_t extraBytes;  // bytes of a cut record after the whole ones
-    size_t points;
-  };
-  const Case cases[] = {
-      {"count far past the end", 0x7FFFFFFF, 0, 3},
-      {"count one past the end", 4, 0, 3},
-      {"half a record at the end", 4, 5, 3},
-      {"negative count", -5, 0, 0},
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"empty", {}, "holds no polygon"},
+      {"text", text,
+       "polygon 1 (id 2021161080) has 2021161080 points but the file ends after 19"},
+      {"short header at the end", shortHeader, "ends inside the header of polygon 3"},
+      {"half a point record", cut(3), "polygon 2 (id 2) has 5 points but the file ends after 4"},
+      {"count far past the end", with([](TFixturePolygon& p) { p.n = 0x7FFFFFFF; }),
+       "polygon 2 (id 7) has 2147483647 points but the file ends after 5"},
+      {"count one past the end", with([](TFixturePolygon& p) { p.n = 6; }),
+       "polygon 2 (id 7) has 6 points but the file ends after 5"},
+      {"negative count", with([](TFixturePolygon& p) { p.n = -5; }),
+       "polygon 2 (id 7) has a point count of -5"},
+      {"no points", with([](TFixturePolygon& p) { p.n = 0; }),
+       "polygon 2 (id 7) has a point count of 0"},
+      {"level 0", with([](TFixturePolygon& p) { p.level = 0; }),
+       "polygon 2 (id 7) has level 0, not 1 to 6"},
+      {"level 7", with([](TFixturePolygon& p) { p.level = 7; }),
+       "polygon 2 (id 7) has level 7, not 1 to 6"},
+      {"negative id", with([](TFixturePolygon& p) { p.id = -3; }),
+       "polygon 2 (id -3) has a negative id"},
+      {"negative area", with([](TFixturePolygon& p) { p.area = -1; }),
+       "polygon 2 (id 7) has a negative area"},
+      {"latitude box", badBox, "polygon 3 (id 9) has a latitude box outside -90..90"},
+      {"point at 91 N", with([](TFixturePolygon& p) { p.xy[2].second = 91000000; }),
+       "polygon 2 (id 7) point 3 lies outside the globe"},
+      {"point at 400 E", with([](TFixturePolygon& p) { p.xy[0].first = 400000000; }),
+       "polygon 2 (id 7) point 1 lies outside the globe"},
   };
   for (const Case& c : cases) {
-    TFixturePolygon p = SquareRing(7, 1, 1, 1);
-    p.xy.resize(3);
-    p.n = c.n;
-    std::vector<uint8_t> bytes = GSHHSBytes({SquareRing(1, 0, 0, 1), p});
-    bytes.resize(bytes.size() + c.extraBytes, 0x11);
-    TGSHHSReadStats stats;
-    const TCoastline list = Decode(bytes, &stats);
-    ASSERT_GE(list.size(), 1u) << c.what;
-    EXPECT_EQ(list[0].Points.size(), 5u) << c.what;
-    if (c.n < 0) {
-      // No count, no points: the 24 bytes after the header are too few for the next header.
-      EXPECT_EQ(list.size(), 2u) << c.what;
-      EXPECT_TRUE(list[1].Points.empty()) << c.what;
-    } else {
-      ASSERT_EQ(list.size(), 2u) << c.what;
-      EXPECT_EQ(list[1].Points.size(), c.points) << c.what;
-      EXPECT_TRUE(stats.Truncated) << c.what;
+    TCoastline list;
+    TGSHHSReader reader;
+    reader.gshhs_filename = "bad.b";
+    try {
+      reader.DecodeGSHHSbuffer(c.bytes.data(), c.bytes.size(), list);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_EQ(e.Message(), std::string("Coastline file \"bad.b\": ") + c.message + ".")
+          << c.what;
     }
   }
+  // The filter never hides a fault: a bad polygon of a level that is not kept is refused too.
+  TCoastline list;
+  TGSHHSReader reader;
+  reader.view = vwLand;
+  const auto lake = with([](TFixturePolygon& p) { p.level = 2; p.n = 99; });
+  EXPECT_THROW(reader.DecodeGSHHSbuffer(lake.data(), lake.size(), list), EFormatError);
+}
+
+TEST(GSHHSReader, ADirectoryIsRefusedBeforeAnyRead) {
+  TCoastline list;
+  TGSHHSReader reader;
+  EXPECT_THROW(reader.DecodeGSHHSdata(std::filesystem::temp_directory_path().string(), list),
+               EInOutError);
 }
 
 TEST(GSHHSReader, GarbageNeverCrashes) {
-  // Deterministic pseudo-random bytes of many lengths: the reader ends cleanly on each.
+  // Deterministic pseudo-random bytes of many lengths: each is read whole or refused.
   uint32_t state = 12345;
   for (size_t length = 0; length < 2000; length += 37) {
     std::vector<uint8_t> bytes(length);
     for (uint8_t& b : bytes) b = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
-    TGSHHSReadStats stats;
-    const TCoastline list = Decode(bytes, &stats);
-    int64_t points = 0;
-    for (const TGSHHSPolygon& p : list) points += int64_t(p.Points.size());
-    EXPECT_LE(points, int64_t(length / 8) + 2 * int64_t(list.size()));
+    TCoastline list;
+    TGSHHSReader reader;
+    try {
+      const TGSHHSReadStats stats = reader.DecodeGSHHSbuffer(bytes.data(), bytes.size(), list);
+      EXPECT_LE(stats.PointsKept, int64_t(length / 8) + 2 * int64_t(list.size()));
+    } catch (const EFormatError&) {
+    }
   }
 }
 

@@ -260,7 +260,7 @@ TEST(BoatPolarsXml, BadSailTableKeepsTheSailsReadSoFar) {
     db.SetXMLText(bad);
     ADD_FAILURE();
   } catch (const EFormatError& e) {
-    EXPECT_EQ(e.Message(), "invalid windangle: ninety");
+    EXPECT_EQ(e.Message(), "sail 2 \"\": invalid windangle: ninety");
   }
   EXPECT_EQ(db.SailCount(), 1);
   // Absent or unreadable numbers take their defaults; visible="1"/"true" count as true.
@@ -271,7 +271,8 @@ TEST(BoatPolarsXml, BadSailTableKeepsTheSailsReadSoFar) {
   EXPECT_EQ(db.SailPolars(0)->SailIconIndex, -1);
   EXPECT_TRUE(db.SailPolars(0)->Visible());
   EXPECT_FALSE(db.SailPolars(1)->Visible());
-  ASSERT_TRUE(db.SetXMLText(std::string("<polars/>")));
+  ASSERT_FALSE(db.SetXMLText(std::string("<polars/>")));
+  EXPECT_EQ(db.LastError(), "holds no sails");
   EXPECT_EQ(db.MergedSail().Count(), 0) << "no sails leave no merged speeds behind";
 }
 

@@ -41,11 +41,11 @@ TEST(PolTableImport, BadTablesSayWhereAndLeaveTheSail) {
     std::vector<std::string> text;
     std::string message;
   } cases[] = {
-      {{"x\t6\tten"}, "line 1: not a wind speed: \"ten\""},
+      {{"x\t6\tten"}, "line 1: not a wind speed in 0..100: \"ten\""},
       {{"x\t10\t6"}, "line 1: wind speeds must increase"},
-      {{"x\t6", "45\tfast"}, "line 2: not a boat speed: \"fast\""},
+      {{"x\t6", "45\tfast"}, "line 2: not a boat speed in 0..100: \"fast\""},
       {{"x\t6\t8", "45\t5"}, "line 2: 1 boat speeds for 2 wind speeds"},
-      {{"x\t6\t8", "45\t\t5"}, "line 2: not a boat speed: \"\""},
+      {{"x\t6\t8", "45\t\t5"}, "line 2: not a boat speed in 0..100: \"\""},
       {{"x\t6", "200\t5"}, "line 2: not a wind angle in 0..180: \"200\""},
       {{"x\t6", "90\t5", "60\t4"}, "line 3: wind angles must increase"},
       {{"x\t6"}, "no wind angles in the polar table"},

@@ -148,7 +148,10 @@ TEST(PolarAdmin, LoadsTheSourcesAndReportsFailures) {
   WriteFile(xml, "<polars><sails><sail>0;10;\nx;7;</sail></sails></polars>");
   ResetPolarSources();
   GetPolarCalc();
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "Error loading " + xml), messages.end());
+  // The message says what is wrong with the file.
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "Error loading " + xml + ": sail 0 \"\": invalid windangle: x"),
+            messages.end());
   Tolvar_PolarAdmin().fOnPolarDatabaseChangeNotify = nullptr;
   SetPolarMessageHandler(nullptr);
   ResetPolarSources();

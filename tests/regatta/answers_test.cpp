@@ -123,6 +123,20 @@ TEST_F(Answers, RacesAndVenues) {
   EXPECT_DOUBLE_EQ(races[0].fStartTime, EncodeDateTime(2026, 12, 18, 22, 30, 0));
   EXPECT_EQ(races[0].fBoatCount, 4);
 
+  // A signed venue whose numbers make no sense is dropped, the others stay.
+  const char* nonsense[] = {
+      "V;A;d;b;5;N;12.5;-22.9;-22e9;90;15",  // longitude far off the globe
+      "V;B;d;b;5;N;12.5;91;43.1;90;15",      "V;C;d;b;5;N;12.5;-22.9;181;90;15",
+      "V;D;d;b;-1;N;12.5;-22.9;43.1;90;15",  "V;E;d;b;5;N;-3;-22.9;43.1;90;15",
+      "V;F;d;b;5;N;12.5;-22.9;43.1;1e30;15", "V;G;d;b;5;N;12.5;-22.9;43.1;90;-2",
+      "V;H;d;b;5;N;12.5;1e300;43.1;90;15",
+  };
+  for (const char* line : nonsense) {
+    ReadRacesAnswer(s, kSession.fSrvToken, Join({SkLine(), line, v11}), venues, races);
+    ASSERT_EQ(venues.size(), 1u) << line;
+    EXPECT_EQ(venues[0].fName, "Rio") << line;
+  }
+
   // Without a valid signature line both lists end up empty.
   ReadRacesAnswer(s, kSession.fSrvToken, Join({v11}), venues, races);
   EXPECT_TRUE(venues.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 #include "util/cohen_sutherland_clipping.h"
 #include "util/date_time.h"
@@ -26,6 +27,10 @@ TEST(TextForms, FormatLatLon) {
       {-0.1, "NS", " 0\u00b006.00'S"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatLatLon(c.v, c.letters), c.expected) << c.v;
+  // No number and no coordinate: a mark instead of a conversion out of range.
+  for (double v : {-22e9, 1e300, std::nan(""), HUGE_VAL, 360.5})
+    EXPECT_EQ(FormatLatLon(v, "WE"), "?") << v;
+  EXPECT_EQ(FormatLatLon(-360, "WE"), "360\u00b000.00'E");
 }
 
 TEST(TextForms, SpanOrDate) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <eccodes.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -158,6 +161,102 @@ TEST(GribWindReader, BadFilesFailCleanly) {
   } catch (const Exception&) {
   }
   EXPECT_THROW(TGribWindReader().BuildCube(Biscay(1)), EFormatError) << "nothing read";
+}
+
+// Broken message framing is refused before ecCodes parses it (one such file made ecCodes free a
+// buffer twice).
+TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
+  std::ifstream in(kData + "gfs_2p5_f072_biscay.grib2", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 300u);
+  auto with = [&](size_t at, const std::string& bytes) {
+    std::string b = good;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"cut short", good.substr(0, good.size() - 10), "message length past the end at byte"},
+      {"junk after the messages", good + "xyz", "no GRIB message at byte"},
+      {"edition 1 header on GRIB2 sections", with(7, std::string(1, '\1')), "not a GRIB2 message"},
+      {"section 1 numbered 9", with(20, std::string(1, '\x09')), "section 9 out of order"},
+      {"section 1 longer than the message", with(16, std::string("\x00\x10\x00\x00", 4)),
+       "section 1 runs past the message"},
+      {"no 7777", with(253, "x"), "section cut short at byte 250"},
+  };
+  const std::string path = ::testing::TempDir() + "framing.grib2";
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    TGribWindReader reader;
+    try {
+      reader.AddFile(path);
+      ADD_FAILURE() << c.what << " accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.what << ": " << e.Message();
+      EXPECT_EQ(e.Message().rfind(path + ": ", 0), 0u) << e.Message();
+    }
+  }
+  // The files the fuzzer found: sections shuffled inside a multi-field message (ecCodes freed a
+  // buffer twice); complex-packing descriptors that made ecCodes abort on an assertion or read
+  // past the message.
+  TGribWindReader reader;
+  EXPECT_THROW(reader.AddFile(kData + "fuzz_sections_shuffled.grib2"), EFormatError);
+  const std::pair<const char*, const char*> found[] = {
+      {"fuzz_bits_per_value_241.grib2", "complex packing descriptors out of range"},
+      {"fuzz_group_width_assertion.grib2", "complex packing with a group wider than 32 bits"},
+      {"fuzz_group_count_overrun.grib2", "complex packing with a group count out of range"},
+  };
+  for (const auto& [file, message] : found) {
+    try {
+      reader.AddFile(kData + file);
+      ADD_FAILURE() << file << " accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_EQ(e.Message(), kData + file + ": " + message);
+    }
+  }
+}
+
+// A real message with one header value spoilt through ecCodes: each is refused by name.
+TEST(GribWindReader, HeaderValuesOfNoSenseAreRefused) {
+  struct Case {
+    const char* key;
+    long value;
+    const char* message;
+  } cases[] = {
+      {"latitudeOfFirstGridPoint", 95000000, "grid latitudes outside -90..90"},
+      {"latitudeOfLastGridPoint", -95000000,
+       "the last grid latitude disagrees with the grid's size"},
+      {"iDirectionIncrement", 0, "bad grid increments"},
+  };
+  for (const Case& c : cases) {
+    FILE* in = std::fopen((kData + "gfs_2p5_f072_biscay.grib2").c_str(), "rb");
+    ASSERT_TRUE(in);
+    const std::string out = ::testing::TempDir() + "spoilt.grib2";
+    FILE* o = std::fopen(out.c_str(), "wb");
+    int err = 0;
+    int spoilt = 0;
+    while (codes_handle* h = codes_handle_new_from_file(nullptr, in, PRODUCT_GRIB, &err)) {
+      if (codes_set_long(h, c.key, c.value) == CODES_SUCCESS) ++spoilt;
+      const void* msg;
+      size_t len;
+      codes_get_message(h, &msg, &len);
+      std::fwrite(msg, 1, len, o);
+      codes_handle_delete(h);
+    }
+    std::fclose(in);
+    std::fclose(o);
+    ASSERT_GT(spoilt, 0) << c.key;
+    TGribWindReader reader;
+    try {
+      reader.AddFile(out);
+      ADD_FAILURE() << c.key << " accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_EQ(e.Message(), out + ": " + c.message) << c.key;
+    }
+  }
 }
 
 TEST(GribWindReader, UVToWindDirectionIsWhereTheWindGoes) {

@@ -11,6 +11,7 @@
 
 #include "util/date_time.h"
 #include "util/errors.h"
+#include "wind/wind_cube_file.h"
 
 namespace {
 // A cube with 4 columns, 4 rows and 4 forecasts, 1 degree apart, corner at 40N 10W,
@@ -400,6 +401,97 @@ TEST(WindCube, FWFRoundTripAndBadFiles) {
   for (int at : {3, 7, 11}) std::memcpy(&overflow[at], &side, 4);
   expectBad(overflow, "dimensions whose product overflows");
   EXPECT_THROW(TWindCube::WindCubeFromFWF(path + ".missing"), EInOutError);
+}
+
+// Header and node values of no sense, in both forms: each is refused with what is wrong.
+TEST(WindCube, HeaderValuesOfNoSenseAreRefused) {
+  struct Case {
+    const char* what;
+    void (*spoil)(TWindCube&);
+    const char* message;
+  } cases[] = {
+      {"resolution 0", [](TWindCube& c) { c.fGridRes = 0; },
+       "grid resolution not above 0 and up to 180"},
+      {"resolution NaN", [](TWindCube& c) { c.fGridRes = NAN; },
+       "grid resolution not above 0 and up to 180"},
+      {"resolution negative", [](TWindCube& c) { c.fGridRes = -1; },
+       "grid resolution not above 0 and up to 180"},
+      {"infinite latitude", [](TWindCube& c) { c.fLatMin = INFINITY; },
+       "first latitude outside -90..90"},
+      {"latitude 95", [](TWindCube& c) { c.fLatMin = 95; }, "first latitude outside -90..90"},
+      {"rows past the pole", [](TWindCube& c) { c.fLatMin = 89; },
+       "rows run past the north pole"},
+      {"longitude NaN", [](TWindCube& c) { c.fLonMin = NAN; },
+       "first longitude outside -360..360"},
+      {"interval NaN", [](TWindCube& c) { c.fForecastInterval = NAN; },
+       "forecast interval not above 0 and up to 31 days"},
+      {"interval 0", [](TWindCube& c) { c.fForecastInterval = 0; },
+       "forecast interval not above 0 and up to 31 days"},
+      {"timestamp NaN", [](TWindCube& c) { c.fTimestamp = NAN; },
+       "timestamp outside the years 1900..9999"},
+      {"timestamp 1e300", [](TWindCube& c) { c.fTimestamp = 1e300; },
+       "timestamp outside the years 1900..9999"},
+      {"wind speed NaN", [](TWindCube& c) { c.getCubeNode(1, 2, 3)->TWS = NAN; },
+       "wind speed outside 0..300 knots"},
+      {"wind speed -1", [](TWindCube& c) { c.getCubeNode(0, 0, 0)->TWS = -1; },
+       "wind speed outside 0..300 knots"},
+      {"pressure infinite", [](TWindCube& c) { c.getCubeNode(0, 0, 1)->Pressure = INFINITY; },
+       "a value that is no number"},
+  };
+  for (const Case& c : cases) {
+    auto cube = SmallCube();
+    c.spoil(*cube);
+    try {
+      TWindCube::WindCubeFromFWFBytes(cube->FWFBytes());
+      ADD_FAILURE() << c.what << ": FWF accepted";
+    } catch (const EFormatError& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.what << ": " << e.Message();
+      EXPECT_EQ(e.Message().rfind("invalid FWF file format: ", 0), 0u) << e.Message();
+    }
+  }
+  // A direction the FWF float cannot turn into a whole degree.
+  auto cube = SmallCube();
+  std::string bytes = cube->FWFBytes();
+  const float huge = 1e30f;
+  std::memcpy(&bytes[39], &huge, 4);
+  EXPECT_THROW(TWindCube::WindCubeFromFWFBytes(bytes), EFormatError);
+
+  // The text form: the same checks; the reason reaches the file reader's message.
+  auto setKey = [](std::vector<std::string> sl, const std::string& key, const std::string& v) {
+    for (std::string& line : sl)
+      if (line.rfind(key + "=", 0) == 0) line = key + "=" + v;
+    return sl;
+  };
+  struct TextCase {
+    std::vector<std::string> text;
+    const char* message;
+  } texts[] = {
+      {setKey(ValidText(), "gr", "1e300"), "grid resolution not above 0 and up to 180"},
+      {setKey(ValidText(), "gr", "-0.5"), "grid resolution not above 0 and up to 180"},
+      {setKey(ValidText(), "lat", "1e300"), "first latitude outside -90..90"},
+      {setKey(ValidText(), "lon", "-1e300"), "first longitude outside -360..360"},
+      {setKey(ValidText(), "fi", "1e300"), "forecast interval not above 0 and up to 31 days"},
+      {setKey(ValidText(), "ts", "never"), "timestamp outside the years 1900..9999"},
+      {[&] {
+         auto sl = ValidText();
+         sl.back() = "20;1e300;1012;12.0;0";
+         return sl;
+       }(),
+       "wind speed outside 0..300 knots"},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "bad_cube.txt").string();
+  for (const TextCase& c : texts) {
+    std::string why;
+    EXPECT_EQ(TWindCube::WindCubeFromSL(c.text, &why), nullptr) << c.message;
+    EXPECT_NE(why.find(c.message), std::string::npos) << why;
+    std::ofstream(path, std::ios::binary) << JoinTextLines(c.text);
+    try {
+      LoadWindCubeFile(path);
+      ADD_FAILURE() << c.message;
+    } catch (const EFormatError& e) {
+      EXPECT_EQ(e.Message(), path + ": invalid wind cube text: " + why);
+    }
+  }
 }
 
 TEST(WindCube, SamplingFromSeveralThreadsAgrees) {

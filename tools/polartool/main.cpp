@@ -11,6 +11,7 @@
 
 #include "polars/boat_polars_database.h"
 #include "polars/pol_table_import.h"
+#include "polars/zel_sail_polars.h"
 #include "util/errors.h"
 #include "util/number_format.h"
 
@@ -40,8 +41,32 @@ double Number(const std::string& s) {
   return v;
 }
 
-void Load(TBoatPolarsDatabase& db, const std::string& file) {
-  if (!db.LoadFromXML(file)) throw EFormatError("cannot read " + file);
+// A number argument within lo..hi; exits 2 naming the argument otherwise.
+double NumberIn(const std::string& s, const char* what, double lo, double hi) {
+  const double v = Number(s);
+  if (v < lo || v > hi) {
+    std::cerr << what << " out of range " << FloatToStr(lo) << ".." << FloatToStr(hi) << ": " << s
+              << "\n";
+    std::exit(2);
+  }
+  return v;
+}
+
+// Reads a polars.xml; a file that cannot answer a boat speed (no sail with a table) is refused,
+// so no command prints an empty boat or 0 knots for a bad file.
+void Load(TBoatPolarsDatabase& db, const std::string& file, bool needSpeeds = true) {
+  try {
+    if (!db.LoadFromXML(file)) throw EFormatError(file + ": " + db.LastError());
+  } catch (const EFormatError& e) {
+    if (e.Message().rfind(file + ": ", 0) == 0) throw;
+    throw EFormatError(file + ": " + e.Message());
+  }
+  if (!needSpeeds) return;
+  for (int i = 0; i < db.SailCount(); ++i) {
+    const TZelSailPolars& s = *db.SailPolars(i);
+    if (s.Count() > 0 && s.Line(0)->Count() > 0) return;
+  }
+  throw EFormatError(file + ": no sail has a polar table");
 }
 
 // The name and id of a sail called `name` in a table: the shared vocabulary (Jib 1, Spi 2,
@@ -77,7 +102,7 @@ int Import(const std::vector<std::string>& args) {
   }
   if (out.empty() || tables.empty()) Usage();
   TBoatPolarsDatabase db;
-  if (append && std::filesystem::exists(out)) Load(db, out);
+  if (append && std::filesystem::exists(out)) Load(db, out, false);
   if (!boat.empty()) db.SetBoatname(boat);
   std::set<int32_t> used;
   for (int i = 0; i < db.SailCount(); ++i) used.insert(db.SailPolars(i)->SailNumber);
@@ -103,7 +128,7 @@ int Import(const std::vector<std::string>& args) {
       auto sail = std::make_unique<TZelSailPolars>(&db);
       if (!id.empty() && parts.size() == 1) {
         sail->Sailname = sailName;
-        sail->SailNumber = static_cast<int32_t>(Number(id));
+        sail->SailNumber = static_cast<int32_t>(NumberIn(id, "sail id", 0, 1 << 30));
       } else {
         std::tie(sail->Sailname, sail->SailNumber) = SailNameId(sailName, used);
       }
@@ -150,14 +175,14 @@ int Speed(const std::vector<std::string>& args) {
   if (args.size() < 3) Usage();
   TBoatPolarsDatabase db;
   Load(db, args[0]);
-  const int twa = static_cast<int>(Number(args[1]));
-  const double tws = Number(args[2]);
+  const int twa = static_cast<int>(NumberIn(args[1], "TWA", 0, 180));
+  const double tws = NumberIn(args[2], "TWS", 0, kMaxPolarWindSpeed);
   int32_t sailWanted = -1;
   for (size_t i = 3; i < args.size(); ++i) {
     if (args[i] == "--no-zigzag")
       db.SetAutoZigZag(false);
     else if (args[i] == "--sail" && i + 1 < args.size())
-      sailWanted = static_cast<int32_t>(Number(args[++i]));
+      sailWanted = static_cast<int32_t>(NumberIn(args[++i], "sail id", 0, 1 << 30));
     else
       Usage();
   }
@@ -181,7 +206,8 @@ int Table(const std::vector<std::string>& args) {
   TBoatPolarsDatabase db;
   Load(db, args[0]);
   std::vector<double> speeds;
-  for (size_t i = 1; i < args.size(); ++i) speeds.push_back(Number(args[i]));
+  for (size_t i = 1; i < args.size(); ++i)
+    speeds.push_back(NumberIn(args[i], "TWS", 0, kMaxPolarWindSpeed));
   if (speeds.empty()) speeds = {4, 6, 8, 10, 12, 16, 20, 25};
   std::cout << "TWA\\TWS";
   for (double ws : speeds) std::cout << "\t" << FloatToStr(ws);

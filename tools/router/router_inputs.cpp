@@ -122,9 +122,11 @@ std::unique_ptr<TWindCube> LoadWindCube(const std::vector<std::string>& aFiles, 
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  std::unique_ptr<TWindCube> cube = TWindCube::WindCubeFromSL(lines);
+  std::string why;
+  std::unique_ptr<TWindCube> cube = TWindCube::WindCubeFromSL(lines, &why);
   if (!cube)
-    throw ERouterInput("wind file " + file + " is neither GRIB2, FWF nor a valid wind cube text");
+    throw ERouterInput("wind file " + file +
+                       " is neither GRIB2, FWF nor a valid wind cube text (" + why + ")");
   return cube;
 }
 
@@ -132,7 +134,8 @@ std::shared_ptr<TBoatPolarsDatabase> LoadPolars(const std::string& aFile) {
   auto db = std::make_shared<TBoatPolarsDatabase>();
   if (!std::filesystem::exists(aFile)) throw ERouterInput("polars file " + aFile + " not found");
   try {
-    if (!db->LoadFromXML(aFile)) throw ERouterInput("polars file " + aFile + " is not valid XML");
+    if (!db->LoadFromXML(aFile))
+      throw ERouterInput("polars file " + aFile + " is not a polars file: " + db->LastError());
   } catch (const ERouterInput&) {
     throw;
   } catch (const Exception& e) {

@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSoundEffect>
+
+#include "util_qt/sound_player.h"
 
 static int RegisterSceneResources() {
   Q_INIT_RESOURCE(scene_assets);
@@ -32,18 +33,14 @@ QUrl SoundUrl(const QString& name) {
 
 }  // namespace scene_art
 
-TSceneSounds::TSceneSounds() = default;
+TSceneSounds::TSceneSounds() : fPlayer(std::make_unique<TSoundPlayer>()) {}
 TSceneSounds::~TSceneSounds() = default;
 
 bool TSceneSounds::Play(const QString& aFilename) {
   if (!fEnabled) return false;
   const QUrl url = scene_art::SoundUrl(aFilename);
   if (url.isEmpty()) return false;
-  auto& effect = fEffects[url.toString()];
-  if (!effect) {
-    effect = std::make_unique<QSoundEffect>();
-    effect->setSource(url);
-  }
-  effect->play();
-  return true;
+  return fPlayer->Play(QStringLiteral(":") + url.path());
 }
+
+bool TSceneSounds::IsPlaying() const { return fPlayer->IsPlaying(); }

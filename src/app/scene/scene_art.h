@@ -18,7 +18,7 @@
 #include <map>
 #include <memory>
 
-class QSoundEffect;
+class TSoundPlayer;
 
 namespace scene_art {
 // The picture of that name, or a null image when there is none.
@@ -28,8 +28,8 @@ QImage Picture(const QString& name);
 QUrl SoundUrl(const QString& name);
 }  // namespace scene_art
 
-// Plays the program's sounds (QtMultimedia). One loaded effect per sound; no audio device is
-// fine: the sound then "plays" silently.
+// Plays the program's sounds through the shared sound player; no audio device is fine: the
+// sound then "plays" silently.
 class TSceneSounds {
  public:
   TSceneSounds();
@@ -39,9 +39,12 @@ class TSceneSounds {
 
   // The "Sounds" option: off mutes every Play.
   bool fEnabled = true;
-  // Plays a sound by the program's name ("horn.mp3"); false for an unknown name or when muted.
+  // Plays a sound by the program's name ("horn.mp3"); false for an unknown name, a sound file
+  // that cannot be played, or when muted.
   bool Play(const QString& aFilename);
+  // True while a sound is still playing.
+  bool IsPlaying() const;
 
  private:
-  std::map<QString, std::unique_ptr<QSoundEffect>> fEffects;
+  std::unique_ptr<TSoundPlayer> fPlayer;
 };

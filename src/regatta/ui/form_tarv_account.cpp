@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSoundEffect>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "util/number_format.h"
 #include "util/state_box.h"
 #include "util/text_forms.h"
+#include "util_qt/sound_player.h"
 
 namespace {
 QString T(const char* text) { return QCoreApplication::translate("TFormTARVAccount", text); }
@@ -70,11 +70,9 @@ TFormTARVAccount::TFormTARVAccount(QWidget* parent) : QWidget(parent) {
   fShowError = [this](const QString& m) { QMessageBox::warning(this, "TARV", m); };
   fOpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
   fSoundPlayer = [this](const QString& file) {
-    if (fSound && fSound->isPlaying()) return false;  // never interrupt a sound
-    fSound = std::make_unique<QSoundEffect>();
-    fSound->setSource(file.startsWith(":") ? QUrl("qrc" + file) : QUrl::fromLocalFile(file));
-    fSound->play();
-    return true;
+    if (!fSound) fSound = std::make_unique<TSoundPlayer>();
+    if (fSound->IsPlaying()) return false;  // never interrupt a sound
+    return fSound->Play(file);
   };
 
   BuildWidgets();

@@ -42,7 +42,7 @@
 class TfmxStateBox;
 class TSwitch;
 class TCalloutPanel;
-class QSoundEffect;
+class TSoundPlayer;
 
 class TFormTARVAccount : public QWidget, public IRegattaWindow {
  public:
@@ -236,5 +236,5 @@ class TFormTARVAccount : public QWidget, public IRegattaWindow {
   IRegattaHost* fHost = nullptr;
   TRegattaSettings fSettings;
   bool fHaveSettings = false;
-  std::unique_ptr<QSoundEffect> fSound;
+  std::unique_ptr<TSoundPlayer> fSound;
 };
