@@ -18,6 +18,7 @@ constexpr long kMaxGridSide = 100000;
 constexpr double kGridSlack = 1e-6;     // degrees of rounding in grid corners
 constexpr double kMaxFieldValue = 1e7;  // larger than any wind, pressure, temperature or rain
 constexpr long kMaxPackingBits = 32;    // no forecast value needs more
+constexpr double kMaxForecastHours = 24 * 366 * 10;
 
 struct TFileCloser {
   void operator()(FILE* f) const {
@@ -295,7 +296,26 @@ bool CopyProductKeys(codes_handle* from, codes_handle* to) {
                           GetDouble(from, "jDirectionIncrementInDegrees")) == CODES_SUCCESS;
 }
 
+// Hours in a unit of code table 4.4 (minute, hour, day, 3, 6 and 12 hours, second); 0 for others.
+double HoursPerTimeUnit(long unit) {
+  switch (unit) {
+    case 0: return 1.0 / 60;
+    case 1: return 1;
+    case 2: return 24;
+    case 10: return 3;
+    case 11: return 6;
+    case 12: return 12;
+    case 13: return 1.0 / 3600;
+    default: return 0;
+  }
+}
+
 TDateTime ValidTime(codes_handle* h) {
+  // ecCodes computes the validity date step by step: a huge forecast time in an odd unit kept
+  // it busy for minutes (found by fuzzing). A forecast is at most ten years ahead.
+  const double perUnit = HoursPerTimeUnit(GetLong(h, "indicatorOfUnitOfTimeRange", -1));
+  const long forecastTime = GetLong(h, "forecastTime", -1);
+  if (perUnit == 0 || forecastTime < 0 || forecastTime * perUnit > kMaxForecastHours) return 0;
   const long date = GetLong(h, "validityDate"), time = GetLong(h, "validityTime");
   const int y = static_cast<int>(date / 10000), m = static_cast<int>(date / 100 % 100),
             d = static_cast<int>(date % 100);

@@ -201,13 +201,15 @@ TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
   }
   // The files the fuzzer found: sections shuffled inside a multi-field message (ecCodes freed a
   // buffer twice); complex-packing descriptors that made ecCodes abort on an assertion or read
-  // past the message.
+  // past the message; a time that kept ecCodes busy.
   TGribWindReader reader;
   EXPECT_THROW(reader.AddFile(kData + "fuzz_sections_shuffled.grib2"), EFormatError);
   const std::pair<const char*, const char*> found[] = {
       {"fuzz_bits_per_value_241.grib2", "complex packing descriptors out of range"},
       {"fuzz_group_width_assertion.grib2", "complex packing with a group wider than 32 bits"},
       {"fuzz_group_count_overrun.grib2", "complex packing with a group count out of range"},
+      // A forecast time of 1162243954 in unit 50: ecCodes took minutes over its validity date.
+      {"fuzz_forecast_time_unit_50.grib2", "a message without a valid date"},
   };
   for (const auto& [file, message] : found) {
     try {
