@@ -18,6 +18,7 @@ constexpr long kMaxGridSide = 100000;
 constexpr double kGridSlack = 1e-6;     // degrees of rounding in grid corners
 constexpr double kMaxFieldValue = 1e7;  // larger than any wind, pressure, temperature or rain
 constexpr long kMaxPackingBits = 32;    // no forecast value needs more
+constexpr double kMaxForecastHours = 24 * 366 * 10;
 
 struct TFileCloser {
   void operator()(FILE* f) const {
@@ -295,7 +296,26 @@ bool CopyProductKeys(codes_handle* from, codes_handle* to) {
                           GetDouble(from, "jDirectionIncrementInDegrees")) == CODES_SUCCESS;
 }
 
+// Hours in a unit of code table 4.4 (minute, hour, day, 3, 6 and 12 hours, second); 0 for others.
+double HoursPerTimeUnit(long unit) {
+  switch (unit) {
+    case 0: return 1.0 / 60;
+    case 1: return 1;
+    case 2: return 24;
+    case 10: return 3;
+    case 11: return 6;
+    case 12: return 12;
+    case 13: return 1.0 / 3600;
+    default: return 0;
+  }
+}
+
 TDateTime ValidTime(codes_handle* h) {
+  // ecCodes computes the validity date step by step: a huge forecast time in an odd unit kept
+  // it busy for minutes (found by fuzzing). A forecast is at most ten years ahead.
+  const double perUnit = HoursPerTimeUnit(GetLong(h, "indicatorOfUnitOfTimeRange", -1));
+  const long forecastTime = GetLong(h, "forecastTime", -1);
+  if (perUnit == 0 || forecastTime < 0 || forecastTime * perUnit > kMaxForecastHours) return 0;
   const long date = GetLong(h, "validityDate"), time = GetLong(h, "validityTime");
   const int y = static_cast<int>(date / 10000), m = static_cast<int>(date / 100 % 100),
             d = static_cast<int>(date % 100);
@@ -305,7 +325,8 @@ TDateTime ValidTime(codes_handle* h) {
 // The framing of every message, checked before ecCodes parses any of it: ecCodes frees a
 // buffer twice on some multi-field messages whose sections are out of order or overrun (found
 // by fuzzing). A GRIB2 message is "GRIB", 2 reserved bytes, discipline, edition 2, an 8-byte
-// length, then sections numbered 1 to 7, each a 4-byte length and its number, then "7777".
+// length, then sections numbered 1 to 7 in order, each a 4-byte length and its number, then
+// "7777".
 // GRIB1 messages are left to ecCodes's own check of their 3-byte length and "7777" end.
 void CheckGribFraming(FILE* f, const std::string& file) {
   auto fail = [&](long at, const std::string& what) {
@@ -316,11 +337,24 @@ void CheckGribFraming(FILE* f, const std::string& file) {
   };
   std::fseek(f, 0, SEEK_END);
   const long size = std::ftell(f);
-  long at = 0;
+  // Bytes between or after messages are skipped up to the next "GRIB", as ecCodes does.
+  auto nextMessage = [&](long from) {
+    std::vector<unsigned char> chunk(1 << 16);
+    for (long pos = from; pos < size;) {
+      const size_t n = size_t(std::min<long>(long(chunk.size()), size - pos));
+      if (!readAt(pos, chunk.data(), n)) return size;
+      for (size_t i = 0; i + 4 <= n; ++i)
+        if (std::memcmp(&chunk[i], "GRIB", 4) == 0) return pos + long(i);
+      if (n < 4 || pos + long(n) >= size) return size;
+      pos += long(n) - 3;
+    }
+    return size;
+  };
+  long at = nextMessage(0);
+  if (at >= size) fail(0, "no GRIB message");
   while (at < size) {
     unsigned char head[16];
-    if (size - at < 16 || !readAt(at, head, 16) || std::memcmp(head, "GRIB", 4) != 0)
-      fail(at, "no GRIB message");
+    if (size - at < 16 || !readAt(at, head, 16)) fail(at, "message cut short");
     if (head[7] != 2) fail(at, "not a GRIB2 message");
     uint64_t length = 0;
     for (int i = 8; i < 16; ++i) length = length << 8 | head[i];
@@ -333,22 +367,27 @@ void CheckGribFraming(FILE* f, const std::string& file) {
       if (end - pos < 4 || !readAt(pos, sec, 4)) fail(pos, "message without its \"7777\" end");
       if (std::memcmp(sec, "7777", 4) == 0) {
         if (pos + 4 != end) fail(pos, "\"7777\" before the message's end");
+        if (lastSection != 7) fail(pos, "\"7777\" before a section 7");
         break;
       }
       if (end - pos < 5 || !readAt(pos, sec, 5)) fail(pos, "section cut short");
       const uint32_t sectionLength = uint32_t(sec[0]) << 24 | uint32_t(sec[1]) << 16 |
                                      uint32_t(sec[2]) << 8 | uint32_t(sec[3]);
       const int number = sec[4];
-      // Sections 2..7 may repeat (several fields in one message), always after a section 1.
-      if (number < 1 || number > 7 || (number == 1) != (lastSection == 0) ||
-          (lastSection != 0 && number < 2))
-        fail(pos, "section " + std::to_string(number) + " out of order");
+      // Sections follow 1, [2], 3, 4, 5, 6, 7; after a 7 another field of the same message may
+      // start again at 2, 3 or 4 (ecCodes's multi-field reading, which freed a buffer twice on
+      // other orders).
+      const bool next = lastSection == 0   ? number == 1
+                        : lastSection == 1 ? number == 2 || number == 3
+                        : lastSection == 7 ? number >= 2 && number <= 4
+                                           : number == lastSection + 1;
+      if (!next) fail(pos, "section " + std::to_string(number) + " out of order");
       if (sectionLength < 5 || sectionLength > uint64_t(end - pos))
         fail(pos, "section " + std::to_string(number) + " runs past the message");
       lastSection = number;
       pos += long(sectionLength);
     }
-    at = end;
+    at = nextMessage(end);
   }
   std::fseek(f, 0, SEEK_SET);
 }

@@ -180,7 +180,8 @@ TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
     const char* message;
   } cases[] = {
       {"cut short", good.substr(0, good.size() - 10), "message length past the end at byte"},
-      {"junk after the messages", good + "xyz", "no GRIB message at byte"},
+      {"junk then a cut message", good + "xyzGRIB\0\0", "message cut short at byte"},
+      {"no message at all", std::string(100, 'x'), "no GRIB message at byte 0"},
       {"edition 1 header on GRIB2 sections", with(7, std::string(1, '\1')), "not a GRIB2 message"},
       {"section 1 numbered 9", with(20, std::string(1, '\x09')), "section 9 out of order"},
       {"section 1 longer than the message", with(16, std::string("\x00\x10\x00\x00", 4)),
@@ -188,6 +189,10 @@ TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
       {"no 7777", with(253, "x"), "section cut short at byte 250"},
   };
   const std::string path = ::testing::TempDir() + "framing.grib2";
+  // Bytes between and after messages are skipped, as ecCodes skips them.
+  std::ofstream(path, std::ios::binary) << "junk" + good + "between" + good + "after";
+  TGribWindReader padded;
+  EXPECT_NO_THROW(padded.AddFile(path));
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << c.bytes;
     TGribWindReader reader;
@@ -201,20 +206,24 @@ TEST(GribWindReader, BrokenFramingIsRefusedBeforeDecoding) {
   }
   // The files the fuzzer found: sections shuffled inside a multi-field message (ecCodes freed a
   // buffer twice); complex-packing descriptors that made ecCodes abort on an assertion or read
-  // past the message.
+  // past the message; a time that kept ecCodes busy.
   TGribWindReader reader;
   EXPECT_THROW(reader.AddFile(kData + "fuzz_sections_shuffled.grib2"), EFormatError);
   const std::pair<const char*, const char*> found[] = {
       {"fuzz_bits_per_value_241.grib2", "complex packing descriptors out of range"},
       {"fuzz_group_width_assertion.grib2", "complex packing with a group wider than 32 bits"},
       {"fuzz_group_count_overrun.grib2", "complex packing with a group count out of range"},
+      // A forecast time of 1162243954 in unit 50: ecCodes took minutes over its validity date.
+      {"fuzz_forecast_time_unit_50.grib2", "a message without a valid date"},
+      {"fuzz_sections_reordered.grib2", "out of order at byte"},
   };
   for (const auto& [file, message] : found) {
     try {
       reader.AddFile(kData + file);
       ADD_FAILURE() << file << " accepted";
     } catch (const EFormatError& e) {
-      EXPECT_EQ(e.Message(), kData + file + ": " + message);
+      EXPECT_EQ(e.Message().rfind(kData + file + ": ", 0), 0u) << e.Message();
+      EXPECT_NE(e.Message().find(message), std::string::npos) << e.Message();
     }
   }
 }
