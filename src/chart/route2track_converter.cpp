@@ -28,6 +28,19 @@ std::string IntText(double v) { return std::to_string(static_cast<long long>(std
 
 }  // namespace
 
+double TWindCubeRouteWind::ForecastIntervalHours() const { return fCube.fForecastInterval * 24; }
+int32_t TWindCubeRouteWind::ForecastCount() const { return fCube.NumForecasts(); }
+bool TWindCubeRouteWind::WindAt(double aLat, double aLon, double aForecastHour, double& aDir,
+                                double& aSpeed, const void*& aGridPoint) const {
+  int32_t twd = 0;
+  float tws = 0;
+  aGridPoint = nullptr;
+  if (!fCube.getWindForecastSample(aLat, aLon, aForecastHour, twd, tws)) return false;
+  aDir = twd;
+  aSpeed = tws;
+  return true;
+}
+
 std::unique_ptr<TChtTrack> TRoute2TrackConverter::calcDesignedTrack(
     const TChtRoute& aRoute, TChtChart* aChart, const IRouteWindSource& aWind,
     IPolarDatabase& aPolars, TDateTime aNow, double aDaysSinceForecastBase,

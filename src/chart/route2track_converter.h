@@ -13,6 +13,7 @@
 #include "chart/cht_track.h"
 #include "chart/marcador_de_posicao.h"
 #include "util/date_time.h"
+#include "wind/wind_cube.h"
 
 class IPolarDatabase;
 
@@ -30,6 +31,19 @@ class IRouteWindSource {
   // (nullptr from a cube). False when there is no wind there.
   virtual bool WindAt(double aLat, double aLon, double aForecastHour, double& aDir,
                       double& aSpeed, const void*& aGridPoint) const = 0;
+};
+
+// A wind cube as the converter's wind source (the chart's cube, not owned).
+class TWindCubeRouteWind : public IRouteWindSource {
+ public:
+  explicit TWindCubeRouteWind(const TWindCube& aCube) : fCube(aCube) {}
+  double ForecastIntervalHours() const override;
+  int32_t ForecastCount() const override;
+  bool WindAt(double aLat, double aLon, double aForecastHour, double& aDir, double& aSpeed,
+              const void*& aGridPoint) const override;
+
+ private:
+  const TWindCube& fCube;
 };
 
 // (aTime, old, new) for course and sail changes.
