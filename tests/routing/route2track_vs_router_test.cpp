@@ -42,3 +42,46 @@ TEST(Route2TrackVsRouter, UniformCubeArrivalWithinOnePercentOfTheRouterEta) {
   EXPECT_NEAR(hours, routerHours, 0.01 * routerHours);
   EXPECT_NEAR(last->Lat, best.back()->Lat, 1e-9);
 }
+
+TEST(Route2TrackVsRouter, DesignMarksFallOnTheForecastIntervalsOfATimeVaryingCube) {
+  // 3-hourly forecasts whose wind veers and freshens with time.
+  const int cols = 30, rows = 20, nf = 40;
+  auto cube = std::make_unique<TWindCube>(cols, rows, nf);
+  cube->fLatMin = 20.0f;
+  cube->fLonMin = 20.0f;
+  cube->fGridRes = 1.0f;
+  cube->fForecastInterval = 3.0 / 24.0;
+  cube->fTimestamp = kCubeTime;
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < nf; ++k) {
+        TWindCubeNode* n = cube->getCubeNode(c, r, k);
+        n->TWD = (k * 7) % 360;
+        n->TWS = 8.0f + 0.5f * static_cast<float>(k % 10);
+      }
+  auto polars = TestPolars();
+  chart::TChtChart chart;
+  chart::TChtRoute route(&chart);
+  route.InsertPoint(30.0, 40.0, 0, "");
+  route.InsertPoint(30.0, 36.0, 0, "");
+  chart::TWindCubeRouteWind wind(*cube);
+  chart::TRoute2TrackConverter conv;
+  chart::TChtTrackDesignMarks marks(&chart);
+  auto trk = conv.calcDesignedTrack(route, &chart, wind, *polars, kCubeTime, 0, nullptr, &marks);
+  int marked = 0;
+  for (int i = 0; i < trk->Count(); ++i) {
+    const auto* p = static_cast<const chart::TChtTrackPoint*>(trk->GetItem(i));
+    if (p->Text().empty()) continue;
+    const double h = (p->PosTime - kCubeTime) * 24;
+    ++marked;
+    EXPECT_EQ(p->Text(), std::to_string(3 * marked) + "h ");
+    EXPECT_NEAR(h, 3.0 * marked, 1.0 / 60) << p->Text();
+    EXPECT_TRUE(marks.GetMark(marked - 1)->fVisible);
+    EXPECT_NEAR(marks.GetMark(marked - 1)->Lat, p->Lat, 1e-9);
+  }
+  const double total = (static_cast<const chart::TChtTrackPoint*>(trk->GetLast())->PosTime -
+                        kCubeTime) * 24;
+  EXPECT_GE(marked, 3);
+  EXPECT_EQ(marked, static_cast<int>(total / 3.0));
+  EXPECT_FALSE(marks.GetMark(marked)->fVisible);
+}
