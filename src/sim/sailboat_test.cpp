@@ -4,6 +4,7 @@
 
 #include "sim/rope_chain.h"
 #include "util/angles.h"
+#include "util/units.h"
 
 TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
     : TTester(settings), m_clock(clock) {
@@ -179,7 +180,7 @@ void TSailboatTest::resetChronomerters() {
 
 void TSailboatTest::SetTrueWindFrom(double twsKnots, double twdDeg) {
   const double d = DegToRad(twdDeg);
-  const double s = twsKnots * 1852.0 / 3600.0;
+  const double s = twsKnots * kMetresPerNauticalMile / 3600.0;
   SetTrueWind(b2Vec2(static_cast<float>(-s * std::sin(d)), static_cast<float>(-s * std::cos(d))));
   m_TWD = d;
 }

@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "util/clock.h"
+#include "util/units.h"
 
 namespace {
 
 // A flat mapping around (lat 0, lon 0): 111120 m a degree, x east (longitudes are west-positive).
-b2Vec2 Flat(double lat, double lon) { return b2Vec2(float(-lon * 111120), float(lat * 111120)); }
+b2Vec2 Flat(double lat, double lon) {
+  return b2Vec2(float(-lon * kMetresPerDegree), float(lat * kMetresPerDegree));
+}
 
 // Forwards every contact start to the gates, as the scene's BeginContact does.
 class Crossings : public b2ContactListener {

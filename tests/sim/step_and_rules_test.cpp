@@ -6,6 +6,7 @@
 #include "sim/rope_chain.h"
 #include "sim/sailboat_test.h"
 #include "sim/terrain_bodies.h"
+#include "util/units.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(Terrain, GeographicPolygonsMapAroundTheBoat) {
   auto* e = static_cast<b2EdgeShape*>(body->GetFixtureList()->GetShape());
   EXPECT_NEAR(e->m_vertex1.x, 0.0f, 1e-3);
   EXPECT_NEAR(e->m_vertex1.y, 10.0f, 1e-3);
-  EXPECT_NEAR(e->m_vertex2.x, 0.01 * 111120.0 * 0.5, 0.05);  // cos 60 = 0.5
+  EXPECT_NEAR(e->m_vertex2.x, 0.01 * kMetresPerDegree * 0.5, 0.05);  // cos 60 = 0.5
   EXPECT_NEAR(e->m_vertex2.y, 10.0 + 1111.2, 0.05);
 }
 

@@ -4,9 +4,9 @@
 
 #include "util/angles.h"
 #include "util/clock.h"
+#include "util/units.h"
 
 namespace {
-constexpr double kKnotsPerMs = 1.9438444924406047517;
 constexpr uint16 kParticleCategory = 32;
 constexpr uint16 kParticleMask = 35;  // coastline, hulls and other particles
 
@@ -56,7 +56,7 @@ void TBoatWake::CreateParticle(b2World& world, const TWakeBoatState& boat, TScen
   const b2Vec2 P = boat.hullPos;
   const b2Vec2 h = boat.heading;
   const b2Vec2 starboard(h.y, -h.x);  // r-hat: to the right of the bow
-  const double twsMs = boat.TWS / kKnotsPerMs;
+  const double twsMs = boat.TWS / kKnotsPerMetrePerSecond;
   // The air moves towards the opposite of where it comes from.
   const b2Vec2 w(float(-twsMs * DegSin(boat.TWD)), float(-twsMs * DegCos(boat.TWD)));
 
