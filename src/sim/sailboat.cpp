@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/collision_category.h"
 #include "sim/rope_chain.h"
 #include "sim/settings.h"
 #include "sim/surface_face_force.h"
@@ -72,7 +73,7 @@ b2Body* MakeCar(b2World* w, const b2Vec2& pos) {
   b2Body* b = MakeBody(w, b2_dynamicBody, pos);
   b2PolygonShape box;
   box.SetAsBox(0.2f, 0.2f);
-  AddFixture(b, box, 16, 0, 0.5f, 20.0f);
+  AddFixture(b, box, kCategoryCar, kCollidesWithNothing, 0.5f, 20.0f);
   return b;
 }
 
@@ -199,15 +200,15 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& 
     b2PolygonShape bow, stern;
     bow.Set(kHullBow, 5);
     stern.Set(kHullStern, 6);
-    AddFixture(m_boatHull, bow, 2, 227, 0.3f, 50.0f);
-    AddFixture(m_boatHull, stern, 2, 227, 0.3f, 50.0f);
+    AddFixture(m_boatHull, bow, kCategoryHull, kHullMask, 0.3f, 50.0f);
+    AddFixture(m_boatHull, stern, kCategoryHull, kHullMask, 0.3f, 50.0f);
   }
   // Mast, welded at its position.
   m_mast = MakeBody(w, b2_dynamicBody, m_boatHull->GetPosition() + b2Vec2(0.0f, 0.5f));
   {
     b2CircleShape circle;
     circle.m_radius = 0.2f;
-    AddFixture(m_mast, circle, 8, 253, 1.0f, 100.0f);
+    AddFixture(m_mast, circle, kCategoryMast, kRigMask, 1.0f, 100.0f);
     b2WeldJointDef jd;
     jd.Initialize(m_boatHull, m_mast, m_mast->GetPosition());
     w->CreateJoint(&jd);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "sim/rope_chain.h"
 #include "util/angles.h"
 #include "util/units.h"
@@ -33,8 +34,8 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
     edge.SetTwoSided(b2Vec2(0.0f, -2.0f), b2Vec2(0.0f, 2.0f));
     b2FixtureDef fd;
     fd.shape = &edge;
-    fd.filter.categoryBits = 2;
-    fd.filter.maskBits = 0;
+    fd.filter.categoryBits = kCategoryHull;
+    fd.filter.maskBits = kCollidesWithNothing;
     fd.restitution = 0.5f;
     fd.density = 1.0f;
     m_testEdge->CreateFixture(&fd);
@@ -53,8 +54,8 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
     shape.Set(arrow, 5);
     b2FixtureDef fd;
     fd.shape = &shape;
-    fd.filter.categoryBits = 2;
-    fd.filter.maskBits = 255;
+    fd.filter.categoryBits = kCategoryHull;
+    fd.filter.maskBits = kCollidesWithAll;
     fd.restitution = 0.5f;
     fd.density = 1.0f;
     m_WindIndicator->CreateFixture(&fd);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "sim/rope_chain.h"
 #include "sim/sailboat_test.h"
 #include "sim/terrain_bodies.h"
@@ -168,7 +169,7 @@ TEST(Terrain, OneEdgePerSideAndClosingEdge) {
   int edges = 0;
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
     EXPECT_EQ(f->GetType(), b2Shape::e_edge);
-    EXPECT_EQ(f->GetFilterData().categoryBits, 1);
+    EXPECT_EQ(f->GetFilterData().categoryBits, kCategoryCoastline);
     ++edges;
   }
   EXPECT_EQ(edges, 4);

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "util/angles.h"
 #include "util/clock.h"
 #include "util/units.h"
 
 namespace {
-constexpr uint16 kParticleCategory = 32;
-constexpr uint16 kParticleMask = 35;  // coastline, hulls and other particles
 
 b2Vec2 Add(b2Vec2 a, b2Vec2 b) { return b2Vec2(a.x + b.x, a.y + b.y); }
 b2Vec2 Scale(b2Vec2 a, double k) { return b2Vec2(float(a.x * k), float(a.y * k)); }
@@ -126,8 +125,8 @@ void TBoatWake::CreateParticle(b2World& world, const TWakeBoatState& boat, TScen
   fd.shape = &shape;
   fd.density = float(boat.TWS * boat.TWS / 1600.0 * 10000.0);
   fd.restitution = 0.5f;
-  fd.filter.categoryBits = kParticleCategory;
-  fd.filter.maskBits = kParticleMask;
+  fd.filter.categoryBits = kCategoryWake;
+  fd.filter.maskBits = kWakeMask;
   body->CreateFixture(&fd);
 
   m_particles.push_back(body);

@@ -1,5 +1,6 @@
 #include "app/scene/friends_boats_bodies.h"
 
+#include "sim/collision_category.h"
 #include "util/angles.h"
 #include "util/units.h"
 
@@ -45,8 +46,8 @@ b2Body* TFriendsBoatsBodies::AddFriendBoat(b2World& world, const std::string& aB
   b2FixtureDef fd;
   fd.density = 50;
   fd.restitution = 0.3f;
-  fd.filter.categoryBits = 2;
-  fd.filter.maskBits = 227;
+  fd.filter.categoryBits = kCategoryHull;
+  fd.filter.maskBits = kHullMask;
   AddHullFixtures(body, fd);
 
   m_boats.push_back(body);
