@@ -5,7 +5,7 @@
 
 #include "sim/auto_pilot.h"
 #include "sim/sailboat.h"
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
 #include "util/units.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "sim/collision_category.h"
 #include "sim/rope_chain.h"
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
 #include "sim/terrain_bodies.h"
 #include "util/units.h"
 

@@ -1,4 +1,4 @@
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
 
 #include <cmath>
 

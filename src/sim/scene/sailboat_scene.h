@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sim/sailboat.h"
-#include "sim/tester.h"
+#include "sim/scene/scene_tester.h"
 #include "sim/zel_sail.h"
 #include "util/clock.h"
 #include "util/units.h"
