@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include "regatta/tarv_answers.h"
@@ -17,6 +17,7 @@
 #include "util/great_circle.h"
 #include "util/number_format.h"
 #include "util/str_token.h"
+#include "util/units.h"
 #include "wind/wind_cube.h"
 
 namespace {
@@ -52,9 +53,9 @@ THttpAnswer InvalidKey(const std::string& what) { return Error(eiInvalidKey, "in
 
 // The answer of a throttled request: it says so, and when to try again.
 THttpAnswer Throttled(const std::string& what, int retrySeconds) {
-  THttpAnswer a = Error(eiThrottled,
-                        "too many attempts, try again in " + std::to_string(retrySeconds) + " s",
-                        what + " throttled");
+  THttpAnswer a =
+      Error(eiThrottled, "too many attempts, try again in " + std::to_string(retrySeconds) + " s",
+            what + " throttled");
   a.fRetryAfterSeconds = std::max(1, retrySeconds);
   return a;
 }
@@ -258,7 +259,8 @@ THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& 
     if (path == "/tarv/getgates.cgi") return GetGates(rawQuery);
     if (path == "/tarv/gx.cgi") return GateCrossed(rawQuery);
     if (path == "/tarv/getwinds.cgi") return GetWinds(rawQuery);
-    if (path == "/getwindgrid.cgi" || path == "/tarv/getwindgrid.cgi") return WindGrid(rawQuery, clientAddress);
+    if (path == "/getwindgrid.cgi" || path == "/tarv/getwindgrid.cgi")
+      return WindGrid(rawQuery, clientAddress);
   } catch (const std::exception& e) {
     // A store or key failure: the request did not complete; the client may retry.
     THttpAnswer a = Error(eiServer, "server error, try again later", path);
@@ -658,9 +660,9 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
     // Boats line up on the start area 30 m apart, ten abreast.
     const int index = race.fBoatCount;
     const double dx = ((index % 10) - 4.5) * 30.0, dy = -(index / 10) * 30.0;  // metres
-    const double lat = venue->fStart.fLat + dy / 111120.0;
+    const double lat = venue->fStart.fLat + dy / kMetresPerDegree;
     const double lon =
-        venue->fStart.fLon - dx / (111120.0 * std::cos(venue->fStart.fLat * M_PI / 180.0));
+        venue->fStart.fLon - dx / (kMetresPerDegree * std::cos(venue->fStart.fLat * M_PI / 180.0));
     fStore.Enroll(boat->fId, race.fId, lat, lon, now);
     DropRanking(race.fId);
     if (boat->fRaceId != 0 && boat->fRaceId != race.fId) DropRanking(boat->fRaceId);
@@ -775,7 +777,8 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
   lines.insert(lines.end(), competitors.begin(), competitors.end());
   std::string rest;
   for (const std::string& l : lines) rest += l;
-  lines.push_back("sk=" + fSignatures.Sign(Agent(), SignedPositionReportText(fSettings, session, rest)));
+  lines.push_back("sk=" +
+                  fSignatures.Sign(Agent(), SignedPositionReportText(fSettings, session, rest)));
   return Answer(lines, log);
 }
 

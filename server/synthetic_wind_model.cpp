@@ -1,10 +1,10 @@
 #include "server/synthetic_wind_model.h"
 
 #include <cmath>
+#include "util/units.h"
 
 namespace {
 
-constexpr double kMsToKnots = 1.9438444924406047517;
 constexpr double kDegToRad = M_PI / 180.0;
 
 // The belts: u (m/s, east-positive) and v (m/s, north-positive) by latitude.
@@ -44,7 +44,7 @@ const TLow kLows[] = {
 
 TWindSample WindFromUV(double uEast, double vNorth) {
   TWindSample s;
-  s.fSpeedKn = std::hypot(uEast, vNorth) * kMsToKnots;
+  s.fSpeedKn = std::hypot(uEast, vNorth) * kKnotsPerMetrePerSecond;
   // The air moves towards atan2(u, v) (compass); it comes from the opposite side.
   double towards = std::atan2(uEast, vNorth) / kDegToRad;
   double from = towards + 180.0;

@@ -10,6 +10,7 @@
 
 #include "app/form_sailboat_app.h"
 #include "util/clock.h"
+#include "util/units.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void RunFrames(benchmark::State& state, bool sailing) {
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["knots"] = form.Scene()->m_Sailboat->boatSpeed * 1.9438444924406047517;
+  state.counters["knots"] = form.Scene()->m_Sailboat->boatSpeed * kKnotsPerMetrePerSecond;
 }
 
 // The whole main window repainted (the view and every overlay over it), as the window system

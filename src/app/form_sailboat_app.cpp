@@ -1,6 +1,7 @@
 // The main window's life: start-up, the scene, the clock, the once-a-second work, pause, release,
 // reset, the coastline import and the message board.
 #include "app/form_sailboat_app.h"
+#include "util/units.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,8 +17,8 @@
 #include <QSensor>
 #include <cmath>
 
-#include "app/form_dump.h"
 #include "app/first_run_hint.h"
+#include "app/form_dump.h"
 #include "app/label_formats.h"
 #include "app/start_position.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -104,7 +105,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
       [this](double lat, double lon) { return latlonToBox2D(lat, lon); },
       static_cast<uint32_t>(Clock().Milliseconds()));
   fSceneExtras->fGetBoatSpeedKnots = [this] {
-    return Scene() ? Scene()->m_Sailboat->boatSpeed * 1.9438444924406047517 : 0.0;
+    return Scene() ? Scene()->m_Sailboat->boatSpeed * kKnotsPerMetrePerSecond : 0.0;
   };
   fSceneExtras->fOnPlaySound = [this](const std::string& name) {
     if (fSettings.playSounds) fRegatta->playSound(QString::fromStdString(name));
@@ -370,7 +371,7 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
   const TSailboat& b = *Scene()->m_Sailboat;
   aLat = b.m_positionReference.lat;
   aLon = b.m_positionReference.lon;
-  aSOG = b.boatSpeed * 1.9438444924406047517;
+  aSOG = b.boatSpeed * kKnotsPerMetrePerSecond;
   aCap = b.boatCourse;
   aTWS = b.TWS;
   aTWD = b.TWD;
@@ -496,7 +497,8 @@ QImage TFormSailboatApp::RenderTerrainPicture() const {
     for (const TChtSlimPolygon& poly : fPolyCache.Polygons) {
       QPolygonF q;
       for (const TPointF& v : poly.Points) {
-        const double E = -(v.x - ref.lon) * 111120.0 * c, N = (v.y - ref.lat) * 111120.0;
+        const double E = -(v.x - ref.lon) * kMetresPerDegree * c,
+                     N = (v.y - ref.lat) * kMetresPerDegree;
         q << QPointF(256 + E * 0.3 / 3000 * 512, 256 - N * 0.3 / 3000 * 512);
       }
       p.drawPolygon(q);

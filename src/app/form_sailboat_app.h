@@ -38,7 +38,7 @@
 #include "app/zel_float_animation.h"
 #include "app/view/zel_sprite.h"
 #include "chart/cht_polygon_cache.h"
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
 #include "sim/settings.h"
 
 class TFormCartaTolvar;

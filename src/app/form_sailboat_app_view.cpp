@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
-#include "app/sail_cloth.h"
 #include "app/history_dots.h"
 #include "app/label_formats.h"
+#include "app/sail_cloth.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/clock.h"
 #include "util/text_forms.h"
+#include "util/units.h"
 #include "util_qt/ambient_sound.h"
 #ifdef SAIL_HAVE_APP_SCENE
 #include "app/scene/scene_art.h"
@@ -20,7 +21,6 @@
 
 namespace {
 constexpr double kZoomSpan = 9.967602591792656588;  // 10 px/m at z = 0, 60 px/nm at z = 1
-constexpr double kKnotsPerMs = 1.9438444924406047517;
 const b2Color kCoastlineColor(0.7f, 0.7f, 0.2f, 1);
 const b2Color kHistoryColor(0.5f, 0.9f, 0.7f, 0.6f);
 const QColor kIndianRed = QColor::fromRgba(0xFFCD5C5C);
@@ -306,7 +306,7 @@ void TFormSailboatApp::UpdateInstrumentLabels() {
   const TSailboat& b = *Scene()->m_Sailboat;
   ++fLabelCounter;
   if (fLabelCounter % 5 != 0) {
-    labSOG->setText(FormatLabel("%5.1f", b.boatSpeed * kKnotsPerMs));
+    labSOG->setText(FormatLabel("%5.1f", b.boatSpeed * kKnotsPerMetrePerSecond));
     labCOG->setText(FormatLabel("%3.0f\u00B0", b.boatCourse));
     labCOG2->setText(labCOG->text());
     labTWA->setText(FormatLabel("%3.0f\u00B0", b.TWA));
@@ -336,7 +336,7 @@ void TFormSailboatApp::UpdateInstrumentLabels() {
     }
     auto& acc = Scene()->m_Sailboat->m_positionReference.odoAcumulator;
     if (acc > 185.2) {
-      fOdometerNM += static_cast<float>(acc / 1852.0);
+      fOdometerNM += static_cast<float>(acc / kMetresPerNauticalMile);
       acc = 0;
       labOdometer->setText(FormatLabel("%6.1f", fOdometerNM));
     }
@@ -414,9 +414,10 @@ void TFormSailboatApp::Feed3DWindow() {
       if (!pts.empty()) f3DWindow->SetSailShape(1, pts);
     }
     f3DWindow->SetBowSail(static_cast<int>(b.BowSailType()));
-    f3DWindow->SetBoatState(b.TWS, Scene()->m_TWD * 180 / M_PI, -Scene()->GetRudderAngle(),
-                            -b.getBoomRotation(), b.boatSpeed * kKnotsPerMs * 1852 / 3600 * 4.5,
-                            b.getHeelAngleAvg(), b.boatCourse);
+    f3DWindow->SetBoatState(
+        b.TWS, Scene()->m_TWD * 180 / M_PI, -Scene()->GetRudderAngle(), -b.getBoomRotation(),
+        b.boatSpeed * kKnotsPerMetrePerSecond * kMetresPerNauticalMile / 3600 * 4.5,
+        b.getHeelAngleAvg(), b.boatCourse);
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras) {
       const b2Vec2 hull = b.getBoatPosition();

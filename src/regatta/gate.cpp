@@ -1,5 +1,5 @@
 #include "regatta/gate.h"
-
+#include "util/units.h"
 
 #include <charconv>
 #include <cmath>
@@ -34,7 +34,8 @@ bool TGate::SetCenter(float aLat, float aLon) {
   const int deg = fOrientation == -1 ? SeededOrientation(fGateID) : fOrientation;
   const float a = static_cast<float>(deg) * pi / 180.0f;
   // Half the line length in degrees of latitude: metres to nautical miles to degrees, halved.
-  const float h = static_cast<float>(fLineLen) / 1852.0f / 60.0f / 2.0f;
+  const float h =
+      static_cast<float>(fLineLen) / static_cast<float>(kMetresPerNauticalMile) / 60.0f / 2.0f;
   const float dLon = h * std::sin(a) / k;
   const float dLat = h * std::cos(a);
   fBuoy1 = {static_cast<double>(aLon - dLon), static_cast<double>(aLat - dLat)};

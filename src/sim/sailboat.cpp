@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/collision_category.h"
 #include "sim/rope_chain.h"
 #include "sim/settings.h"
 #include "sim/surface_face_force.h"
 #include "util/angles.h"
+#include "util/units.h"
 
 namespace {
 
@@ -29,7 +31,6 @@ const b2Vec2 kHullBow[] = {{0, 5}, {1.5f, 2.5f}, {2, 0}, {-2, 0}, {-1.5f, 2.5f}}
 const b2Vec2 kHullStern[] = {{2, 0},      {1.9f, -2.5f},  {1.6f, -5},
                              {-1.6f, -5}, {-1.9f, -2.5f}, {-2, 0}};
 
-constexpr double kMsToKnots = 1.9438444924406047517;
 // Real soft sails reach lift coefficients of 1.5 to 1.8 before they stall; thin-airfoil theory
 // on a deep whole-sail camber would give about 5.
 constexpr double kSailMaxLift = 1.5;
@@ -72,7 +73,7 @@ b2Body* MakeCar(b2World* w, const b2Vec2& pos) {
   b2Body* b = MakeBody(w, b2_dynamicBody, pos);
   b2PolygonShape box;
   box.SetAsBox(0.2f, 0.2f);
-  AddFixture(b, box, 16, 0, 0.5f, 20.0f);
+  AddFixture(b, box, kCategoryCar, kCollidesWithNothing, 0.5f, 20.0f);
   return b;
 }
 
@@ -128,7 +129,7 @@ double SheetLength(const TSheetRange& range, double s) {
 
 double HullSpeed() {
   const double lwlFeet = kWaterlineLength / 0.3048;
-  return 1.34 * std::sqrt(lwlFeet) / kMsToKnots;
+  return 1.34 * std::sqrt(lwlFeet) / kKnotsPerMetrePerSecond;
 }
 
 double HullWaveFactor(double speed) {
@@ -199,15 +200,15 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& 
     b2PolygonShape bow, stern;
     bow.Set(kHullBow, 5);
     stern.Set(kHullStern, 6);
-    AddFixture(m_boatHull, bow, 2, 227, 0.3f, 50.0f);
-    AddFixture(m_boatHull, stern, 2, 227, 0.3f, 50.0f);
+    AddFixture(m_boatHull, bow, kCategoryHull, kHullMask, 0.3f, 50.0f);
+    AddFixture(m_boatHull, stern, kCategoryHull, kHullMask, 0.3f, 50.0f);
   }
   // Mast, welded at its position.
   m_mast = MakeBody(w, b2_dynamicBody, m_boatHull->GetPosition() + b2Vec2(0.0f, 0.5f));
   {
     b2CircleShape circle;
     circle.m_radius = 0.2f;
-    AddFixture(m_mast, circle, 8, 253, 1.0f, 100.0f);
+    AddFixture(m_mast, circle, kCategoryMast, kRigMask, 1.0f, 100.0f);
     b2WeldJointDef jd;
     jd.Initialize(m_boatHull, m_mast, m_mast->GetPosition());
     w->CreateJoint(&jd);
@@ -515,7 +516,7 @@ void TSailboat::ApplyForcesToBoat() {
   const double speed = v.Length();
   b2Vec2 u(0.0f, 0.0f);
   if (speed >= kVectorEpsilon) u = (1.0f / float(speed)) * v;
-  const double C = (speed * kMsToKnots <= 12.0 || TWA <= 100.0) ? 10.0 : 7.0;
+  const double C = (speed * kKnotsPerMetrePerSecond <= 12.0 || TWA <= 100.0) ? 10.0 : 7.0;
   double k = -C * speed * speed * HullWaveFactor(speed);
   if (TWA < 40.0) k *= 1.0 + (40.0 - TWA) / 10.0;
   k *= 1.0 + 2.0 * std::sin(DegToRad(keelAngle));
@@ -572,8 +573,8 @@ void TSailboat::calcPositionalInfo(bool paused) {
 }
 
 void TSailboat::UpdateInstruments() {
-  AWS = apparentWind.Length() * kMsToKnots;
-  TWS = trueWind.Length() * kMsToKnots;
+  AWS = apparentWind.Length() * kKnotsPerMetrePerSecond;
+  TWS = trueWind.Length() * kKnotsPerMetrePerSecond;
   AWD = WindFromDirection(apparentWind);
   TWD = WindFromDirection(trueWind);
   double a = -double(m_boatHull->GetAngle());
@@ -811,7 +812,7 @@ void TSailboat::RenderToCanvas(IDebugDrawer& d, bool showVectors) {
     vec(m_HullDragPos, m_HullDrag, dragC, "%4.0f", m_HullDrag.Length());
     const b2Vec2 v = m_boatHull->GetLinearVelocity();
     const b2Vec2 p = m_boatHull->GetPosition();
-    m_OnDrawVector(p, p + v, velC, Format("%4.1f", v.Length() * kMsToKnots));
+    m_OnDrawVector(p, p + v, velC, Format("%4.1f", v.Length() * kKnotsPerMetrePerSecond));
     total += m_KeelForce + m_RudderForce + m_HullDrag;
     const b2Vec2 avg = m_ForceSumAvg->AddPt(total);
     vec(p, avg, totalC, "%4.1f", avg.Length());

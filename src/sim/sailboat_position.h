@@ -6,6 +6,7 @@
 #include <box2d/b2_math.h>
 
 #include "util/date_time.h"
+#include "util/units.h"
 
 struct TSailboatPositionReference {
   TDateTime lkpPosTime = 0.0;  // time of the last position given from outside
@@ -28,8 +29,6 @@ struct TSailboatPosition {
   b2Vec2 boatSpeedVersor{0.0f, 0.0f};  // heading unit vector
   b2Vec2 boatspeed{0.0f, 0.0f};        // heading vector (getBoatSpeedVector)
 };
-
-inline constexpr double kMetresPerDegree = 111120.0;
 
 // World metres of a geographic position relative to the reference (lat, lon, b2DPosition).
 b2Vec2 LatLonToBox2D(const TSailboatPositionReference& ref, double aLat, double aLon);

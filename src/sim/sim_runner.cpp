@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "util/angles.h"
+#include "util/units.h"
 
-namespace {
-constexpr double kMsToKnots = 1.9438444924406047517;
-}
+namespace {}
 
 TSimRunner::TSimRunner(const TSimSetup& setup) : fSetup(setup), fClock(45000.0) {
   fSettings.useThinAirfoilTheory = setup.thinAirfoil;
@@ -68,7 +67,7 @@ TSimSample TSimRunner::Sample() const {
   // The position of the hull now, from the last once-a-second reference.
   Box2DToLatLon(b.m_positionReference, b.getBoatPosition(), s.lat, s.lon);
   const b2Vec2 v = b.m_boatHull->GetLinearVelocity();
-  s.sogKnots = v.Length() * kMsToKnots;
+  s.sogKnots = v.Length() * kKnotsPerMetrePerSecond;
   s.course = b.boatCourse;
   s.heel = b.getHeelAngleAvg();
   s.TWA = b.TWA;
@@ -97,6 +96,6 @@ TSimSample TSimRunner::Sample() const {
   s.mainSheetLength = b.getSheetLength(b.m_mainSheet);
   // VMG: the velocity's component towards where the wind comes from.
   const double twd = DegToRad(b.TWD);
-  s.vmgKnots = (v.x * std::sin(twd) + v.y * std::cos(twd)) * kMsToKnots;
+  s.vmgKnots = (v.x * std::sin(twd) + v.y * std::cos(twd)) * kKnotsPerMetrePerSecond;
   return s;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
 #include "sim/settings.h"
 #include "util/clock.h"
 

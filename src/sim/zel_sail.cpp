@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "sim/surface_face_force.h"
 
 namespace {
@@ -144,7 +145,7 @@ void SetFilter(b2Body* b, uint16 category, uint16 mask) {
 void TZelSail::SetRopeAsSail() {
   for (b2Body* b : fSegments) {
     SetSegmentMass(b, 1.2f, 1.0f);
-    SetFilter(b, 4, 253);
+    SetFilter(b, kCategorySail, kRigMask);
     b2JointEdge* je = b->GetJointList();
     if (je && je->joint->GetType() == e_revoluteJoint) {
       auto* rj = static_cast<b2RevoluteJoint*>(je->joint);
@@ -159,6 +160,6 @@ void TZelSail::SetRopeAsSail() {
 void TZelSail::SetSailAsFlag() {
   for (b2Body* b : fSegments) {
     SetSegmentMass(b, 10.0f, 2.0f);
-    SetFilter(b, 4, 0);
+    SetFilter(b, kCategorySail, kCollidesWithNothing);
   }
 }

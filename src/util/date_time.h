@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "util/units.h"
+
 using TDateTime = double;
 
-inline constexpr double kSecondsPerDay = 86400.0;
 inline constexpr double kOneSecond = 1.0 / 86400.0;
 inline constexpr double kOneMinute = 1.0 / 1440.0;
 inline constexpr double kOneHour = 1.0 / 24.0;

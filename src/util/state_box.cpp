@@ -27,6 +27,7 @@
 
 #include "util/data_folder.h"
 #include "util/number_format.h"
+#include "util/units.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void TfmxStateBox::ReadStateFromIni() {
       if (!ReadDouble(ini.value(key, 0), v) || v <= 0 || v >= 1)
         te->setTime(QTime::currentTime());
       else
-        te->setTime(QTime(0, 0).addMSecs(static_cast<int>(std::lround(v * 86400000.0))));
+        te->setTime(QTime(0, 0).addMSecs(static_cast<int>(std::lround(v * kMillisecondsPerDay))));
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
       const int count = ini.value(key + "Count", 0).toInt();
       if (count > 0) {
@@ -319,7 +320,7 @@ void TfmxStateBox::WriteStateToIni() {
     } else if (auto* de = qobject_cast<QDateEdit*>(c)) {
       ini.setValue(key, QString::fromStdString(FloatToStr(DateToDays(de->date()))));
     } else if (auto* te = qobject_cast<QTimeEdit*>(c)) {
-      const double frac = te->time().msecsSinceStartOfDay() / 86400000.0;
+      const double frac = te->time().msecsSinceStartOfDay() / kMillisecondsPerDay;
       ini.setValue(key, QString::fromStdString(FloatToStr(frac)));
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
       const QStringList lines = memo->toPlainText().split('\n');

@@ -10,9 +10,9 @@
 #include <map>
 
 #include "util/errors.h"
+#include "util/units.h"
 
 namespace {
-constexpr double kMsToKnots = 1.9438444924406047517;
 // The largest grid dimension read; GFS at 0.25 degrees has 1440 x 721.
 constexpr long kMaxGridSide = 100000;
 constexpr double kGridSlack = 1e-6;     // degrees of rounding in grid corners
@@ -426,7 +426,7 @@ bool TGribField::Sample(double lat, double lonEast, double& value) const {
 }
 
 void UVToWind(double u, double v, int32_t& aTWD, float& aTWS) {
-  aTWS = static_cast<float>(std::hypot(u, v) * kMsToKnots);
+  aTWS = static_cast<float>(std::hypot(u, v) * kKnotsPerMetrePerSecond);
   double towards = std::atan2(u, v) * 180.0 / M_PI;
   if (towards < 0) towards += 360.0;
   int32_t d = static_cast<int32_t>(std::nearbyint(towards));

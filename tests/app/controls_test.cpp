@@ -9,6 +9,7 @@
 #include "app/image_sequence.h"
 #include "app/zel_float_animation.h"
 #include "main_window_fixture.h"
+#include "util/units.h"
 
 TEST(CompassTape, CourseFiveShowsNorthFiveDegreesLeftOfTheMark) {
   TestApp();
@@ -108,7 +109,7 @@ TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
   f.form->trackbarJibSheet->setValue(40);
   f.form->DoReleaseBoat();
   for (int i = 0; i < 30 * 20; ++i) f.Frame(1.0 / 30);
-  const double knots = f.scene().m_Sailboat->boatSpeed * 1.9438444924406047517;
+  const double knots = f.scene().m_Sailboat->boatSpeed * kKnotsPerMetrePerSecond;
   EXPECT_GT(knots, 1.0);
   EXPECT_NE(f.form->labAWS->text(), "-");
   if (const QByteArray dir = qgetenv("SAIL_SCREENSHOT_DIR"); !dir.isEmpty()) {

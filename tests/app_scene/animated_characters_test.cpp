@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "sim/collision_category.h"
 #include "util/angles.h"
 
 namespace {
@@ -112,8 +113,8 @@ TEST_F(CharactersTest, BodiesAreBouncyBoxesOfTheTablesSize) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetType(), b2_dynamicBody);
     const b2Fixture* f = b->GetFixtureList();
-    EXPECT_EQ(f->GetFilterData().categoryBits, 1);
-    EXPECT_EQ(f->GetFilterData().maskBits, 255);
+    EXPECT_EQ(f->GetFilterData().categoryBits, kCategoryCoastline);
+    EXPECT_EQ(f->GetFilterData().maskBits, kCollidesWithAll);
     EXPECT_FLOAT_EQ(f->GetRestitution(), 0.8f);
     EXPECT_FLOAT_EQ(f->GetDensity(), 100);
     const b2AABB box = f->GetAABB(0);

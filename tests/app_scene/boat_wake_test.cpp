@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "sim/collision_category.h"
 #include "util/clock.h"
 
 namespace {
@@ -149,8 +150,8 @@ TEST_F(BoatWakeTest, ParticlesAreLightTrianglesThatMeetHullsAndLand) {
   for (b2Body* b : wake.m_particles) {
     const b2Fixture* f = b->GetFixtureList();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->GetFilterData().categoryBits, 32);
-    EXPECT_EQ(f->GetFilterData().maskBits, 35);
+    EXPECT_EQ(f->GetFilterData().categoryBits, kCategoryWake);
+    EXPECT_EQ(f->GetFilterData().maskBits, kWakeMask);
     EXPECT_FLOAT_EQ(f->GetDensity(), 2500);  // 20 knots squared / 1600 x 10000
     EXPECT_FLOAT_EQ(f->GetRestitution(), 0.5f);
     const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());

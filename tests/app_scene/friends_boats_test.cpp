@@ -1,4 +1,5 @@
 #include "app/scene/friends_boats_bodies.h"
+#include "sim/collision_category.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ TEST(FriendsBoats, SailOnAtTheirReportedSpeedAndCourse) {
   EXPECT_FLOAT_EQ(rec->m_Speed, 6.0f);
   EXPECT_FLOAT_EQ(rec->m_Cap, 90.0f);
   for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-    EXPECT_EQ(f->GetFilterData().categoryBits, 2);
-    EXPECT_EQ(f->GetFilterData().maskBits, 227);
+    EXPECT_EQ(f->GetFilterData().categoryBits, kCategoryHull);
+    EXPECT_EQ(f->GetFilterData().maskBits, kHullMask);
     EXPECT_FLOAT_EQ(f->GetRestitution(), 0.3f);
     EXPECT_FLOAT_EQ(f->GetDensity(), 50);
   }

@@ -7,14 +7,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/view/camera.h"
 #include "app/scene/scene_art.h"
 #include "app/scene/tile_renderer.h"
+#include "app/view/camera.h"
 #include "util/clock.h"
+#include "util/units.h"
 
 namespace {
 
-b2Vec2 Flat(double lat, double lon) { return b2Vec2(float(-lon * 111120), float(lat * 111120)); }
+b2Vec2 Flat(double lat, double lon) {
+  return b2Vec2(float(-lon * kMetresPerDegree), float(lat * kMetresPerDegree));
+}
 
 // A w x h px view centred on the world point c at `ppm` pixels a metre.
 TCamera ViewAt(QPointF c, double ppm, int w = 800, int h = 600) {
@@ -128,8 +131,8 @@ TEST_F(SceneExtrasTest, FriendsArePlacedThroughTheMainWindowsMapping) {
   extras.AddFriendBoat("Brisa", 0.001f, -0.002f, 5, 45);
   ASSERT_EQ(extras.FriendsCount(), 1);
   const b2Vec2 p = extras.m_friends.m_boats[0]->GetPosition();
-  EXPECT_NEAR(p.x, 0.002 * 111120, 0.05);  // negative longitude is east
-  EXPECT_NEAR(p.y, 0.001 * 111120, 0.05);
+  EXPECT_NEAR(p.x, 0.002 * kMetresPerDegree, 0.05);  // negative longitude is east
+  EXPECT_NEAR(p.y, 0.001 * kMetresPerDegree, 0.05);
   extras.ClearFriendsBoats();
   EXPECT_EQ(extras.FriendsCount(), 0);
 }

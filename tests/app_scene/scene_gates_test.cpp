@@ -4,12 +4,16 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "util/clock.h"
+#include "util/units.h"
 
 namespace {
 
 // A flat mapping around (lat 0, lon 0): 111120 m a degree, x east (longitudes are west-positive).
-b2Vec2 Flat(double lat, double lon) { return b2Vec2(float(-lon * 111120), float(lat * 111120)); }
+b2Vec2 Flat(double lat, double lon) {
+  return b2Vec2(float(-lon * kMetresPerDegree), float(lat * kMetresPerDegree));
+}
 
 // Forwards every contact start to the gates, as the scene's BeginContact does.
 class Crossings : public b2ContactListener {
@@ -38,8 +42,8 @@ b2Body* MakeHull(b2World& world, b2Vec2 pos, b2Vec2 velocity) {
   b2FixtureDef fd;
   fd.shape = &box;
   fd.density = 50;
-  fd.filter.categoryBits = 2;
-  fd.filter.maskBits = 227;
+  fd.filter.categoryBits = kCategoryHull;
+  fd.filter.maskBits = kHullMask;
   b->CreateFixture(&fd);
   return b;
 }
@@ -78,15 +82,15 @@ TEST_F(GatesTest, AServerGateHasTwoBuoysAndACrossingLine) {
     EXPECT_EQ(buoy->GetType(), b2_staticBody);
     const b2Fixture* f = buoy->GetFixtureList();
     EXPECT_EQ(f->GetShape()->m_radius, 3);
-    EXPECT_EQ(f->GetFilterData().categoryBits, 64);
-    EXPECT_EQ(f->GetFilterData().maskBits, 254);
+    EXPECT_EQ(f->GetFilterData().categoryBits, kCategoryBuoy);
+    EXPECT_EQ(f->GetFilterData().maskBits, kBuoyMask);
     EXPECT_EQ(f->GetRestitution(), 1);
     EXPECT_EQ(f->GetDensity(), 100);
   }
   const b2Fixture* line = g->fGateLineEdge->GetFixtureList();
   EXPECT_TRUE(line->IsSensor());
-  EXPECT_EQ(line->GetFilterData().categoryBits, 128);
-  EXPECT_EQ(line->GetFilterData().maskBits, 2);
+  EXPECT_EQ(line->GetFilterData().categoryBits, kCategoryGateLine);
+  EXPECT_EQ(line->GetFilterData().maskBits, kGateLineMask);
   EXPECT_EQ(g->fGateLineEdge->GetPosition(), b1);
   const auto* edge = static_cast<const b2EdgeShape*>(line->GetShape());
   EXPECT_EQ(edge->m_vertex1, b2Vec2(0, 0));

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "chart/coast_land_test.h"
+#include "chart/coast_land_check.h"
 #include "chart/gshhs_reader.h"
 #include "coast_joiner.h"
 #include "gshhs_fixture.h"

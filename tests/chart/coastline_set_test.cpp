@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "chart/coast_land_test.h"
+#include "chart/coast_land_check.h"
 #include "gshhs_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "util/units.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(GateSetCenter, NorthSouthLineOnTheEquator) {
   EXPECT_DOUBLE_EQ(g.fBuoy1.x, 10);
   EXPECT_DOUBLE_EQ(g.fBuoy2.x, 10);
   // 100 m apart: 2 x 0.00045 degrees of 111120 m.
-  EXPECT_NEAR((g.fBuoy2.y - g.fBuoy1.y) * 111120, 100, 0.01);
+  EXPECT_NEAR((g.fBuoy2.y - g.fBuoy1.y) * kMetresPerDegree, 100, 0.01);
 }
 
 TEST(GateSetCenter, EastWestOffsetWidensWithLatitude) {

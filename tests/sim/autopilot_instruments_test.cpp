@@ -5,7 +5,8 @@
 
 #include "sim/auto_pilot.h"
 #include "sim/sailboat.h"
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
+#include "util/units.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST(Instruments, DirectionsAndAngles) {
     EXPECT_NEAR(b.boat.TWDfrom, c.TWDfrom, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.TWA, c.TWA, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.signedTWA, c.signedTWA, 1e-4) << c.name;
-    EXPECT_NEAR(b.boat.TWS, 5 * 1.9438444924406047517, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.TWS, 5 * kKnotsPerMetrePerSecond, 1e-4) << c.name;
   }
 }
 
@@ -176,7 +177,7 @@ TEST(Instruments, ApparentWindCountsOnlyTheSpeedAlongTheHeading) {
   EXPECT_FLOAT_EQ(b.boat.apparentWind.x, -4.0f);
   EXPECT_FLOAT_EQ(b.boat.apparentWind.y, -3.0f);
   b.boat.UpdateInstruments();
-  EXPECT_NEAR(b.boat.AWS, 5 * 1.9438444924406047517, 1e-4);
+  EXPECT_NEAR(b.boat.AWS, 5 * kKnotsPerMetrePerSecond, 1e-4);
   EXPECT_NEAR(b.boat.AWD, 90 - std::atan2(3.0, 4.0) * 180 / M_PI, 1e-3);
 }
 
@@ -238,7 +239,7 @@ TEST(Position, GeographicMappingRoundTrip) {
   ref.b2DPosition.Set(5.0f, 10.0f);
   const b2Vec2 p = LatLonToBox2D(ref, -23.49, 46.49);  // north-east of the reference
   EXPECT_GT(p.x, 5.0f);
-  EXPECT_NEAR(p.y, 10.0 + 0.01 * 111120.0, 0.01);
+  EXPECT_NEAR(p.y, 10.0 + 0.01 * kMetresPerDegree, 0.01);
   double lat, lon;
   Box2DToLatLon(ref, p, lat, lon);
   EXPECT_NEAR(lat, -23.49, 1e-7);

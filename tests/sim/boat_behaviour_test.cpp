@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sim/sim_runner.h"
+#include "util/units.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(BoatBehaviour, HeadToWindLosesGroundButCloseHauledGainsIt) {
   const double lat0 = headToWind.Sample().lat;
   for (int i = 0; i < 10; ++i) {
     headToWind.Run(1.0);
-    northMost = std::max(northMost, (headToWind.Sample().lat - lat0) * 111120.0);
+    northMost = std::max(northMost, (headToWind.Sample().lat - lat0) * kMetresPerDegree);
   }
   EXPECT_LT(northMost, 0.2);  // metres to windward in the first 10 s: none
   for (double twa : {40.0, 50.0}) {
@@ -175,7 +176,8 @@ TEST(BoatBehaviour, ASailChosenAfterSailingAwayComesUpOnTheBoat) {
   ASSERT_GT((boat.getBoatPosition() - b2Vec2(kHullStartX, kHullStartY)).Length(), 50.0f);
   // Where the genoa's head sits on the hull as built: 5.5 m ahead of the hull's origin.
   boat.SetBowSailType(bstGenoa);
-  const b2Vec2 head = boat.m_boatHull->GetLocalPoint(boat.GenoaSailSegments.getSegment(0)->GetPosition());
+  const b2Vec2 head =
+      boat.m_boatHull->GetLocalPoint(boat.GenoaSailSegments.getSegment(0)->GetPosition());
   EXPECT_NEAR(head.x, 0.0f, 1.0f);
   EXPECT_NEAR(head.y, 4.5f, 1.5f);
   for (b2Body* seg : boat.GenoaSailSegments.Segments()) {
@@ -186,8 +188,7 @@ TEST(BoatBehaviour, ASailChosenAfterSailingAwayComesUpOnTheBoat) {
   EXPECT_FALSE(boat.m_jibTravellerCar->IsEnabled());
   run.Run(30);
   EXPECT_GT(run.Sample().sogKnots, 4.0);
-  EXPECT_LT((boat.GenoaSailSegments.Last()->GetPosition() - boat.getBoatPosition()).Length(),
-            8.0f);
+  EXPECT_LT((boat.GenoaSailSegments.Last()->GetPosition() - boat.getBoatPosition()).Length(), 8.0f);
 }
 
 TEST(BoatBehaviour, SameInputsSameRun) {

@@ -8,6 +8,7 @@
 #include "sim/settings.h"
 #include "sim/surface_face_force.h"
 #include "util/errors.h"
+#include "util/units.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
   };
   for (const Case& c : cases) {
     Boat b;
-    const double v = c.knots / 1.9438444924406047517;
+    const double v = c.knots / kKnotsPerMetrePerSecond;
     b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));  // straight ahead: no leeway
     b.boat.TWA = c.TWA;
     b.boat.ApplyForcesToBoat();
@@ -192,7 +193,7 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
 
 TEST(HullDrag, WaveMakingDoublesTheDragAtHullSpeed) {
   // 10 m on the waterline: 1.34 sqrt(32.8 ft) = 7.67 knots.
-  EXPECT_NEAR(HullSpeed() * 1.9438444924406047517, 7.675, 0.01);
+  EXPECT_NEAR(HullSpeed() * kKnotsPerMetrePerSecond, 7.675, 0.01);
   EXPECT_NEAR(HullWaveFactor(0.0), 1.0, 1e-12);
   EXPECT_NEAR(HullWaveFactor(HullSpeed()), 2.0, 1e-12);
   EXPECT_NEAR(HullWaveFactor(0.5 * HullSpeed()), 1.0625, 1e-12);

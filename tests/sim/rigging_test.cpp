@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "sim/exponential_moving_average_vector.h"
 #include "sim/rope_chain.h"
 #include "sim/sailboat.h"
@@ -74,8 +75,8 @@ struct Boat {
 TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
   Boat b;
   const b2Fixture* hull = b.boat.m_boatHull->GetFixtureList();
-  EXPECT_EQ(hull->GetFilterData().categoryBits, 2);
-  EXPECT_EQ(hull->GetFilterData().maskBits, 227);
+  EXPECT_EQ(hull->GetFilterData().categoryBits, kCategoryHull);
+  EXPECT_EQ(hull->GetFilterData().maskBits, kHullMask);
   // The hull outline's area, 31 m^2 (two convex fixtures), times density 50.
   EXPECT_NEAR(b.boat.m_boatHull->GetMass(), 50.0f * 31.0f, 0.5f);
   for (TZelSail* sail : {&b.boat.mainSailSegments, &b.boat.jibSailSegments,
@@ -84,15 +85,15 @@ TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
     for (b2Body* seg : sail->Segments()) {
       EXPECT_FLOAT_EQ(seg->GetMass(), 1.2f) << sail->sailName;
       EXPECT_NEAR(seg->GetInertia(), 1.0f, 1e-5) << sail->sailName;
-      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().categoryBits, 4);
-      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, 253);
+      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().categoryBits, kCategorySail);
+      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, kRigMask);
       const b2EdgeShape* e = SegmentEdge(seg);
       EXPECT_LE((e->m_vertex2 - e->m_vertex1).Length(), 0.65f + 1e-5f) << sail->sailName;
     }
   }
   for (b2Body* seg : b.boat.birutaSegments.Segments()) {
     EXPECT_FLOAT_EQ(seg->GetMass(), 10.0f);
-    EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, 0);
+    EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, kCollidesWithNothing);
   }
   EXPECT_TRUE(b.boat.IsMoored());
   EXPECT_NEAR(b.boat.getOutHaulLength(), 0.75f, 1e-6);
@@ -288,7 +289,7 @@ TEST(ThinAirfoil, LiftStopsAtARealSailsMaximum) {
   ASSERT_GT(2 * M_PI * (std::fabs(alfa) * M_PI / 180 + 2 * camber), 3.0);
   const double Q = 0.9 * 64 * chord.Length();
   const double CD = 1.5 * 1.5 / (3 * M_PI) + 0.025;
-  EXPECT_NEAR(main.SumF_TAT.y, 1.5 * Q / 3, 1e-3 * Q);   // lift, across the wind
+  EXPECT_NEAR(main.SumF_TAT.y, 1.5 * Q / 3, 1e-3 * Q);  // lift, across the wind
   EXPECT_NEAR(main.SumF_TAT.x, -CD * Q / 3, 1e-3 * Q);  // drag, along it
 }
 

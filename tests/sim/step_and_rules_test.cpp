@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "sim/rope_chain.h"
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
 #include "sim/terrain_bodies.h"
+#include "util/units.h"
 
 namespace {
 
@@ -167,7 +169,7 @@ TEST(Terrain, OneEdgePerSideAndClosingEdge) {
   int edges = 0;
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
     EXPECT_EQ(f->GetType(), b2Shape::e_edge);
-    EXPECT_EQ(f->GetFilterData().categoryBits, 1);
+    EXPECT_EQ(f->GetFilterData().categoryBits, kCategoryCoastline);
     ++edges;
   }
   EXPECT_EQ(edges, 4);
@@ -189,7 +191,7 @@ TEST(Terrain, GeographicPolygonsMapAroundTheBoat) {
   auto* e = static_cast<b2EdgeShape*>(body->GetFixtureList()->GetShape());
   EXPECT_NEAR(e->m_vertex1.x, 0.0f, 1e-3);
   EXPECT_NEAR(e->m_vertex1.y, 10.0f, 1e-3);
-  EXPECT_NEAR(e->m_vertex2.x, 0.01 * 111120.0 * 0.5, 0.05);  // cos 60 = 0.5
+  EXPECT_NEAR(e->m_vertex2.x, 0.01 * kMetresPerDegree * 0.5, 0.05);  // cos 60 = 0.5
   EXPECT_NEAR(e->m_vertex2.y, 10.0 + 1111.2, 0.05);
 }
 

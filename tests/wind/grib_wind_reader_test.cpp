@@ -16,6 +16,7 @@
 
 #include "util/date_time.h"
 #include "util/errors.h"
+#include "util/units.h"
 
 namespace {
 const std::string kData = std::string(SAIL_SOURCE_DIR) + "/tests/wind/data/";
@@ -61,7 +62,7 @@ TEST(GribWindReader, NodesAreWhatEcCodesPrints) {
       for (T2DInterpolationMethod m : {imBilinear, imBicubic, imNearest}) {
         cube->fSpaceInterpolationMethod = m;
         ASSERT_TRUE(cube->getWindForecastSample(pos.first, lonWest, 0, twd, tws));
-        const double knots = std::hypot(uValue, vValue) * 1.9438444924406047517;
+        const double knots = std::hypot(uValue, vValue) * kKnotsPerMetrePerSecond;
         EXPECT_NEAR(tws, knots, 1e-3) << e.file << " " << pos.first << " " << pos.second;
         // Towards: east component u, north component v.
         double towards = std::atan2(uValue, vValue) * 180 / M_PI;
@@ -278,6 +279,6 @@ TEST(GribWindReader, UVToWindDirectionIsWhereTheWindGoes) {
     float tws;
     UVToWind(c.u, c.v, twd, tws);
     EXPECT_EQ(twd, c.twd) << c.u << "," << c.v;
-    EXPECT_NEAR(tws, 5 * 1.9438444924406047517, 1e-3);
+    EXPECT_NEAR(tws, 5 * kKnotsPerMetrePerSecond, 1e-3);
   }
 }

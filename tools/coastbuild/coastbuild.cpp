@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/coast_land_test.h"
+#include "chart/coast_land_check.h"
 #include "chart/coastline_set.h"
 #include "coast_joiner.h"
 #include "gshhs_writer.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/coast_land_test.h"
+#include "chart/coast_land_check.h"
 #include "router_inputs.h"
 #include "routing/route_export.h"
 #include "routing/routing_job.h"

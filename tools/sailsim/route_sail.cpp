@@ -16,10 +16,10 @@
 #include "util/errors.h"
 #include "util/great_circle.h"
 #include "util/number_format.h"
+#include "util/units.h"
 
 namespace {
 
-constexpr double kMetresPerNm = 1852.0;
 const b2Vec2 kHullHome(200.0f, 200.0f);  // world m, where a re-centred hull lands
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -238,7 +238,7 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
       GreatCircleCourseDistance(m.lat, m.lon, b.lat, b.lon, courseToB, toB, u);
       GreatCircleCourseDistance(a.lat, a.lon, b.lat, b.lon, legCourse, legNm, u);
       const bool passed = std::cos(DegToRad(courseToB - legCourse)) < 0.0;
-      if (toB * kMetresPerNm > o.arrivalMetres && !passed) break;
+      if (toB * kMetresPerNauticalMile > o.arrivalMetres && !passed) break;
       legDone(t);
       if (next == aRoute.size()) break;
     }

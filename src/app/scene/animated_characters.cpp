@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "util/angles.h"
 
 namespace {
@@ -162,8 +163,8 @@ b2Body* TAnimatedCharacters::CreateCharacterBody(TCharacterKind kind, b2Vec2 pos
   fd.shape = &box;
   fd.density = 100;
   fd.restitution = 0.8f;
-  fd.filter.categoryBits = 1;
-  fd.filter.maskBits = 255;
+  fd.filter.categoryBits = kCategoryCoastline;
+  fd.filter.maskBits = kCollidesWithAll;
   body->CreateFixture(&fd);
   fBodies[kind] = body;
   return body;

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "util/angles.h"
 #include "util/clock.h"
+#include "util/units.h"
 
 namespace {
-constexpr double kKnotsPerMs = 1.9438444924406047517;
-constexpr uint16 kParticleCategory = 32;
-constexpr uint16 kParticleMask = 35;  // coastline, hulls and other particles
 
 b2Vec2 Add(b2Vec2 a, b2Vec2 b) { return b2Vec2(a.x + b.x, a.y + b.y); }
 b2Vec2 Scale(b2Vec2 a, double k) { return b2Vec2(float(a.x * k), float(a.y * k)); }
@@ -56,7 +55,7 @@ void TBoatWake::CreateParticle(b2World& world, const TWakeBoatState& boat, TScen
   const b2Vec2 P = boat.hullPos;
   const b2Vec2 h = boat.heading;
   const b2Vec2 starboard(h.y, -h.x);  // r-hat: to the right of the bow
-  const double twsMs = boat.TWS / kKnotsPerMs;
+  const double twsMs = boat.TWS / kKnotsPerMetrePerSecond;
   // The air moves towards the opposite of where it comes from.
   const b2Vec2 w(float(-twsMs * DegSin(boat.TWD)), float(-twsMs * DegCos(boat.TWD)));
 
@@ -126,8 +125,8 @@ void TBoatWake::CreateParticle(b2World& world, const TWakeBoatState& boat, TScen
   fd.shape = &shape;
   fd.density = float(boat.TWS * boat.TWS / 1600.0 * 10000.0);
   fd.restitution = 0.5f;
-  fd.filter.categoryBits = kParticleCategory;
-  fd.filter.maskBits = kParticleMask;
+  fd.filter.categoryBits = kCategoryWake;
+  fd.filter.maskBits = kWakeMask;
   body->CreateFixture(&fd);
 
   m_particles.push_back(body);

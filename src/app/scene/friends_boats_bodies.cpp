@@ -1,10 +1,10 @@
 #include "app/scene/friends_boats_bodies.h"
 
+#include "sim/collision_category.h"
 #include "util/angles.h"
+#include "util/units.h"
 
-namespace {
-constexpr double kKnotsToMs = 1852.0 / 3600.0;
-}
+namespace {}
 
 const std::vector<b2Vec2>& HullOutline() {
   static const std::vector<b2Vec2> outline = {
@@ -39,15 +39,15 @@ b2Body* TFriendsBoatsBodies::AddFriendBoat(b2World& world, const std::string& aB
   bd.type = b2_dynamicBody;
   bd.position = worldPos;
   bd.angle = float(-DegToRad(double(aCap)));
-  const double v = double(aSpd) * kKnotsToMs;
+  const double v = double(aSpd) * kMetresPerSecondPerKnot;
   bd.linearVelocity.Set(float(DegSin(double(aCap)) * v), float(DegCos(double(aCap)) * v));
   bd.userData.pointer = reinterpret_cast<uintptr_t>(rec.get());
   b2Body* body = world.CreateBody(&bd);
   b2FixtureDef fd;
   fd.density = 50;
   fd.restitution = 0.3f;
-  fd.filter.categoryBits = 2;
-  fd.filter.maskBits = 227;
+  fd.filter.categoryBits = kCategoryHull;
+  fd.filter.maskBits = kHullMask;
   AddHullFixtures(body, fd);
 
   m_boats.push_back(body);

@@ -1,5 +1,6 @@
 #include "app/scene/scene_gates.h"
 
+#include "sim/collision_category.h"
 #include "util/clock.h"
 
 namespace {
@@ -14,8 +15,8 @@ b2Body* CreateBuoy(b2World& world, b2Vec2 pos) {
   fd.shape = &circle;
   fd.density = 100;
   fd.restitution = 1;
-  fd.filter.categoryBits = 64;
-  fd.filter.maskBits = 254;
+  fd.filter.categoryBits = kCategoryBuoy;
+  fd.filter.maskBits = kBuoyMask;
   body->CreateFixture(&fd);
   return body;
 }
@@ -87,8 +88,8 @@ void TSceneGates::CreateGatesB2dBodies(b2World& world, const TLatLonToWorld& lat
     b2FixtureDef fd;
     fd.shape = &edge;
     fd.isSensor = true;
-    fd.filter.categoryBits = 128;
-    fd.filter.maskBits = 2;
+    fd.filter.categoryBits = kCategoryGateLine;
+    fd.filter.maskBits = kGateLineMask;
     line->CreateFixture(&fd);
     g->fGateLineEdge = line;
   }

@@ -2,7 +2,6 @@
 #include "regatta/ui/form_tarv_account.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 #include "regatta/tarv_answers.h"
 #include "regatta/tarv_secret_agent.h"
 #include "regatta/tarv_text_checks.h"
+#include "util/browser_runner.h"
 #include "util/clock.h"
 #include "util/data_folder.h"
 #include "util/number_format.h"
@@ -68,7 +68,7 @@ TFormTARVAccount::TFormTARVAccount(QWidget* parent) : QWidget(parent) {
            QMessageBox::Yes;
   };
   fShowError = [this](const QString& m) { QMessageBox::warning(this, "TARV", m); };
-  fOpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+  fOpenUrl = [](const QString& url) { TBrowserRunner::Open(url.toStdString()); };
   fSoundPlayer = [this](const QString& file) {
     if (!fSound) fSound = std::make_unique<TSoundPlayer>();
     if (fSound->IsPlaying()) return false;  // never interrupt a sound

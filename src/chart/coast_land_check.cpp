@@ -1,4 +1,4 @@
-#include "chart/coast_land_test.h"
+#include "chart/coast_land_check.h"
 
 #include <algorithm>
 

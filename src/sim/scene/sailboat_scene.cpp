@@ -1,9 +1,11 @@
-#include "sim/sailboat_test.h"
+#include "sim/scene/sailboat_scene.h"
 
 #include <cmath>
 
+#include "sim/collision_category.h"
 #include "sim/rope_chain.h"
 #include "util/angles.h"
+#include "util/units.h"
 
 TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
     : TTester(settings), m_clock(clock) {
@@ -32,8 +34,8 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
     edge.SetTwoSided(b2Vec2(0.0f, -2.0f), b2Vec2(0.0f, 2.0f));
     b2FixtureDef fd;
     fd.shape = &edge;
-    fd.filter.categoryBits = 2;
-    fd.filter.maskBits = 0;
+    fd.filter.categoryBits = kCategoryHull;
+    fd.filter.maskBits = kCollidesWithNothing;
     fd.restitution = 0.5f;
     fd.density = 1.0f;
     m_testEdge->CreateFixture(&fd);
@@ -52,8 +54,8 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
     shape.Set(arrow, 5);
     b2FixtureDef fd;
     fd.shape = &shape;
-    fd.filter.categoryBits = 2;
-    fd.filter.maskBits = 255;
+    fd.filter.categoryBits = kCategoryHull;
+    fd.filter.maskBits = kCollidesWithAll;
     fd.restitution = 0.5f;
     fd.density = 1.0f;
     m_WindIndicator->CreateFixture(&fd);
@@ -179,7 +181,7 @@ void TSailboatTest::resetChronomerters() {
 
 void TSailboatTest::SetTrueWindFrom(double twsKnots, double twdDeg) {
   const double d = DegToRad(twdDeg);
-  const double s = twsKnots * 1852.0 / 3600.0;
+  const double s = twsKnots * kMetresPerNauticalMile / 3600.0;
   SetTrueWind(b2Vec2(static_cast<float>(-s * std::sin(d)), static_cast<float>(-s * std::cos(d))));
   m_TWD = d;
 }

@@ -1,4 +1,4 @@
-#include "sim/tester.h"
+#include "sim/scene/scene_tester.h"
 
 #include <cstdio>
 

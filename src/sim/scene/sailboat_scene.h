@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "sim/sailboat.h"
-#include "sim/tester.h"
+#include "sim/scene/scene_tester.h"
 #include "sim/zel_sail.h"
 #include "util/clock.h"
+#include "util/units.h"
 
 class TSailboatTest : public TTester {
  public:
@@ -65,7 +66,7 @@ class TSailboatTest : public TTester {
   void RenderToCanvas(const TSettings& settings);
   b2Body* HullBody() const { return m_Sailboat->m_boatHull; }
   // Physics time integrated since the chronometers were reset, seconds.
-  double PhysicsSeconds() const { return fPhysicsTimeAcummulator * 86400.0; }
+  double PhysicsSeconds() const { return fPhysicsTimeAcummulator * kSecondsPerDay; }
 
   // --- Hooks for the scene extras and the main window ---
   // Right before the boat's step, while not paused: the wake update (TWD degrees from, TWS
