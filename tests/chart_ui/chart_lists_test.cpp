@@ -114,3 +114,27 @@ TEST(ChartLists, ConversionsMapTheCentreToTheMiddleAndBack) {
   EXPECT_NEAR(flat, -23, 1e-3);
   EXPECT_NEAR(flon, 45, 1e-3);
 }
+
+TEST(ChartLists, DrawingOnTheKeptBitmap) {
+  TestApp();
+  TfmxLogCarta c;
+  c.resize(400, 300);
+  c.SetScreenScale(1);
+  c.InitEscala(45, -23, 6);
+  c.SetAntialias(false);  // whole pixels to compare
+  c.Redraw(true, true, nullptr);
+  const QImage before = c.Bitmap();
+  c.Bolinha(-90, 45);  // off the control: nothing
+  EXPECT_EQ(c.Bitmap(), before);
+  int32_t x, y;
+  c.World2Screen(-23, 45, x, y);
+  c.Bolinha(-23, 45);
+  EXPECT_EQ(c.Bitmap().pixel(x + 3, y), 0xFFFFFF00u);
+  c.PenColor = 0xFFFF0000;
+  c.RetaHoriz(int(Qt::SolidLine), -23.5);
+  int32_t hx, hy;
+  c.World2Screen(-23.5, 45, hx, hy);
+  EXPECT_EQ(c.Bitmap().pixel(2, hy), 0xFFFF0000u);
+  EXPECT_EQ(c.Bitmap().pixel(397, hy), 0xFFFF0000u);
+  EXPECT_EQ(c.FullRedrawCount(), 1);  // drawn on the bitmap, no redraw
+}

@@ -97,6 +97,17 @@ class TfmxLogCarta : public QWidget {
   int PresentCount() const { return fPresents; }
   double LastRedrawMs() const { return fLastRedrawMs; }
 
+  // ---- drawing on the kept bitmap (until the next redraw); Estilo is a Qt::PenStyle
+  // A 1.5 px line between two positions, clipped to the control.
+  void Reta(int Estilo, double LatA, double LonA, double LatB, double LonB);
+  void RetaVert(int Estilo, double Lon);   // top to bottom edge
+  void RetaHoriz(int Estilo, double Lat);  // left to right edge
+  // S in the grid colour, size 12, 2 px right of and below the position.
+  void Escreve(const QString& S, double Lat, double Lon);
+  // A yellow dot of radius 4 with one grid-coloured pixel at its centre, when on the control.
+  void Bolinha(double Lat, double Lon);
+  QRgb PenColor = 0xFF000000;  // the stroke colour of Reta, RetaVert and RetaHoriz
+
   // ---- overlays (painted over the bitmap, no redraw)
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
   void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
@@ -201,6 +212,8 @@ class TfmxLogCarta : public QWidget {
   const chart::TChtObjectList* CoastObjectsToDraw();
   void RecolourCoast(uint32_t oldLand, uint32_t newLand, uint32_t oldShore, uint32_t newShore);
   void PaintOverlays(QPainter& p);
+  // A painter on the kept bitmap in control pixels (inactive when the bitmap is empty).
+  void BeginBitmapPaint(QPainter& p);
   // Removes aObj from aList (freeing it) and asks a full rebuild; false when it was not there.
   bool RemoveFrom(chart::TChtObjectList& aList, chart::TChtObject* aObj);
   std::string FreeName(const char* aBase, const chart::TChtObjectList& aList) const;
