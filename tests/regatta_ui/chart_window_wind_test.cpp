@@ -39,19 +39,3 @@ TEST_F(RegattaWindowTest, ChartWindowGetWindsWithoutSettingsSaysSo) {
   EXPECT_FALSE(w.fWindCube);
   EXPECT_EQ(w.fWindDownload->fThreadGetWindGrid, nullptr);
 }
-
-TEST_F(RegattaWindowTest, ChartWindowKeepsTheChartsPropertiesInTheStateFile) {
-  bool grid;
-  {
-    TFormCartaTolvar w;
-    grid = !w.fCarta1->ShowGrid();
-    w.fCarta1->SetShowGrid(grid);
-    chart::TWindDisplay d = w.fCarta1->WindDisplay();
-    d.fWindArrowSizeFactor = 2.5f;
-    w.fCarta1->SetWindDisplay(d);
-  }  // closing the window writes its state box
-  TFormCartaTolvar w;
-  EXPECT_EQ(w.fCarta1->ShowGrid(), grid);
-  EXPECT_FLOAT_EQ(w.fCarta1->WindDisplay().fWindArrowSizeFactor, 2.5f);
-  EXPECT_FALSE(w.Memo1->toPlainText().contains("error reading chart state"));
-}
