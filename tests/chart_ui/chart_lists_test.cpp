@@ -138,3 +138,18 @@ TEST(ChartLists, DrawingOnTheKeptBitmap) {
   EXPECT_EQ(c.Bitmap().pixel(397, hy), 0xFFFF0000u);
   EXPECT_EQ(c.FullRedrawCount(), 1);  // drawn on the bitmap, no redraw
 }
+
+TEST(ChartLists, CloneAndDisposeTheCoastlineLists) {
+  TestApp();
+  TfmxLogCarta a, b;
+  a.SetCoastline(crLow, IslandCoast(-24, 44, -22, 46));
+  b.SetCoastline(crHigh, IslandCoast(-24, 44, -22, 46));
+  b.CloneVectorChart(a);
+  EXPECT_EQ(b.Coastlines().List(crLow), a.Coastlines().List(crLow));
+  EXPECT_FALSE(b.HiChartLoaded());  // a has none: b's becomes none
+  b.DisposeVectorChart_Lo();
+  EXPECT_FALSE(b.Coastlines().List(crLow));
+  EXPECT_TRUE(a.Coastlines().List(crLow));
+  a.DisposeVectorCharts();
+  EXPECT_FALSE(a.Coastlines().List(crLow));
+}

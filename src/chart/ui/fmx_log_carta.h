@@ -45,6 +45,14 @@ class TfmxLogCarta : public QWidget {
   const TCoastlineSet& Coastlines() const { return fCoastlines; }
   // Installs a list directly (tools, tests); resets the drawing copy and rebuilds.
   void SetCoastline(TCoastResolution aResolution, std::shared_ptr<const TCoastline> aList);
+  // Free the list(s) of a resolution and leave none.
+  void DisposeVectorChart_Hi() { SetCoastline(crHigh, nullptr); }
+  void DisposeVectorChart_Md() { SetCoastline(crIntermediate, nullptr); }
+  void DisposeVectorChart_Lo() { SetCoastline(crLow, nullptr); }
+  void DisposeVectorCharts();
+  // Takes aChart's list of each resolution (none where it has none; the lists are immutable, so
+  // sharing one is a clone), resets the drawing copy and asks a full rebuild.
+  void CloneVectorChart(const TfmxLogCarta& aChart);
   // Appends the high-resolution coastline clipped to the box to aPolyCache (nothing when the
   // high resolution is not loaded).
   void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,

@@ -147,3 +147,14 @@ void TfmxLogCarta::Bolinha(double Lat, double Lon) {
   p.setPen(QColor::fromRgba(fChart.fGridColor));
   p.drawPoint(QPointF(x, y));
 }
+
+// ------------------------------------------------------------------ coastline lists
+
+void TfmxLogCarta::DisposeVectorCharts() {
+  for (TCoastResolution r : {crHigh, crIntermediate, crLow}) SetCoastline(r, nullptr);
+}
+
+void TfmxLogCarta::CloneVectorChart(const TfmxLogCarta& aChart) {
+  for (TCoastResolution r : {crHigh, crIntermediate, crLow})
+    SetCoastline(r, aChart.Coastlines().List(r));
+}
