@@ -504,8 +504,11 @@ void TWindForecastGrid::DrawForecastIndication(TChtChart& aChart, TDateTime aNow
   IChtCanvas& c = *aChart.Canvas;
   const std::string s = ForecastIndicationText();
   c.SetFont(12, false);
-  const float x = float(c.Width() - 150), y = float(c.Height() - 20);
   const float w = c.TextWidth(s) + 8, h = c.TextHeight("I") + 2;
+  // The box starts 150 px from the right edge, moved left as far as its text needs to stay
+  // whole on the control: the dated text is about 170 px wide at size 12.
+  const float x = std::max(4.0f, std::min(float(c.Width() - 150), float(c.Width()) - w - 4)),
+              y = float(c.Height() - 20);
   c.SetFill(0x80000000);
   c.DrawPolygon({{x - 4, y - 1}, {x + w, y - 1}, {x + w, y + h}, {x - 4, y + h}}, true, false);
   c.DrawText(x, y, x + w, y + h, s, 0xFFFFFF00);

@@ -163,3 +163,35 @@ TEST(WindGrid, WindSpeedColoursAndTheWindFieldSpacing) {
   EXPECT_DOUBLE_EQ(TChartWinds::WindFieldSpacing(2), 0.5);
   EXPECT_DOUBLE_EQ(TChartWinds::WindFieldSpacing(0.4), 0.05);
 }
+
+// Texts as wide as a real size-12 font draws them (the dated text is about 170 px).
+struct TWideTextCanvas : TRecordingCanvas {
+  using TRecordingCanvas::TRecordingCanvas;
+  float TextWidth(const std::string& s) const override { return 8.f * float(s.size()); }
+};
+
+TEST(WindGrid, TheForecastIndicationStaysWholeOnTheControl) {
+  for (int width : {800, 200, 100}) {
+    SCOPED_TRACE(width);
+    TChtChart chart;
+    TWindDisplay d;
+    TWindForecastGrid g(&chart, &d);
+    g.SetForecastCount(4);
+    g.SetForecastInterval(6);
+    g.fTimeStamp = 46000;  // a dated forecast: the long text
+    g.SetForecastTime(18);
+    TWideTextCanvas rec(width, 600);
+    chart.Canvas = &rec;
+    g.DrawForecastIndication(chart, 46000);
+    const auto texts = rec.Of(TDrawnItem::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const auto& t : texts) {
+      EXPECT_GE(t.points[0].x, 0);
+      // Wide enough: the text ends inside the right edge; narrow: it starts at the left margin.
+      if (width >= 200)
+        EXPECT_LE(t.points[0].x + rec.TextWidth(t.text), float(width)) << t.text;
+    }
+    // The text is wider than 150 px: it ends 4 px inside the edge, its box with it.
+    if (width == 800) EXPECT_FLOAT_EQ(texts[0].points[0].x + rec.TextWidth(texts[0].text), 788);
+  }
+}

@@ -27,6 +27,9 @@
 
 class QSettings;
 class QGestureEvent;
+namespace chart {
+class TChtIsochroneSet;
+}
 
 class TfmxLogCarta : public QWidget {
  public:
@@ -42,6 +45,14 @@ class TfmxLogCarta : public QWidget {
   const TCoastlineSet& Coastlines() const { return fCoastlines; }
   // Installs a list directly (tools, tests); resets the drawing copy and rebuilds.
   void SetCoastline(TCoastResolution aResolution, std::shared_ptr<const TCoastline> aList);
+  // Free the list(s) of a resolution and leave none.
+  void DisposeVectorChart_Hi() { SetCoastline(crHigh, nullptr); }
+  void DisposeVectorChart_Md() { SetCoastline(crIntermediate, nullptr); }
+  void DisposeVectorChart_Lo() { SetCoastline(crLow, nullptr); }
+  void DisposeVectorCharts();
+  // Takes aChart's list of each resolution (none where it has none; the lists are immutable, so
+  // sharing one is a clone), resets the drawing copy and asks a full rebuild.
+  void CloneVectorChart(const TfmxLogCarta& aChart);
   // Appends the high-resolution coastline clipped to the box to aPolyCache (nothing when the
   // high resolution is not loaded).
   void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
@@ -66,6 +77,13 @@ class TfmxLogCarta : public QWidget {
   double CenterLon() const { return fChart.Escala.LonC; }
   double WidthDeg() const { return fChart.Escala.NGLon; }
   QPointF LatLonToScreen(double aLat, double aLon) const;
+  // The scale's conversions (no displacement added).
+  void World2Screen(double aLat, double aLon, int32_t& x, int32_t& y) const;
+  void World2Screen(double aLat, double aLon, double& x, double& y) const;
+  void World2Screen(double aLat, double aLon, float& x, float& y) const;
+  void Screen2World(int32_t x, int32_t y, double& aLat, double& aLon) const;
+  void Screen2World(double x, double y, double& aLon, double& aLat) const;
+  void Screen2World(float x, float y, float& aLon, float& aLat) const;
   // One gesture step from P (distance dP) to Q (distance dQ): the point under P comes under Q
   // and the view scales by dP / dQ. Pan steps pass dP = dQ = 1.
   void GestureStep(QPointF P, double dP, QPointF Q, double dQ);
@@ -86,6 +104,17 @@ class TfmxLogCarta : public QWidget {
   int FullRedrawCount() const { return fFullRedraws; }
   int PresentCount() const { return fPresents; }
   double LastRedrawMs() const { return fLastRedrawMs; }
+
+  // ---- drawing on the kept bitmap (until the next redraw); Estilo is a Qt::PenStyle
+  // A 1.5 px line between two positions, clipped to the control.
+  void Reta(int Estilo, double LatA, double LonA, double LatB, double LonB);
+  void RetaVert(int Estilo, double Lon);   // top to bottom edge
+  void RetaHoriz(int Estilo, double Lat);  // left to right edge
+  // S in the grid colour, size 12, 2 px right of and below the position.
+  void Escreve(const QString& S, double Lat, double Lon);
+  // A yellow dot of radius 4 with one grid-coloured pixel at its centre, when on the control.
+  void Bolinha(double Lat, double Lon);
+  QRgb PenColor = 0xFF000000;  // the stroke colour of Reta, RetaVert and RetaHoriz
 
   // ---- overlays (painted over the bitmap, no redraw)
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
@@ -120,6 +149,21 @@ class TfmxLogCarta : public QWidget {
   chart::TChtObject* FindRoute(const std::string& aName) const;
   chart::TChtTrack* FindTrack(const std::string& aName) const;
   chart::TChtURLObject* FindMark(const std::string& aName) const;
+  // Only isochrone sets of Routes, names compared ignoring case.
+  chart::TChtIsochroneSet* FindIsochroneSet(const std::string& aName) const;
+  // Each removes the object from its list, frees it and asks a full rebuild; an object that is
+  // not in the list is left alone (and not freed: it is not ours).
+  void DeleteRoute(chart::TChtObject* aRoute);
+  void DeleteIsochrone(chart::TChtObject* aSet);
+  void DeleteCircle(chart::TChtObject* aCircle);
+  void DeleteMark(chart::TChtObject* aMark);
+  // Dispatches by class: mark, isochrone set, track, route, circle.
+  bool DeleteChtObject(chart::TChtObject* aObj);
+  // Hands the object to OnEditChtObject (the editors live above the control).
+  bool EditChtObject(chart::TChtObject* aObj);
+  // Delete the last point of the route or track being edited; false when it had none.
+  bool DeleteLastRoutePoint();
+  bool DeleteLastTrackPoint();
   // Adds the point when the track is empty or the time is later than its last point's and the
   // position differs; throws "invalid Track." for a track that is neither listed nor edited.
   bool InsertTrackPoint(chart::TChtTrack* aTrack, double aLat, double aLon,
@@ -150,6 +194,13 @@ class TfmxLogCarta : public QWidget {
   std::function<void(double, double)> OnChangeScale;  // (aLatC, aLonC)
   std::function<void()> OnRedrawChart;
   std::function<void(chart::TChtTrack*)> OnTrackChanged;
+  std::function<void(double, double)> OnLocationPointed;      // (aLat, aLon)
+  std::function<void(double)> OnBoatCourseIndicator;          // course in degrees
+  std::function<void(chart::TChtTrack*, int)> OnTrackClicked;  // track, point index
+  std::function<void(const QString&)> OnChartMessage;
+  std::function<void(chart::TChtObject*)> OnRouteChanged;
+  std::function<void(chart::TChtObject*)> OnObjectChanged;
+  std::function<void(chart::TChtObject*)> OnEditChtObject;
   bool RoutesChanged = false, TracksChanged = false, ObjetosChanged = false;
 
  protected:
@@ -169,6 +220,10 @@ class TfmxLogCarta : public QWidget {
   const chart::TChtObjectList* CoastObjectsToDraw();
   void RecolourCoast(uint32_t oldLand, uint32_t newLand, uint32_t oldShore, uint32_t newShore);
   void PaintOverlays(QPainter& p);
+  // A painter on the kept bitmap in control pixels (inactive when the bitmap is empty).
+  void BeginBitmapPaint(QPainter& p);
+  // Removes aObj from aList (freeing it) and asks a full rebuild; false when it was not there.
+  bool RemoveFrom(chart::TChtObjectList& aList, chart::TChtObject* aObj);
   std::string FreeName(const char* aBase, const chart::TChtObjectList& aList) const;
 
   chart::TChtChart fChart;

@@ -1,0 +1,155 @@
+// The chart control's object lists: finding, deleting by class, the last point of the edited
+// route and track, and the conversions it passes through from its scale.
+
+#include <gtest/gtest.h>
+
+#include "chart/cht_isochrone_set.h"
+#include "chart/cht_marks.h"
+#include "chart_fixture.h"
+
+using namespace chart;
+
+namespace {
+
+// One of each class in its list: route, isochrone set, track, mark, circle.
+struct TFilledChart {
+  QApplication& app = TestApp();
+  TfmxLogCarta c;
+  TChtObject *route, *iso, *track, *mark, *circle;
+  template <class T, class... A>
+  TChtObject* Add(TChtObjectList& aList, const char* aName, A... a) {
+    auto o = std::make_unique<T>(&c.Chart(), a...);
+    o->Name = aName;
+    aList.push_back(std::move(o));
+    return aList.back().get();
+  }
+  TFilledChart() {
+    route = Add<TChtRoute>(c.Document().Routes, "Leg");
+    iso = Add<TChtIsochroneSet>(c.Document().Routes, "Leg");  // same name as the route
+    track = Add<TChtTrack>(c.Document().Tracks, "Boat");
+    mark = Add<TChtURLObject>(c.Document().Objetos, "Buoy", -23.0, 45.0, 0.0, std::string(),
+                              std::string("Buoy"), std::string());
+    circle = Add<TChtCircle>(c.Document().Objetos, "Range", -23.0, 45.0, 1.0, 3);
+  }
+  size_t Total() {
+    auto& d = c.Document();
+    return d.Routes.size() + d.Tracks.size() + d.Objetos.size();
+  }
+};
+
+}  // namespace
+
+TEST(ChartLists, FindIsochroneSetSkipsRoutesOfTheSameName) {
+  TFilledChart f;
+  EXPECT_EQ(f.c.FindRoute("leg"), f.route);  // any entry, first match
+  EXPECT_EQ(f.c.FindIsochroneSet("LEG"), f.iso);
+  EXPECT_EQ(f.c.FindIsochroneSet("Boat"), nullptr);
+}
+
+TEST(ChartLists, DeleteChtObjectRemovesEachClassFromItsOwnList) {
+  TFilledChart f;
+  bool markHeard = false;
+  f.c.OnObjectChanged = [&](TChtObject* o) { markHeard = o == f.mark; };
+  for (TChtObject* o : {f.iso, f.track, f.mark, f.circle, f.route}) {
+    const size_t n = f.Total();
+    EXPECT_TRUE(f.c.DeleteChtObject(o));
+    EXPECT_EQ(f.Total(), n - 1);
+  }
+  EXPECT_TRUE(markHeard);
+  EXPECT_TRUE(f.c.ObjetosChanged);
+}
+
+TEST(ChartLists, DeletingAnObjectNotInItsListLeavesTheListsAlone) {
+  TFilledChart f;
+  TChtRoute stray(&f.c.Chart());
+  f.c.DeleteRoute(&stray);
+  f.c.DeleteIsochrone(f.track);  // a track is not in Routes
+  f.c.DeleteCircle(f.route);
+  f.c.DeleteMark(nullptr);
+  EXPECT_EQ(f.Total(), 5u);
+}
+
+TEST(ChartLists, DeleteLastPointOfTheEditedRouteAndTrack) {
+  TestApp();
+  TfmxLogCarta c;
+  EXPECT_FALSE(c.DeleteLastRoutePoint());
+  EXPECT_FALSE(c.DeleteLastTrackPoint());
+  c.CurrentRoute()->InsertPoint(-23, 45, 0, "");
+  c.CurrentRoute()->InsertPoint(-24, 45, 0, "");
+  c.InsertTrackPoint(c.CurrentTrack(), -23, 45, "", 1, false);
+  EXPECT_TRUE(c.DeleteLastRoutePoint());
+  EXPECT_EQ(c.CurrentRoute()->Count(), 1);
+  EXPECT_TRUE(c.DeleteLastTrackPoint());
+  EXPECT_FALSE(c.DeleteLastTrackPoint());
+}
+
+TEST(ChartLists, EditChtObjectHandsTheObjectToTheEditorHook) {
+  TFilledChart f;
+  EXPECT_TRUE(f.c.EditChtObject(f.mark));  // no hook: still true
+  TChtObject* edited = nullptr;
+  f.c.OnEditChtObject = [&](TChtObject* o) { edited = o; };
+  f.c.EditChtObject(f.circle);
+  EXPECT_EQ(edited, f.circle);
+}
+
+TEST(ChartLists, ConversionsMapTheCentreToTheMiddleAndBack) {
+  TestApp();
+  TfmxLogCarta c;
+  c.resize(400, 300);
+  c.InitEscala(45, -23, 6);
+  const int W = c.Escala().W, H = c.Escala().H;
+  int32_t xi, yi;
+  double xd, yd;
+  c.World2Screen(-23, 45, xi, yi);
+  c.World2Screen(-23, 45, xd, yd);
+  EXPECT_EQ(xi, W / 2);
+  EXPECT_EQ(yi, H / 2);
+  EXPECT_NEAR(xd, W / 2.0, 0.5);
+  double lat, lon;
+  c.Screen2World(int32_t(0), int32_t(0), lat, lon);
+  EXPECT_NEAR(lat, c.Escala().LatMx, 1e-9);
+  EXPECT_NEAR(lon, c.Escala().LonMx, 1e-9);
+  float flon, flat;
+  c.Screen2World(float(xd), float(yd), flon, flat);
+  EXPECT_NEAR(flat, -23, 1e-3);
+  EXPECT_NEAR(flon, 45, 1e-3);
+}
+
+TEST(ChartLists, DrawingOnTheKeptBitmap) {
+  TestApp();
+  TfmxLogCarta c;
+  c.resize(400, 300);
+  c.SetScreenScale(1);
+  c.InitEscala(45, -23, 6);
+  c.SetAntialias(false);  // whole pixels to compare
+  c.Redraw(true, true, nullptr);
+  const QImage before = c.Bitmap();
+  c.Bolinha(-90, 45);  // off the control: nothing
+  EXPECT_EQ(c.Bitmap(), before);
+  int32_t x, y;
+  c.World2Screen(-23, 45, x, y);
+  c.Bolinha(-23, 45);
+  EXPECT_EQ(c.Bitmap().pixel(x + 3, y), 0xFFFFFF00u);
+  c.PenColor = 0xFFFF0000;
+  c.RetaHoriz(int(Qt::SolidLine), -23.5);
+  int32_t hx, hy;
+  c.World2Screen(-23.5, 45, hx, hy);
+  EXPECT_EQ(c.Bitmap().pixel(2, hy), 0xFFFF0000u);
+  EXPECT_EQ(c.Bitmap().pixel(397, hy), 0xFFFF0000u);
+  EXPECT_EQ(c.FullRedrawCount(), 1);  // drawn on the bitmap, no redraw
+}
+
+TEST(ChartLists, CloneAndDisposeTheCoastlineLists) {
+  TestApp();
+  TfmxLogCarta a, b;
+  a.SetCoastline(crLow, IslandCoast(-24, 44, -22, 46));
+  b.SetCoastline(crHigh, IslandCoast(-24, 44, -22, 46));
+  b.CloneVectorChart(a);
+  EXPECT_EQ(b.Coastlines().List(crLow), a.Coastlines().List(crLow));
+  EXPECT_FALSE(b.HiChartLoaded());  // a has none: b's becomes none
+  b.DisposeVectorChart_Lo();
+  EXPECT_FALSE(b.Coastlines().List(crLow));
+  EXPECT_TRUE(a.Coastlines().List(crLow));
+  a.DisposeVectorCharts();
+  EXPECT_FALSE(a.Coastlines().List(crLow));
+}
