@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 
+#include "util/cohen_sutherland_clipping.h"
 #include "util/date_time.h"
 
 TEST(TextForms, CompassPointNames) {
@@ -46,4 +47,30 @@ TEST(TextForms, NumbersIgnoreTheCLocale) {
     GTEST_SKIP() << "no locale with a decimal comma on this machine";
   EXPECT_EQ(FormatLatLon(23.5, "NS"), "23\u00b030.00'N");
   std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(Clipping, CohenSutherland) {
+  SetClipWindow(0, 0, 100, 50);
+  double x1 = -10, y1 = 10, x2 = -5, y2 = 40;
+  EXPECT_FALSE(ClipSegment(x1, y1, x2, y2));  // both left of the window
+
+  x1 = -50, y1 = 25, x2 = 150, y2 = 25;  // crosses the left and right edges
+  ASSERT_TRUE(ClipSegment(x1, y1, x2, y2));
+  EXPECT_DOUBLE_EQ(x1, 0);
+  EXPECT_DOUBLE_EQ(x2, 100);
+  EXPECT_DOUBLE_EQ(y1, 25);
+
+  x1 = 50, y1 = -25, x2 = 50, y2 = 75;  // bottom and top
+  ASSERT_TRUE(ClipSegment(x1, y1, x2, y2));
+  EXPECT_DOUBLE_EQ(y1, 0);
+  EXPECT_DOUBLE_EQ(y2, 50);
+
+  x1 = 10, y1 = 10, x2 = 20, y2 = 20;  // inside: untouched
+  ASSERT_TRUE(ClipSegment(x1, y1, x2, y2));
+  EXPECT_DOUBLE_EQ(x2, 20);
+
+  EXPECT_EQ(SegmentOutcode(-1, 51), 1 | 8);
+  EXPECT_EQ(SegmentOutcode(101, -1), 2 | 4);
+  EXPECT_EQ(SegmentOutcode(100, 50), 0);  // the edges belong to the window
+  SetClipWindow(0, 0, 2000, 1000);
 }
