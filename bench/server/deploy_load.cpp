@@ -31,6 +31,7 @@
 #include "regatta/tarv_requests.h"
 #include "regatta/tarv_secret_agent.h"
 #include "server/postgres_store.h"
+#include "loopback_tools.h"
 
 namespace {
 
@@ -54,14 +55,6 @@ struct TOptions {
   std::string fKeep;
 };
 
-int RunCommand(const std::string& cmd, std::string& out) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 struct TBoat {
   std::string fName;
@@ -72,12 +65,6 @@ struct TBoat {
   std::vector<std::pair<float, float>> fAcked;  // lat, lon of every acknowledged report
 };
 
-double Percentile(std::vector<double>& v, double p) {
-  if (v.empty()) return 0;
-  const size_t k = static_cast<size_t>(p * (v.size() - 1));
-  std::nth_element(v.begin(), v.begin() + k, v.end());
-  return v[k];
-}
 
 // Longest step towards the gate per report, degrees of latitude (about half a mile).
 constexpr double kStepDeg = 0.008;

@@ -31,6 +31,7 @@
 #include "regatta/tarv_requests.h"
 #include "regatta/tarv_secret_agent.h"
 #include "server/sqlite_store.h"
+#include "loopback_tools.h"
 
 namespace {
 
@@ -67,28 +68,7 @@ struct TOptions {
   std::string fCert, fKey;
 };
 
-int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
-bool Accepts(int port) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-  close(s);
-  return ok;
-}
 
 void PinToCpus(const std::string& list) {
   if (list.empty()) return;
@@ -170,12 +150,6 @@ struct TBoat {
   std::vector<std::pair<float, float>> fAcked;  // lat, lon of every acknowledged report
 };
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  size_t k = static_cast<size_t>(p * (v.size() - 1));
-  std::nth_element(v.begin(), v.begin() + k, v.end());
-  return v[k];
-}
 
 struct TRunResult {
   int64_t fAcked = 0, fErrors = 0, fRefused = 0;

@@ -23,25 +23,10 @@
 #include "regatta/tarv_requests.h"
 #include "regatta/tarv_secret_agent.h"
 #include "server_fixture.h"
+#include "loopback_tools.h"
 
 namespace {
 
-// A loopback port free now (0: let the kernel pick one), or -1.
-int FreePort(int port = 0) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  int got = -1;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
-    socklen_t len = sizeof(a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    got = ntohs(a.sin_port);
-  }
-  close(s);
-  return got;
-}
 
 // The first of `count` consecutive free ports (the instances listen on them).
 int FreePorts(int count) {
@@ -53,15 +38,6 @@ int FreePorts(int count) {
   }
 }
 
-// Runs a command through the shell; its exit code and what it printed.
-int RunCommand(const std::string& cmd, std::string& out) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 class DeploymentTest : public ::testing::Test {
  protected:
