@@ -12,25 +12,6 @@
 
 namespace {
 
-// Design tables, metres (already multiplied by their factors), relative to where each sail is
-// placed. The boat points north.
-const std::vector<b2Vec2> kJibPoints = {
-    {0, 3.5f}, {0.7f, 2.45f}, {0.84f, 1.4f}, {0.91f, 0.35f}, {0.98f, -0.7f}};
-const std::vector<b2Vec2> kGenoaPoints = {{0, 5}, {1, 3.5f}, {1.2f, 2}, {1.3f, 0.5f}, {1.4f, -1}};
-const std::vector<b2Vec2> kSpiPoints = {
-    {0, 7.5f}, {1.5f, 5.25f}, {1.8f, 3}, {1.95f, 0.75f}, {2.1f, -1.5f}};
-const std::vector<b2Vec2> kMainPoints = {{0, 0},         {0.8f, -0.8f},  {0.96f, -1.6f},
-                                         {1.04f, -2.4f}, {1.04f, -3.2f}, {1.04f, -4}};
-const std::vector<b2Vec2> kWindsockPoints = {
-    {0, 0}, {0.21f, -0.14f}, {0.35f, -0.35f}, {0.42f, -0.7f}};
-
-// The hull outline (0, 5), (1.5, 2.5), (2, 0), (1.9, -2.5), (1.6, -5), (-1.6, -5), (-1.9, -2.5),
-// (-2, 0), (-1.5, 2.5) has nine corners; a Box2D polygon holds at most eight, so the hull is two
-// convex fixtures joined along y = 0 (the same outline, area and mass).
-const b2Vec2 kHullBow[] = {{0, 5}, {1.5f, 2.5f}, {2, 0}, {-2, 0}, {-1.5f, 2.5f}};
-const b2Vec2 kHullStern[] = {{2, 0},      {1.9f, -2.5f},  {1.6f, -5},
-                             {-1.6f, -5}, {-1.9f, -2.5f}, {-2, 0}};
-
 // Real soft sails reach lift coefficients of 1.5 to 1.8 before they stall; thin-airfoil theory
 // on a deep whole-sail camber would give about 5.
 constexpr double kSailMaxLift = 1.5;
@@ -60,24 +41,26 @@ b2Fixture* AddFixture(b2Body* b, const b2Shape& shape, uint16 category, uint16 m
   return b->CreateFixture(&fd);
 }
 
-b2Body* MakePolygonBody(b2World* w, const b2Vec2& pos, const std::vector<b2Vec2>& pts,
-                        uint16 category, uint16 mask, float restitution, float density) {
-  b2Body* b = MakeBody(w, b2_dynamicBody, pos);
+// A spar's polygon body at the hull's position plus its offset.
+b2Body* MakeSpar(b2World* w, const b2Vec2& hullPos, const TSparDef& spar, uint16 category,
+                 uint16 mask) {
+  b2Body* b = MakeBody(w, b2_dynamicBody, hullPos + spar.offset);
   b2PolygonShape shape;
-  shape.Set(pts.data(), static_cast<int32>(pts.size()));
-  AddFixture(b, shape, category, mask, restitution, density);
+  shape.Set(spar.outline.data(), static_cast<int32>(spar.outline.size()));
+  AddFixture(b, shape, category, mask, spar.restitution, spar.density);
   return b;
 }
 
-b2Body* MakeCar(b2World* w, const b2Vec2& pos) {
+b2Body* MakeCar(b2World* w, const b2Vec2& pos, const TSailboatDef& def) {
   b2Body* b = MakeBody(w, b2_dynamicBody, pos);
   b2PolygonShape box;
-  box.SetAsBox(0.2f, 0.2f);
-  AddFixture(b, box, kCategoryCar, kCollidesWithNothing, 0.5f, 20.0f);
+  box.SetAsBox(def.carHalfSize, def.carHalfSize);
+  AddFixture(b, box, kCategoryCar, kCollidesWithNothing, def.carRestitution, def.carDensity);
   return b;
 }
 
-b2PrismaticJoint* MakeSlide(b2World* w, b2Body* hull, b2Body* car, float limit) {
+b2PrismaticJoint* MakeSlide(b2World* w, b2Body* hull, b2Body* car, float limit,
+                            float maxMotorForce) {
   b2PrismaticJointDef jd;
   jd.Initialize(hull, car, car->GetPosition(), b2Vec2(1.0f, 0.0f));
   jd.enableLimit = true;
@@ -86,15 +69,49 @@ b2PrismaticJoint* MakeSlide(b2World* w, b2Body* hull, b2Body* car, float limit) 
   // The car slides under load only.
   jd.enableMotor = true;
   jd.motorSpeed = 0.0f;
-  jd.maxMotorForce = 10.0f;
+  jd.maxMotorForce = maxMotorForce;
   return static_cast<b2PrismaticJoint*>(w->CreateJoint(&jd));
 }
 
-b2DistanceJoint* MakeSheet(b2World* w, b2Body* car, b2Body* lastSegment) {
+b2DistanceJoint* MakeSheet(b2World* w, b2Body* car, b2Body* lastSegment, float startLength) {
   if (lastSegment == nullptr) return nullptr;
   float L = 0.0f;
   if (const b2EdgeShape* e = SegmentEdge(lastSegment)) L = (e->m_vertex2 - e->m_vertex1).Length();
-  return CreateRope(w, car, b2Vec2(0.0f, 0.0f), lastSegment, b2Vec2(0.0f, -L / 2.0f), 3.0f);
+  return CreateRope(w, car, b2Vec2(0.0f, 0.0f), lastSegment, b2Vec2(0.0f, -L / 2.0f), startLength);
+}
+
+// Builds the chain with its table's origin at origin + the chain's offset, its head joined to
+// the hull; returns the last segment (null when nothing was built).
+b2Body* BuildSailChain(b2World* w, b2Body* hull, const b2Vec2& origin, const TSailChainDef& chain,
+                       TZelSail& target) {
+  const double seg = chain.maxSegmentLength > 0 ? chain.maxSegmentLength : SailSegmentMaxLength();
+  BuildRopeChain(Placed(origin + chain.offset, chain.points), w, chain.tension, chain.friction,
+                 chain.density, seg, chain.tolerance, hull, nullptr, target);
+  return target.Last();
+}
+
+struct TBowSailParts {
+  b2Body* sail;  // the chain's last segment
+  b2Body* car;
+  b2PrismaticJoint* slide;
+  b2DistanceJoint* sheet;
+};
+
+// A bow sail's chain, then its car, the car's slide and the sheet from the car to the clew.
+TBowSailParts BuildBowSail(b2World* w, b2Body* hull, const b2Vec2& hullPos, const TSailboatDef& def,
+                           const TBowSailDef& sail, TZelSail& target) {
+  TBowSailParts parts;
+  parts.sail = BuildSailChain(w, hull, hullPos, sail.chain, target);
+  parts.car = MakeCar(w, hullPos + sail.carOffset, def);
+  parts.slide = MakeSlide(w, hull, parts.car, sail.slideLimit, def.slideMaxMotorForce);
+  parts.sheet = MakeSheet(w, parts.car, parts.sail, def.sheetStartLength);
+  return parts;
+}
+
+TSailboatDef DefAt(const b2Vec2& hullStart) {
+  TSailboatDef def;
+  def.hullStart = hullStart;
+  return def;
 }
 
 // Signed angle from a to b, degrees in (-180, 180].
@@ -173,128 +190,117 @@ bool SolveHeelEquilibrium(double M, double& theta) {
   return false;
 }
 
-TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& H,
+TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& hullStart,
+                     const IClock* clock)
+    : TSailboat(aWorld, adebugDrawer, DefAt(hullStart), clock) {}
+
+TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const TSailboatDef& def,
                      const IClock* clock)
     : m_world(aWorld), m_debugDrawer(adebugDrawer), m_clock(clock) {
+  const b2Vec2& H = def.hullStart;
   const TDateTime t = now();
   m_positionReference.lkpPosTime = t;
   m_positionReference.posTime = t;
-  m_positionReference.lkpLat = m_positionReference.lat = m_positionReference.drLat = -23.5;
-  m_positionReference.lkplon = m_positionReference.lon = m_positionReference.drLon = 46.5;
+  m_positionReference.lkpLat = m_positionReference.lat = m_positionReference.drLat = def.startLat;
+  m_positionReference.lkplon = m_positionReference.lon = m_positionReference.drLon = def.startLon;
   // The reference world position is where the hull starts: a reference at the world origin
   // would move the boat (and its odometer) by the hull's start offset at the first update.
   m_positionReference.b2DPosition = H;
-  m_KeelForceAvg = std::make_unique<TExponentialMovingAverageVector>(60);
-  m_RudderForceAvg = std::make_unique<TExponentialMovingAverageVector>(60);
-  m_ForceSumAvg = std::make_unique<TExponentialMovingAverageVector>(60);
-  m_HeelAngleAvg = std::make_unique<TExponentialMovingAverageVector>(10);
+  m_KeelForceAvg = std::make_unique<TExponentialMovingAverageVector>(def.forceAverageWindow);
+  m_RudderForceAvg = std::make_unique<TExponentialMovingAverageVector>(def.forceAverageWindow);
+  m_ForceSumAvg = std::make_unique<TExponentialMovingAverageVector>(def.forceAverageWindow);
+  m_HeelAngleAvg = std::make_unique<TExponentialMovingAverageVector>(def.heelAverageWindow);
   m_BowSailType = bstJib;
   GenoaSailSegments.fInUse = false;
   SpiSailSegments.fInUse = false;
   m_RotationBreakCheat = 0.0f;
 
   b2World* w = m_world;
-  // Hull: category 2, accepts coastline 1, hulls 2, wake 32, buoys 64, gate lines 128.
   m_boatHull = MakeBody(w, b2_dynamicBody, H);
   {
     b2PolygonShape bow, stern;
-    bow.Set(kHullBow, 5);
-    stern.Set(kHullStern, 6);
-    AddFixture(m_boatHull, bow, kCategoryHull, kHullMask, 0.3f, 50.0f);
-    AddFixture(m_boatHull, stern, kCategoryHull, kHullMask, 0.3f, 50.0f);
+    bow.Set(def.hullBow.data(), static_cast<int32>(def.hullBow.size()));
+    stern.Set(def.hullStern.data(), static_cast<int32>(def.hullStern.size()));
+    AddFixture(m_boatHull, bow, kCategoryHull, kHullMask, def.hullRestitution, def.hullDensity);
+    AddFixture(m_boatHull, stern, kCategoryHull, kHullMask, def.hullRestitution, def.hullDensity);
   }
   // Mast, welded at its position.
-  m_mast = MakeBody(w, b2_dynamicBody, m_boatHull->GetPosition() + b2Vec2(0.0f, 0.5f));
+  m_mast = MakeBody(w, b2_dynamicBody, m_boatHull->GetPosition() + def.mastOffset);
   {
     b2CircleShape circle;
-    circle.m_radius = 0.2f;
-    AddFixture(m_mast, circle, kCategoryMast, kRigMask, 1.0f, 100.0f);
+    circle.m_radius = def.mastRadius;
+    AddFixture(m_mast, circle, kCategoryMast, kRigMask, def.mastRestitution, def.mastDensity);
     b2WeldJointDef jd;
     jd.Initialize(m_boatHull, m_mast, m_mast->GetPosition());
     w->CreateJoint(&jd);
   }
   // Boom, hinged to the mast (gooseneck).
-  m_boom = MakePolygonBody(w, m_boatHull->GetPosition() + b2Vec2(0.0f, 0.35f),
-                           {{0.06f, 0}, {0.06f, -4.8f}, {-0.06f, -4.8f}, {-0.06f, 0}}, 16, 0, 0.9f,
-                           20.0f);
+  m_boom = MakeSpar(w, m_boatHull->GetPosition(), def.boom, def.sparCategory, def.sparMask);
   {
     b2RevoluteJointDef jd;
     jd.Initialize(m_mast, m_boom, m_boom->GetPosition());
     jd.enableLimit = true;
-    jd.lowerAngle = -b2_pi / 2;
-    jd.upperAngle = b2_pi / 2;
+    jd.lowerAngle = -def.boomSwingLimit;
+    jd.upperAngle = def.boomSwingLimit;
     jd.collideConnected = false;
     w->CreateJoint(&jd);
   }
   // Bowsprit, welded.
-  m_bowsprit =
-      MakePolygonBody(w, m_boatHull->GetPosition() + b2Vec2(0.0f, 4.9f),
-                      {{0.05f, 0}, {0.04f, 1.5f}, {-0.04f, 1.5f}, {-0.05f, 0}}, 16, 0, 1.0f, 10.0f);
+  m_bowsprit = MakeSpar(w, m_boatHull->GetPosition(), def.bowsprit, def.sparCategory, def.sparMask);
   {
     b2WeldJointDef jd;
     jd.Initialize(m_boatHull, m_bowsprit, m_bowsprit->GetPosition());
     w->CreateJoint(&jd);
   }
   // Rudder, turned by the joint motor (servo in ApplyControlSettings).
-  m_rudder = MakePolygonBody(w, m_boatHull->GetPosition() + b2Vec2(0.0f, -5.0f),
-                             {{0.04f, 2}, {0.05f, -0.7f}, {-0.05f, -0.7f}, {-0.04f, 2}}, 16, 0,
-                             1.0f, 30.0f);
+  m_rudder = MakeSpar(w, m_boatHull->GetPosition(), def.rudder, def.sparCategory, def.sparMask);
   {
     b2RevoluteJointDef jd;
-    jd.Initialize(m_boatHull, m_rudder, m_boatHull->GetPosition() + b2Vec2(0.0f, -5.1f));
+    jd.Initialize(m_boatHull, m_rudder, m_boatHull->GetPosition() + def.rudderHinge);
     jd.referenceAngle = 0.0f;
     jd.enableLimit = true;
-    jd.lowerAngle = -b2_pi / 4;
-    jd.upperAngle = b2_pi / 4;
+    jd.lowerAngle = -def.rudderLimit;
+    jd.upperAngle = def.rudderLimit;
     jd.enableMotor = true;
     jd.motorSpeed = 0.0f;
-    jd.maxMotorTorque = 100.0f;
+    jd.maxMotorTorque = def.rudderMaxTorque;
     jd.collideConnected = false;
     m_rudderCtrlJt = static_cast<b2RevoluteJoint*>(w->CreateJoint(&jd));
   }
-  const double seg = SailSegmentMaxLength();
   const b2Vec2 hullPos = m_boatHull->GetPosition();
-  // Jib.
-  BuildRopeChain(Placed(hullPos + b2Vec2(0.0f, 0.5f), kJibPoints), w, 0.5, 0.0, 1.0, seg, 0.1,
-                 m_boatHull, nullptr, jibSailSegments);
-  m_jibSail = jibSailSegments.Last();
-  m_jibTravellerCar = MakeCar(w, hullPos + b2Vec2(0.0f, -2.5f));
-  m_jibTravellerJt = MakeSlide(w, m_boatHull, m_jibTravellerCar, 1.4f);
-  m_jibSheet = MakeSheet(w, m_jibTravellerCar, m_jibSail);
-  // Genoa.
-  BuildRopeChain(Placed(hullPos + b2Vec2(0.0f, -0.1f), kGenoaPoints), w, 0.5, 0.0, 1.0, seg, 0.1,
-                 m_boatHull, nullptr, GenoaSailSegments);
-  m_GenoaSail = GenoaSailSegments.Last();
-  m_GenoaTravellerCar = MakeCar(w, hullPos + b2Vec2(0.0f, -3.3f));
-  m_GenoaTravellerJt = MakeSlide(w, m_boatHull, m_GenoaTravellerCar, 1.3f);
-  m_GenoaSheet = MakeSheet(w, m_GenoaTravellerCar, m_GenoaSail);
-  // Spinnaker.
-  BuildRopeChain(Placed(hullPos + b2Vec2(0.0f, -1.2f), kSpiPoints), w, 0.5, 0.0, 1.0, seg, 0.1,
-                 m_boatHull, nullptr, SpiSailSegments);
-  m_SpiSail = SpiSailSegments.Last();
-  m_SpiTravellerCar = MakeCar(w, hullPos + b2Vec2(0.0f, -4.5f));
-  m_SpiTravellerJt = MakeSlide(w, m_boatHull, m_SpiTravellerCar, 1.2f);
-  m_SpiSheet = MakeSheet(w, m_SpiTravellerCar, m_SpiSail);
+  const TBowSailParts jib = BuildBowSail(w, m_boatHull, hullPos, def, def.jib, jibSailSegments);
+  m_jibSail = jib.sail;
+  m_jibTravellerCar = jib.car;
+  m_jibTravellerJt = jib.slide;
+  m_jibSheet = jib.sheet;
+  const TBowSailParts genoa =
+      BuildBowSail(w, m_boatHull, hullPos, def, def.genoa, GenoaSailSegments);
+  m_GenoaSail = genoa.sail;
+  m_GenoaTravellerCar = genoa.car;
+  m_GenoaTravellerJt = genoa.slide;
+  m_GenoaSheet = genoa.sheet;
+  const TBowSailParts spi = BuildBowSail(w, m_boatHull, hullPos, def, def.spi, SpiSailSegments);
+  m_SpiSail = spi.sail;
+  m_SpiTravellerCar = spi.car;
+  m_SpiTravellerJt = spi.slide;
+  m_SpiSheet = spi.sheet;
   // Main, its outhaul to the boom's end and the main sheet.
-  BuildRopeChain(Placed(m_mast->GetPosition() + b2Vec2(0.0f, -0.21f), kMainPoints), w, 0.5, 0.0,
-                 1.0, seg, 0.1, m_boatHull, nullptr, mainSailSegments);
-  m_mainSail = mainSailSegments.Last();
+  m_mainSail = BuildSailChain(w, m_boatHull, m_mast->GetPosition(), def.main, mainSailSegments);
   if (m_mainSail != nullptr) {
     b2DistanceJointDef jd;
-    jd.Initialize(m_boom, m_mainSail, m_boom->GetPosition() + b2Vec2(0.0f, -4.8f),
+    jd.Initialize(m_boom, m_mainSail, m_boom->GetPosition() + def.boomOuthaulPoint,
                   m_mainSail->GetWorldCenter());
     jd.collideConnected = false;
     m_mainOutHaul = static_cast<b2DistanceJoint*>(w->CreateJoint(&jd));
   }
-  m_mainSheet = CreateRope(w, m_boom, b2Vec2(0.0f, -4.3f), m_boatHull, b2Vec2(0.0f, -3.3f), 3.0f);
+  m_mainSheet = CreateRope(w, m_boom, def.boomSheetPoint, m_boatHull, def.mainSheetHullPoint,
+                           def.sheetStartLength);
   mainSailSegments.SetRopeAsSail();
   jibSailSegments.SetRopeAsSail();
   GenoaSailSegments.SetRopeAsSail();
   SpiSailSegments.SetRopeAsSail();
   // Windsock.
-  BuildRopeChain(Placed(hullPos + b2Vec2(0.0f, 2.0f), kWindsockPoints), w, 0.5, 0.0, 1.0, 3.0, 1.0,
-                 m_boatHull, nullptr, birutaSegments);
-  m_biruta = birutaSegments.Last();
+  m_biruta = BuildSailChain(w, m_boatHull, hullPos, def.windsock, birutaSegments);
   birutaSegments.SetSailAsFlag();
   // The anchor: the moored boat can only swing, slowly.
   m_groundBoat = MakeBody(w, b2_staticBody, hullPos);
@@ -303,14 +309,14 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& 
     jd.Initialize(m_boatHull, m_groundBoat, m_boatHull->GetPosition());
     jd.enableMotor = true;
     jd.motorSpeed = 0.0f;
-    jd.maxMotorTorque = 1000.0f;
+    jd.maxMotorTorque = def.anchorMaxTorque;
     jd.collideConnected = false;
     m_boatGroundJt = static_cast<b2RevoluteJoint*>(w->CreateJoint(&jd));
   }
   UseBowSailBodies();
   updateWindVectors(b2Vec2(0.0f, 0.0f));
   m_AutoPilot = std::make_unique<TAutoPilot>(m_clock);
-  SetOutHaulLength(0.75f);
+  SetOutHaulLength(def.outhaulLength);
 }
 
 TSailboat::~TSailboat() = default;

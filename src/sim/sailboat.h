@@ -18,18 +18,15 @@
 #include "sim/debug_drawer.h"
 #include "sim/exponential_moving_average_vector.h"
 #include "sim/held_loads.h"
-#include "sim/sailboat_wind_controller.h"
+#include "sim/sailboat_def.h"
 #include "sim/sailboat_position.h"
+#include "sim/sailboat_wind_controller.h"
 #include "sim/zel_sail.h"
 #include "util/clock.h"
 
 struct TSettings;
 
 enum TBowSailType { bstJib, bstGenoa, bstSpi, bstMainOnly };
-
-// Hull start position given by the main window, world m.
-inline constexpr float kHullStartX = 0.0f;
-inline constexpr float kHullStartY = 10.0f;
 
 // Sheet length law: length(s) = B (A / B)^s for a sheet value s in [0, 1] (0 hard in, 1 eased).
 struct TSheetRange {
@@ -70,8 +67,11 @@ class TSailboat {
   using TDrawTextFn = std::function<void(const std::string& text, uint32_t argb)>;
   using TAutoPilotActionFn = std::function<void(double rudderValue)>;
 
-  // Builds every body and joint in `world` with the hull at `hullStart`. clock: the time source
+  // Builds every body and joint of the rig `def` describes in `world`. clock: the time source
   // of the position updates and the autopilot (null: the program's clock).
+  TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const TSailboatDef& def,
+            const IClock* clock = nullptr);
+  // The boat's own rig with the hull at `hullStart`.
   TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer,
             const b2Vec2& hullStart = b2Vec2(kHullStartX, kHullStartY),
             const IClock* clock = nullptr);

@@ -121,6 +121,49 @@ TEST(Rigging, SheetsAreSlackBelowTheirLengthAndHoldAtIt) {
   EXPECT_GT(longest, 1.0f);          // the boom went out until the sheet came tight
 }
 
+// A rig built from a changed definition: each changed value reaches its body or joint, and the
+// boat's own definition builds what the default constructor builds.
+TEST(RigDefinition, ChangedValuesReachTheirBodiesAndJoints) {
+  TSailboatDef def;
+  def.hullStart = b2Vec2(3, -4);
+  def.hullDensity = 100.0f;
+  def.mastOffset = b2Vec2(0.0f, 1.0f);
+  def.boom.offset = b2Vec2(0.0f, 0.85f);
+  def.rudderLimit = b2_pi / 6;
+  def.jib.slideLimit = 0.5f;
+  def.sheetStartLength = 4.0f;
+  def.outhaulLength = 0.5f;
+  def.windsock.maxSegmentLength = 0.1;
+  b2World world{b2Vec2(0, 0)};
+  TManualClock clock;
+  TSailboat boat{&world, nullptr, def, &clock};
+  const b2Vec2 hull = boat.m_boatHull->GetPosition();
+  EXPECT_FLOAT_EQ(hull.x, 3.0f);
+  EXPECT_FLOAT_EQ(hull.y, -4.0f);
+  EXPECT_NEAR(boat.m_boatHull->GetMass(), 100.0f * 31.0f, 1.0f);
+  EXPECT_FLOAT_EQ((boat.m_mast->GetPosition() - hull).y, 1.0f);
+  EXPECT_FLOAT_EQ((boat.m_boom->GetPosition() - hull).y, 0.85f);
+  EXPECT_FLOAT_EQ(boat.m_rudderCtrlJt->GetUpperLimit(), b2_pi / 6);
+  EXPECT_FLOAT_EQ(boat.m_jibTravellerJt->GetUpperLimit(), 0.5f);
+  EXPECT_FLOAT_EQ(boat.getSheetLength(boat.m_jibSheet), 4.0f);
+  EXPECT_NEAR(boat.getOutHaulLength(), 0.5f, 1e-6);
+  // The windsock's table is about 0.9 m long: more segments at 0.1 m than at its own 3 m.
+  EXPECT_GT(boat.birutaSegments.Count(), 5);
+
+  Boat own;
+  b2World world2{b2Vec2(0, 0)};
+  TSailboat same{&world2, nullptr, TSailboatDef{}, &clock};
+  EXPECT_EQ(world2.GetBodyCount(), own.world.GetBodyCount());
+  EXPECT_EQ(world2.GetJointCount(), own.world.GetJointCount());
+  const b2Body* a = world2.GetBodyList();
+  const b2Body* b = own.world.GetBodyList();
+  for (; a != nullptr && b != nullptr; a = a->GetNext(), b = b->GetNext()) {
+    EXPECT_EQ(a->GetPosition().x, b->GetPosition().x);
+    EXPECT_EQ(a->GetPosition().y, b->GetPosition().y);
+    EXPECT_EQ(a->GetMass(), b->GetMass());
+  }
+}
+
 TEST(BowSail, SelectionChangesWhichSailAndCarAreInUse) {
   Boat b;
   EXPECT_EQ(b.boat.getBowSailName(), "jib");
