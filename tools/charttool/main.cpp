@@ -19,6 +19,7 @@
 #include "chart/marcador_de_posicao.h"
 #include "chart/mini_boat.h"
 #include "chart/ui/qpainter_canvas.h"
+#include "tools/tool_args.h"
 #include "util/angles.h"
 #include "util/errors.h"
 #include "util/number_format.h"
@@ -39,10 +40,7 @@ const char* kUsage =
     "  charttool glyphs OUT.png            the three hulls with their sails on each tack\n"
     "  charttool kinds OUT.png             one chart object of every kind\n";
 
-[[noreturn]] void Usage() {
-  std::cerr << kUsage;
-  std::exit(2);
-}
+[[noreturn]] void Usage() { tool_args::UsageExit(kUsage); }
 
 [[noreturn]] void Fail(const std::string& message) {
   std::cerr << "charttool: " << message << "\n";
@@ -138,7 +136,7 @@ int Draw(int argc, char** argv) {
   std::string coast;
   for (int i = 4; i < argc; ++i) {
     const std::string a = argv[i];
-    auto next = [&]() -> std::string { if (i + 1 >= argc) Usage(); return argv[++i]; };
+    auto next = [&]() -> std::string { return tool_args::NextArg(argc, argv, i, Usage); };
     if (a == "--width") width = StrToIntDef(next(), 0);
     else if (a == "--height") height = StrToIntDef(next(), 0);
     else if (a == "--span") { if (!TryStrToFloat(next(), span)) Usage(); }

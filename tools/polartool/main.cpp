@@ -12,6 +12,7 @@
 #include "polars/boat_polars_database.h"
 #include "polars/pol_table_import.h"
 #include "polars/zel_sail_polars.h"
+#include "tools/tool_args.h"
 #include "util/errors.h"
 #include "util/number_format.h"
 
@@ -27,30 +28,10 @@ const char* kUsage =
     "  polartool speed polars.xml TWA TWS [--sail ID] [--no-zigzag]\n"
     "  polartool table polars.xml [TWS...]      boat speeds of the best sail, TWA by TWS\n";
 
-[[noreturn]] void Usage() {
-  std::cerr << kUsage;
-  std::exit(2);
-}
+[[noreturn]] void Usage() { tool_args::UsageExit(kUsage); }
 
-double Number(const std::string& s) {
-  double v;
-  if (!TryStrToFloat(s, v)) {
-    std::cerr << "not a number: " << s << "\n";
-    std::exit(2);
-  }
-  return v;
-}
-
-// A number argument within lo..hi; exits 2 naming the argument otherwise.
-double NumberIn(const std::string& s, const char* what, double lo, double hi) {
-  const double v = Number(s);
-  if (v < lo || v > hi) {
-    std::cerr << what << " out of range " << FloatToStr(lo) << ".." << FloatToStr(hi) << ": " << s
-              << "\n";
-    std::exit(2);
-  }
-  return v;
-}
+using tool_args::Number;
+using tool_args::NumberIn;
 
 // Reads a polars.xml; a file that cannot answer a boat speed (no sail with a table) is refused,
 // so no command prints an empty boat or 0 knots for a bad file.
@@ -226,17 +207,7 @@ int Table(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Usage();
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  try {
-    if (command == "import") return Import(args);
-    if (command == "list") return List(args);
-    if (command == "speed") return Speed(args);
-    if (command == "table") return Table(args);
-  } catch (const std::exception& e) {
-    std::cerr << "polartool: " << e.what() << "\n";
-    return 1;
-  }
-  Usage();
+  return tool_args::RunCommand(
+      argc, argv, "polartool", kUsage,
+      {{"import", Import}, {"list", List}, {"speed", Speed}, {"table", Table}});
 }

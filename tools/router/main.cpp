@@ -26,6 +26,7 @@
 #include "router_inputs.h"
 #include "routing/route_export.h"
 #include "routing/routing_job.h"
+#include "tools/tool_args.h"
 #include "util/clock.h"
 #include "util/great_circle.h"
 #include "util/number_format.h"
@@ -71,8 +72,8 @@ TOptions ParseArgs(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw ERouterInput("missing value after " + a);
-      return argv[++i];
+      return tool_args::NextArg(argc, argv, i,
+                                [&] { throw ERouterInput("missing value after " + a); });
     };
     if (a == "--start")
       o.start = value();

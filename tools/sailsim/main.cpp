@@ -15,6 +15,7 @@
 
 #include "sim/sim_runner.h"
 #include "sweep.h"
+#include "tools/tool_args.h"
 #ifdef SAILSIM_ROUTES
 #include <algorithm>
 #include <fstream>
@@ -182,9 +183,8 @@ int main(int argc, char** argv) {
   std::string format = "table";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) Fail("missing value for " + a);
-      return argv[++i];
+    auto value = [&] {
+      return tool_args::NextArg(argc, argv, i, [&] { Fail("missing value for " + a); });
     };
     if (a == "--help" || a == "-h") {
       std::fputs(kHelp, stdout);

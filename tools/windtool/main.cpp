@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_args.h"
 #include "util/errors.h"
 #include "util/number_format.h"
 #include "wind/grib_wind_reader.h"
@@ -26,19 +27,9 @@ const char* kUsage =
     "                 [--time previous|nearest|linear|quadratic] [--zero-borders]\n"
     "  windtool cut IN.grib2 OUT.grib2 S N E1 E2   copy an area of every lat/lon message\n";
 
-[[noreturn]] void Usage() {
-  std::cerr << kUsage;
-  std::exit(2);
-}
+[[noreturn]] void Usage() { tool_args::UsageExit(kUsage); }
 
-double Number(const std::string& s) {
-  double v;
-  if (!TryStrToFloat(s, v)) {
-    std::cerr << "not a number: " << s << "\n";
-    std::exit(2);
-  }
-  return v;
-}
+using tool_args::Number;
 
 void Range(const std::string& s, double& a, double& b) {
   const size_t colon = s.find(':');
@@ -58,10 +49,7 @@ int Build(const std::vector<std::string>& args) {
   double latS = 0, latN = 0, lonE1 = 0, lonE2 = 0, res = 0, intervalHours = 12;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto next = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) Usage();
-      return args[++i];
-    };
+    auto next = [&]() -> const std::string& { return tool_args::NextArg(args, i, Usage); };
     if (a == "--lat") {
       Range(next(), latS, latN);
       haveLat = true;
@@ -184,17 +172,7 @@ int Cut(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Usage();
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  try {
-    if (command == "build") return Build(args);
-    if (command == "header") return Header(args);
-    if (command == "sample") return Sample(args);
-    if (command == "cut") return Cut(args);
-  } catch (const std::exception& e) {
-    std::cerr << "windtool: " << e.what() << "\n";
-    return 1;
-  }
-  Usage();
+  return tool_args::RunCommand(
+      argc, argv, "windtool", kUsage,
+      {{"build", Build}, {"header", Header}, {"sample", Sample}, {"cut", Cut}});
 }
