@@ -71,6 +71,16 @@ double NormalizeLon(double lon) {
   return l == -180.0 ? 180.0 : l;
 }
 
+// The position a play request gives ("lat", and "lon" east-positive) as latitude and the
+// west-positive longitude the store keeps; false when either is not a number in range.
+bool ReadBoatPosition(const TDecodedQuery& d, double& lat, double& lon) {
+  double lonEast;
+  if (!ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360))
+    return false;
+  lon = NormalizeLon(-lonEast);
+  return true;
+}
+
 double DistanceNm(double lat1, double lon1, double lat2, double lon2) {
   double course, distance;
   bool undefined;
@@ -289,19 +299,17 @@ bool TRegattaService::CheckPlay(const std::string& boatName, const std::string& 
   return true;
 }
 
-bool TRegattaService::DecodePlay(const std::string& q, QueryForm form,
-                                 const std::vector<std::string>& markers, const std::string& tag,
-                                 const std::string& what, TDecodedQuery& d, TBoatRecord& boat,
-                                 TTARVSession& session, THttpAnswer& refused) {
-  if (!DecodeQuery(q, form, markers, 0, d)) {
-    refused = BadRequest(what + " malformed");
-    return false;
+std::optional<THttpAnswer> TRegattaService::DecodePlay(const std::string& q, QueryForm form,
+                                                       const std::vector<std::string>& markers,
+                                                       const std::string& tag,
+                                                       const std::string& what,
+                                                       TPlayRequest& play) {
+  if (!DecodeQuery(q, form, markers, 0, play.d)) return BadRequest(what + " malformed");
+  if (!CheckPlay(play.d.Value("b"), tag, play.d.fDigestQuery, play.d.Value("sk"), play.boat,
+                 play.session)) {
+    return InvalidKey(what);
   }
-  if (!CheckPlay(d.Value("b"), tag, d.fDigestQuery, d.Value("sk"), boat, session)) {
-    refused = InvalidKey(what);
-    return false;
-  }
-  return true;
+  return std::nullopt;
 }
 
 // ---- registration ----
@@ -476,14 +484,11 @@ THttpAnswer TRegattaService::Login(const std::string& q, const std::string& addr
 // ---- races and venues ----
 
 THttpAnswer TRegattaService::GetRaces(const std::string& q) {
-  TDecodedQuery d;
-  TBoatRecord boat;
-  TTARVSession session;
-  THttpAnswer refused;
-  if (!DecodePlay(q, QueryForm::Plain, kGetRacesMarkers, fSettings.fPlayRequestTag, "getraces", d,
-                  boat, session, refused)) {
-    return refused;
-  }
+  TPlayRequest play;
+  if (auto refused = DecodePlay(q, QueryForm::Plain, kGetRacesMarkers, fSettings.fPlayRequestTag,
+                                "getraces", play))
+    return *refused;
+  auto& [d, boat, session] = play;
   const TDateTime now = NowUTC();
   std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   for (const TVenueDef& v : VenueCatalog()) {
@@ -698,14 +703,11 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
 // ---- position reports ----
 
 THttpAnswer TRegattaService::PutPoint(const std::string& q) {
-  TDecodedQuery d;
-  TBoatRecord boat;
-  TTARVSession session;
-  THttpAnswer refused;
-  if (!DecodePlay(q, QueryForm::Encoded, kPutPointMarkers, fSettings.fPositionReportTag, "putpt", d,
-                  boat, session, refused)) {
-    return refused;
-  }
+  TPlayRequest play;
+  if (auto refused = DecodePlay(q, QueryForm::Encoded, kPutPointMarkers,
+                                fSettings.fPositionReportTag, "putpt", play))
+    return *refused;
+  auto& [d, boat, session] = play;
   TPositionReport p;
   int sail = 0;
   if (!ReadFloat(d.Value("lat"), p.fLat, -90, 90) ||
@@ -827,19 +829,13 @@ std::vector<TGateRecord> TRegattaService::EnsureCoinGates(double lat, double lon
 }
 
 THttpAnswer TRegattaService::GetGates(const std::string& q) {
-  TDecodedQuery d;
-  TBoatRecord boat;
-  TTARVSession session;
-  THttpAnswer refused;
-  if (!DecodePlay(q, QueryForm::Plain, kGetGatesMarkers, fSettings.fPlayRequestTag, "getgates", d,
-                  boat, session, refused)) {
-    return refused;
-  }
-  double lat, lonEast;
-  if (!ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360)) {
-    return BadRequest("getgates position");
-  }
-  const double lon = NormalizeLon(-lonEast);
+  TPlayRequest play;
+  if (auto refused = DecodePlay(q, QueryForm::Plain, kGetGatesMarkers, fSettings.fPlayRequestTag,
+                                "getgates", play))
+    return *refused;
+  auto& [d, boat, session] = play;
+  double lat, lon;
+  if (!ReadBoatPosition(d, lat, lon)) return BadRequest("getgates position");
   const TDateTime now = NowUTC();
   std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   auto gateLine = [](const TGateRecord& g) {
@@ -856,14 +852,11 @@ THttpAnswer TRegattaService::GetGates(const std::string& q) {
 }
 
 THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
-  TDecodedQuery d;
-  TBoatRecord boat;
-  TTARVSession session;
-  THttpAnswer refused;
-  if (!DecodePlay(q, QueryForm::Plain, kGateCrossedMarkers, fSettings.fPlayRequestTag, "gx", d,
-                  boat, session, refused)) {
-    return refused;
-  }
+  TPlayRequest play;
+  if (auto refused = DecodePlay(q, QueryForm::Plain, kGateCrossedMarkers, fSettings.fPlayRequestTag,
+                                "gx", play))
+    return *refused;
+  auto& [d, boat, session] = play;
   int gateId = 0;
   const std::string token = d.Value("gt");
   if (!TryStrToInt(d.Value("gi"), gateId) || token.empty() || token.size() > 64) {
@@ -938,20 +931,16 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
 // ---- winds ----
 
 THttpAnswer TRegattaService::GetWinds(const std::string& q) {
-  TDecodedQuery d;
-  TBoatRecord boat;
-  TTARVSession session;
-  THttpAnswer refused;
-  if (!DecodePlay(q, QueryForm::Plain, kGetWindsMarkers, fSettings.fPlayRequestTag, "getwinds", d,
-                  boat, session, refused)) {
-    return refused;
-  }
-  double lat, lonEast, sog, cap;
-  if (!ReadFloat(d.Value("lat"), lat, -90, 90) || !ReadFloat(d.Value("lon"), lonEast, -360, 360) ||
-      !ReadFloat(d.Value("bs"), sog, -1, 500) || !ReadFloat(d.Value("cap"), cap, -720, 720)) {
+  TPlayRequest play;
+  if (auto refused = DecodePlay(q, QueryForm::Plain, kGetWindsMarkers, fSettings.fPlayRequestTag,
+                                "getwinds", play))
+    return *refused;
+  auto& [d, boat, session] = play;
+  double lat, lon, sog, cap;
+  if (!ReadBoatPosition(d, lat, lon) || !ReadFloat(d.Value("bs"), sog, -1, 500) ||
+      !ReadFloat(d.Value("cap"), cap, -720, 720)) {
     return BadRequest("getwinds position");
   }
-  const double lon = NormalizeLon(-lonEast);
   const TDateTime now = NowUTC();
   std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   // The forecast at the boat's position: now, in half an hour, in one, two and three hours.

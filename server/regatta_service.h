@@ -11,6 +11,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,11 +112,19 @@ class TRegattaService {
   bool CheckPlay(const std::string& boatName, const std::string& tag,
                  const std::string& digestQuery, const std::string& sk, TBoatRecord& boat,
                  TTARVSession& session);
-  // Decodes a play request (boat first, digest last) and checks it with CheckPlay; false with
-  // the error answer in `refused` when it does not pass.
-  bool DecodePlay(const std::string& q, QueryForm form, const std::vector<std::string>& markers,
-                  const std::string& tag, const std::string& what, TDecodedQuery& d,
-                  TBoatRecord& boat, TTARVSession& session, THttpAnswer& refused);
+  // A play request that passed: its fields, the boat that sent it and the boat's session.
+  struct TPlayRequest {
+    TDecodedQuery d;
+    TBoatRecord boat;
+    TTARVSession session;
+  };
+  // Every play handler opens with this: decodes the request (boat first, digest last) into
+  // `play` and checks it with CheckPlay. Empty when it passes; otherwise the answer that refuses
+  // it ("<what> malformed" or an invalid key).
+  std::optional<THttpAnswer> DecodePlay(const std::string& q, QueryForm form,
+                                        const std::vector<std::string>& markers,
+                                        const std::string& tag, const std::string& what,
+                                        TPlayRequest& play);
   const TTARVSecretAgent& Agent() const;
   // The text after "sk:" of the session's ".cgi" answers, signed once per session.
   std::string LineSignature(const TTARVSession& session);
