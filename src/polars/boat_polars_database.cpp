@@ -10,7 +10,8 @@
 #include "util/errors.h"
 #include "util/number_format.h"
 
-TBoatPolarsDatabase::TBoatPolarsDatabase() : fMergedSail(std::make_unique<TZelSailPolars>(this)) {
+TBoatPolarsDatabase::TBoatPolarsDatabase()
+    : TPolarSourceBase("none"), fMergedSail(std::make_unique<TZelSailPolars>(this)) {
   fMergedSail->SailNumber = 255;
   fMergedSail->Sailname = "[Merged]";
   fMergedSail->ReadOnly = true;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "polars/polar_database.h"
+#include "polars/polar_source_base.h"
 #include "polars/zel_sail_polars.h"
 
-class TBoatPolarsDatabase : public IPolarDatabase {
+class TBoatPolarsDatabase : public TPolarSourceBase {
  public:
   TBoatPolarsDatabase();
   ~TBoatPolarsDatabase() override;
@@ -41,13 +41,10 @@ class TBoatPolarsDatabase : public IPolarDatabase {
   int32_t SailNumber2IconIndex(int32_t aSailNumber) const override;
   int32_t IconIndex2SailNumber(int32_t aIconIndex) const override;
   int32_t WindAngleForMaximumSpeed(double aWindSpeed) override;
-  void GetLoaded() override {}
   void ClearInterpolatedLines() override;
-  bool GetAutoZigZag() const override { return fAutoZigZag; }
+  // These pass the switch on to every sail (the merged sail keeps its own).
   void SetAutoZigZag(bool bZigzag) override;
-  bool GetInterpolateBetweenLines() const override { return fInterpolateBetweenLines; }
   void SetInterpolateBetweenLines(bool bInterpolate) override;
-  std::string getPolarDBDescription() const override { return fPolarDBDescription; }
 
   // Sails in file order (the merged sail is not among them).
   int SailCount() const { return static_cast<int>(fSailPolars.size()); }
@@ -90,8 +87,6 @@ class TBoatPolarsDatabase : public IPolarDatabase {
   void SetChanged(bool b) { fChanged = b; }
   bool AutoZigZag() const { return fAutoZigZag; }
 
-  std::string fPolarDBDescription = "none";
-
  private:
   bool ParseXML(const std::string& aText);
   bool Refuse(const std::string& aWhat);
@@ -102,6 +97,4 @@ class TBoatPolarsDatabase : public IPolarDatabase {
   std::string fBoatname;
   std::vector<std::unique_ptr<TZelSailPolars>> fSailPolars;
   std::unique_ptr<TZelSailPolars> fMergedSail;
-  bool fAutoZigZag = true;
-  bool fInterpolateBetweenLines = false;
 };

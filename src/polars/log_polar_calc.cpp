@@ -63,23 +63,19 @@ TPolarLine* TLogPolarCalc::FindLineWithsail(double aWindSpeed, int32_t, bool bLi
 
 bool TLogPolarCalc::CalcVMC(int32_t aWindDir, double aWindSpeed, int32_t aCourseToDestination,
                             double& aBestBoatSpeed, double& aBestBoatCourse, double& aVMC) {
-  TPolarLine* line = FindAddLine(aWindSpeed);
-  if (!line) return false;
-  return LineCalcVMC(*line, aWindDir, aCourseToDestination, aBestBoatSpeed, aBestBoatCourse, aVMC);
+  return CalcVMCOnLine(FindAddLine(aWindSpeed), aWindDir, aCourseToDestination, aBestBoatSpeed,
+                       aBestBoatCourse, aVMC);
 }
 
 bool TLogPolarCalc::CalcVMCSensibilityAnalysis(int32_t aWindDir, double aWindSpeed,
                                                int32_t aCourseToDestination, double aVMCMin,
                                                TVMCSensibilityList& PtList) {
-  TPolarLine* line = FindAddLine(aWindSpeed);
-  if (!line) return false;
-  LineCalcVMCSensibility(*line, aWindDir, aCourseToDestination, aVMCMin, PtList);
-  return true;
+  return CalcVMCSensibilityOnLine(FindAddLine(aWindSpeed), aWindDir, aCourseToDestination, aVMCMin,
+                                  PtList);
 }
 
 void TLogPolarCalc::SnapCourseToPolarVertice(int32_t aWindDir, int32_t& aCourse) const {
-  if (fPolarLines.Count() == 0) return;
-  LineSnapCourseToPolarVertice(*fPolarLines.Line(0), aWindDir, aCourse);
+  SnapCourseOnFirstLine(fPolarLines, aWindDir, aCourse);
 }
 
 std::string TLogPolarCalc::SailNumber2SailName(int32_t aSailNumber) const {
@@ -93,8 +89,7 @@ int32_t TLogPolarCalc::IconIndex2SailNumber(int32_t aIconIndex) const {
 }
 
 int32_t TLogPolarCalc::WindAngleForMaximumSpeed(double aWindSpeed) {
-  TPolarLine* line = FindAddLine(aWindSpeed);
-  return line ? LineWindAngleForMaximumSpeed(*line) : 0;
+  return WindAngleForMaximumSpeedOnLine(FindAddLine(aWindSpeed));
 }
 
 void TLogPolarCalc::ClearAllLines() {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "polars/polar_database.h"
 #include "polars/polar_line_list.h"
+#include "polars/polar_source_base.h"
 
-class TLogPolarCalc : public IPolarDatabase {
+class TLogPolarCalc : public TPolarSourceBase {
  public:
-  TLogPolarCalc() = default;
+  TLogPolarCalc() : TPolarSourceBase("None") {}
 
   // IPolarDatabase
   double CalcBoatSpeed(int32_t aWindAngle, double aWindSpeed, bool& bZigZagMode,
@@ -34,13 +34,7 @@ class TLogPolarCalc : public IPolarDatabase {
   int32_t SailNumber2IconIndex(int32_t aSailNumber) const override;
   int32_t IconIndex2SailNumber(int32_t aIconIndex) const override;
   int32_t WindAngleForMaximumSpeed(double aWindSpeed) override;
-  void GetLoaded() override {}
   void ClearInterpolatedLines() override { fPolarLines.ClearInterpolatedLines(); }
-  bool GetAutoZigZag() const override { return fAutoZigZag; }
-  void SetAutoZigZag(bool bZigzag) override { fAutoZigZag = bZigzag; }
-  bool GetInterpolateBetweenLines() const override { return fInterpolateBetweenLines; }
-  void SetInterpolateBetweenLines(bool b) override { fInterpolateBetweenLines = b; }
-  std::string getPolarDBDescription() const override { return fPolarDBDescription; }
 
   void AddLineOrdenada(std::unique_ptr<TPolarLine> PL) {
     fPolarLines.AddLineOrdenada(std::move(PL));
@@ -51,7 +45,6 @@ class TLogPolarCalc : public IPolarDatabase {
   // Number of points loaded (every line).
   int PointCount() const { return fPointCount; }
 
-  std::string fPolarDBDescription = "None";
   int32_t fZigZagMinimunAngle = 30;  // degrees
 
  protected:
@@ -65,8 +58,6 @@ class TLogPolarCalc : public IPolarDatabase {
   TPolarLineList fPolarLines;
   int fPointCount = 0;  // every loaded point
   double fMaxBoatspeed = 0.0;
-  bool fInterpolateBetweenLines = false;
-  bool fAutoZigZag = true;
 };
 
 // Table file: header "x;ws1;ws2;...", rows "twa;speed[:sail];...". Throws EFormatError with

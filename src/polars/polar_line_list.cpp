@@ -209,3 +209,26 @@ int32_t LineWindAngleForMaximumSpeed(const TPolarLine& line) {
   }
   return angle;
 }
+
+bool CalcVMCOnLine(const TPolarLine* line, int32_t aWindDir, int32_t aCourseToDestination,
+                   double& aBestBoatSpeed, double& aBestBoatCourse, double& aVMC) {
+  if (!line) return false;
+  return LineCalcVMC(*line, aWindDir, aCourseToDestination, aBestBoatSpeed, aBestBoatCourse, aVMC);
+}
+
+bool CalcVMCSensibilityOnLine(const TPolarLine* line, int32_t aWindDir,
+                              int32_t aCourseToDestination, double aVMCMin,
+                              TVMCSensibilityList& PtList) {
+  if (!line) return false;
+  LineCalcVMCSensibility(*line, aWindDir, aCourseToDestination, aVMCMin, PtList);
+  return true;
+}
+
+int32_t WindAngleForMaximumSpeedOnLine(const TPolarLine* line) {
+  return line ? LineWindAngleForMaximumSpeed(*line) : 0;
+}
+
+void SnapCourseOnFirstLine(const TPolarLineList& lines, int32_t aWindDir, int32_t& aCourse) {
+  if (lines.Count() == 0) return;
+  LineSnapCourseToPolarVertice(*lines.Line(0), aWindDir, aCourse);
+}

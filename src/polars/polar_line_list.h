@@ -44,6 +44,16 @@ void LineCalcVMCSensibility(const TPolarLine& line, int32_t aWindDir, int32_t aC
 void LineSnapCourseToPolarVertice(const TPolarLine& line, int32_t aWindDir, int32_t& aCourse);
 // Angle of the fastest point (the last point is not examined); 0 with fewer than 2 points.
 int32_t LineWindAngleForMaximumSpeed(const TPolarLine& line);
+// The operations of a polar source on the line its lookup found (null: no line there, so the VMC
+// and the sensibility fail and the maximum-speed angle is 0), and snapping on a list's first line
+// (nothing on an empty list).
+bool CalcVMCOnLine(const TPolarLine* line, int32_t aWindDir, int32_t aCourseToDestination,
+                   double& aBestBoatSpeed, double& aBestBoatCourse, double& aVMC);
+bool CalcVMCSensibilityOnLine(const TPolarLine* line, int32_t aWindDir,
+                              int32_t aCourseToDestination, double aVMCMin,
+                              TVMCSensibilityList& PtList);
+int32_t WindAngleForMaximumSpeedOnLine(const TPolarLine* line);
+void SnapCourseOnFirstLine(const TPolarLineList& lines, int32_t aWindDir, int32_t& aCourse);
 // Where the straight line through (x1, y1) and (x2, y2) reaches y; false when it is flat and
 // the two x differ.
 bool InterpolateCrossing(double x1, double y1, double x2, double y2, double y, double& x);

@@ -38,28 +38,22 @@ TPolarLine* TZelSailPolars::BuildInterpolatedLine(const TPolarLine& aTemplate, d
 
 bool TZelSailPolars::CalcVMC(int32_t aWindDir, double ws, int32_t aCourseToDestination,
                              double& aBestBoatSpeed, double& aBestBoatCourse, double& aVMC) const {
-  TPolarLine* line = fLines.FindLine(ws, true);
-  if (!line) return false;
-  return LineCalcVMC(*line, aWindDir, aCourseToDestination, aBestBoatSpeed, aBestBoatCourse, aVMC);
+  return CalcVMCOnLine(fLines.FindLine(ws, true), aWindDir, aCourseToDestination, aBestBoatSpeed,
+                       aBestBoatCourse, aVMC);
 }
 
 int32_t TZelSailPolars::WindAngleFormMaximumSpeed(double ws) const {
-  TPolarLine* line = fLines.FindLine(ws, true);
-  return line ? LineWindAngleForMaximumSpeed(*line) : 0;
+  return WindAngleForMaximumSpeedOnLine(fLines.FindLine(ws, true));
 }
 
 bool TZelSailPolars::CalcVMCSensibilityAnalysis(int32_t aWindDir, double ws,
                                                 int32_t aCourseToDestination, double aVMCMin,
                                                 TVMCSensibilityList& PtList) {
-  TPolarLine* line = FindAddLine(ws);
-  if (!line) return false;
-  LineCalcVMCSensibility(*line, aWindDir, aCourseToDestination, aVMCMin, PtList);
-  return true;
+  return CalcVMCSensibilityOnLine(FindAddLine(ws), aWindDir, aCourseToDestination, aVMCMin, PtList);
 }
 
 void TZelSailPolars::SnapCourseToPolarVertice(int32_t aWindDir, int32_t& aCourse) const {
-  if (fLines.Count() == 0) return;
-  LineSnapCourseToPolarVertice(*fLines.Line(0), aWindDir, aCourse);
+  SnapCourseOnFirstLine(fLines, aWindDir, aCourse);
 }
 
 double TZelSailPolars::SailCalcBoatSpeed(int32_t aWindAngle, double ws, bool& bZigZagMode,
