@@ -202,6 +202,24 @@ TEntry ParseEntry(const QString& line) {
   return {s.trimmed(), confidential};
 }
 
+// Calls fn(control, entry) for every listed control the owner holds; the rest are skipped.
+template <class Fn>
+void ForEachControl(const QStringList& list, QObject* owner, Fn fn) {
+  for (const QString& line : list) {
+    const TEntry e = ParseEntry(line);
+    if (QWidget* c = FindControl(owner, e.name)) fn(c, e);
+  }
+}
+
+// Check boxes, tool buttons and radio buttons keep one pressed flag; null for other controls.
+// (The kinds are classes apart, so where the walks test them among the others does not matter.)
+QAbstractButton* PressedButton(QWidget* c) {
+  if (qobject_cast<QCheckBox*>(c) || qobject_cast<QToolButton*>(c) ||
+      qobject_cast<QRadioButton*>(c))
+    return static_cast<QAbstractButton*>(c);
+  return nullptr;
+}
+
 }  // namespace
 
 void TfmxStateBox::ReadStateFromIni() {
@@ -209,13 +227,10 @@ void TfmxStateBox::ReadStateFromIni() {
   QSettings ini(fIniFileName, QSettings::IniFormat);
   const QString section = SectionName();
   ini.beginGroup(section);
-  for (const QString& line : fCompList) {
-    const TEntry e = ParseEntry(line);
-    QWidget* c = FindControl(parent(), e.name);
-    if (!c) continue;
+  ForEachControl(fCompList, parent(), [&](QWidget* c, const TEntry& e) {
     const QString& key = e.name;
     if (auto* ed = qobject_cast<QLineEdit*>(c)) {
-      if (!ini.contains(key)) continue;
+      if (!ini.contains(key)) return;
       const QString stored = ini.value(key).toString();
       if (e.confidential) {
         QString plain;
@@ -223,8 +238,6 @@ void TfmxStateBox::ReadStateFromIni() {
       } else {
         ed->setText(stored);
       }
-    } else if (auto* cb = qobject_cast<QCheckBox*>(c)) {
-      cb->setChecked(ini.value(key, cb->isChecked()).toBool());
     } else if (auto* sw = dynamic_cast<TSwitch*>(c)) {
       const bool was = sw->isChecked();
       const bool now = ini.value(key, was).toBool();
@@ -232,10 +245,8 @@ void TfmxStateBox::ReadStateFromIni() {
       if (now != was && sw->OnSwitch) sw->OnSwitch(sw);
     } else if (auto* cp = dynamic_cast<TCalloutPanel*>(c)) {
       cp->setVisible(ini.value(key, !cp->isHidden()).toBool());
-    } else if (auto* tb = qobject_cast<QToolButton*>(c)) {
-      tb->setChecked(ini.value(key, tb->isChecked()).toBool());
-    } else if (auto* rb = qobject_cast<QRadioButton*>(c)) {
-      rb->setChecked(ini.value(key, rb->isChecked()).toBool());
+    } else if (QAbstractButton* b = PressedButton(c)) {
+      b->setChecked(ini.value(key, b->isChecked()).toBool());
     } else if (auto* lb = qobject_cast<QListWidget*>(c)) {
       lb->setCurrentRow(ini.value(key, lb->currentRow()).toInt());
     } else if (auto* co = qobject_cast<QComboBox*>(c)) {
@@ -267,7 +278,7 @@ void TfmxStateBox::ReadStateFromIni() {
           memo->appendPlainText(ini.value(key + QString::number(i), QString()).toString());
       }
     }
-  }
+  });
   ini.endGroup();
   if (OnCustomRetrieve) OnCustomRetrieve(this, ini);
   auto* form = qobject_cast<QWidget*>(parent());
@@ -291,23 +302,14 @@ void TfmxStateBox::WriteStateToIni() {
   QSettings ini(fIniFileName, QSettings::IniFormat);
   const QString section = SectionName();
   ini.beginGroup(section);
-  for (const QString& line : fCompList) {
-    const TEntry e = ParseEntry(line);
-    QWidget* c = FindControl(parent(), e.name);
-    if (!c) continue;
+  ForEachControl(fCompList, parent(), [&](QWidget* c, const TEntry& e) {
     const QString& key = e.name;
     if (auto* ed = qobject_cast<QLineEdit*>(c)) {
       ini.setValue(key, e.confidential ? Protect(ed->text(), section + "/" + key) : ed->text());
-    } else if (auto* cb = qobject_cast<QCheckBox*>(c)) {
-      ini.setValue(key, cb->isChecked() ? 1 : 0);
-    } else if (auto* sw = dynamic_cast<TSwitch*>(c)) {
-      ini.setValue(key, sw->isChecked() ? 1 : 0);
     } else if (auto* cp = dynamic_cast<TCalloutPanel*>(c)) {
       ini.setValue(key, cp->isHidden() ? 0 : 1);
-    } else if (auto* tb = qobject_cast<QToolButton*>(c)) {
-      ini.setValue(key, tb->isChecked() ? 1 : 0);
-    } else if (auto* rb = qobject_cast<QRadioButton*>(c)) {
-      ini.setValue(key, rb->isChecked() ? 1 : 0);
+    } else if (dynamic_cast<TSwitch*>(c) || PressedButton(c)) {
+      ini.setValue(key, static_cast<QAbstractButton*>(c)->isChecked() ? 1 : 0);
     } else if (auto* lb = qobject_cast<QListWidget*>(c)) {
       ini.setValue(key, lb->currentRow());
     } else if (auto* co = qobject_cast<QComboBox*>(c)) {
@@ -328,7 +330,7 @@ void TfmxStateBox::WriteStateToIni() {
       ini.setValue(key + "Count", count);
       for (int i = 0; i < count; ++i) ini.setValue(key + QString::number(i), lines[i]);
     }
-  }
+  });
   ini.endGroup();
   if (OnCustomSave) OnCustomSave(this, ini);
   auto* form = qobject_cast<QWidget*>(parent());
