@@ -4,6 +4,8 @@
 // panels, so these reach the tool operations where the control has them and do the plain
 // equivalent (flag the marks changed, tell the listener) where it does not yet.
 
+#include <string>
+
 #include "chart/cht_object.h"
 #include "chart/ui/fmx_log_carta.h"
 
@@ -51,3 +53,14 @@ inline bool ChartHolds(TfmxLogCarta* aChart, const chart::TChtObject* aObj) {
       if (o.get() == aObj) return true;
   return false;
 }
+
+// An object a question is about. By the answer it may be gone and another made in its memory,
+// so it must still be listed under the name it had when asked.
+struct TAskedObject {
+  chart::TChtObject* fObj;
+  std::string fName;
+  explicit TAskedObject(chart::TChtObject* aObj) : fObj(aObj), fName(aObj->Name) {}
+  bool StillOn(TfmxLogCarta* aChart) const {
+    return ChartHolds(aChart, fObj) && fObj->Name == fName;
+  }
+};

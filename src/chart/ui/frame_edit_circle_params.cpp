@@ -141,8 +141,8 @@ void TFrameEditCircleParams::DeleteClicked() {
   if (!ChartHolds(fChart, fCircle)) return;
   TfmxLogCarta* chart = fChart;
   TChtCircle* circle = fCircle;
-  AskYesNo(chart, "Delete this circle ?", [chart, circle] {
-    if (ChartHolds(chart, circle)) chart->DeleteCircle(circle);
+  AskYesNo(chart, "Delete this circle ?", [chart, circle, asked = TAskedObject(circle)] {
+    if (asked.StillOn(chart)) chart->DeleteCircle(circle);
   });
   fCircle = nullptr;
   hide();

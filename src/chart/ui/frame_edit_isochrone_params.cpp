@@ -88,8 +88,8 @@ void TFrameEditIsochroneParams::DeleteClicked() {
   if (!ChartHolds(fChart, fIsochrone)) return;
   TfmxLogCarta* chart = fChart;
   TChtIsochroneSet* set = fIsochrone;
-  AskYesNo(chart, "Delete this Isochrone ?", [chart, set] {
-    if (ChartHolds(chart, set)) chart->DeleteIsochrone(set);
+  AskYesNo(chart, "Delete this Isochrone ?", [chart, set, asked = TAskedObject(set)] {
+    if (asked.StillOn(chart)) chart->DeleteIsochrone(set);
   });
   fIsochrone = nullptr;
   hide();

@@ -107,8 +107,8 @@ void TFrameEditMarkParameters::DeleteClicked() {
   if (!ChartHolds(fChart, fObj)) return;
   TfmxLogCarta* chart = fChart;
   TChtURLObject* mark = fObj;
-  AskYesNo(chart, "Delete this mark ?", [chart, mark] {
-    if (ChartHolds(chart, mark)) chart->DeleteMark(mark);
+  AskYesNo(chart, "Delete this mark ?", [chart, mark, asked = TAskedObject(mark)] {
+    if (asked.StillOn(chart)) chart->DeleteMark(mark);
   });
   fObj = nullptr;
   hide();

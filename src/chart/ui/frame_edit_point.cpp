@@ -163,7 +163,10 @@ bool TFrameEditPoint::eventFilter(QObject* aObj, QEvent* aEvent) {
     auto* ed = qobject_cast<QLineEdit*>(aObj);
     for (auto [from, to] : kNext)
       if (ed && ed->objectName() == from && ed->text().length() == ed->maxLength())
-        if (auto* next = findChild<QLineEdit*>(to)) next->setFocus();
+        if (auto* next = findChild<QLineEdit*>(to)) {
+          next->setFocus();
+          next->selectAll();  // typing on replaces what the box held
+        }
   }
   return TFrameRoundedPanel::eventFilter(aObj, aEvent);
 }

@@ -63,8 +63,8 @@ void TFrameEditRouteTrackParams::DeleteClicked() {
   if (!ChartHolds(fChart, fRouteTrack)) return;
   TfmxLogCarta* chart = fChart;
   TChtRoute* route = fRouteTrack;
-  AskYesNo(chart, "Delete this Route/Track ?", [chart, route] {
-    if (ChartHolds(chart, route)) chart->DeleteChtObject(route);
+  AskYesNo(chart, "Delete this Route/Track ?", [chart, route, asked = TAskedObject(route)] {
+    if (asked.StillOn(chart)) chart->DeleteChtObject(route);
   });
   fRouteTrack = nullptr;
   hide();

@@ -151,11 +151,11 @@ void TFrameTreeViewChartObjects::DeleteClicked() {
   if (auto* item = dynamic_cast<TChtTreeViewItem*>(current)) {
     if (!ChartHolds(chart, item->fChtObj)) return;
     fSelectedObject = item->fChtObj;
-    AskYesNo(chart, "Delete " + QString::fromStdString(fSelectedObject->Name) + "?", [self, chart] {
+    const TAskedObject asked(fSelectedObject);
+    AskYesNo(chart, "Delete " + QString::fromStdString(asked.fName) + "?", [self, chart, asked] {
+      if (asked.StillOn(chart)) chart->DeleteChtObject(asked.fObj);
       if (!self) return;
-      TChtObject*& selected = self->fSelectedObject;
-      if (ChartHolds(chart, selected)) chart->DeleteChtObject(selected);
-      selected = nullptr;
+      self->fSelectedObject = nullptr;
       self->RefreshTree();
     });
     return;
