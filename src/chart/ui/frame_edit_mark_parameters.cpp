@@ -59,7 +59,11 @@ TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
   AddButtonRow("OK");
 
   connect(LBIcons, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    imgMarkIcon->setPixmap(item ? item->icon().pixmap(kPreviewSize, kPreviewSize) : QPixmap());
+    // The icons are small; the preview shows the chosen one at the preview's size.
+    imgMarkIcon->setPixmap(item ? item->icon().pixmap(kPreviewSize).scaled(
+                                      kPreviewSize, kPreviewSize, Qt::KeepAspectRatio,
+                                      Qt::SmoothTransformation)
+                                : QPixmap());
   });
   connect(btnTypePosition, &QPushButton::clicked, this, [this] {
     if (!fObj || !PointEditor) return;

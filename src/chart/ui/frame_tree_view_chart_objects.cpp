@@ -70,7 +70,7 @@ TFrameTreeViewChartObjects::TFrameTreeViewChartObjects(QWidget* parent)
   TreeViewChartObjects->setObjectName("TreeViewChartObjects");
   TreeViewChartObjects->setHeaderHidden(true);
   TreeViewChartObjects->setIconSize(QSize(kIconSize, kIconSize));
-  TreeViewChartObjects->setMinimumSize(240, 300);
+  TreeViewChartObjects->setMinimumSize(260, 440);
   // A light rounded sheet behind the items, inset from the panel's edge.
   TreeViewChartObjects->setStyleSheet(
       "QTreeWidget { background: #F0FBFF; border: 1px solid transparent; border-radius: 10px;"
