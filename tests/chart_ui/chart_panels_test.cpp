@@ -621,6 +621,48 @@ TEST_F(ChartPanels, AnAnswerAfterTheObjectWentElsewhereTouchesNothing) {
   EXPECT_EQ(Doc().Routes.size(), 1u);
 }
 
+// ------------------------------------------------------------------ opened by the tools
+
+TEST_F(ChartPanels, TheToolsOpenTheEditorsOnNewObjectsAndOnObjectsHit) {
+  const QPoint at(600, 500), elsewhere(750, 400);  // clear of the panels
+  carta->SetFerramenta(fcCircle);
+  QTest::mouseClick(carta, Qt::LeftButton, {}, at);
+  ASSERT_EQ(Doc().Objetos.size(), 1u);
+  TFrameEditCircleParams* circles = panels->CircleEditor();
+  ASSERT_TRUE(circles->isVisible());
+  EXPECT_EQ(circles->Caption(), "Edit new circle");
+  EXPECT_EQ(circles->Circle(), Doc().Objetos[0].get());
+  Click(circles->btnOk);
+  EXPECT_EQ(carta->Ferramenta(), fcHandDrag);  // OK leaves the chart in hand-drag
+  EXPECT_EQ(Doc().Objetos.size(), 1u);
+  // The circle tool on the circle opens it as it is; Cancel keeps it.
+  carta->SetFerramenta(fcCircle);
+  carta->repaint();
+  QTest::mouseClick(carta, Qt::LeftButton, {}, at);
+  EXPECT_EQ(circles->Caption(), "Edit circle");
+  Click(circles->btnCancel);
+  EXPECT_EQ(Doc().Objetos.size(), 1u);
+
+  // A new mark cancelled goes; one kept by OK leaves the mark tool on and is signalled.
+  int signalled = 0;
+  carta->OnObjectChanged = [&](TChtObject*) { ++signalled; };
+  TFrameEditMarkParameters* marks = panels->MarkEditor();
+  carta->SetFerramenta(fcObjects);
+  QTest::mouseClick(carta, Qt::LeftButton, {}, elsewhere);
+  ASSERT_EQ(Doc().Objetos.size(), 2u);
+  EXPECT_EQ(marks->Caption(), "Edit new mark");
+  Click(marks->btnCancel);
+  EXPECT_EQ(Doc().Objetos.size(), 1u);
+  QTest::mouseClick(carta, Qt::LeftButton, {}, elsewhere);
+  ASSERT_EQ(Doc().Objetos.size(), 2u);
+  signalled = 0;
+  Type(marks->edObjectName, "Anchorage");
+  Click(marks->btnOk);
+  EXPECT_EQ(Doc().Objetos[1]->Name, "Anchorage");
+  EXPECT_EQ(signalled, 1);
+  EXPECT_EQ(carta->Ferramenta(), fcObjects);
+}
+
 // ------------------------------------------------------------------ settings panels
 
 TEST_F(ChartPanels, WindPropertiesLoadWithoutWritingAndApplyEachChange) {

@@ -40,15 +40,14 @@ TChartPanels::~TChartPanels() {
   delete fPoint.data();
   if (fChart) {
     fChart->OnEditChtObject = nullptr;
-    ConnectEditNewChtObject(fChart, std::function<void(TChtObject*, bool)>());
+    fChart->OnEditNewChtObject = nullptr;
   }
 }
 
 void TChartPanels::Attach(TfmxLogCarta* aChart) {
   fChart = aChart;
   aChart->OnEditChtObject = [this](TChtObject* o) { EditChtObject(o, false); };
-  ConnectEditNewChtObject(aChart, std::function<void(TChtObject*, bool)>(
-                                      [this](TChtObject* o, bool bIsNew) { EditChtObject(o, bIsNew); }));
+  aChart->OnEditNewChtObject = [this](TChtObject* o, bool bIsNew) { EditChtObject(o, bIsNew); };
 }
 
 bool TChartPanels::EditChtObject(TChtObject* aObj, bool bIsNew) {

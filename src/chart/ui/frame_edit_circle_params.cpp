@@ -125,7 +125,7 @@ void TFrameEditCircleParams::OkClicked() {
   fCircle->fAlpha = uint8_t(tbCircleOpacity->value());
   fCircle->RecalcWorldRect();
   fChart->ObjetosChanged = true;
-  SetHandDragTool(fChart);
+  fChart->SetFerramenta(fcHandDrag);
   fChart->FullRebuildNeeded();
   fCircle = nullptr;
   hide();

@@ -95,7 +95,8 @@ void TFrameEditMarkParameters::OkClicked() {
   const QListWidgetItem* item = LBIcons->currentItem();
   fObj->BMPName = item ? item->text().toStdString() : std::string();
   fObj->fBMP = item ? chart::IconBitmapIndex(fObj->BMPName) : -1;
-  SignalMarkChangedOn(fChart, fObj);
+  fChart->ObjetosChanged = true;
+  fChart->SignalMarkChanged(fObj);
   fChart->FullRebuildNeeded();
   fObj = nullptr;
   hide();

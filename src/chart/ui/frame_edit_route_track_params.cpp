@@ -47,7 +47,7 @@ void TFrameEditRouteTrackParams::OkClicked() {
   fRouteTrack->fAlpha = uint8_t(tbOpacity->value());
   (dynamic_cast<chart::TChtTrack*>(fRouteTrack) ? fChart->TracksChanged : fChart->RoutesChanged) =
       true;
-  SetHandDragTool(fChart);
+  fChart->SetFerramenta(fcHandDrag);
   fChart->FullRebuildNeeded();
   fRouteTrack = nullptr;
   hide();
