@@ -163,22 +163,22 @@ T* Named(const TChtObjectList& l, const std::string& aName) {
 struct TDMSCase {
   bool lat;
   const char *deg, *min, *sec, *hemi;
-  double value;         // when error is null
-  const char* error;    // the message, or a part of it
+  double value;       // when error is null
+  const char* error;  // the message, or a part of it
 };
 
 TEST(PositionEditor, ReadsCoordinatesAndRefusesImpossibleOnes) {
   const TDMSCase cases[] = {
       {true, "23", "30", "0", "S", -23.5, nullptr},
       {true, "90", "0", "0", "N", 90, nullptr},
-      {true, "10", "", "", "n", 10, nullptr},          // empty minutes and seconds are 0
-      {true, "10", "x", "y", "N", 10, nullptr},        // as are minutes that are no number
+      {true, "10", "", "", "n", 10, nullptr},    // empty minutes and seconds are 0
+      {true, "10", "x", "y", "N", 10, nullptr},  // as are minutes that are no number
       {true, "12", "15", "36", "s", -12.26, nullptr},
       {true, "91", "0", "0", "N", 0, "lat degree invalid"},
       {true, "90", "30", "0", "N", 0, "lat degree invalid"},  // past the pole
       {true, "89", "59", "60", "N", 0, "lat sec invalid"},
       {true, "10", "61", "0", "N", 0, "lat min invalid"},
-      {true, "10", "60", "0", "N", 0, "lat min invalid"},    // 60' is the next degree
+      {true, "10", "60", "0", "N", 0, "lat min invalid"},  // 60' is the next degree
       {true, "-5", "0", "0", "N", 0, "lat degree invalid"},
       {true, "10", "-1", "0", "N", 0, "lat min invalid"},
       {true, "10", "0", "0", "E", 0, "lat must be N or S"},
@@ -897,4 +897,24 @@ TEST_F(ObjectTree, DrawnOverTheChartAsARoundedPanel) {
   EXPECT_NE(shot.pixelColor(g.topLeft()).rgb(), QColor(0xDC, 0xDC, 0xDC).rgb());
 }
 
+}  // namespace
+
+namespace {
+TEST(ChartPanelsLifetime, ThePanelsOutliveTheirChart) {
+  TestApp();
+  QTemporaryDir dir;
+  qputenv("TARV_DATA_DIR", dir.path().toUtf8());
+  QWidget window;
+  auto* carta = new TfmxLogCarta(&window);
+  TChartPanels panels(&window);
+  panels.Attach(carta);
+  panels.ManageObjects();
+  ASSERT_TRUE(panels.ObjectsTree()->isVisibleTo(&window));
+  delete carta;
+  EXPECT_EQ(panels.Chart(), nullptr);
+  panels.ManageObjects();  // nothing to manage: nothing happens
+  panels.EditWindProps();
+  EXPECT_FALSE(panels.ObjectsTree()->isVisibleTo(&window) &&
+               panels.WindPropertiesPanel()->isVisibleTo(&window));
+}
 }  // namespace

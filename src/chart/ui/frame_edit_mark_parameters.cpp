@@ -19,7 +19,9 @@ constexpr int kPreviewSize = 40;
 }  // namespace
 
 TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
-    : TFrameObjectEditor("Edit mark", parent) {
+    : TFrameObjectEditor(
+          "Edit mark", "Delete this mark ?",
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteMark(o); }, parent) {
   setObjectName("FrameEditMarkParameters");
   edObjectName = new QLineEdit(this);
   edObjectName->setObjectName("edObjectName");
@@ -60,69 +62,53 @@ TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
 
   connect(LBIcons, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     // The icons are small; the preview shows the chosen one at the preview's size.
-    imgMarkIcon->setPixmap(item ? item->icon().pixmap(kPreviewSize).scaled(
-                                      kPreviewSize, kPreviewSize, Qt::KeepAspectRatio,
-                                      Qt::SmoothTransformation)
+    imgMarkIcon->setPixmap(item ? item->icon()
+                                      .pixmap(kPreviewSize)
+                                      .scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation)
                                 : QPixmap());
   });
   connect(btnTypePosition, &QPushButton::clicked, this, [this] {
-    if (!fObj || !PointEditor) return;
-    EditPositionWith(PointEditor(), fChart, this, fObj->LatC, fObj->LonC,
+    if (!Holds() || !PointEditor) return;
+    TChtURLObject* m = Mark();
+    EditPositionWith(PointEditor(), fChart, this, m->LatC, m->LonC,
                      [this](double lat, double lon) { PositionEdited(lat, lon); });
   });
 }
 
+chart::TChtURLObject* TFrameEditMarkParameters::Mark() const {
+  return static_cast<chart::TChtURLObject*>(Edited());
+}
+
 void TFrameEditMarkParameters::OpenMarkEditor(TfmxLogCarta* aChart, TChtURLObject* aMark,
                                               bool bIsNew) {
-  fObj = aMark;
   edObjectName->setText(QString::fromStdString(aMark->Name));
   edURL->setText(QString::fromStdString(aMark->URL));
   // An icon name not in the library leaves the selection as it was.
-  const auto hits =
-      LBIcons->findItems(QString::fromStdString(aMark->BMPName), Qt::MatchFixedString |
-                                                                     Qt::MatchCaseSensitive);
+  const auto hits = LBIcons->findItems(QString::fromStdString(aMark->BMPName),
+                                       Qt::MatchFixedString | Qt::MatchCaseSensitive);
   if (!hits.isEmpty()) LBIcons->setCurrentItem(hits.first());
-  Open(aChart, bIsNew, "Edit new mark", "Edit mark");
+  Open(aChart, aMark, bIsNew, "Edit new mark", "Edit mark");
 }
 
-void TFrameEditMarkParameters::OkClicked() {
-  if (!ChartHolds(fChart, fObj)) {
-    CancelClicked();
-    return;
-  }
-  fObj->Name = edObjectName->text().toStdString();
-  fObj->URL = edURL->text().toStdString();
+bool TFrameEditMarkParameters::OkClicked() {
+  TChtURLObject* m = Mark();
+  m->Name = edObjectName->text().toStdString();
+  m->URL = edURL->text().toStdString();
   const QListWidgetItem* item = LBIcons->currentItem();
-  fObj->BMPName = item ? item->text().toStdString() : std::string();
-  fObj->fBMP = item ? chart::IconBitmapIndex(fObj->BMPName) : -1;
+  m->BMPName = item ? item->text().toStdString() : std::string();
+  m->fBMP = item ? chart::IconBitmapIndex(m->BMPName) : -1;
   fChart->ObjetosChanged = true;
-  fChart->SignalMarkChanged(fObj);
+  fChart->SignalMarkChanged(m);
   fChart->FullRebuildNeeded();
-  fObj = nullptr;
-  hide();
-}
-
-void TFrameEditMarkParameters::CancelClicked() {
-  if (fIsNew && ChartHolds(fChart, fObj)) fChart->DeleteMark(fObj);
-  fObj = nullptr;
-  hide();
-}
-
-void TFrameEditMarkParameters::DeleteClicked() {
-  if (!ChartHolds(fChart, fObj)) return;
-  TfmxLogCarta* chart = fChart;
-  TChtURLObject* mark = fObj;
-  AskYesNo(chart, "Delete this mark ?", [chart, mark, asked = TAskedObject(mark)] {
-    if (asked.StillOn(chart)) chart->DeleteMark(mark);
-  });
-  fObj = nullptr;
-  hide();
+  return true;
 }
 
 void TFrameEditMarkParameters::PositionEdited(double aLat, double aLon) {
-  if (!ChartHolds(fChart, fObj)) return;
-  fObj->SetPosition(float(aLat), float(aLon));
-  fObj->doRemap();
+  if (!Holds()) return;
+  TChtURLObject* m = Mark();
+  m->SetPosition(float(aLat), float(aLon));
+  m->doRemap();
   fChart->ObjetosChanged = true;
   fChart->FullRebuildNeeded();
   ShowOverChart(fChart);

@@ -161,17 +161,28 @@ void TFrameTreeViewChartObjects::DeleteClicked() {
     return;
   }
   const char* what = nullptr;
-  if (current == tvitemRoutes) fDeleteAllMode = damRoutes, what = "routes";
-  else if (current == tvItemTracks) fDeleteAllMode = damTracks, what = "tracks";
-  else if (current == tvItemObjects) fDeleteAllMode = damMarks, what = "objects";
-  else return;
+  if (current == tvitemRoutes)
+    fDeleteAllMode = damRoutes, what = "routes";
+  else if (current == tvItemTracks)
+    fDeleteAllMode = damTracks, what = "tracks";
+  else if (current == tvItemObjects)
+    fDeleteAllMode = damMarks, what = "objects";
+  else
+    return;
   AskYesNo(chart, QString("Delete all ") + what + "?", [self, chart] {
     if (!self) return;
     switch (self->fDeleteAllMode) {
-      case damRoutes: chart->ClearRoutes(); break;
-      case damTracks: chart->ClearTracks(); break;
-      case damMarks: chart->ClearMarks(); break;
-      default: break;
+      case damRoutes:
+        chart->ClearRoutes();
+        break;
+      case damTracks:
+        chart->ClearTracks();
+        break;
+      case damMarks:
+        chart->ClearMarks();
+        break;
+      default:
+        break;
     }
     self->fDeleteAllMode = damNone;
     chart->FullRebuildNeeded();
