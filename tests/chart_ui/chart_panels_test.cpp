@@ -611,6 +611,45 @@ TEST_F(ChartPanels, RouteTrackEditorServesRoutesAndTracks) {
   EXPECT_TRUE(Doc().Routes.empty());
 }
 
+TEST_F(ChartPanels, EachKindOpensItsOwnEditorAndANewOneCancelledGoes) {
+  auto* iso = Add<TChtIsochroneSet>(Doc().Routes);
+  iso->InsertPoint(-23, 45, 0, "");
+  auto* coll = Add<TChtPointCollection>(Doc().Routes);
+  coll->InsertPoint(-23, 45, 0, "");
+  TChtRoute* route = AddRoute("R", 2);
+  TChtTrack* track = AddTrack("T", 2);
+  TChtURLObject* mark = AddMark("M", "DEST");
+  TChtCircle* circle = AddCircle("C");
+  TFrameObjectEditor* routes = panels->RouteTrackEditor();
+  const struct {
+    TChtObject* obj;
+    TFrameObjectEditor* editor;
+    std::function<TChtObject*()> edited;  // what that editor holds
+    TChtObjectList* list;
+  } kinds[] = {
+      {mark, panels->MarkEditor(), [&] { return panels->MarkEditor()->Mark(); }, &Doc().Objetos},
+      {iso, panels->IsochroneEditor(), [&] { return panels->IsochroneEditor()->IsochroneSet(); },
+       &Doc().Routes},
+      {coll, routes, [&] { return panels->RouteTrackEditor()->RouteTrack(); }, &Doc().Routes},
+      {route, routes, [&] { return panels->RouteTrackEditor()->RouteTrack(); }, &Doc().Routes},
+      {track, routes, [&] { return panels->RouteTrackEditor()->RouteTrack(); }, &Doc().Tracks},
+      {circle, panels->CircleEditor(), [&] { return panels->CircleEditor()->Circle(); },
+       &Doc().Objetos},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.obj->KindName());
+    const size_t before = k.list->size();
+    ASSERT_TRUE(panels->EditChtObject(k.obj, true));
+    ASSERT_TRUE(k.editor->isVisible());
+    ASSERT_EQ(k.edited(), k.obj);
+    Click(k.editor->btnCancel);
+    EXPECT_EQ(k.list->size(), before - 1);
+    EXPECT_EQ(k.edited(), nullptr);
+  }
+  auto polygon = std::make_unique<TChtPolygon>(&carta->Chart());
+  EXPECT_FALSE(panels->EditChtObject(polygon.get(), false));  // no editor for chart polygons
+}
+
 TEST_F(ChartPanels, AnAnswerAfterTheObjectWentElsewhereTouchesNothing) {
   TChtRoute* route = AddRoute("Route A", 3);
   carta->EditChtObject(route);
