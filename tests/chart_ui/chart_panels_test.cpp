@@ -458,8 +458,9 @@ TEST_F(ChartPanels, MarkEditorChangesNameLinkIconAndPosition) {
   EXPECT_EQ(ed->LBIcons->currentItem()->text(), "ROCK");
   EXPECT_FALSE(ed->imgMarkIcon->pixmap().isNull());
 
-  Type(ed->edObjectName, "Cardinal");
-  Type(ed->edURL, "https://example.org/cardinal");
+  Type(ed->edObjectName, "Cardi;nal");  // a ";" would split the document's fields
+  EXPECT_EQ(ed->edObjectName->text(), "Cardinal");
+  Type(ed->edURL, "https://example.org/cardinal;v=2");
   auto hits = ed->LBIcons->findItems("WARNING", Qt::MatchExactly);
   ASSERT_EQ(hits.size(), 1);
   ed->LBIcons->scrollToItem(hits.first());
@@ -478,7 +479,7 @@ TEST_F(ChartPanels, MarkEditorChangesNameLinkIconAndPosition) {
   Click(ed->btnOk);
   EXPECT_FALSE(ed->isVisible());
   EXPECT_EQ(m->Name, "Cardinal");
-  EXPECT_EQ(m->URL, "https://example.org/cardinal");
+  EXPECT_EQ(m->URL, "https://example.org/cardinal%3Bv=2");  // the same address
   EXPECT_EQ(m->BMPName, "WARNING");
   EXPECT_EQ(m->fBMP, IconBitmapIndex("WARNING"));
   EXPECT_TRUE(carta->ObjetosChanged);
@@ -487,7 +488,7 @@ TEST_F(ChartPanels, MarkEditorChangesNameLinkIconAndPosition) {
   TChtDocument d = Reloaded();
   auto* back = Named<TChtURLObject>(d.Objetos, "Cardinal");
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->URL, "https://example.org/cardinal");
+  EXPECT_EQ(back->URL, "https://example.org/cardinal%3Bv=2");
   EXPECT_EQ(back->BMPName, "WARNING");
   EXPECT_NEAR(back->LatC, 22, 1e-6);
 

@@ -25,8 +25,7 @@ TFrameEditCircleParams::TFrameEditCircleParams(QWidget* parent)
           "Edit circle", "Delete this circle ?",
           [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteCircle(o); }, parent) {
   setObjectName("FrameEditCircleParams");
-  edCircleName = new QLineEdit(this);
-  edCircleName->setObjectName("edCircleName");
+  edCircleName = NameBox("edCircleName", this);
   AddRow("Name", edCircleName);
 
   radiobtnSingle = new QRadioButton("Single Circle", this);

@@ -36,8 +36,7 @@ TFrameEditIsochroneParams::TFrameEditIsochroneParams(QWidget* parent)
           "Edit Isochrone", "Delete this Isochrone ?",
           [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteIsochrone(o); }, parent) {
   setObjectName("FrameEditIsochroneParams");
-  edName = new QLineEdit(this);
-  edName->setObjectName("edName");
+  edName = NameBox("edName", this);
   AddRow("Name", edName);
   radiobtnMultipleColors = Radio("radiobtnMultipleColors", "Multi colors", this);
   radiobtnSingleColor = Radio("radiobtnSingleColor", "Single color", this);

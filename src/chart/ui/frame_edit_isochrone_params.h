@@ -23,5 +23,4 @@ class TFrameEditIsochroneParams : public TFrameObjectEditor {
 
  protected:
   bool OkClicked() override;
-
 };

@@ -23,8 +23,7 @@ TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
           "Edit mark", "Delete this mark ?",
           [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteMark(o); }, parent) {
   setObjectName("FrameEditMarkParameters");
-  edObjectName = new QLineEdit(this);
-  edObjectName->setObjectName("edObjectName");
+  edObjectName = NameBox("edObjectName", this);
   AddRow("Name", edObjectName);
   edURL = new QLineEdit(this);
   edURL->setObjectName("edURL");
@@ -87,14 +86,17 @@ void TFrameEditMarkParameters::OpenMarkEditor(TfmxLogCarta* aChart, TChtURLObjec
   // An icon name not in the library leaves the selection as it was.
   const auto hits = LBIcons->findItems(QString::fromStdString(aMark->BMPName),
                                        Qt::MatchFixedString | Qt::MatchCaseSensitive);
-  if (!hits.isEmpty()) LBIcons->setCurrentItem(hits.first());
+  if (!hits.isEmpty()) {
+    LBIcons->setCurrentItem(hits.first());
+    LBIcons->scrollToItem(hits.first());
+  }
   Open(aChart, aMark, bIsNew, "Edit new mark", "Edit mark");
 }
 
 bool TFrameEditMarkParameters::OkClicked() {
   TChtURLObject* m = Mark();
   m->Name = edObjectName->text().toStdString();
-  m->URL = edURL->text().toStdString();
+  m->URL = DocumentSafeURL(edURL->text());
   const QListWidgetItem* item = LBIcons->currentItem();
   m->BMPName = item ? item->text().toStdString() : std::string();
   m->fBMP = item ? chart::IconBitmapIndex(m->BMPName) : -1;

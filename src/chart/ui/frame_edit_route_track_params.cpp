@@ -15,8 +15,7 @@ TFrameEditRouteTrackParams::TFrameEditRouteTrackParams(QWidget* parent)
           "Edit Route/Track", "Delete this Route/Track ?",
           [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteChtObject(o); }, parent) {
   setObjectName("FrameEditRouteTrackParams");
-  edName = new QLineEdit(this);
-  edName->setObjectName("edName");
+  edName = NameBox("edName", this);
   AddRow("Name", edName);
   btnColor = new TPaletteColorButton(this);
   btnColor->setObjectName("btnColor");

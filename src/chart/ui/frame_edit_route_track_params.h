@@ -23,5 +23,4 @@ class TFrameEditRouteTrackParams : public TFrameObjectEditor {
 
  protected:
   bool OkClicked() override;
-
 };

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 
 #include "chart/ui/fmx_log_carta.h"
@@ -71,6 +73,17 @@ void TFrameObjectEditor::AddRow(const QString& aLabel, QWidget* aControl, QWidge
   row->addWidget(aControl, 1);
   if (aAfter) row->addWidget(aAfter);
   fBody->addLayout(row);
+}
+
+QLineEdit* NameBox(const char* aName, QWidget* parent) {
+  auto* ed = new QLineEdit(parent);
+  ed->setObjectName(aName);
+  ed->setValidator(new QRegularExpressionValidator(QRegularExpression("[^;]*"), ed));
+  return ed;
+}
+
+std::string DocumentSafeURL(const QString& aURL) {
+  return QString(aURL).replace(";", "%3B").toStdString();
 }
 
 QSlider* OpacityBar(const char* aName, QWidget* parent) {

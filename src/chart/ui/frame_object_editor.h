@@ -2,9 +2,12 @@
 // The part the object editors share: the chart and the object they edit, whether it is new,
 // and the OK / Cancel / Delete row with its Cancel (a new object goes) and Delete (asked first).
 
+#include <string>
+
 #include "chart/ui/frame_rounded_panel.h"
 
 class QBoxLayout;
+class QLineEdit;
 class QSlider;
 class TfmxLogCarta;
 class TFrameEditPoint;
@@ -48,6 +51,13 @@ class TFrameObjectEditor : public TFrameRoundedPanel {
   QString fDeleteQuestion;
   TDeleteOp fDelete;
 };
+
+// A box for an object's name. The chart document separates its fields with ";", so a name
+// holding one would shift the fields after it and the whole document would no longer open:
+// the box does not take it.
+QLineEdit* NameBox(const char* aName, QWidget* parent);
+// A link as the document can keep it: a ";" becomes its URL escape "%3B", the same address.
+std::string DocumentSafeURL(const QString& aURL);
 
 // An opacity bar 0..255.
 QSlider* OpacityBar(const char* aName, QWidget* parent);
