@@ -122,7 +122,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
     if (fCarta) fCarta->fCarta1->DeleteMarks(QString::fromStdString(prefix));
   };
   fSceneExtras->fOnCoinsChanged = [this](int coins) {
-    fCoinsCount = coins;
+    fSession.SetCoins(coins);
     updateCoinsLabel();
   };
 #endif
@@ -314,14 +314,8 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
       fCarta->fCarta1->SetBoatPosition(ref.lat, ref.lon);
     }
   }
-  const double elapsed = (now - fLastFPS) * kSecondsPerDay;
-  const int frames = fFrameCount - fLastFPScount;
-  fFPS = (frames > 0 && elapsed > 0 && fLastFPS != 0) ? static_cast<float>(frames / elapsed) : 0;
-  fLastFPS = now;
-  fLastFPScount = fFrameCount;
-  labFPS->setText(FormatFPS(fFPS));
-  if ((now - fTimeLastAnimationReleased) >= kOneMinute) {
-    fTimeLastAnimationReleased = now;
+  labFPS->setText(FormatFPS(fSession.TakeFPS(now)));
+  if (fSession.TakeCharacterRelease(now)) {
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras && Scene()) {
       TSailboat& b = *Scene()->m_Sailboat;
@@ -330,27 +324,29 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
     }
 #endif
   }
-  if ((now - fTimeLastWindUpdate) >= kOneMinute) doUpdateWindFromTARV();
-  if (fTimeCloseTarvMessage != 0 && !rectTARVmessages->isHidden() && now > fTimeCloseTarvMessage) {
-    if (fRegatta->getIsLogged()) rectTARVmessages->hide();
-    fTimeCloseTarvMessage = 0;
-  }
+  if (fSession.WindUpdateDue(now)) doUpdateWindFromTARV();
+  if (fSession.TakeMessageClose(now, !rectTARVmessages->isHidden()) && fRegatta->getIsLogged())
+    rectTARVmessages->hide();
 }
 
 void TFormSailboatApp::doUpdateWindFromTARV() {
   float tws = 0, twd = 0;
   if (Scene()) {
-    if (fRegatta->getCurrentWind(tws, twd)) {
-      Scene()->SetTrueWindFrom(tws, twd);
-    } else if (fHasManualWind) {
-      Scene()->SetTrueWind(fManualWind);
-      Scene()->m_TWD = std::atan2(double(fManualWind.x), -double(fManualWind.y));
-    } else {
-      Scene()->SetTrueWind(b2Vec2(0, 0));
-      Scene()->m_TWD = 0;
+    switch (fSession.WindSource(fRegatta->getCurrentWind(tws, twd))) {
+      case TWindSource::Regatta:
+        Scene()->SetTrueWindFrom(tws, twd);
+        break;
+      case TWindSource::Manual:
+        Scene()->SetTrueWind(b2Vec2(fSession.ManualWindX(), fSession.ManualWindY()));
+        Scene()->m_TWD = fSession.ManualWindTWD();
+        break;
+      case TWindSource::Calm:
+        Scene()->SetTrueWind(b2Vec2(0, 0));
+        Scene()->m_TWD = 0;
+        break;
     }
   }
-  fTimeLastWindUpdate = Now();
+  fSession.WindUpdated(Now());
 }
 
 b2Vec2 TFormSailboatApp::latlonToBox2D(double aLat, double aLon) const {
@@ -360,8 +356,7 @@ b2Vec2 TFormSailboatApp::latlonToBox2D(double aLat, double aLon) const {
 
 void TFormSailboatApp::setBoatLatLon(double aLat, double aLon) {
   if (Scene()) Scene()->m_Sailboat->setBoatLatLon(aLat, aLon);
-  fTimeLastTerrainRebuild = 0;
-  fLastTerrainImportPos = QPointF(0, 0);
+  fSession.ForgetTerrainImport();
 }
 
 bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap,
@@ -448,13 +443,12 @@ void TFormSailboatApp::DoResetBoat() {
   trackbarJibSheetChange();  // the bow sheet bar trims the bow sail the boat has again
   b.SetOutHaulLength(outhaul);
   doUpdateWindFromTARV();
-  fTimeLastTerrainRebuild = 0;
-  fLastTerrainImportPos = QPointF(0, 0);
+  fSession.ForgetTerrainImport();
 }
 
 void TFormSailboatApp::RebuildTerrain() {
   if (!fCarta || !fCarta->fCarta1->HiChartLoaded() || !Scene()) return;
-  ++fTerrainRebuildCount;
+  fSession.TerrainRebuildStarted();
   fPolyCache.Polygons.clear();
   const auto& ref = Scene()->m_Sailboat->m_positionReference;
   const double lat = ref.lat, lon = ref.lon;
@@ -471,7 +465,7 @@ void TFormSailboatApp::RebuildTerrain() {
   }
   fTerrain = BuildTerrainBodies(Scene()->GetWorld(), fTerrain, polys, ref);
   Scene()->SetCoastlineBody(fTerrain);
-  fLastTerrainImportPos = QPointF(lon, lat);
+  fSession.TerrainImported(lat, lon);
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) fSceneExtras->CreateGatesB2dBodies();
 #endif
@@ -520,10 +514,7 @@ QImage TFormSailboatApp::RenderTerrainPicture() const {
 void TFormSailboatApp::CheckTerrainRebuild() {
   if (!Scene()) return;
   const auto& ref = Scene()->m_Sailboat->m_positionReference;
-  const double phi = ref.lat, lam = ref.lon;
-  const double dLat = (fLastTerrainImportPos.y() - phi) * 60;
-  const double dLon = std::cos(phi * M_PI / 180.0) * (fLastTerrainImportPos.x() - lam) * 60;
-  if (dLat * dLat + dLon * dLon > 0.01) RebuildTerrain();
+  if (fSession.MovedFromTerrainImport(ref.lat, ref.lon)) RebuildTerrain();
 }
 
 void TFormSailboatApp::LogTARVmsgBox(const QString& aMsg) {
@@ -531,7 +522,7 @@ void TFormSailboatApp::LogTARVmsgBox(const QString& aMsg) {
   memoTARVmessages->verticalScrollBar()->setValue(memoTARVmessages->verticalScrollBar()->maximum());
   rectTARVmessages->show();
   rectTARVmessages->raise();
-  fTimeCloseTarvMessage = Now() + 5 * kOneSecond;
+  fSession.MessageShown(Now());
 }
 
 void TFormSailboatApp::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
@@ -597,21 +588,18 @@ void TFormSailboatApp::playCoinSound() {
 }
 
 void TFormSailboatApp::StateBoxCustomSave(QSettings& ini) {
-  ini.setValue("TARV/Odometer", QString::fromStdString(FloatToStr(fOdometerNM)));
-  ini.setValue("TARV/Coins", fCoinsCount);
+  ini.setValue("TARV/Odometer", QString::fromStdString(fSession.OdometerText()));
+  ini.setValue("TARV/Coins", fSession.Coins());
 }
 
 void TFormSailboatApp::StateBoxCustomRetrieve(QSettings& ini) {
-  double odo = 0;
-  int coins = 0;
-  if (!TryStrToFloat(ini.value("TARV/Odometer", "0").toString().toStdString(), odo)) return;
-  if (!TryStrToInt(ini.value("TARV/Coins", "0").toString().toStdString(), coins)) return;
-  fOdometerNM = static_cast<float>(odo);
-  fCoinsCount = coins;
+  if (!fSession.Retrieve(ini.value("TARV/Odometer", "0").toString().toStdString(),
+                         ini.value("TARV/Coins", "0").toString().toStdString()))
+    return;
 #ifdef SAIL_HAVE_APP_SCENE
-  if (fSceneExtras) fSceneExtras->fCoinsCount = coins;
+  if (fSceneExtras) fSceneExtras->fCoinsCount = fSession.Coins();
 #endif
-  labOdometer->setText(FormatLabel("%6.1f", fOdometerNM));
+  labOdometer->setText(FormatLabel("%6.1f", fSession.OdometerNM()));
   updateCoinsLabel();
 }
 

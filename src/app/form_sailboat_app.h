@@ -31,6 +31,7 @@
 #include "app/debug_drawer_fm.h"
 #include "app/frame_times.h"
 #include "app/heel_indicator.h"
+#include "app/model/sailing_session.h"
 #include "app/image_sequence.h"
 #include "regatta/ui/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
@@ -160,6 +161,11 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void updateRegattaTimerLabel();
   void updateRegattaClassifLabel();
   void updateCoinsLabel();
+  // The coins the regatta server counts for the boat (shown at once).
+  void SetCoins(int coins);
+  // The log, the coins, the wind source and the timers of this run.
+  const TSailingSession& Session() const { return fSession; }
+  TSailingSession& Session() { return fSession; }
   void playCrashSound();
   void playHornSound();
   void playCoinSound();
@@ -239,29 +245,16 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TfmxStateBox* StateBox = nullptr;
   bool fFirstShow = true;
   TChtPolygonCache fPolyCache;
-  QPointF fLastTerrainImportPos{0, 0};  // (longitude, latitude) of the last import
   TZelFloatAnimation fZoomAnimation;
   TCamera camera;
   TXCadencer* FCadencer = nullptr;
   TDebugDrawerFM FDrawer;
   double FDeltaTime = 0, FNewTime = 0;
-  TDateTime fTimeLastWindUpdate = 0, fTimeLastAnimationReleased = 0, fTimeLastTerrainRebuild = 0;
   QString fTimePrevLogMsg;
   std::unique_ptr<TSailboatTest> fSailboatSimulation;
   bool fLoadingFromIni = false;
-  int fFrameCount = 0, fTerrainRebuildCount = 0;
-  TDateTime fLastFPS = 0;
-  int fLastFPScount = 0;
-  float fFPS = 0;
   TFrameTimes fFrameTimes;
   b2Body* fTerrain = nullptr;
-  float fOdometerNM = 0;
-  int fCoinsCount = 0;
-  TDateTime fTimeCloseTarvMessage = 0;
-  // The wind the player gave with the debug keys (A/D/S/W): it holds while the regatta window
-  // has no wind, which would otherwise leave the boat becalmed for good.
-  bool fHasManualWind = false;
-  b2Vec2 fManualWind{0, 0};  // m/s, where the air moves
   int fLabelCounter = 0;
   int fCoinFrames = 0;
   QPoint lastp;
@@ -310,7 +303,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   QCheckBox* cbAntialiasing;
   QToolButton *btnTest2, *btnDumpWorld;
   QTimer TimerUpdatePosicao;
-  TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
+  TFirstRunHint* fFirstRunHint = nullptr;
+  TSailingSession fSession;  // the new player's note over the sail view
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

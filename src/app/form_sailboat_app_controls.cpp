@@ -1131,15 +1131,13 @@ void TFormSailboatApp::TypedChar(QChar c) {
     const bool windKey = key == 'A' || key == 'D' || key == 'S' || key == 'W';
     // In a calm the wind keys would only scale or turn nothing: they start from the scene's own
     // starting wind, 20 knots blowing east.
-    if (windKey && Scene()->trueWind.Length() < 1e-6f) {
-      Scene()->SetTrueWind(b2Vec2(10.29f, 0));
-      Scene()->m_TWD = M_PI / 2;
+    if (windKey && TSailingSession::IsCalm(Scene()->trueWind.Length())) {
+      Scene()->SetTrueWind(
+          b2Vec2(TSailingSession::kStartingWindX, TSailingSession::kStartingWindY));
+      Scene()->m_TWD = TSailingSession::kStartingWindTWD;
     }
     Scene()->Keyboard(key);
-    if (windKey) {
-      fHasManualWind = true;
-      fManualWind = Scene()->trueWind;
-    }
+    if (windKey) fSession.SetManualWind(Scene()->trueWind.x, Scene()->trueWind.y);
     if (key == ',') UpdateAutopilotControls();
   }
 }

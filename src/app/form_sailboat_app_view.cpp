@@ -153,15 +153,12 @@ void TFormSailboatApp::PaintBackground(QPainter& canvas) {
 }
 
 void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
-  ++fFrameCount;
+  fSession.FramePainted();
   fFrameTimes.Frame(Clock().Milliseconds());
   fZoomAnimation.Play();
   const bool hiLoaded = fCarta && fCarta->fCarta1->HiChartLoaded();
   const TDateTime now = Now();
-  if ((now - fTimeLastTerrainRebuild) * kSecondsPerDay >= 20 && !fSettings.pause && hiLoaded) {
-    fTimeLastTerrainRebuild = now;
-    CheckTerrainRebuild();
-  }
+  if (fSession.TakeTerrainCheck(now, fSettings.pause, hiLoaded)) CheckTerrainRebuild();
   canvas.setRenderHint(QPainter::Antialiasing, cbAntialiasing->isChecked());
   PaintBackground(canvas);
   TSailboatTest* s = Scene();
@@ -334,12 +331,8 @@ void TFormSailboatApp::UpdateInstrumentLabels() {
                                                     FormatLatLon(r.lat, "NS") + "  " +
                                                     FormatLatLon(r.lon, "WE")));
     }
-    auto& acc = Scene()->m_Sailboat->m_positionReference.odoAcumulator;
-    if (acc > 185.2) {
-      fOdometerNM += static_cast<float>(acc / kMetresPerNauticalMile);
-      acc = 0;
-      labOdometer->setText(FormatLabel("%6.1f", fOdometerNM));
-    }
+    if (fSession.LogDistance(Scene()->m_Sailboat->m_positionReference.odoAcumulator))
+      labOdometer->setText(FormatLabel("%6.1f", fSession.OdometerNM()));
   }
   if (!PanelAutopilotBtns->isHidden()) UpdateAutopilotLabels();
   updateCoinsLabel();
@@ -355,7 +348,12 @@ void TFormSailboatApp::UpdateSailTensionLabels() {
   labJibTension->setText(bow ? FormatLabel("%5.0f", bow->getSailTension()) : QString("-"));
 }
 
-void TFormSailboatApp::updateCoinsLabel() { labCoins->setText(QString::number(fCoinsCount)); }
+void TFormSailboatApp::updateCoinsLabel() { labCoins->setText(QString::number(fSession.Coins())); }
+
+void TFormSailboatApp::SetCoins(int coins) {
+  fSession.SetCoins(coins);
+  updateCoinsLabel();
+}
 
 void TFormSailboatApp::updateRegattaLabels() {
   if (!fRegatta->fIsInRace()) {

@@ -23,10 +23,7 @@ class TMainWindowRegattaHost final : public IRegattaHost {
   void doUpdateWindFromTARV() override { f.doUpdateWindFromTARV(); }
   void LogTARVmsgBox(const QString& aMsg) override { f.LogTARVmsgBox(aMsg); }
   void SetBoatnameLabels(const QString& aBoatname) override { f.SetBoatName(aBoatname); }
-  void SetCoinsCount(int aCoins) override {
-    f.fCoinsCount = aCoins;
-    f.updateCoinsLabel();
-  }
+  void SetCoinsCount(int aCoins) override { f.SetCoins(aCoins); }
   void updateRegattaLabels() override { f.updateRegattaLabels(); }
   void updateRegattaTimerLabel() override { f.updateRegattaTimerLabel(); }
   void updateRegattaClassifLabel() override { f.updateRegattaClassifLabel(); }

@@ -147,7 +147,8 @@ TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars
   EXPECT_EQ(f.regatta.setBoatLatLonCalls, 1);
   // The wind was fetched again for the new scene.
   EXPECT_NEAR(f.scene().m_TWD, 45 * M_PI / 180, 1e-9);
-  EXPECT_EQ(f.form->fLastTerrainImportPos, QPointF(0, 0));
+  EXPECT_EQ(f.form->Session().TerrainImportLat(), 0);
+  EXPECT_EQ(f.form->Session().TerrainImportLon(), 0);
 }
 
 TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansCalmUntilTheDebugKeysGiveSome) {
@@ -198,21 +199,21 @@ TEST(MainWindowMessages, TimeStampsOncePerSecondAndClosesOnlyWhenLoggedIn) {
     f.clock.AdvanceSeconds(1.5);
     f.form->TimerUpdatePosicaoTimer();
     EXPECT_EQ(f.form->rectTARVmessages->isHidden(), logged);
-    EXPECT_EQ(f.form->fTimeCloseTarvMessage, 0);
+    EXPECT_EQ(f.form->Session().MessageCloseTime(), 0);
   }
 }
 
 TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterSetBoatLatLon) {
   TMainWindowFixture f({kNearStart, kNearSecond});
   f.WaitForChart();
-  const int afterLoad = f.form->fTerrainRebuildCount;
+  const int afterLoad = f.form->Session().TerrainRebuildCount();
   EXPECT_EQ(afterLoad, 1);
   for (int i = 0; i < 30; ++i) f.Frame(1.0);  // moored: the boat does not move 0.1 nm
-  EXPECT_EQ(f.form->fTerrainRebuildCount, afterLoad);
+  EXPECT_EQ(f.form->Session().TerrainRebuildCount(), afterLoad);
   f.form->setBoatLatLon(-10, 30);
   f.Frame(1.0);  // the check runs at the next frame and imports the second island
-  EXPECT_EQ(f.form->fTerrainRebuildCount, afterLoad + 1);
-  EXPECT_NEAR(f.form->fLastTerrainImportPos.y(), -10, 1e-9);
+  EXPECT_EQ(f.form->Session().TerrainRebuildCount(), afterLoad + 1);
+  EXPECT_NEAR(f.form->Session().TerrainImportLat(), -10, 1e-9);
   ASSERT_EQ(f.form->PolyCache().Count(), 1);
   EXPECT_NEAR(f.form->PolyCache().Polygons[0].BoundRect.Left, 29.995, 1e-4);
   ASSERT_NE(f.form->Terrain(), nullptr);
@@ -231,7 +232,7 @@ TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterS
   f.form->setBoatLatLon(90, 30);
   f.form->RebuildTerrain();
   EXPECT_EQ(f.form->PolyCache().Count(), 0);
-  EXPECT_NEAR(f.form->fLastTerrainImportPos.y(), 0, 1e-9);
+  EXPECT_NEAR(f.form->Session().TerrainImportLat(), 0, 1e-9);
 }
 
 TEST(MainWindowTerrain, HullOnTheCoastlinePlaysTheCrashSound) {
@@ -350,8 +351,8 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
     form.findChild<QCheckBox*>("cbShowSailTensions")->setChecked(true);
     form.trackbarJibSheet->setValue(33);
     form.trackbarMainSheet->setValue(77);
-    form.fOdometerNM = 12.5f;
-    form.fCoinsCount = 4;
+    form.Session().SetOdometerNM(12.5f);
+    form.SetCoins(4);
     form.close();
   }
   const QString text = [&] {
@@ -374,7 +375,7 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
   EXPECT_NEAR(form.Scene()->fJibSheetValue, 1 - 0.33, 1e-9);
   EXPECT_NEAR(form.Scene()->fMainSheetValue, 1 - 0.77, 1e-9);
   EXPECT_EQ(form.labMainValue->text(), "77");
-  EXPECT_FLOAT_EQ(form.fOdometerNM, 12.5f);
+  EXPECT_FLOAT_EQ(form.Session().OdometerNM(), 12.5f);
   EXPECT_EQ(form.labOdometer->text(), "12.5");
   EXPECT_EQ(form.labCoins->text(), "4");
 }

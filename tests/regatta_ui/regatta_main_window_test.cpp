@@ -61,7 +61,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   ASSERT_TRUE(regatta->RequestGates());
   ASSERT_TRUE(WaitIdle(*regatta));
 
-  const int coinsBefore = form.fCoinsCount;
+  const int coinsBefore = form.Session().Coins();
   for (int i = 0; i < 10; ++i) {
     frames(15);
     ASSERT_TRUE(WaitIdle(*regatta));
@@ -70,6 +70,6 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   EXPECT_EQ(log.count("coins received"), 1) << log.toStdString();
   EXPECT_FALSE(log.contains("gate already crossed")) << "the scene sends a crossing once";
   frames(30);
-  EXPECT_GT(form.fCoinsCount, coinsBefore);
+  EXPECT_GT(form.Session().Coins(), coinsBefore);
   WaitIdle(*regatta);
 }
