@@ -127,6 +127,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   };
 #endif
   ApplyPictureStyle();
+  BuildLayers();
   fAmbient = new TAmbientSound(this);
   TimerUpdatePosicao.setInterval(1000);
   connect(&TimerUpdatePosicao, &QTimer::timeout, this, [this] { TimerUpdatePosicaoTimer(); });

@@ -32,6 +32,7 @@
 #include "app/frame_times.h"
 #include "app/heel_indicator.h"
 #include "app/model/sailing_session.h"
+#include "app/sail_view_layer.h"
 #include "app/image_sequence.h"
 #include "regatta/ui/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
@@ -138,6 +139,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
   // benchmark call it).
   void paintboxSailboatPaint(QPainter& canvas);
+  // The sail view's layers over the sea, lowest first.
+  const TSailViewLayers& Layers() const { return fLayers; }
   void TimerUpdatePosicaoTimer();
 
   // --- Operations other windows call
@@ -332,12 +335,16 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void AskResetBoat();
   void ShowError(const QString& message);
   void TiltSteeringToggle(bool on);
+  void BuildLayers();
+  // A frame's parts, in their order: the frame's bookkeeping (count, zoom tween, terrain check),
+  // the sea, the physics step, the camera following the hull, the layers, the labels.
+  void BeginFrame();
   void PaintBackground(QPainter& canvas);
-  void PaintCoastline(QPainter& canvas);
-  void PaintSails(QPainter& canvas);
-  void PaintHistory(QPainter& canvas);
-  void PaintWindArrows(QPainter& canvas, QPointF boatScreen);
-  void PaintCoin(QPainter& canvas, QPointF boatScreen);
+  // Steps the world by the clock's time since the last frame (one step when single stepping);
+  // false for a paused frame, which shows the sea only.
+  bool StepPhysics();
+  void FollowBoat();
+  void RefreshLabels();
   void UpdateInstrumentLabels();
   void UpdateSailTensionLabels();
   void Feed3DWindow();
@@ -359,5 +366,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TZelSprite fTrueWindSprite, fAppWindSprite;
   QSensor* fTiltSensor = nullptr;
   QPointF fPinchPrev;
+  TSailViewLayers fLayers;
   bool fControlPanelOpen = true;  // where the control panel slides to (the layout keeps it)
 };
