@@ -185,15 +185,14 @@ void TFormSailboatApp::FormActivate() {
     fFirstRunHint->ShowIfNew();
     LayoutOverlays();
     // The rope pictures follow the restored bars once the panel has its final width.
-    SetRopePosition(ImgCaboVerde, 1 - trackbarJibSheet->value() / 100.0);
-    SetRopePosition(ImgCaboAmarelo, 1 - trackbarMainSheet->value() / 100.0);
+    layoutControlsMain->SetJibRope(1 - layoutControlsMain->JibSheetBar()->value() / 100.0);
+    layoutControlsMain->SetMainRope(1 - layoutControlsMain->MainSheetBar()->value() / 100.0);
     fFirstShow = false;
   }
 }
 
 void TFormSailboatApp::SetBoatName(const QString& aBoatname) {
-  labBoatName->setText(aBoatname);
-  btnAccount->setText(aBoatname);
+  toolbar->SetBoatName(aBoatname);
   LayoutOverlays();  // the tool bar takes the name's width
 }
 
@@ -255,9 +254,8 @@ void TFormSailboatApp::ConnectScene() {
 }
 
 void TFormSailboatApp::ResetTest() {
-  btnToggleAuto1->SetFrame(0);
-  PanelAutopilotBtns->hide();
-  btnRelease->show();
+  layoutControlsMain->ShowAutopilot(false, 0);
+  toolbar->ReleaseButton()->show();
   LayoutOverlays();
   fSettings.boatAnchorReleased = false;
   RestartSimulation();
@@ -291,7 +289,7 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
     const QSensorReading* r = fTiltSensor->reading();
     if (r && r->valueCount() > 0) {
       const double v = r->value(0).toDouble() + 50;
-      if (std::isfinite(v) && v > 0 && v < 100) trackbarRudder->setValue(static_cast<int>(v));
+      if (std::isfinite(v) && v > 0 && v < 100) layoutControlsMain->RudderBar()->setValue(static_cast<int>(v));
     }
   }
 }
@@ -315,7 +313,7 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
       fCarta->fCarta1->SetBoatPosition(ref.lat, ref.lon);
     }
   }
-  labFPS->setText(FormatFPS(fSession.TakeFPS(now)));
+  layoutMonitor->ShowFPS(fSession.TakeFPS(now));
   if (fSession.TakeCharacterRelease(now)) {
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras && Scene()) {
@@ -394,29 +392,22 @@ void TFormSailboatApp::SingleStep() {
 
 void TFormSailboatApp::UpdatePauseControls() {
   auto* label = drawerMenu->findChild<QPushButton*>("labPauseBoat");
-  if (fSettings.pause) {
-    btnPause->setText(tr("Start"));
-    btnPause->setProperty("style", "playtoolbutton");
-    if (label) label->setText(tr("Resume"));
-  } else {
-    btnPause->setText(tr("Pause"));
-    btnPause->setProperty("style", "pausetoolbutton");
-    if (label) label->setText(tr("Pause boat"));
-  }
+  toolbar->ShowPaused(fSettings.pause);
+  if (label) label->setText(fSettings.pause ? tr("Resume") : tr("Pause boat"));
 }
 
 void TFormSailboatApp::DoReleaseBoat() {
   if (!fCarta || !fCarta->fCarta1->HiChartLoaded()) throw Exception("loading chart. wait..");
   if (!Scene()) return;
   Scene()->Keyboard('Q');
-  btnRelease->hide();
+  toolbar->ReleaseButton()->hide();
   LayoutOverlays();
   Scene()->resetChronomerters();
 }
 
 void TFormSailboatApp::OnHighResChartLoaded() {
   RebuildTerrain();
-  btnRelease->setText(tr("Release boat"));
+  toolbar->ReleaseButton()->setText(tr("Release boat"));
   LayoutOverlays();  // the longer caption needs a wider tool bar
   // The chart window opens on the coastline around the boat.
   if (fCarta && Scene()) {
@@ -429,9 +420,10 @@ void TFormSailboatApp::DoResetBoat() {
   if (!Scene()) return;
   const TBowSailType bowSail = Scene()->m_Sailboat->BowSailType();
   const float outhaul = Scene()->m_Sailboat->getOutHaulLength();
-  trackbarRudder->setValue(50);
-  trackbarMainSheet->setValue(56);
-  trackbarJibSheet->setValue(62);
+  // The bars' places after a reset: rudder amidships, the sheets trimmed for a first reach.
+  layoutControlsMain->RudderBar()->setValue(50);
+  layoutControlsMain->MainSheetBar()->setValue(56);
+  layoutControlsMain->JibSheetBar()->setValue(62);
   const auto ref = Scene()->m_Sailboat->m_positionReference;
   ResetTest();
   TSailboat& b = *Scene()->m_Sailboat;
@@ -519,10 +511,7 @@ void TFormSailboatApp::CheckTerrainRebuild() {
 }
 
 void TFormSailboatApp::LogTARVmsgBox(const QString& aMsg) {
-  memoTARVmessages->appendPlainText(MessageBoardLine(Now(), aMsg, fTimePrevLogMsg));
-  memoTARVmessages->verticalScrollBar()->setValue(memoTARVmessages->verticalScrollBar()->maximum());
-  rectTARVmessages->show();
-  rectTARVmessages->raise();
+  rectTARVmessages->Add(MessageBoardLine(Now(), aMsg, fTimePrevLogMsg));
   fSession.MessageShown(Now());
 }
 
@@ -600,7 +589,7 @@ void TFormSailboatApp::StateBoxCustomRetrieve(QSettings& ini) {
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) fSceneExtras->fCoinsCount = fSession.Coins();
 #endif
-  labOdometer->setText(FormatLabel("%6.1f", fSession.OdometerNM()));
+  layoutMonitor->ShowOdometer(fSession.OdometerNM());
   updateCoinsLabel();
 }
 

@@ -28,12 +28,18 @@
 
 #include "app/view/camera.h"
 #include "app/compass_control.h"
+#include "app/control_panel.h"
 #include "app/debug_drawer_fm.h"
 #include "app/frame_times.h"
 #include "app/heel_indicator.h"
 #include "app/model/sailing_session.h"
+#include "app/sail_tension_panel.h"
 #include "app/sail_view_layer.h"
+#include "app/tool_bar.h"
+#include "app/wind_panel.h"
 #include "app/image_sequence.h"
+#include "app/message_board.h"
+#include "app/monitor_bar.h"
 #include "regatta/ui/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
 #include "app/x_cadencer.h"
@@ -87,21 +93,6 @@ class TSailPaintBox : public QWidget {
  private:
   QImage fFrame;  // the last frame, for the repaints under the overlays
   bool fFrameDue = false;  // RequestFrame asked for a new frame
-};
-
-// A sheet's rope picture sliding with its track bar; Left() is the picture's left position.
-class TRopePicture : public QWidget {
- public:
-  TRopePicture(QWidget* parent, const QPixmap& picture);
-  double Left() const { return fLeft; }
-  void SetLeft(double left);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QPixmap fPicture;
-  double fLeft = 0;
 };
 
 // One entry of the scene registry.
@@ -184,8 +175,10 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
                  int aGateSeq, const QString& aGateToken, const QString& aName);
   void CreateGatesB2dBodies();
   void AddCoin(int aFaceValue, const QString& aSig);
-  // The 3D window's factory (the 3D issue sets it).
-  std::function<std::unique_ptr<I3DViewFeed>()> fCreate3DWindow;
+  // The 3D window's factory (none: the "3D" button says the view is not in this build).
+  void Set3DWindowFactory(std::function<std::unique_ptr<I3DViewFeed>()> create) {
+    fCreate3DWindow = std::move(create);
+  }
 
   // --- Pause, release, coastline
   void TogglePause() { DoPauseBox2DSimulation(!fSettings.pause); }
@@ -243,9 +236,38 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   // Strict: throws EConvertError for a text that is not a number.
   void RotBreakConfirm();
 
-  // --- State
+  // --- What the other windows, the tests and the benchmark look at
+  TSettings& Settings() { return fSettings; }
+  const TSettings& Settings() const { return fSettings; }
+  const TDebugDrawerFM& Drawer() const { return FDrawer; }
+  const TCamera& Camera() const { return camera; }
+  TZelFloatAnimation& ZoomAnimation() { return fZoomAnimation; }
+  // The clock's time not yet stepped by a frame (s), and the clock's last reading (s).
+  double PendingDeltaTime() const { return FDeltaTime; }
+  double ClockTime() const { return FNewTime; }
+  TSailPaintBox* PaintBox() const { return paintboxSailboat; }
+  TToolBar* ToolBar() const { return toolbar; }
+  TWindPanel* WindPanel() const { return rectWindInfo; }
+  TMonitorBar* MonitorBar() const { return layoutMonitor; }
+  TControlPanel* ControlPanel() const { return layoutControlsMain; }
+  TMessageBoard* MessageBoard() const { return rectTARVmessages; }
+  QLabel* TimeAndPosLabel() const { return labTimeAndPos; }
+  TFirstRunHint* FirstRunHint() const { return fFirstRunHint; }
+  QWidget* OptionsPanel() const { return pnlOptions; }
+  QWidget* DrawerMenu() const { return drawerMenu; }
+  QWidget* DebugPanel() const { return pnlDbg; }
+  QLineEdit* GravityXEdit() const { return edGravityX; }
+  QLineEdit* GravityYEdit() const { return edGravityY; }
+  QLineEdit* RotBreakEdit() const { return edRotBreak; }
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
   TSettings fSettings;
-  TfmxStateBox* StateBox = nullptr;
+  TfmxStateBox* StateBox = nullptr;  // the window state (its ini section)
   bool fFirstShow = true;
   TChtPolygonCache fPolyCache;
   TZelFloatAnimation fZoomAnimation;
@@ -264,73 +286,42 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
 
   // --- Widgets (named as the window state and the rest of the program know them)
   TSailPaintBox* paintboxSailboat;
-  QWidget* toolbar;
-  QToolButton *btnAccount, *btnMenu, *btnChart, *btnPanel, *btn3D;
-  QLabel* labBoatName;
-  QPushButton *btnPause, *btnRelease, *btnReset;
-  QFrame* rectWindInfo;
-  QLabel *labTWS, *labTWD, *labWindCardinal, *labAWS, *labAWD;
+  TToolBar* toolbar;
+  TWindPanel* rectWindInfo;
   TfmxCompassControl* compass;
   QLabel *labCOG2, *labHeelAngle, *labTimeAndPos;
   THeelIndicator* imgHeel;
-  QFrame* layoutMonitor;
-  QToolButton* btnMonitorToggle;
-  QLabel *labOdometer, *labCoins, *labFPS, *labKeelAngle, *LabRegattaName, *labRegattaTimer,
-      *labRegattaClassif;
-  QFrame* layoutTensions;
-  QLabel *labJibSailnameLabel, *labMainTension, *labJibTension;
-  QFrame* layoutControlsMain;
-  QFrame* rectInstruments;
-  QToolButton* btnControlsToggle;
-  QLabel *labSOG, *labCOG, *labTWA, *labBoomAngle;
-  QSlider *trackbarRudder, *trackbarJibSheet, *trackbarMainSheet;
-  QLabel *labRudderCaption, *labRudderValue, *labJibValue, *labMainValue, *labBowSailSheet;
-  TRopePicture *ImgCaboVerde, *ImgCaboAmarelo;
-  QButtonGroup* sailGroup;
-  QToolButton *btnSailMain, *btnSailJib, *btnSailGenoa, *btnSailSpi;
-  QToolButton *btnKeyM, *btnKeyN;
-  QLabel* labOuthaulValue;
-  TZelfmxImageSequence* btnToggleAuto1;
-  QFrame* PanelAutopilotBtns;
-  QToolButton *btnAutopilotDecCourse, *btnAutopilotIncCourse;
-  QLabel *labAutopilotModeIndicator, *labAutopilotCourse;
+  TMonitorBar* layoutMonitor;
+  TSailTensionPanel* layoutTensions;
+  TControlPanel* layoutControlsMain;
   QFrame* zoomColumn;
   QFrame* pnlOptions;
   QCheckBox *cbCartoonTextures, *cbShowVectors, *cbTiltSteering;
   QRadioButton *rbRealTime, *rbFixedStep;
   QFrame* drawerMenu;
-  QFrame* rectTARVmessages;
-  QPlainTextEdit* memoTARVmessages;
+  TMessageBoard* rectTARVmessages;
   QFrame* pnlDbg;
   QLineEdit *edGravityX, *edGravityY, *edRotBreak;
   QCheckBox* cbAntialiasing;
   QToolButton *btnTest2, *btnDumpWorld;
   QTimer TimerUpdatePosicao;
-  TFirstRunHint* fFirstRunHint = nullptr;
-  TSailingSession fSession;  // the new player's note over the sail view
+  TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
+  TSailingSession fSession;
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  void showEvent(QShowEvent*) override;
-  void closeEvent(QCloseEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
+  std::function<std::unique_ptr<I3DViewFeed>()> fCreate3DWindow;
 
- private:
   void BuildWidgets();
-  void BuildControlsPanel();
+  void WireControlPanel();
   void BuildOptionsPanel();
   void BuildDrawerMenu();
   void BuildDebugPanel();
-  void BuildMessageBoard();
   void LayoutOverlays();
-  void FitMonitorBar();
   void ConnectScene();
   void StateBoxCustomSave(QSettings& ini);
   void StateBoxCustomRetrieve(QSettings& ini);
   void MouseDown(QMouseEvent* e);
   void MouseMove(QMouseEvent* e);
   void MouseUp(QMouseEvent* e);
-  void SetRopePosition(TRopePicture* rope, double s);
   void CloseDrawer();
   void AskResetBoat();
   void ShowError(const QString& message);
@@ -348,7 +339,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void UpdateInstrumentLabels();
   void UpdateSailTensionLabels();
   void Feed3DWindow();
-  void SlideTo(QWidget* w, QPoint target);
 
   IRegattaWindow* fRegatta;
   std::unique_ptr<TOfflineRegattaWindow> fOfflineRegatta;

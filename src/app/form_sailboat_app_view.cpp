@@ -222,28 +222,15 @@ void TFormSailboatApp::RefreshLabels() {
 
 void TFormSailboatApp::UpdateInstrumentLabels() {
   const TSailboat& b = *Scene()->m_Sailboat;
+  // Every fifth frame leaves these labels as they are.
   ++fLabelCounter;
   if (fLabelCounter % 5 != 0) {
-    labSOG->setText(FormatLabel("%5.1f", b.boatSpeed * kKnotsPerMetrePerSecond));
-    labCOG->setText(FormatLabel("%3.0f\u00B0", b.boatCourse));
-    labCOG2->setText(labCOG->text());
-    labTWA->setText(FormatLabel("%3.0f\u00B0", b.TWA));
-    labBoomAngle->setText(FormatLabel("%3.0f\u00B0", b.getBoomRotation()));
+    layoutControlsMain->ShowInstruments(b);
+    labCOG2->setText(layoutControlsMain->CourseLabel()->text());
     rectWindInfo->setVisible(fSettings.showWindInfo);
     if (fSettings.showWindInfo) {
-      labTWS->setText(FormatLabel("%4.1f", b.TWS));
-      labTWD->setText(FormatLabel("%3.0f\u00B0", b.TWD));
-      labWindCardinal->setText(
-          QString::fromStdString(CompassPointName(static_cast<int32_t>(std::trunc(b.TWD)))));
-      if (fSettings.boatAnchorReleased) {
-        labAWS->setText(FormatLabel("%4.1f", b.AWS));
-        labAWD->setText(FormatLabel("%3.0f\u00B0", b.AWD));
-        labKeelAngle->setText(FormatLabel("%3.1f\u00B0", b.keelAngle));
-      } else {
-        labAWS->setText("-");
-        labAWD->setText("-");
-        labKeelAngle->setText("-");
-      }
+      rectWindInfo->ShowWind(b, fSettings.boatAnchorReleased);
+      layoutMonitor->ShowKeelAngle(b, fSettings.boatAnchorReleased);
     }
     labTimeAndPos->setVisible(fSettings.showPosition);
     if (fSettings.showPosition) {
@@ -253,23 +240,18 @@ void TFormSailboatApp::UpdateInstrumentLabels() {
                                                     FormatLatLon(r.lon, "WE")));
     }
     if (fSession.LogDistance(Scene()->m_Sailboat->m_positionReference.odoAcumulator))
-      labOdometer->setText(FormatLabel("%6.1f", fSession.OdometerNM()));
+      layoutMonitor->ShowOdometer(fSession.OdometerNM());
   }
-  if (!PanelAutopilotBtns->isHidden()) UpdateAutopilotLabels();
+  if (layoutControlsMain->AutopilotShown()) UpdateAutopilotLabels();
   updateCoinsLabel();
 }
 
 void TFormSailboatApp::UpdateSailTensionLabels() {
   layoutTensions->setVisible(fSettings.showSailTensions);
-  if (!fSettings.showSailTensions) return;
-  TSailboat& b = *Scene()->m_Sailboat;
-  labJibSailnameLabel->setText(QString::fromStdString(b.getBowSailName()) + ":");
-  labMainTension->setText(FormatLabel("%5.0f", b.mainSailSegments.getSailTension()));
-  TZelSail* bow = b.CurrentBowSail();
-  labJibTension->setText(bow ? FormatLabel("%5.0f", bow->getSailTension()) : QString("-"));
+  if (fSettings.showSailTensions) layoutTensions->ShowTensions(*Scene()->m_Sailboat);
 }
 
-void TFormSailboatApp::updateCoinsLabel() { labCoins->setText(QString::number(fSession.Coins())); }
+void TFormSailboatApp::updateCoinsLabel() { layoutMonitor->ShowCoins(fSession.Coins()); }
 
 void TFormSailboatApp::SetCoins(int coins) {
   fSession.SetCoins(coins);
@@ -277,40 +259,23 @@ void TFormSailboatApp::SetCoins(int coins) {
 }
 
 void TFormSailboatApp::updateRegattaLabels() {
-  if (!fRegatta->fIsInRace()) {
-    LabRegattaName->clear();
-    labRegattaClassif->clear();
-    labRegattaTimer->clear();
-    FitMonitorBar();
-    return;
+  const bool inRace = fRegatta->fIsInRace();
+  layoutMonitor->ShowRace(inRace, inRace ? fRegatta->fRegattaName() : QString());
+  if (inRace) {
+    updateRegattaClassifLabel();
+    updateRegattaTimerLabel();
   }
-  LabRegattaName->setText(fRegatta->fRegattaName());
-  updateRegattaClassifLabel();
-  updateRegattaTimerLabel();
-  FitMonitorBar();
+  layoutMonitor->Fit();
 }
 
 void TFormSailboatApp::updateRegattaTimerLabel() {
-  const QString text =
-      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString();
-  if (text == labRegattaTimer->text()) return;
-  const bool longer = text.size() > labRegattaTimer->text().size();
-  labRegattaTimer->setText(text);
-  if (longer) FitMonitorBar();
+  layoutMonitor->ShowRaceTimer(
+      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString());
 }
 
 void TFormSailboatApp::updateRegattaClassifLabel() {
   const int c = fRegatta->fRegattaClassif();
-  labRegattaClassif->setText(fRegatta->fIsInRace() && c != 0 ? QString::number(c) : QString());
-  FitMonitorBar();
-}
-
-void TFormSailboatApp::FitMonitorBar() {
-  // The bar is no layout's child: it takes the size its labels need whenever a text grows, at
-  // the place it slid to.
-  const QPoint at = layoutMonitor->pos();
-  layoutMonitor->adjustSize();
-  layoutMonitor->move(at);
+  layoutMonitor->ShowRaceRank(fRegatta->fIsInRace(), c);
 }
 
 void TFormSailboatApp::Feed3DWindow() {

@@ -28,8 +28,8 @@ class TMainWindowRegattaHost final : public IRegattaHost {
   void updateRegattaTimerLabel() override { f.updateRegattaTimerLabel(); }
   void updateRegattaClassifLabel() override { f.updateRegattaClassifLabel(); }
   void SetSimulationState(bool bPaused) override { f.SetSimulationState(bPaused); }
-  bool IsSimulationPaused() const override { return f.fSettings.pause; }
-  bool PlaySoundsEnabled() const override { return f.fSettings.playSounds; }
+  bool IsSimulationPaused() const override { return f.Settings().pause; }
+  bool PlaySoundsEnabled() const override { return f.Settings().playSounds; }
   void addPtToCurrentTrack() override { f.addPtToCurrentTrack(); }
   // The main window's own one-second timer releases a character once a minute already.
   void addRandomAnimatedCharacter() override {}
