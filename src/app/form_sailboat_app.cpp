@@ -216,7 +216,7 @@ void TFormSailboatApp::RestartSimulation() {
   s->m_Sailboat->setBoatLatLon(kDefaultStartLat, kDefaultStartLon);
   s->m_Sailboat->SetHullSprite(fBoatSprite.fBMP.isNull() ? nullptr : fBoatSpriteHandle.get());
   s->m_Sailboat->m_RotationBreakCheat =
-      static_cast<float>(StrToFloatDef(edRotBreak->text().toStdString(), 0.0));
+      static_cast<float>(StrToFloatDef(pnlDbg->RotBreakEdit()->text().toStdString(), 0.0));
   ConnectScene();
   ApplySimulationOptions();
   // The new scene takes the rudder and the sheets the bars show (restored from the window state
@@ -265,8 +265,8 @@ void TFormSailboatApp::ResetTest() {
 }
 
 void TFormSailboatApp::UpdateGravityText(const std::string& x, const std::string& y) {
-  edGravityX->setText(QString::fromStdString(x));
-  edGravityY->setText(QString::fromStdString(y));
+  pnlDbg->GravityXEdit()->setText(QString::fromStdString(x));
+  pnlDbg->GravityYEdit()->setText(QString::fromStdString(y));
 }
 
 void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
@@ -391,9 +391,8 @@ void TFormSailboatApp::SingleStep() {
 }
 
 void TFormSailboatApp::UpdatePauseControls() {
-  auto* label = drawerMenu->findChild<QPushButton*>("labPauseBoat");
   toolbar->ShowPaused(fSettings.pause);
-  if (label) label->setText(fSettings.pause ? tr("Resume") : tr("Pause boat"));
+  drawerMenu->ShowPaused(fSettings.pause);
 }
 
 void TFormSailboatApp::DoReleaseBoat() {

@@ -30,6 +30,8 @@
 #include "app/compass_control.h"
 #include "app/control_panel.h"
 #include "app/debug_drawer_fm.h"
+#include "app/debug_panel.h"
+#include "app/drawer_menu.h"
 #include "app/frame_times.h"
 #include "app/heel_indicator.h"
 #include "app/model/sailing_session.h"
@@ -40,6 +42,7 @@
 #include "app/image_sequence.h"
 #include "app/message_board.h"
 #include "app/monitor_bar.h"
+#include "app/options_panel.h"
 #include "regatta/ui/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
 #include "app/x_cadencer.h"
@@ -253,12 +256,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TMessageBoard* MessageBoard() const { return rectTARVmessages; }
   QLabel* TimeAndPosLabel() const { return labTimeAndPos; }
   TFirstRunHint* FirstRunHint() const { return fFirstRunHint; }
-  QWidget* OptionsPanel() const { return pnlOptions; }
-  QWidget* DrawerMenu() const { return drawerMenu; }
-  QWidget* DebugPanel() const { return pnlDbg; }
-  QLineEdit* GravityXEdit() const { return edGravityX; }
-  QLineEdit* GravityYEdit() const { return edGravityY; }
-  QLineEdit* RotBreakEdit() const { return edRotBreak; }
+  TOptionsPanel* OptionsPanel() const { return pnlOptions; }
+  TDrawerMenu* DrawerMenu() const { return drawerMenu; }
+  TDebugPanel* DebugPanel() const { return pnlDbg; }
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent*) override;
@@ -295,15 +295,11 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TSailTensionPanel* layoutTensions;
   TControlPanel* layoutControlsMain;
   QFrame* zoomColumn;
-  QFrame* pnlOptions;
-  QCheckBox *cbCartoonTextures, *cbShowVectors, *cbTiltSteering;
-  QRadioButton *rbRealTime, *rbFixedStep;
-  QFrame* drawerMenu;
+  TOptionsPanel* pnlOptions;
+  TDrawerMenu* drawerMenu;
   TMessageBoard* rectTARVmessages;
-  QFrame* pnlDbg;
-  QLineEdit *edGravityX, *edGravityY, *edRotBreak;
-  QCheckBox* cbAntialiasing;
-  QToolButton *btnTest2, *btnDumpWorld;
+  TDebugPanel* pnlDbg;
+  QToolButton* btnTest2;
   QTimer TimerUpdatePosicao;
   TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
   TSailingSession fSession;

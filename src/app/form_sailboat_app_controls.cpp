@@ -23,43 +23,6 @@
 
 namespace {
 
-// The option check boxes: object name (the window state's key), caption, shown on the options
-// panel, and the settings field it writes. Kinds: v visibility, s simulation.
-struct TOptionBox {
-  const char* name;
-  const char* caption;
-  bool shown;
-  char kind;
-  bool TSettings::*field;
-};
-const TOptionBox kOptionBoxes[] = {
-    {"cbShapes", "Shapes", false, 'v', &TSettings::drawShapes},
-    {"chkJoints", "sheets", true, 'v', &TSettings::drawJoints},
-    {"cbAABBs", "AABBs", false, 'v', &TSettings::drawAABBs},
-    {"cbPairs", "Pairs", false, 'v', &TSettings::drawPairs},
-    {"cbContactPoints", "Contact Points", false, 'v', &TSettings::drawContactPoints},
-    {"cbContactNormals", "Contact Normals", false, 'v', &TSettings::drawContactNormals},
-    {"cbContactImpulse", "Contact Impulse", false, 'v', &TSettings::drawContactImpulse},
-    {"cbFrictionImpulse", "Friction Impulse", false, 'v', &TSettings::drawFrictionImpulse},
-    {"cbCOMs", "Centre of Masses", false, 'v', &TSettings::drawCOMs},
-    {"cbStats", "Statistics", true, 'v', &TSettings::drawStats},
-    {"cbKeyInfo", "Key Information", false, 'v', &TSettings::drawKeyInfo},
-    {"cbShowWake", "Wake", true, 'v', &TSettings::drawWake},
-    {"cbShowSeaTiles", "Sea surface", true, 'v', &TSettings::drawSeaTiles},
-    {"cbShowTrueWindArrow", "True wind", true, 'v', &TSettings::drawTrueWind},
-    {"cbShowApparentWindArrow", "Apparent wind", true, 'v', &TSettings::drawAppWind},
-    {"cbShowPositionalInfo", "Position", true, 'v', &TSettings::showPosition},
-    {"cbShowCamber", "sail draft", true, 'v', &TSettings::showCamber},
-    {"cbThinAirfoil", "Thin Airfoil Theory", false, 'v', &TSettings::useThinAirfoilTheory},
-    {"cbShowSailTensions", "Sail tension", true, 'v', &TSettings::showSailTensions},
-    {"cbShowWindInfo", "Wind info", true, 'v', &TSettings::showWindInfo},
-    {"cbSounds", "Sounds", true, 'v', &TSettings::playSounds},
-    {"cbEnableSleep", "Enable Sleep", true, 's', &TSettings::enableSleep},
-    {"cbWarmStarting", "Warm Starting", true, 's', &TSettings::enableWarmStarting},
-    {"cbContinuous", "Continuous Physics", true, 's', &TSettings::enableContinuousPhysics},
-    {"cbSubStepping", "Sub-Stepping", true, 's', &TSettings::enableSubStepping},
-};
-
 }  // namespace
 
 TSailPaintBox::TSailPaintBox(QWidget* parent) : QWidget(parent) {
@@ -266,94 +229,46 @@ void TFormSailboatApp::WireControlPanel() {
 }
 
 void TFormSailboatApp::BuildOptionsPanel() {
-  pnlOptions = new TCalloutPanel(this);
-  pnlOptions->setObjectName("pnlOptions");
-  auto* g = new QGridLayout(pnlOptions);
-  int row = 0, col = 0;
-  for (const TOptionBox& o : kOptionBoxes) {
-    auto* cb = new QCheckBox(tr(o.caption), pnlOptions);
-    cb->setObjectName(o.name);
-    cb->setChecked(TSettings().*o.field);
-    cb->setVisible(o.shown);
-    if (o.shown) {
-      g->addWidget(cb, row, col);
-      if (++col == 2) col = 0, ++row;
-    }
-    if (o.kind == 'v')
-      connect(cb, &QCheckBox::toggled, this, [this] { ApplyVisibilityOptions(); });
-    else
-      connect(cb, &QCheckBox::toggled, this, [this] { ApplySimulationOptions(); });
-  }
-  cbCartoonTextures = new QCheckBox(tr("Cartoon style"), pnlOptions);
-  cbCartoonTextures->setObjectName("cbCartoonTextures");
-  cbCartoonTextures->setChecked(true);
-  cbShowVectors = new QCheckBox(tr("Vectors"), pnlOptions);
-  cbShowVectors->setObjectName("cbShowVectors");
-  if (col) ++row;
-  g->addWidget(cbCartoonTextures, row, 0);
-  g->addWidget(cbShowVectors, row, 1);
-  connect(cbCartoonTextures, &QCheckBox::toggled, this, [this](bool on) {
+  pnlOptions = new TOptionsPanel(this);
+  pnlOptions->OnViewOptions = [this] { ApplyVisibilityOptions(); };
+  pnlOptions->OnPhysicsOptions = [this] { ApplySimulationOptions(); };
+  pnlOptions->OnMode = [this] { ApplyModeOption(); };
+  pnlOptions->OnCartoonStyle = [this](bool on) {
     if (on == fSettings.cartoonStyle) return;
     fSettings.cartoonStyle = on;
     ApplyPictureStyle();
     ResetView();
-  });
-  connect(cbShowVectors, &QCheckBox::toggled, this, [this](bool on) {
+  };
+  pnlOptions->OnSailVectors = [this](bool on) {
     if (Scene()) Scene()->fShowSailVectors = on;
-  });
-  // The stepping mode (hidden): real time or fixed steps.
-  auto* mode = new QFrame(pnlOptions);
-  mode->setObjectName("grpMode");
-  auto* mh = new QHBoxLayout(mode);
-  rbRealTime = new QRadioButton(tr("Real Time"), mode);
-  rbRealTime->setObjectName("rbRealTime");
-  rbRealTime->setChecked(true);
-  rbFixedStep = new QRadioButton(tr("Fixed Step (1/60s)"), mode);
-  rbFixedStep->setObjectName("rbFixedStep");
-  mh->addWidget(rbRealTime);
-  mh->addWidget(rbFixedStep);
-  mode->hide();
-  connect(rbRealTime, &QRadioButton::toggled, this, [this] { ApplyModeOption(); });
-  auto* close = new QPushButton(tr("Close"), pnlOptions);
-  g->addWidget(close, ++row, 1);
-  connect(close, &QPushButton::clicked, pnlOptions, &QWidget::hide);
-  pnlOptions->adjustSize();
-  pnlOptions->hide();
+  };
 }
 
 void TFormSailboatApp::BuildDrawerMenu() {
-  drawerMenu = new QFrame(this);
-  drawerMenu->setObjectName("drawerMenu");
-  auto* v = new QVBoxLayout(drawerMenu);
-  auto add = [&](const QString& text, std::function<void()> f) {
-    auto* b = new QPushButton(text, drawerMenu);
-    v->addWidget(b);
-    connect(b, &QPushButton::clicked, this, f);
-    return b;
-  };
-  add(tr("your account"), [this] {
+  drawerMenu = new TDrawerMenu(this);
+  drawerMenu->OnAccount = [this] {
     fRegatta->gotoTARVmessages();
     CloseDrawer();
-  });
-  add(tr("Pause boat"), [this] {
+  };
+  drawerMenu->OnPause = [this] {
     TogglePause();
     CloseDrawer();
-  })->setObjectName("labPauseBoat");
-  add(tr("Reset boat"), [this] { AskResetBoat(); });
-  add(tr("Regattas"), [this] {
+  };
+  drawerMenu->OnReset = [this] { AskResetBoat(); };
+  drawerMenu->OnRegattas = [this] {
     fRegatta->gotoRegattas();
     CloseDrawer();
-  });
-  add(tr("Options"), [this] {
+  };
+  drawerMenu->OnOptions = [this] {
     pnlOptions->setVisible(pnlOptions->isHidden());
     if (!pnlOptions->isHidden()) pnlOptions->raise();
     CloseDrawer();
-  });
-  add(tr("Messages"), [this] {
+  };
+  drawerMenu->OnMessages = [this] {
     rectTARVmessages->setVisible(rectTARVmessages->isHidden());
     if (!rectTARVmessages->isHidden()) rectTARVmessages->raise();
-  });
-  add(tr("Dolphin"), [this] {
+  };
+  drawerMenu->OnDolphin = [this] {
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras && Scene()) {
       TSailboat& b = *Scene()->m_Sailboat;
@@ -361,68 +276,27 @@ void TFormSailboatApp::BuildDrawerMenu() {
           TSceneExtras::BoatView(camera, b.getBoatPosition(), b.boatCourse));
     }
 #endif
-  });
-  cbTiltSteering = new QCheckBox(tr("Tilt steering"), drawerMenu);
-  cbTiltSteering->setObjectName("cbTiltSteering");
-  v->addWidget(cbTiltSteering);
-  connect(cbTiltSteering, &QCheckBox::toggled, this, [this](bool on) { TiltSteeringToggle(on); });
-  add(tr("About TARV"), [this] {
+  };
+  drawerMenu->OnTiltSteering = [this](bool on) { TiltSteeringToggle(on); };
+  drawerMenu->OnAbout = [this] {
     fRegatta->goToAboutBox();
     CloseDrawer();
-  });
-  drawerMenu->adjustSize();
-  drawerMenu->hide();
+  };
 }
 
 void TFormSailboatApp::BuildDebugPanel() {
-  pnlDbg = new QFrame(this);
-  pnlDbg->setObjectName("pnlDbg");
-  auto* g = new QGridLayout(pnlDbg);
-  edGravityX = new QLineEdit("0", pnlDbg);
-  edGravityX->setObjectName("edGravityX");
-  edGravityY = new QLineEdit("0", pnlDbg);
-  edGravityY->setObjectName("edGravityY");
-  auto* confirmG = new QPushButton(tr("Confirm"), pnlDbg);
-  g->addWidget(MakeLabel(pnlDbg, "capX", "X"), 0, 0);
-  g->addWidget(edGravityX, 0, 1);
-  g->addWidget(MakeLabel(pnlDbg, "capY", "Y"), 0, 2);
-  g->addWidget(edGravityY, 0, 3);
-  g->addWidget(confirmG, 0, 4);
-  connect(confirmG, &QPushButton::clicked, this, [this] { GravityConfirm(); });
-  cbAntialiasing = new QCheckBox(tr("Antialiasing"), pnlDbg);
-  cbAntialiasing->setObjectName("cbAntialiasing");
-  cbAntialiasing->setChecked(true);
-  g->addWidget(cbAntialiasing, 1, 0, 1, 2);
-  edRotBreak = new QLineEdit("40", pnlDbg);
-  edRotBreak->setObjectName("edRotBreak");
-  auto* confirmR = new QPushButton(tr("Confirm"), pnlDbg);
-  g->addWidget(MakeLabel(pnlDbg, "capRot", tr("rot break")), 2, 0);
-  g->addWidget(edRotBreak, 2, 1);
-  g->addWidget(confirmR, 2, 2);
-  connect(confirmR, &QPushButton::clicked, this, [this] {
+  pnlDbg = new TDebugPanel(this);
+  pnlDbg->OnGravity = [this] { GravityConfirm(); };
+  pnlDbg->OnRotBreak = [this] {
     try {
       RotBreakConfirm();
     } catch (const Exception& e) {
       ShowError(QString::fromStdString(e.Message()));
     }
-  });
-  int i = 0;
-  for (const char* t :
-       {"A", "D", "S", "W", "I", "J", "K", "U", " space", "C", "F", "G", ".", "/", "X", "Z"}) {
-    auto* b = MakeButton(pnlDbg, "btnTecla", t);
-    g->addWidget(b, 3 + i / 8, i % 8);
-    ++i;
-    const QString text = t;
-    connect(b, &QToolButton::clicked, this, [this, text] { TypedChar(text[0]); });
-  }
-  btnDumpWorld = MakeButton(pnlDbg, "btnDumpWorld", tr("Dump World"));
-  g->addWidget(btnDumpWorld, 5, 0, 1, 2);
-  connect(btnDumpWorld, &QToolButton::clicked, this, [this] { DumpWorld(); });
-  auto* single = MakeButton(pnlDbg, "btnSingleStep", tr("Single Step"));
-  g->addWidget(single, 5, 2, 1, 2);
-  connect(single, &QToolButton::clicked, this, [this] { SingleStep(); });
-  pnlDbg->adjustSize();
-  pnlDbg->hide();
+  };
+  pnlDbg->OnKey = [this](QChar key) { TypedChar(key); };
+  pnlDbg->OnDumpWorld = [this] { DumpWorld(); };
+  pnlDbg->OnSingleStep = [this] { SingleStep(); };
   // The hidden "test 2" button: a small unlabeled spot at the bottom right corner.
   btnTest2 = MakeButton(this, "btnTest2", "");
   btnTest2->setToolTip("test 2");
@@ -585,27 +459,21 @@ void TFormSailboatApp::UpdateAutopilotLabels() {
 
 void TFormSailboatApp::ApplyVisibilityOptions() {
   if (fLoadingFromIni) return;
-  for (const TOptionBox& o : kOptionBoxes) {
-    if (o.kind != 'v') continue;
-    if (auto* cb = findChild<QCheckBox*>(o.name)) fSettings.*o.field = cb->isChecked();
-  }
+  pnlOptions->ReadViewOptions(fSettings);
   FDrawer.SetFlags(DebugDrawFlags(fSettings));
-  if (cbCartoonTextures && cbCartoonTextures->isChecked() != fSettings.cartoonStyle) {
-    fSettings.cartoonStyle = cbCartoonTextures->isChecked();
+  if (pnlOptions->CartoonStyle() != fSettings.cartoonStyle) {
+    fSettings.cartoonStyle = pnlOptions->CartoonStyle();
     ApplyPictureStyle();
   }
-  if (Scene()) Scene()->fShowSailVectors = cbShowVectors->isChecked();
+  if (Scene()) Scene()->fShowSailVectors = pnlOptions->SailVectors();
 }
 
 void TFormSailboatApp::ApplySimulationOptions() {
-  for (const TOptionBox& o : kOptionBoxes) {
-    if (o.kind != 's') continue;
-    if (auto* cb = findChild<QCheckBox*>(o.name)) fSettings.*o.field = cb->isChecked();
-  }
+  pnlOptions->ReadPhysicsOptions(fSettings);
   if (Scene()) Scene()->ApplySettings(fSettings);
 }
 
-void TFormSailboatApp::ApplyModeOption() { fSettings.realTime = rbRealTime->isChecked(); }
+void TFormSailboatApp::ApplyModeOption() { fSettings.realTime = pnlOptions->RealTime(); }
 
 void TFormSailboatApp::TiltSteeringToggle(bool on) {
   if (!on) {
@@ -629,7 +497,7 @@ void TFormSailboatApp::TiltSteeringToggle(bool on) {
   }
   if (!fTiltSensor) {
     LogTARVmsgBox(tr("No tilt sensor on this device"));
-    cbTiltSteering->setChecked(false);
+    drawerMenu->UncheckTiltSteering();
     return;
   }
   fTiltSensor->start();
@@ -638,10 +506,11 @@ void TFormSailboatApp::TiltSteeringToggle(bool on) {
 void TFormSailboatApp::GravityConfirm() {
   if (!Scene()) return;
   double x, y;
-  if (!TryStrToFloat(edGravityX->text().toStdString(), x)) x = 0;
-  if (!TryStrToFloat(edGravityY->text().toStdString(), y)) y = -10;
-  edGravityX->setText(QString::fromStdString(FloatToStr(x)));
-  edGravityY->setText(QString::fromStdString(FloatToStr(y)));
+  QLineEdit *gx = pnlDbg->GravityXEdit(), *gy = pnlDbg->GravityYEdit();
+  if (!TryStrToFloat(gx->text().toStdString(), x)) x = 0;
+  if (!TryStrToFloat(gy->text().toStdString(), y)) y = -10;
+  gx->setText(QString::fromStdString(FloatToStr(x)));
+  gy->setText(QString::fromStdString(FloatToStr(y)));
   b2World* w = Scene()->GetWorld();
   w->SetGravity(b2Vec2(static_cast<float>(x), static_cast<float>(y)));
   for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
@@ -650,8 +519,9 @@ void TFormSailboatApp::GravityConfirm() {
 void TFormSailboatApp::RotBreakConfirm() {
   if (!Scene()) return;
   double v;
-  if (!TryStrToFloat(edRotBreak->text().toStdString(), v))
-    throw EConvertError("'" + edRotBreak->text().toStdString() +
+  const std::string text = pnlDbg->RotBreakEdit()->text().toStdString();
+  if (!TryStrToFloat(text, v))
+    throw EConvertError("'" + text +
                         "' is not a valid floating point value");
   Scene()->m_Sailboat->m_RotationBreakCheat = static_cast<float>(v);
 }

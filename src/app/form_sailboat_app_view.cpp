@@ -167,7 +167,7 @@ void TFormSailboatApp::BuildLayers() {
 
 void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
   BeginFrame();
-  canvas.setRenderHint(QPainter::Antialiasing, cbAntialiasing->isChecked());
+  canvas.setRenderHint(QPainter::Antialiasing, pnlDbg->Antialiasing());
   PaintBackground(canvas);
   TSailboatTest* s = Scene();
   if (!s) return;
