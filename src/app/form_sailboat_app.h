@@ -27,18 +27,18 @@
 #include <vector>
 
 #include "app/view/camera.h"
-#include "app/compass_control.h"
+#include "app/course_readout.h"
 #include "app/control_panel.h"
 #include "app/debug_drawer_fm.h"
 #include "app/debug_panel.h"
 #include "app/drawer_menu.h"
 #include "app/frame_times.h"
-#include "app/heel_indicator.h"
 #include "app/model/sailing_session.h"
 #include "app/sail_tension_panel.h"
 #include "app/sail_view_layer.h"
 #include "app/tool_bar.h"
 #include "app/wind_panel.h"
+#include "app/zoom_column.h"
 #include "app/image_sequence.h"
 #include "app/message_board.h"
 #include "app/monitor_bar.h"
@@ -254,7 +254,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TMonitorBar* MonitorBar() const { return layoutMonitor; }
   TControlPanel* ControlPanel() const { return layoutControlsMain; }
   TMessageBoard* MessageBoard() const { return rectTARVmessages; }
-  QLabel* TimeAndPosLabel() const { return labTimeAndPos; }
+  QLabel* TimeAndPosLabel() const { return fCourse->TimeAndPosLabel(); }
   TFirstRunHint* FirstRunHint() const { return fFirstRunHint; }
   TOptionsPanel* OptionsPanel() const { return pnlOptions; }
   TDrawerMenu* DrawerMenu() const { return drawerMenu; }
@@ -288,13 +288,11 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TSailPaintBox* paintboxSailboat;
   TToolBar* toolbar;
   TWindPanel* rectWindInfo;
-  TfmxCompassControl* compass;
-  QLabel *labCOG2, *labHeelAngle, *labTimeAndPos;
-  THeelIndicator* imgHeel;
+  std::unique_ptr<TCourseReadout> fCourse;
   TMonitorBar* layoutMonitor;
   TSailTensionPanel* layoutTensions;
   TControlPanel* layoutControlsMain;
-  QFrame* zoomColumn;
+  TZoomColumn* zoomColumn;
   TOptionsPanel* pnlOptions;
   TDrawerMenu* drawerMenu;
   TMessageBoard* rectTARVmessages;

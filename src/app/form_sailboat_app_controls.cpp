@@ -160,18 +160,7 @@ void TFormSailboatApp::BuildWidgets() {
   rectWindInfo = new TWindPanel(this);
 
   // Compass tape, course and heel (top centre).
-  compass = new TfmxCompassControl(this);
-  compass->setObjectName("compass");
-  compass->resize(105, 49);
-  compass->SetbTransparentBG(true);
-  compass->SetFrameColor(0xFFC0C0C0);
-  compass->SetAngleRange(20);
-  compass->SetScaleTickSz(1);
-  labCOG2 = MakeLabel(this, "labCOG2", "0\u00B0", 16, true);
-  labHeelAngle = MakeLabel(this, "labHeelAngle", "0\u00B0", 13);
-  imgHeel = new THeelIndicator(this);
-  imgHeel->setObjectName("imgHeel");
-  labTimeAndPos = MakeLabel(this, "labTimeAndPos", "", 12);
+  fCourse = std::make_unique<TCourseReadout>(this);
 
   // Monitor bar (left): odometer, coins, frame rate, keel angle, regatta labels.
   layoutMonitor = new TMonitorBar(this);
@@ -179,22 +168,13 @@ void TFormSailboatApp::BuildWidgets() {
   layoutTensions = new TSailTensionPanel(this);
 
   // Zoom column.
-  zoomColumn = new QFrame(this);
-  zoomColumn->setObjectName("zoomColumn");
-  auto* zc = new QVBoxLayout(zoomColumn);
-  zc->setContentsMargins(0, 0, 0, 0);
-  for (const char* t : {"+", "-", "Z"}) {
-    auto* b = MakeButton(zoomColumn, "btnZoom", t);
-    b->setMinimumSize(32, 32);
-    zc->addWidget(b);
-    const QString text = t;
-    connect(b, &QToolButton::clicked, this, [this, text] {
-      if (text == "Z")
-        ZoomButton();
-      else
-        TypedChar(text[0]);
-    });
-  }
+  zoomColumn = new TZoomColumn(this);
+  zoomColumn->OnZoom = [this](QChar caption) {
+    if (caption == 'Z')
+      ZoomButton();
+    else
+      TypedChar(caption);
+  };
 
   layoutControlsMain = new TControlPanel(this);
   WireControlPanel();
@@ -205,7 +185,7 @@ void TFormSailboatApp::BuildWidgets() {
   paintboxSailboat->fSolidOverlays = {toolbar,        rectWindInfo,
                                       layoutMonitor,  layoutTensions,
                                       layoutControlsMain->Strip(), layoutControlsMain->Controls()};
-  for (QToolButton* b : zoomColumn->findChildren<QToolButton*>())
+  for (QToolButton* b : zoomColumn->Buttons())
     paintboxSailboat->fSolidOverlays.push_back(b);
 
   // The window gets the keys: no control keeps the focus from the paint box.
@@ -317,17 +297,7 @@ void TFormSailboatApp::LayoutOverlays() {
   toolbar->move(W - toolbar->width() - 8, 6);
   rectWindInfo->adjustSize();
   rectWindInfo->move(8, 6);
-  // The compass tape sits at the top centre, or below the tool bar when the window is too narrow
-  // for both.
-  const int compassLeft = (W - compass->width()) / 2;
-  const int top = compassLeft + compass->width() + 8 > toolbar->x() ? toolbar->height() + 10 : 4;
-  compass->move(compassLeft, top);
-  labCOG2->adjustSize();
-  labCOG2->move((W - 40) / 2, top + compass->height());
-  labHeelAngle->move((W - 40) / 2 + 50, top + compass->height() + 2);
-  imgHeel->move((W - 40) / 2 + 85, top + compass->height() - 12);
-  labTimeAndPos->resize(360, 18);
-  labTimeAndPos->move((W - 360) / 2 + 40, top + compass->height() + 22);
+  fCourse->Place(W, toolbar->x(), toolbar->height());
   layoutMonitor->adjustSize();
   if (layoutMonitor->pos() == QPoint(0, 0))
     layoutMonitor->move(TMonitorBar::kShownLeft, rectWindInfo->height() + 20);
@@ -355,10 +325,11 @@ void TFormSailboatApp::LayoutOverlays() {
       std::max(90, std::min(180, layoutControlsMain->y() - 8 - boardTop)));
   pnlDbg->move(8, H / 2 - pnlDbg->height() / 2);
   btnTest2->move(W - 18, H - 18);
+  rectWindInfo->raise();
+  fCourse->Raise();
   for (QWidget* w : std::initializer_list<QWidget*>{
-           rectWindInfo, compass, labCOG2, labHeelAngle, labTimeAndPos, layoutMonitor,
-           layoutTensions, zoomColumn, layoutControlsMain, toolbar, btnTest2, drawerMenu,
-           pnlOptions, pnlDbg, rectTARVmessages})
+           layoutMonitor, layoutTensions, zoomColumn, layoutControlsMain, toolbar, btnTest2,
+           drawerMenu, pnlOptions, pnlDbg, rectTARVmessages})
     w->raise();
   if (fFirstRunHint) {
     fFirstRunHint->Place(W, H);

@@ -213,9 +213,7 @@ void TFormSailboatApp::FollowBoat() {
 
 void TFormSailboatApp::RefreshLabels() {
   const TSailboat& b = *Scene()->m_Sailboat;
-  compass->SetCenterAngle(b.boatCourse);
-  imgHeel->SetRotation(b.getHeelAngleAvg());
-  labHeelAngle->setText(FormatLabel("%3.0f\u00B0", b.getHeelAngleAvg()));
+  fCourse->ShowCourseAndHeel(b);
   UpdateInstrumentLabels();
   UpdateSailTensionLabels();
 }
@@ -226,19 +224,13 @@ void TFormSailboatApp::UpdateInstrumentLabels() {
   ++fLabelCounter;
   if (fLabelCounter % 5 != 0) {
     layoutControlsMain->ShowInstruments(b);
-    labCOG2->setText(layoutControlsMain->CourseLabel()->text());
+    fCourse->ShowCourseText(layoutControlsMain->CourseLabel()->text());
     rectWindInfo->setVisible(fSettings.showWindInfo);
     if (fSettings.showWindInfo) {
       rectWindInfo->ShowWind(b, fSettings.boatAnchorReleased);
       layoutMonitor->ShowKeelAngle(b, fSettings.boatAnchorReleased);
     }
-    labTimeAndPos->setVisible(fSettings.showPosition);
-    if (fSettings.showPosition) {
-      const auto& r = b.m_positionReference;
-      labTimeAndPos->setText(QString::fromStdString(FormatDateTime("hh:nn:ss", r.posTime) + "  " +
-                                                    FormatLatLon(r.lat, "NS") + "  " +
-                                                    FormatLatLon(r.lon, "WE")));
-    }
+    fCourse->ShowTimeAndPosition(fSettings.showPosition, b.m_positionReference);
     if (fSession.LogDistance(Scene()->m_Sailboat->m_positionReference.odoAcumulator))
       layoutMonitor->ShowOdometer(fSession.OdometerNM());
   }
