@@ -7,18 +7,10 @@
 // Time: every "now" comes from the replaceable clock (util/clock.h), so tests drive the window
 // with a manual clock.
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPropertyAnimation>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSettings>
-#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -39,10 +31,10 @@
 #include "app/tool_bar.h"
 #include "app/wind_panel.h"
 #include "app/zoom_column.h"
-#include "app/image_sequence.h"
 #include "app/message_board.h"
 #include "app/monitor_bar.h"
 #include "app/options_panel.h"
+#include "app/sail_paint_box.h"
 #include "regatta/ui/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
 #include "app/x_cadencer.h"
@@ -62,41 +54,6 @@ class TzelTileRenderer;
 class TSceneSounds;
 class TFirstRunHint;
 class TAmbientSound;
-
-// The paint box: hands its paint and mouse events to the main window.
-class TSailPaintBox : public QWidget {
- public:
-  explicit TSailPaintBox(QWidget* parent);
-  std::function<void(QPainter&)> OnPaint;
-  std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
-  std::function<void(QWheelEvent*)> OnWheel;
-  // Pinch: the ratio of the new to the previous finger distance.
-  std::function<void(double ratio)> OnPinch;
-  std::function<void()> OnResize;
-  // The frame clock's new frame: painted whole into the last-frame picture, but put on screen
-  // only outside the solid panels over the view, which hide it anyway. So those panels and
-  // everything on them are not repainted with every frame (they were most of a frame's cost).
-  void RequestFrame();
-  // The solid panels over the view (children of the window, square but for their rounded
-  // corners of kSolidOverlayRadius pixels, which still get each frame).
-  std::vector<QWidget*> fSolidOverlays;
-  static constexpr int kSolidOverlayRadius = 6;
-  // The part of the box a frame is put on (the whole box less the visible solid panels).
-  QRegion FrameRegion() const;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override;
-  void resizeEvent(QResizeEvent*) override;
-  bool event(QEvent* e) override;
-
- private:
-  QImage fFrame;  // the last frame, for the repaints under the overlays
-  bool fFrameDue = false;  // RequestFrame asked for a new frame
-};
 
 // One entry of the scene registry.
 struct TTestEntry {
@@ -281,7 +238,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TFrameTimes fFrameTimes;
   b2Body* fTerrain = nullptr;
   int fLabelCounter = 0;
-  int fCoinFrames = 0;
   QPoint lastp;
 
   // --- Widgets (named as the window state and the rest of the program know them)
@@ -349,7 +305,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   std::unique_ptr<TSimSprite> fBoatSpriteHandle;
   TZelSprite fTrueWindSprite, fAppWindSprite;
   QSensor* fTiltSensor = nullptr;
-  QPointF fPinchPrev;
   TSailViewLayers fLayers;
   bool fControlPanelOpen = true;  // where the control panel slides to (the layout keeps it)
 };
