@@ -4,6 +4,12 @@
 // frame clock, pause / single step / release / reset, the once-a-second work, the coastline
 // import into the physics world and the message board.
 //
+// It is made of parts and puts them together: the session's state and rules without widgets
+// (app/model/sailing_session.h), one widget class per panel (tool bar, wind panel, course
+// readout, monitor bar, sail tensions, zoom column, control panel, options, drawer menu, debug
+// panel, message board), and the sail view's ordered layer list (app/sail_view_layer.h). The
+// window keeps the scene, the clock and the wiring between them.
+//
 // Time: every "now" comes from the replaceable clock (util/clock.h), so tests drive the window
 // with a manual clock.
 
