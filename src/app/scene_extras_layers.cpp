@@ -5,54 +5,51 @@
 
 namespace {
 
-class TSceneExtrasLayer : public TSailViewLayer {
+using TPaintExtras = void (*)(TSceneExtras&, const TSailViewFrame&);
+
+// Each scene extras layer: its name, whether the wake option shows it, and its drawing.
+struct TExtrasLayerDef {
+  TExtrasLayer kind;
+  const char* name;
+  bool wakeOption;
+  TPaintExtras paint;
+};
+
+const TExtrasLayerDef kExtrasLayers[] = {
+    {TExtrasLayer::Characters, "characters", false,
+     [](TSceneExtras& x, const TSailViewFrame& f) {
+       x.DrawCharacters(f.canvas, f.camera,
+                        TSceneExtras::BoatView(f.camera, f.hull, f.scene.m_Sailboat->boatCourse));
+     }},
+    {TExtrasLayer::WakeSprite, "wake", false,
+     [](TSceneExtras& x, const TSailViewFrame& f) {
+       const TSailboat& b = *f.scene.m_Sailboat;
+       x.DrawWakeSprite(f.canvas, f.camera, f.hull, b.boatCourse, b.boatSpeed);
+     }},
+    {TExtrasLayer::WakeBubbles, "wake bubbles", true,
+     [](TSceneExtras& x, const TSailViewFrame& f) { x.DrawWakeBubbles(f.canvas, f.camera); }},
+    {TExtrasLayer::FriendsBoats, "friends' boats", false,
+     [](TSceneExtras& x, const TSailViewFrame& f) { x.DrawFriendsBoats(f.canvas, f.camera); }},
+    {TExtrasLayer::Birds, "birds", false,
+     [](TSceneExtras& x, const TSailViewFrame& f) { x.DrawBirds(f.canvas, f.camera); }},
+    {TExtrasLayer::Coin, "coin", false,
+     [](TSceneExtras& x, const TSailViewFrame& f) { x.DrawCoin(f.canvas, f.boatScreen); }},
+    {TExtrasLayer::Gates, "gates", false,
+     [](TSceneExtras& x, const TSailViewFrame& f) { x.DrawGates(f.canvas, f.camera); }},
+};
+
+class TSceneExtrasLayer final : public TSailViewLayer {
  public:
-  TSceneExtrasLayer(TExtrasLayer kind, TSceneExtras& extras) : fKind(kind), fExtras(extras) {}
-  std::string Name() const override {
-    switch (fKind) {
-      case TExtrasLayer::Characters: return "characters";
-      case TExtrasLayer::WakeSprite: return "wake";
-      case TExtrasLayer::WakeBubbles: return "wake bubbles";
-      case TExtrasLayer::FriendsBoats: return "friends' boats";
-      case TExtrasLayer::Birds: return "birds";
-      case TExtrasLayer::Coin: return "coin";
-      case TExtrasLayer::Gates: return "gates";
-    }
-    return "?";
-  }
+  TSceneExtrasLayer(const TExtrasLayerDef& def, TSceneExtras& extras)
+      : fDef(def), fExtras(extras) {}
+  std::string Name() const override { return fDef.name; }
   bool Visible(const TSailViewFrame& f) const override {
-    return fKind != TExtrasLayer::WakeBubbles || f.settings.drawWake;
+    return !fDef.wakeOption || f.settings.drawWake;
   }
-  void Paint(const TSailViewFrame& f) override {
-    const TSailboat& b = *f.scene.m_Sailboat;
-    switch (fKind) {
-      case TExtrasLayer::Characters:
-        fExtras.DrawCharacters(f.canvas, f.camera,
-                               TSceneExtras::BoatView(f.camera, f.hull, b.boatCourse));
-        break;
-      case TExtrasLayer::WakeSprite:
-        fExtras.DrawWakeSprite(f.canvas, f.camera, f.hull, b.boatCourse, b.boatSpeed);
-        break;
-      case TExtrasLayer::WakeBubbles:
-        fExtras.DrawWakeBubbles(f.canvas, f.camera);
-        break;
-      case TExtrasLayer::FriendsBoats:
-        fExtras.DrawFriendsBoats(f.canvas, f.camera);
-        break;
-      case TExtrasLayer::Birds:
-        fExtras.DrawBirds(f.canvas, f.camera);
-        break;
-      case TExtrasLayer::Coin:
-        fExtras.DrawCoin(f.canvas, f.boatScreen);
-        break;
-      case TExtrasLayer::Gates:
-        fExtras.DrawGates(f.canvas, f.camera);
-        break;
-    }
-  }
+  void Paint(const TSailViewFrame& f) override { fDef.paint(fExtras, f); }
 
  private:
-  TExtrasLayer fKind;
+  const TExtrasLayerDef& fDef;
   TSceneExtras& fExtras;
 };
 
@@ -60,7 +57,9 @@ class TSceneExtrasLayer : public TSailViewLayer {
 
 std::unique_ptr<TSailViewLayer> NewExtrasLayer(TExtrasLayer kind, TSceneExtras* extras) {
   if (!extras) return nullptr;
-  return std::make_unique<TSceneExtrasLayer>(kind, *extras);
+  for (const TExtrasLayerDef& def : kExtrasLayers)
+    if (def.kind == kind) return std::make_unique<TSceneExtrasLayer>(def, *extras);
+  return nullptr;
 }
 
 #else
