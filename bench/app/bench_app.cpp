@@ -35,7 +35,7 @@ void RunFrames(benchmark::State& state, bool sailing) {
   form.FormActivate();
   form.Scene()->SetTrueWindFrom(15, 270);
   if (sailing) form.Scene()->Keyboard('Q');
-  QImage img(form.paintboxSailboat->size(), QImage::Format_ARGB32_Premultiplied);
+  QImage img(form.PaintBox()->size(), QImage::Format_ARGB32_Premultiplied);
   const double dt = 1.0 / 60;
   for (auto _ : state) {
     clock.AdvanceSeconds(dt);

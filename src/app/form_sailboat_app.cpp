@@ -122,11 +122,12 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
     if (fCarta) fCarta->fCarta1->DeleteMarks(QString::fromStdString(prefix));
   };
   fSceneExtras->fOnCoinsChanged = [this](int coins) {
-    fCoinsCount = coins;
+    fSession.SetCoins(coins);
     updateCoinsLabel();
   };
 #endif
   ApplyPictureStyle();
+  BuildLayers();
   fAmbient = new TAmbientSound(this);
   TimerUpdatePosicao.setInterval(1000);
   connect(&TimerUpdatePosicao, &QTimer::timeout, this, [this] { TimerUpdatePosicaoTimer(); });
@@ -184,15 +185,14 @@ void TFormSailboatApp::FormActivate() {
     fFirstRunHint->ShowIfNew();
     LayoutOverlays();
     // The rope pictures follow the restored bars once the panel has its final width.
-    SetRopePosition(ImgCaboVerde, 1 - trackbarJibSheet->value() / 100.0);
-    SetRopePosition(ImgCaboAmarelo, 1 - trackbarMainSheet->value() / 100.0);
+    layoutControlsMain->SetJibRope(1 - layoutControlsMain->JibSheetBar()->value() / 100.0);
+    layoutControlsMain->SetMainRope(1 - layoutControlsMain->MainSheetBar()->value() / 100.0);
     fFirstShow = false;
   }
 }
 
 void TFormSailboatApp::SetBoatName(const QString& aBoatname) {
-  labBoatName->setText(aBoatname);
-  btnAccount->setText(aBoatname);
+  toolbar->SetBoatName(aBoatname);
   LayoutOverlays();  // the tool bar takes the name's width
 }
 
@@ -216,7 +216,7 @@ void TFormSailboatApp::RestartSimulation() {
   s->m_Sailboat->setBoatLatLon(kDefaultStartLat, kDefaultStartLon);
   s->m_Sailboat->SetHullSprite(fBoatSprite.fBMP.isNull() ? nullptr : fBoatSpriteHandle.get());
   s->m_Sailboat->m_RotationBreakCheat =
-      static_cast<float>(StrToFloatDef(edRotBreak->text().toStdString(), 0.0));
+      static_cast<float>(StrToFloatDef(pnlDbg->RotBreakEdit()->text().toStdString(), 0.0));
   ConnectScene();
   ApplySimulationOptions();
   // The new scene takes the rudder and the sheets the bars show (restored from the window state
@@ -254,9 +254,8 @@ void TFormSailboatApp::ConnectScene() {
 }
 
 void TFormSailboatApp::ResetTest() {
-  btnToggleAuto1->SetFrame(0);
-  PanelAutopilotBtns->hide();
-  btnRelease->show();
+  layoutControlsMain->ShowAutopilot(false, 0);
+  toolbar->ReleaseButton()->show();
   LayoutOverlays();
   fSettings.boatAnchorReleased = false;
   RestartSimulation();
@@ -266,8 +265,8 @@ void TFormSailboatApp::ResetTest() {
 }
 
 void TFormSailboatApp::UpdateGravityText(const std::string& x, const std::string& y) {
-  edGravityX->setText(QString::fromStdString(x));
-  edGravityY->setText(QString::fromStdString(y));
+  pnlDbg->GravityXEdit()->setText(QString::fromStdString(x));
+  pnlDbg->GravityYEdit()->setText(QString::fromStdString(y));
 }
 
 void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
@@ -290,7 +289,7 @@ void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
     const QSensorReading* r = fTiltSensor->reading();
     if (r && r->valueCount() > 0) {
       const double v = r->value(0).toDouble() + 50;
-      if (std::isfinite(v) && v > 0 && v < 100) trackbarRudder->setValue(static_cast<int>(v));
+      if (std::isfinite(v) && v > 0 && v < 100) layoutControlsMain->RudderBar()->setValue(static_cast<int>(v));
     }
   }
 }
@@ -314,14 +313,8 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
       fCarta->fCarta1->SetBoatPosition(ref.lat, ref.lon);
     }
   }
-  const double elapsed = (now - fLastFPS) * kSecondsPerDay;
-  const int frames = fFrameCount - fLastFPScount;
-  fFPS = (frames > 0 && elapsed > 0 && fLastFPS != 0) ? static_cast<float>(frames / elapsed) : 0;
-  fLastFPS = now;
-  fLastFPScount = fFrameCount;
-  labFPS->setText(FormatFPS(fFPS));
-  if ((now - fTimeLastAnimationReleased) >= kOneMinute) {
-    fTimeLastAnimationReleased = now;
+  layoutMonitor->ShowFPS(fSession.TakeFPS(now));
+  if (fSession.TakeCharacterRelease(now)) {
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras && Scene()) {
       TSailboat& b = *Scene()->m_Sailboat;
@@ -330,27 +323,29 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
     }
 #endif
   }
-  if ((now - fTimeLastWindUpdate) >= kOneMinute) doUpdateWindFromTARV();
-  if (fTimeCloseTarvMessage != 0 && !rectTARVmessages->isHidden() && now > fTimeCloseTarvMessage) {
-    if (fRegatta->getIsLogged()) rectTARVmessages->hide();
-    fTimeCloseTarvMessage = 0;
-  }
+  if (fSession.WindUpdateDue(now)) doUpdateWindFromTARV();
+  if (fSession.TakeMessageClose(now, !rectTARVmessages->isHidden()) && fRegatta->getIsLogged())
+    rectTARVmessages->hide();
 }
 
 void TFormSailboatApp::doUpdateWindFromTARV() {
   float tws = 0, twd = 0;
   if (Scene()) {
-    if (fRegatta->getCurrentWind(tws, twd)) {
-      Scene()->SetTrueWindFrom(tws, twd);
-    } else if (fHasManualWind) {
-      Scene()->SetTrueWind(fManualWind);
-      Scene()->m_TWD = std::atan2(double(fManualWind.x), -double(fManualWind.y));
-    } else {
-      Scene()->SetTrueWind(b2Vec2(0, 0));
-      Scene()->m_TWD = 0;
+    switch (fSession.WindSource(fRegatta->getCurrentWind(tws, twd))) {
+      case TWindSource::Regatta:
+        Scene()->SetTrueWindFrom(tws, twd);
+        break;
+      case TWindSource::Manual:
+        Scene()->SetTrueWind(b2Vec2(fSession.ManualWindX(), fSession.ManualWindY()));
+        Scene()->m_TWD = fSession.ManualWindTWD();
+        break;
+      case TWindSource::Calm:
+        Scene()->SetTrueWind(b2Vec2(0, 0));
+        Scene()->m_TWD = 0;
+        break;
     }
   }
-  fTimeLastWindUpdate = Now();
+  fSession.WindUpdated(Now());
 }
 
 b2Vec2 TFormSailboatApp::latlonToBox2D(double aLat, double aLon) const {
@@ -360,8 +355,7 @@ b2Vec2 TFormSailboatApp::latlonToBox2D(double aLat, double aLon) const {
 
 void TFormSailboatApp::setBoatLatLon(double aLat, double aLon) {
   if (Scene()) Scene()->m_Sailboat->setBoatLatLon(aLat, aLon);
-  fTimeLastTerrainRebuild = 0;
-  fLastTerrainImportPos = QPointF(0, 0);
+  fSession.ForgetTerrainImport();
 }
 
 bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap,
@@ -397,30 +391,22 @@ void TFormSailboatApp::SingleStep() {
 }
 
 void TFormSailboatApp::UpdatePauseControls() {
-  auto* label = drawerMenu->findChild<QPushButton*>("labPauseBoat");
-  if (fSettings.pause) {
-    btnPause->setText(tr("Start"));
-    btnPause->setProperty("style", "playtoolbutton");
-    if (label) label->setText(tr("Resume"));
-  } else {
-    btnPause->setText(tr("Pause"));
-    btnPause->setProperty("style", "pausetoolbutton");
-    if (label) label->setText(tr("Pause boat"));
-  }
+  toolbar->ShowPaused(fSettings.pause);
+  drawerMenu->ShowPaused(fSettings.pause);
 }
 
 void TFormSailboatApp::DoReleaseBoat() {
   if (!fCarta || !fCarta->fCarta1->HiChartLoaded()) throw Exception("loading chart. wait..");
   if (!Scene()) return;
   Scene()->Keyboard('Q');
-  btnRelease->hide();
+  toolbar->ReleaseButton()->hide();
   LayoutOverlays();
   Scene()->resetChronomerters();
 }
 
 void TFormSailboatApp::OnHighResChartLoaded() {
   RebuildTerrain();
-  btnRelease->setText(tr("Release boat"));
+  toolbar->ReleaseButton()->setText(tr("Release boat"));
   LayoutOverlays();  // the longer caption needs a wider tool bar
   // The chart window opens on the coastline around the boat.
   if (fCarta && Scene()) {
@@ -433,9 +419,10 @@ void TFormSailboatApp::DoResetBoat() {
   if (!Scene()) return;
   const TBowSailType bowSail = Scene()->m_Sailboat->BowSailType();
   const float outhaul = Scene()->m_Sailboat->getOutHaulLength();
-  trackbarRudder->setValue(50);
-  trackbarMainSheet->setValue(56);
-  trackbarJibSheet->setValue(62);
+  // The bars' places after a reset: rudder amidships, the sheets trimmed for a first reach.
+  layoutControlsMain->RudderBar()->setValue(50);
+  layoutControlsMain->MainSheetBar()->setValue(56);
+  layoutControlsMain->JibSheetBar()->setValue(62);
   const auto ref = Scene()->m_Sailboat->m_positionReference;
   ResetTest();
   TSailboat& b = *Scene()->m_Sailboat;
@@ -448,13 +435,12 @@ void TFormSailboatApp::DoResetBoat() {
   trackbarJibSheetChange();  // the bow sheet bar trims the bow sail the boat has again
   b.SetOutHaulLength(outhaul);
   doUpdateWindFromTARV();
-  fTimeLastTerrainRebuild = 0;
-  fLastTerrainImportPos = QPointF(0, 0);
+  fSession.ForgetTerrainImport();
 }
 
 void TFormSailboatApp::RebuildTerrain() {
   if (!fCarta || !fCarta->fCarta1->HiChartLoaded() || !Scene()) return;
-  ++fTerrainRebuildCount;
+  fSession.TerrainRebuildStarted();
   fPolyCache.Polygons.clear();
   const auto& ref = Scene()->m_Sailboat->m_positionReference;
   const double lat = ref.lat, lon = ref.lon;
@@ -471,7 +457,7 @@ void TFormSailboatApp::RebuildTerrain() {
   }
   fTerrain = BuildTerrainBodies(Scene()->GetWorld(), fTerrain, polys, ref);
   Scene()->SetCoastlineBody(fTerrain);
-  fLastTerrainImportPos = QPointF(lon, lat);
+  fSession.TerrainImported(lat, lon);
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) fSceneExtras->CreateGatesB2dBodies();
 #endif
@@ -520,18 +506,12 @@ QImage TFormSailboatApp::RenderTerrainPicture() const {
 void TFormSailboatApp::CheckTerrainRebuild() {
   if (!Scene()) return;
   const auto& ref = Scene()->m_Sailboat->m_positionReference;
-  const double phi = ref.lat, lam = ref.lon;
-  const double dLat = (fLastTerrainImportPos.y() - phi) * 60;
-  const double dLon = std::cos(phi * M_PI / 180.0) * (fLastTerrainImportPos.x() - lam) * 60;
-  if (dLat * dLat + dLon * dLon > 0.01) RebuildTerrain();
+  if (fSession.MovedFromTerrainImport(ref.lat, ref.lon)) RebuildTerrain();
 }
 
 void TFormSailboatApp::LogTARVmsgBox(const QString& aMsg) {
-  memoTARVmessages->appendPlainText(MessageBoardLine(Now(), aMsg, fTimePrevLogMsg));
-  memoTARVmessages->verticalScrollBar()->setValue(memoTARVmessages->verticalScrollBar()->maximum());
-  rectTARVmessages->show();
-  rectTARVmessages->raise();
-  fTimeCloseTarvMessage = Now() + 5 * kOneSecond;
+  rectTARVmessages->Add(MessageBoardLine(Now(), aMsg, fTimePrevLogMsg));
+  fSession.MessageShown(Now());
 }
 
 void TFormSailboatApp::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
@@ -597,21 +577,18 @@ void TFormSailboatApp::playCoinSound() {
 }
 
 void TFormSailboatApp::StateBoxCustomSave(QSettings& ini) {
-  ini.setValue("TARV/Odometer", QString::fromStdString(FloatToStr(fOdometerNM)));
-  ini.setValue("TARV/Coins", fCoinsCount);
+  ini.setValue("TARV/Odometer", QString::fromStdString(fSession.OdometerText()));
+  ini.setValue("TARV/Coins", fSession.Coins());
 }
 
 void TFormSailboatApp::StateBoxCustomRetrieve(QSettings& ini) {
-  double odo = 0;
-  int coins = 0;
-  if (!TryStrToFloat(ini.value("TARV/Odometer", "0").toString().toStdString(), odo)) return;
-  if (!TryStrToInt(ini.value("TARV/Coins", "0").toString().toStdString(), coins)) return;
-  fOdometerNM = static_cast<float>(odo);
-  fCoinsCount = coins;
+  if (!fSession.Retrieve(ini.value("TARV/Odometer", "0").toString().toStdString(),
+                         ini.value("TARV/Coins", "0").toString().toStdString()))
+    return;
 #ifdef SAIL_HAVE_APP_SCENE
-  if (fSceneExtras) fSceneExtras->fCoinsCount = coins;
+  if (fSceneExtras) fSceneExtras->fCoinsCount = fSession.Coins();
 #endif
-  labOdometer->setText(FormatLabel("%6.1f", fOdometerNM));
+  layoutMonitor->ShowOdometer(fSession.OdometerNM());
   updateCoinsLabel();
 }
 

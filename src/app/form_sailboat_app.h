@@ -4,21 +4,19 @@
 // frame clock, pause / single step / release / reset, the once-a-second work, the coastline
 // import into the physics world and the message board.
 //
+// It is made of parts and puts them together: the session's state and rules without widgets
+// (app/model/sailing_session.h), one widget class per panel (tool bar, wind panel, course
+// readout, monitor bar, sail tensions, zoom column, control panel, options, drawer menu, debug
+// panel, message board), and the sail view's ordered layer list (app/sail_view_layer.h). The
+// window keeps the scene, the clock and the wiring between them.
+//
 // Time: every "now" comes from the replaceable clock (util/clock.h), so tests drive the window
 // with a manual clock.
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPropertyAnimation>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSettings>
-#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -27,11 +25,22 @@
 #include <vector>
 
 #include "app/view/camera.h"
-#include "app/compass_control.h"
+#include "app/course_readout.h"
+#include "app/control_panel.h"
 #include "app/debug_drawer_fm.h"
+#include "app/debug_panel.h"
+#include "app/drawer_menu.h"
 #include "app/frame_times.h"
-#include "app/heel_indicator.h"
-#include "app/image_sequence.h"
+#include "app/model/sailing_session.h"
+#include "app/sail_tension_panel.h"
+#include "app/sail_view_layer.h"
+#include "app/tool_bar.h"
+#include "app/wind_panel.h"
+#include "app/zoom_column.h"
+#include "app/message_board.h"
+#include "app/monitor_bar.h"
+#include "app/options_panel.h"
+#include "app/sail_paint_box.h"
 #include "regatta/ui/regatta_window_interface.h"
 #include "app/view3d_feed_interface.h"
 #include "app/x_cadencer.h"
@@ -51,56 +60,6 @@ class TzelTileRenderer;
 class TSceneSounds;
 class TFirstRunHint;
 class TAmbientSound;
-
-// The paint box: hands its paint and mouse events to the main window.
-class TSailPaintBox : public QWidget {
- public:
-  explicit TSailPaintBox(QWidget* parent);
-  std::function<void(QPainter&)> OnPaint;
-  std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
-  std::function<void(QWheelEvent*)> OnWheel;
-  // Pinch: the ratio of the new to the previous finger distance.
-  std::function<void(double ratio)> OnPinch;
-  std::function<void()> OnResize;
-  // The frame clock's new frame: painted whole into the last-frame picture, but put on screen
-  // only outside the solid panels over the view, which hide it anyway. So those panels and
-  // everything on them are not repainted with every frame (they were most of a frame's cost).
-  void RequestFrame();
-  // The solid panels over the view (children of the window, square but for their rounded
-  // corners of kSolidOverlayRadius pixels, which still get each frame).
-  std::vector<QWidget*> fSolidOverlays;
-  static constexpr int kSolidOverlayRadius = 6;
-  // The part of the box a frame is put on (the whole box less the visible solid panels).
-  QRegion FrameRegion() const;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override;
-  void resizeEvent(QResizeEvent*) override;
-  bool event(QEvent* e) override;
-
- private:
-  QImage fFrame;  // the last frame, for the repaints under the overlays
-  bool fFrameDue = false;  // RequestFrame asked for a new frame
-};
-
-// A sheet's rope picture sliding with its track bar; Left() is the picture's left position.
-class TRopePicture : public QWidget {
- public:
-  TRopePicture(QWidget* parent, const QPixmap& picture);
-  double Left() const { return fLeft; }
-  void SetLeft(double left);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QPixmap fPicture;
-  double fLeft = 0;
-};
 
 // One entry of the scene registry.
 struct TTestEntry {
@@ -137,6 +96,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
   // benchmark call it).
   void paintboxSailboatPaint(QPainter& canvas);
+  // The sail view's layers over the sea, lowest first.
+  const TSailViewLayers& Layers() const { return fLayers; }
   void TimerUpdatePosicaoTimer();
 
   // --- Operations other windows call
@@ -160,6 +121,11 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void updateRegattaTimerLabel();
   void updateRegattaClassifLabel();
   void updateCoinsLabel();
+  // The coins the regatta server counts for the boat (shown at once).
+  void SetCoins(int coins);
+  // The log, the coins, the wind source and the timers of this run.
+  const TSailingSession& Session() const { return fSession; }
+  TSailingSession& Session() { return fSession; }
   void playCrashSound();
   void playHornSound();
   void playCoinSound();
@@ -175,8 +141,10 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
                  int aGateSeq, const QString& aGateToken, const QString& aName);
   void CreateGatesB2dBodies();
   void AddCoin(int aFaceValue, const QString& aSig);
-  // The 3D window's factory (the 3D issue sets it).
-  std::function<std::unique_ptr<I3DViewFeed>()> fCreate3DWindow;
+  // The 3D window's factory (none: the "3D" button says the view is not in this build).
+  void Set3DWindowFactory(std::function<std::unique_ptr<I3DViewFeed>()> create) {
+    fCreate3DWindow = std::move(create);
+  }
 
   // --- Pause, release, coastline
   void TogglePause() { DoPauseBox2DSimulation(!fSettings.pause); }
@@ -234,84 +202,26 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   // Strict: throws EConvertError for a text that is not a number.
   void RotBreakConfirm();
 
-  // --- State
-  TSettings fSettings;
-  TfmxStateBox* StateBox = nullptr;
-  bool fFirstShow = true;
-  TChtPolygonCache fPolyCache;
-  QPointF fLastTerrainImportPos{0, 0};  // (longitude, latitude) of the last import
-  TZelFloatAnimation fZoomAnimation;
-  TCamera camera;
-  TXCadencer* FCadencer = nullptr;
-  TDebugDrawerFM FDrawer;
-  double FDeltaTime = 0, FNewTime = 0;
-  TDateTime fTimeLastWindUpdate = 0, fTimeLastAnimationReleased = 0, fTimeLastTerrainRebuild = 0;
-  QString fTimePrevLogMsg;
-  std::unique_ptr<TSailboatTest> fSailboatSimulation;
-  bool fLoadingFromIni = false;
-  int fFrameCount = 0, fTerrainRebuildCount = 0;
-  TDateTime fLastFPS = 0;
-  int fLastFPScount = 0;
-  float fFPS = 0;
-  TFrameTimes fFrameTimes;
-  b2Body* fTerrain = nullptr;
-  float fOdometerNM = 0;
-  int fCoinsCount = 0;
-  TDateTime fTimeCloseTarvMessage = 0;
-  // The wind the player gave with the debug keys (A/D/S/W): it holds while the regatta window
-  // has no wind, which would otherwise leave the boat becalmed for good.
-  bool fHasManualWind = false;
-  b2Vec2 fManualWind{0, 0};  // m/s, where the air moves
-  int fLabelCounter = 0;
-  int fCoinFrames = 0;
-  QPoint lastp;
-
-  // --- Widgets (named as the window state and the rest of the program know them)
-  TSailPaintBox* paintboxSailboat;
-  QWidget* toolbar;
-  QToolButton *btnAccount, *btnMenu, *btnChart, *btnPanel, *btn3D;
-  QLabel* labBoatName;
-  QPushButton *btnPause, *btnRelease, *btnReset;
-  QFrame* rectWindInfo;
-  QLabel *labTWS, *labTWD, *labWindCardinal, *labAWS, *labAWD;
-  TfmxCompassControl* compass;
-  QLabel *labCOG2, *labHeelAngle, *labTimeAndPos;
-  THeelIndicator* imgHeel;
-  QFrame* layoutMonitor;
-  QToolButton* btnMonitorToggle;
-  QLabel *labOdometer, *labCoins, *labFPS, *labKeelAngle, *LabRegattaName, *labRegattaTimer,
-      *labRegattaClassif;
-  QFrame* layoutTensions;
-  QLabel *labJibSailnameLabel, *labMainTension, *labJibTension;
-  QFrame* layoutControlsMain;
-  QFrame* rectInstruments;
-  QToolButton* btnControlsToggle;
-  QLabel *labSOG, *labCOG, *labTWA, *labBoomAngle;
-  QSlider *trackbarRudder, *trackbarJibSheet, *trackbarMainSheet;
-  QLabel *labRudderCaption, *labRudderValue, *labJibValue, *labMainValue, *labBowSailSheet;
-  TRopePicture *ImgCaboVerde, *ImgCaboAmarelo;
-  QButtonGroup* sailGroup;
-  QToolButton *btnSailMain, *btnSailJib, *btnSailGenoa, *btnSailSpi;
-  QToolButton *btnKeyM, *btnKeyN;
-  QLabel* labOuthaulValue;
-  TZelfmxImageSequence* btnToggleAuto1;
-  QFrame* PanelAutopilotBtns;
-  QToolButton *btnAutopilotDecCourse, *btnAutopilotIncCourse;
-  QLabel *labAutopilotModeIndicator, *labAutopilotCourse;
-  QFrame* zoomColumn;
-  QFrame* pnlOptions;
-  QCheckBox *cbCartoonTextures, *cbShowVectors, *cbTiltSteering;
-  QRadioButton *rbRealTime, *rbFixedStep;
-  QFrame* drawerMenu;
-  QFrame* rectTARVmessages;
-  QPlainTextEdit* memoTARVmessages;
-  QFrame* pnlDbg;
-  QLineEdit *edGravityX, *edGravityY, *edRotBreak;
-  QCheckBox* cbAntialiasing;
-  QToolButton *btnTest2, *btnDumpWorld;
-  QTimer TimerUpdatePosicao;
-  TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
-
+  // --- What the other windows, the tests and the benchmark look at
+  TSettings& Settings() { return fSettings; }
+  const TSettings& Settings() const { return fSettings; }
+  const TDebugDrawerFM& Drawer() const { return FDrawer; }
+  const TCamera& Camera() const { return camera; }
+  TZelFloatAnimation& ZoomAnimation() { return fZoomAnimation; }
+  // The clock's time not yet stepped by a frame (s), and the clock's last reading (s).
+  double PendingDeltaTime() const { return FDeltaTime; }
+  double ClockTime() const { return FNewTime; }
+  TSailPaintBox* PaintBox() const { return paintboxSailboat; }
+  TToolBar* ToolBar() const { return toolbar; }
+  TWindPanel* WindPanel() const { return rectWindInfo; }
+  TMonitorBar* MonitorBar() const { return layoutMonitor; }
+  TControlPanel* ControlPanel() const { return layoutControlsMain; }
+  TMessageBoard* MessageBoard() const { return rectTARVmessages; }
+  QLabel* TimeAndPosLabel() const { return fCourse->TimeAndPosLabel(); }
+  TFirstRunHint* FirstRunHint() const { return fFirstRunHint; }
+  TOptionsPanel* OptionsPanel() const { return pnlOptions; }
+  TDrawerMenu* DrawerMenu() const { return drawerMenu; }
+  TDebugPanel* DebugPanel() const { return pnlDbg; }
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent*) override;
@@ -319,35 +229,72 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  TSettings fSettings;
+  TfmxStateBox* StateBox = nullptr;  // the window state (its ini section)
+  bool fFirstShow = true;
+  TChtPolygonCache fPolyCache;
+  TZelFloatAnimation fZoomAnimation;
+  TCamera camera;
+  TXCadencer* FCadencer = nullptr;
+  TDebugDrawerFM FDrawer;
+  double FDeltaTime = 0, FNewTime = 0;
+  QString fTimePrevLogMsg;
+  std::unique_ptr<TSailboatTest> fSailboatSimulation;
+  bool fLoadingFromIni = false;
+  TFrameTimes fFrameTimes;
+  b2Body* fTerrain = nullptr;
+  int fLabelCounter = 0;
+  QPoint lastp;
+
+  // --- Widgets (named as the window state and the rest of the program know them)
+  TSailPaintBox* paintboxSailboat;
+  TToolBar* toolbar;
+  TWindPanel* rectWindInfo;
+  std::unique_ptr<TCourseReadout> fCourse;
+  TMonitorBar* layoutMonitor;
+  TSailTensionPanel* layoutTensions;
+  TControlPanel* layoutControlsMain;
+  TZoomColumn* zoomColumn;
+  TOptionsPanel* pnlOptions;
+  TDrawerMenu* drawerMenu;
+  TMessageBoard* rectTARVmessages;
+  TDebugPanel* pnlDbg;
+  QToolButton* btnTest2;
+  QTimer TimerUpdatePosicao;
+  TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
+  TSailingSession fSession;
+
+  std::function<std::unique_ptr<I3DViewFeed>()> fCreate3DWindow;
+
   void BuildWidgets();
-  void BuildControlsPanel();
+  void WireControlPanel();
   void BuildOptionsPanel();
   void BuildDrawerMenu();
   void BuildDebugPanel();
-  void BuildMessageBoard();
   void LayoutOverlays();
-  void FitMonitorBar();
   void ConnectScene();
   void StateBoxCustomSave(QSettings& ini);
   void StateBoxCustomRetrieve(QSettings& ini);
   void MouseDown(QMouseEvent* e);
   void MouseMove(QMouseEvent* e);
   void MouseUp(QMouseEvent* e);
-  void SetRopePosition(TRopePicture* rope, double s);
   void CloseDrawer();
   void AskResetBoat();
   void ShowError(const QString& message);
   void TiltSteeringToggle(bool on);
+  void BuildLayers();
+  // A frame's parts, in their order: the frame's bookkeeping (count, zoom tween, terrain check),
+  // the sea, the physics step, the camera following the hull, the layers, the labels.
+  void BeginFrame();
   void PaintBackground(QPainter& canvas);
-  void PaintCoastline(QPainter& canvas);
-  void PaintSails(QPainter& canvas);
-  void PaintHistory(QPainter& canvas);
-  void PaintWindArrows(QPainter& canvas, QPointF boatScreen);
-  void PaintCoin(QPainter& canvas, QPointF boatScreen);
+  // Steps the world by the clock's time since the last frame (one step when single stepping);
+  // false for a paused frame, which shows the sea only.
+  bool StepPhysics();
+  void FollowBoat();
+  void RefreshLabels();
   void UpdateInstrumentLabels();
   void UpdateSailTensionLabels();
   void Feed3DWindow();
-  void SlideTo(QWidget* w, QPoint target);
 
   IRegattaWindow* fRegatta;
   std::unique_ptr<TOfflineRegattaWindow> fOfflineRegatta;
@@ -364,6 +311,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   std::unique_ptr<TSimSprite> fBoatSpriteHandle;
   TZelSprite fTrueWindSprite, fAppWindSprite;
   QSensor* fTiltSensor = nullptr;
-  QPointF fPinchPrev;
+  TSailViewLayers fLayers;
   bool fControlPanelOpen = true;  // where the control panel slides to (the layout keeps it)
 };

@@ -1,217 +1,22 @@
-// The main window's widgets and what the controls and keys do.
-#include <QGestureEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
+// The main window's parts put together: the panels made and wired, their layout over the sail
+// view, and what the controls and keys do.
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPainter>
 #include <QSensor>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
 #include "app/first_run_hint.h"
-#include "app/label_formats.h"
+#include "app/panel_widgets.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/number_format.h"
 #include "util/state_box.h"
 #ifdef SAIL_HAVE_APP_SCENE
-#include "app/scene/scene_art.h"
 #include "app/scene/scene_extras.h"
 #endif
-
-namespace {
-
-// The option check boxes: object name (the window state's key), caption, shown on the options
-// panel, and the settings field it writes. Kinds: v visibility, s simulation.
-struct TOptionBox {
-  const char* name;
-  const char* caption;
-  bool shown;
-  char kind;
-  bool TSettings::*field;
-};
-const TOptionBox kOptionBoxes[] = {
-    {"cbShapes", "Shapes", false, 'v', &TSettings::drawShapes},
-    {"chkJoints", "sheets", true, 'v', &TSettings::drawJoints},
-    {"cbAABBs", "AABBs", false, 'v', &TSettings::drawAABBs},
-    {"cbPairs", "Pairs", false, 'v', &TSettings::drawPairs},
-    {"cbContactPoints", "Contact Points", false, 'v', &TSettings::drawContactPoints},
-    {"cbContactNormals", "Contact Normals", false, 'v', &TSettings::drawContactNormals},
-    {"cbContactImpulse", "Contact Impulse", false, 'v', &TSettings::drawContactImpulse},
-    {"cbFrictionImpulse", "Friction Impulse", false, 'v', &TSettings::drawFrictionImpulse},
-    {"cbCOMs", "Centre of Masses", false, 'v', &TSettings::drawCOMs},
-    {"cbStats", "Statistics", true, 'v', &TSettings::drawStats},
-    {"cbKeyInfo", "Key Information", false, 'v', &TSettings::drawKeyInfo},
-    {"cbShowWake", "Wake", true, 'v', &TSettings::drawWake},
-    {"cbShowSeaTiles", "Sea surface", true, 'v', &TSettings::drawSeaTiles},
-    {"cbShowTrueWindArrow", "True wind", true, 'v', &TSettings::drawTrueWind},
-    {"cbShowApparentWindArrow", "Apparent wind", true, 'v', &TSettings::drawAppWind},
-    {"cbShowPositionalInfo", "Position", true, 'v', &TSettings::showPosition},
-    {"cbShowCamber", "sail draft", true, 'v', &TSettings::showCamber},
-    {"cbThinAirfoil", "Thin Airfoil Theory", false, 'v', &TSettings::useThinAirfoilTheory},
-    {"cbShowSailTensions", "Sail tension", true, 'v', &TSettings::showSailTensions},
-    {"cbShowWindInfo", "Wind info", true, 'v', &TSettings::showWindInfo},
-    {"cbSounds", "Sounds", true, 'v', &TSettings::playSounds},
-    {"cbEnableSleep", "Enable Sleep", true, 's', &TSettings::enableSleep},
-    {"cbWarmStarting", "Warm Starting", true, 's', &TSettings::enableWarmStarting},
-    {"cbContinuous", "Continuous Physics", true, 's', &TSettings::enableContinuousPhysics},
-    {"cbSubStepping", "Sub-Stepping", true, 's', &TSettings::enableSubStepping},
-};
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int px = 13,
-                  bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  QFont f = l->font();
-  f.setPixelSize(px);
-  f.setBold(bold);
-  l->setFont(f);
-  // Value labels keep room for their widest text ("-359.9°"), so that the layout does not clip
-  // them when the numbers grow.
-  if (text.isEmpty() || text[0].isDigit() || text == "-")
-    l->setMinimumWidth(QFontMetrics(f).horizontalAdvance("-359.9\u00B0"));
-  return l;
-}
-
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  return b;
-}
-
-}  // namespace
-
-TRopePicture::TRopePicture(QWidget* parent, const QPixmap& picture)
-    : QWidget(parent), fPicture(picture) {
-  setFixedHeight(picture.height());
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void TRopePicture::SetLeft(double left) {
-  fLeft = left;
-  update();
-}
-
-void TRopePicture::paintEvent(QPaintEvent*) {
-  // The picture's left position is measured from a point 220 px short of the lane's right end, so
-  // that the rope's tail follows the track bar's thumb as the sheet is eased.
-  QPainter p(this);
-  p.drawPixmap(QPointF(fLeft + width() - 220, 0), fPicture);
-}
-
-namespace {
-
-// A rope picture of the sheets: a twisted rope in the given colour, 280 x 35.
-QPixmap RopePicture(QColor c) {
-  QPixmap pm(280, 35);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(c.darker(160), 1));
-  p.setBrush(c);
-  p.drawRoundedRect(QRectF(0, 12, 280, 11), 5, 5);
-  p.setPen(QPen(c.darker(200), 1.5));
-  for (int x = 4; x < 280; x += 7) p.drawLine(QPointF(x, 13), QPointF(x + 5, 22));
-  return pm;
-}
-
-// The three frames of the autopilot switch (off, course, wind angle), 80 x 24 each, side by side.
-QImage AutopilotFrames() {
-  QImage img(240, 24, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  const char* texts[] = {"AUTO off", "AUTO hdg", "AUTO twa"};
-  const QColor colors[] = {QColor(90, 90, 90), QColor(30, 140, 60), QColor(30, 90, 170)};
-  for (int i = 0; i < 3; ++i) {
-    p.setPen(QPen(Qt::white, 1));
-    p.setBrush(colors[i]);
-    p.drawRoundedRect(QRectF(i * 80 + 1, 1, 78, 22), 8, 8);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(i * 80, 0, 80, 24), Qt::AlignCenter, texts[i]);
-  }
-  return img;
-}
-
-}  // namespace
-
-TSailPaintBox::TSailPaintBox(QWidget* parent) : QWidget(parent) {
-  setObjectName("paintboxSailboat");
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::StrongFocus);
-  setMouseTracking(true);
-}
-void TSailPaintBox::paintEvent(QPaintEvent* e) {
-  // A frame (a step of the scene and the whole view) is made when the whole box is to be
-  // painted; the overlays' own repaints (a label's new text, a panel sliding) only need the
-  // view under them again, which the last frame holds. Without this every changed label cost
-  // a frame: half again as many frames as the clock asked for.
-  const qreal dpr = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * dpr).toSize();
-  // (QRegion::contains(QRect) only tells an overlap.)
-  const bool whole =
-      fFrameDue || (QRegion(rect()) - e->region()).isEmpty() || fFrame.size() != pixels;
-  fFrameDue = false;
-  if (whole && OnPaint) {
-    if (fFrame.size() != pixels) {
-      fFrame = QImage(pixels, QImage::Format_RGB32);  // the view is opaque
-      fFrame.setDevicePixelRatio(dpr);
-    }
-    QPainter frame(&fFrame);
-    OnPaint(frame);
-  }
-  QPainter p(this);
-  for (const QRect& r : e->region()) p.drawImage(r, fFrame, QRectF(QPointF(r.topLeft()) * dpr,
-                                                                     QSizeF(r.size()) * dpr));
-}
-QRegion TSailPaintBox::FrameRegion() const {
-  QRegion region(rect());
-  const QPoint origin = mapTo(window(), QPoint(0, 0));
-  for (const QWidget* w : fSolidOverlays) {
-    if (!w->isVisible()) continue;
-    const QRect r(w->mapTo(window(), QPoint(0, 0)) - origin, w->size());
-    const int c = kSolidOverlayRadius;
-    region -= QRegion(r.adjusted(c, 0, -c, 0)) + QRegion(r.adjusted(0, c, 0, -c));
-  }
-  return region;
-}
-void TSailPaintBox::RequestFrame() {
-  fFrameDue = true;
-  update(FrameRegion());
-}
-void TSailPaintBox::mousePressEvent(QMouseEvent* e) {
-  setFocus();
-  if (OnMouseDown) OnMouseDown(e);
-}
-void TSailPaintBox::mouseMoveEvent(QMouseEvent* e) {
-  if (OnMouseMove) OnMouseMove(e);
-}
-void TSailPaintBox::mouseReleaseEvent(QMouseEvent* e) {
-  if (OnMouseUp) OnMouseUp(e);
-}
-void TSailPaintBox::wheelEvent(QWheelEvent* e) {
-  if (OnWheel) OnWheel(e);
-}
-void TSailPaintBox::resizeEvent(QResizeEvent*) {
-  if (OnResize) OnResize();
-}
-bool TSailPaintBox::event(QEvent* e) {
-  if (e->type() == QEvent::Gesture) {
-    auto* g = static_cast<QGestureEvent*>(e);
-    if (auto* pinch = static_cast<QPinchGesture*>(g->gesture(Qt::PinchGesture))) {
-      // The gesture's start and end only record the distance.
-      if (pinch->state() == Qt::GestureUpdated && OnPinch && pinch->lastScaleFactor() > 0)
-        OnPinch(pinch->scaleFactor() / pinch->lastScaleFactor());
-      return true;
-    }
-  }
-  return QWidget::event(e);
-}
 
 void TFormSailboatApp::BuildWidgets() {
   setStyleSheet(
@@ -246,156 +51,61 @@ void TFormSailboatApp::BuildWidgets() {
     paintboxSailboat->update();
   };
 
-  // Tool bar.
-  toolbar = new QFrame(this);
-  toolbar->setObjectName("toolbar");
-  auto* tb = new QHBoxLayout(toolbar);
-  tb->setContentsMargins(6, 3, 6, 3);
-  btnMenu = MakeButton(toolbar, "btnMenu", QString::fromUtf8("\u2630"));
-  btnAccount = MakeButton(toolbar, "btnAccount", tr("MyBoat"));
-  labBoatName = MakeLabel(toolbar, "labBoatName", tr("MyBoat"), 14, true);
-  btnChart = MakeButton(toolbar, "btnChart", tr("Chart"));
-  btnPanel = MakeButton(toolbar, "btnPanel", tr("Panel"));
-  btn3D = MakeButton(toolbar, "btn3D", tr("3D"));
-  btnPause = new QPushButton(tr("Pause"), toolbar);
-  btnPause->setObjectName("btnPause");
-  btnReset = new QPushButton(tr("Reset game"), toolbar);
-  btnReset->setObjectName("btnReset");
-  btnRelease = new QPushButton(tr("Wait.."), toolbar);
-  btnRelease->setObjectName("btnRelease");
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{btnMenu, btnAccount, labBoatName, btnChart, btnPanel, btn3D,
-                                       btnPause, btnReset, btnRelease})
-    tb->addWidget(w);
-  connect(btnMenu, &QToolButton::clicked, this, [this] {
+  toolbar = new TToolBar(this);
+  toolbar->OnMenu = [this] {
     drawerMenu->setVisible(drawerMenu->isHidden());
     drawerMenu->raise();
-  });
-  connect(btnAccount, &QToolButton::clicked, this, [this] {
+  };
+  toolbar->OnAccount = [this] {
     fRegatta->gotoTARVmessages();
     CloseDrawer();
-  });
-  connect(btnChart, &QToolButton::clicked, this, [this] { ChartButtonClick(); });
-  connect(btnPanel, &QToolButton::clicked, this,
-          [this] { ShowControlPanel(!ControlPanelShown()); });
-  connect(btn3D, &QToolButton::clicked, this, [this] { Show3DWindow(); });
-  connect(btnPause, &QPushButton::clicked, this, [this] {
+  };
+  toolbar->OnChart = [this] { ChartButtonClick(); };
+  toolbar->OnPanel = [this] { ShowControlPanel(!ControlPanelShown()); };
+  toolbar->On3D = [this] { Show3DWindow(); };
+  toolbar->OnPause = [this] {
     TogglePause();
     CloseDrawer();
-  });
-  connect(btnReset, &QPushButton::clicked, this, [this] { AskResetBoat(); });
-  connect(btnRelease, &QPushButton::clicked, this, [this] {
+  };
+  toolbar->OnReset = [this] { AskResetBoat(); };
+  toolbar->OnRelease = [this] {
     try {
       DoReleaseBoat();
     } catch (const Exception& e) {
       ShowError(QString::fromStdString(e.Message()));
     }
-  });
+  };
 
   // Wind instruments (top left).
-  rectWindInfo = new QFrame(this);
-  rectWindInfo->setObjectName("rectWindInfo");
-  auto* wg = new QGridLayout(rectWindInfo);
-  wg->setContentsMargins(8, 4, 8, 4);
-  labTWS = MakeLabel(rectWindInfo, "labTWS", "0", 18, true);
-  labTWD = MakeLabel(rectWindInfo, "labTWD", "0", 18, true);
-  labWindCardinal = MakeLabel(rectWindInfo, "labWindCardinal", "N", 14);
-  labAWS = MakeLabel(rectWindInfo, "labAWS", "-", 16);
-  labAWD = MakeLabel(rectWindInfo, "labAWD", "-", 16);
-  wg->addWidget(MakeLabel(rectWindInfo, "capTWS", tr("TWS kn"), 10), 0, 0);
-  wg->addWidget(MakeLabel(rectWindInfo, "capTWD", tr("TWD"), 10), 0, 1);
-  wg->addWidget(MakeLabel(rectWindInfo, "capCard", "", 10), 0, 2);
-  wg->addWidget(labTWS, 1, 0);
-  wg->addWidget(labTWD, 1, 1);
-  wg->addWidget(labWindCardinal, 1, 2);
-  wg->addWidget(MakeLabel(rectWindInfo, "capAWS", tr("AWS kn"), 10), 2, 0);
-  wg->addWidget(MakeLabel(rectWindInfo, "capAWD", tr("AWD"), 10), 2, 1);
-  wg->addWidget(labAWS, 3, 0);
-  wg->addWidget(labAWD, 3, 1);
+  rectWindInfo = new TWindPanel(this);
 
   // Compass tape, course and heel (top centre).
-  compass = new TfmxCompassControl(this);
-  compass->setObjectName("compass");
-  compass->resize(105, 49);
-  compass->SetbTransparentBG(true);
-  compass->SetFrameColor(0xFFC0C0C0);
-  compass->SetAngleRange(20);
-  compass->SetScaleTickSz(1);
-  labCOG2 = MakeLabel(this, "labCOG2", "0\u00B0", 16, true);
-  labHeelAngle = MakeLabel(this, "labHeelAngle", "0\u00B0", 13);
-  imgHeel = new THeelIndicator(this);
-  imgHeel->setObjectName("imgHeel");
-  labTimeAndPos = MakeLabel(this, "labTimeAndPos", "", 12);
+  fCourse = std::make_unique<TCourseReadout>(this);
 
   // Monitor bar (left): odometer, coins, frame rate, keel angle, regatta labels.
-  layoutMonitor = new QFrame(this);
-  layoutMonitor->setObjectName("layoutMonitor");
-  auto* mv = new QGridLayout(layoutMonitor);
-  mv->setContentsMargins(6, 4, 6, 4);
-  labOdometer = MakeLabel(layoutMonitor, "labOdometer", "0.0");
-  labCoins = MakeLabel(layoutMonitor, "labCoins", "0");
-  labFPS = MakeLabel(layoutMonitor, "labFPS", "fps: 0", 11);
-  labKeelAngle = MakeLabel(layoutMonitor, "labKeelAngle", "-");
-  LabRegattaName = MakeLabel(layoutMonitor, "LabRegattaName", "");
-  labRegattaTimer = MakeLabel(layoutMonitor, "labRegattaTimer", "");
-  labRegattaClassif = MakeLabel(layoutMonitor, "labRegattaClassif", "");
-  btnMonitorToggle = MakeButton(layoutMonitor, "btnMonitorToggle", "<");
-  mv->addWidget(MakeLabel(layoutMonitor, "capOdo", tr("log nm"), 10), 0, 0);
-  mv->addWidget(labOdometer, 0, 1);
-  mv->addWidget(MakeLabel(layoutMonitor, "capCoins", tr("coins"), 10), 1, 0);
-  mv->addWidget(labCoins, 1, 1);
-  mv->addWidget(MakeLabel(layoutMonitor, "capKeel", tr("leeway"), 10), 2, 0);
-  mv->addWidget(labKeelAngle, 2, 1);
-  mv->addWidget(labFPS, 3, 0, 1, 2);
-  // Race name and timer have rows of their own, and the rank one below them: sharing a row, a
-  // long timer ran into the rank.
-  mv->addWidget(LabRegattaName, 4, 0, 1, 2);
-  mv->addWidget(labRegattaTimer, 5, 0, 1, 2);
-  mv->addWidget(labRegattaClassif, 6, 0, 1, 2);
-  mv->addWidget(btnMonitorToggle, 0, 2, 7, 1);
-  connect(btnMonitorToggle, &QToolButton::clicked, this,
-          [this] { ShowMonitorBar(!MonitorBarShown()); });
-
+  layoutMonitor = new TMonitorBar(this);
   // Sail tensions.
-  layoutTensions = new QFrame(this);
-  layoutTensions->setObjectName("layoutTensions");
-  auto* tl = new QGridLayout(layoutTensions);
-  tl->setContentsMargins(6, 3, 6, 3);
-  labJibSailnameLabel = MakeLabel(layoutTensions, "labJibSailnameLabel", "Jib:", 11);
-  labMainTension = MakeLabel(layoutTensions, "labMainTension", "-", 11);
-  labJibTension = MakeLabel(layoutTensions, "labJibTension", "-", 11);
-  tl->addWidget(MakeLabel(layoutTensions, "capMainT", "Main:", 11), 0, 0);
-  tl->addWidget(labMainTension, 0, 1);
-  tl->addWidget(labJibSailnameLabel, 1, 0);
-  tl->addWidget(labJibTension, 1, 1);
+  layoutTensions = new TSailTensionPanel(this);
 
   // Zoom column.
-  zoomColumn = new QFrame(this);
-  zoomColumn->setObjectName("zoomColumn");
-  auto* zc = new QVBoxLayout(zoomColumn);
-  zc->setContentsMargins(0, 0, 0, 0);
-  for (const char* t : {"+", "-", "Z"}) {
-    auto* b = MakeButton(zoomColumn, "btnZoom", t);
-    b->setMinimumSize(32, 32);
-    zc->addWidget(b);
-    const QString text = t;
-    connect(b, &QToolButton::clicked, this, [this, text] {
-      if (text == "Z")
-        ZoomButton();
-      else
-        TypedChar(text[0]);
-    });
-  }
+  zoomColumn = new TZoomColumn(this);
+  zoomColumn->OnZoom = [this](QChar caption) {
+    if (caption == 'Z')
+      ZoomButton();
+    else
+      TypedChar(caption);
+  };
 
-  BuildControlsPanel();
+  layoutControlsMain = new TControlPanel(this);
+  WireControlPanel();
   BuildOptionsPanel();
   BuildDrawerMenu();
   BuildDebugPanel();
-  BuildMessageBoard();
-  paintboxSailboat->fSolidOverlays = {toolbar,        rectWindInfo,    layoutMonitor,
-                                      layoutTensions, rectInstruments,
-                                      findChild<QFrame*>("controlsBack")};
-  for (QToolButton* b : zoomColumn->findChildren<QToolButton*>())
+  rectTARVmessages = new TMessageBoard(this);
+  paintboxSailboat->fSolidOverlays = {toolbar,        rectWindInfo,
+                                      layoutMonitor,  layoutTensions,
+                                      layoutControlsMain->Strip(), layoutControlsMain->Controls()};
+  for (QToolButton* b : zoomColumn->Buttons())
     paintboxSailboat->fSolidOverlays.push_back(b);
 
   // The window gets the keys: no control keeps the focus from the paint box.
@@ -406,234 +116,59 @@ void TFormSailboatApp::BuildWidgets() {
   LayoutOverlays();
 }
 
-void TFormSailboatApp::BuildControlsPanel() {
-  layoutControlsMain = new QFrame(this);
-  layoutControlsMain->setObjectName("layoutControlsMain");
-  auto* v = new QVBoxLayout(layoutControlsMain);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  // The instrument strip on top stays in view when the panel is hidden.
-  rectInstruments = new QFrame(layoutControlsMain);
-  rectInstruments->setObjectName("rectInstruments");
-  auto* ih = new QHBoxLayout(rectInstruments);
-  ih->setContentsMargins(8, 2, 8, 2);
-  btnControlsToggle = MakeButton(rectInstruments, "btnControlsToggle", "..");
-  labSOG = MakeLabel(rectInstruments, "labSOG", "0.0", 22, true);
-  labCOG = MakeLabel(rectInstruments, "labCOG", "0\u00B0", 22, true);
-  labTWA = MakeLabel(rectInstruments, "labTWA", "0\u00B0", 22, true);
-  labBoomAngle = MakeLabel(rectInstruments, "labBoomAngle", "0\u00B0", 22, true);
-  ih->addWidget(btnControlsToggle);
-  for (auto [cap, lab] : {std::pair{"SOG kn", labSOG}, std::pair{"COG", labCOG},
-                          std::pair{"TWA", labTWA}, std::pair{"boom", labBoomAngle}}) {
-    ih->addSpacing(10);
-    ih->addWidget(MakeLabel(rectInstruments, "cap", tr(cap), 10));
-    ih->addWidget(lab);
-  }
-  ih->addStretch();
-  v->addWidget(rectInstruments);
-  connect(btnControlsToggle, &QToolButton::clicked, this,
-          [this] { ShowControlPanel(!ControlPanelShown()); });
-
-  auto* back = new QFrame(layoutControlsMain);
-  back->setObjectName("controlsBack");
-  auto* g = new QGridLayout(back);
-  g->setContentsMargins(8, 4, 8, 6);
-  auto slider = [&](const char* name, int value) {
-    auto* s = new QSlider(Qt::Horizontal, back);
-    s->setObjectName(name);
-    s->setRange(0, 100);
-    s->setValue(value);
-    s->setMinimumWidth(220);
-    return s;
-  };
-  trackbarRudder = slider("trackbarRudder", 50);
-  trackbarJibSheet = slider("trackBarJibSheet", 50);
-  trackbarMainSheet = slider("trackbarMainSheet", 60);
-  labRudderCaption = MakeLabel(back, "labRudderCaption", tr("rudder"), 11);
-  labRudderValue = MakeLabel(back, "labRudderValue", "0", 11);
-  labJibValue = MakeLabel(back, "labJibValue", "0", 11);
-  labMainValue = MakeLabel(back, "labMainValue", "0", 11);
-  labBowSailSheet = MakeLabel(back, "labBowSailSheet", tr("jib sheet"), 11);
-  // The rope pictures slide above their track bars, clipped to the track bar's width.
-  ImgCaboVerde = new TRopePicture(back, RopePicture(QColor(40, 170, 70)));
-  ImgCaboVerde->setObjectName("ImgCaboVerde");
-  ImgCaboAmarelo = new TRopePicture(back, RopePicture(QColor(235, 200, 40)));
-  ImgCaboAmarelo->setObjectName("ImgCaboAmarelo");
-  g->addWidget(labRudderCaption, 0, 0);
-  g->addWidget(trackbarRudder, 0, 1);
-  g->addWidget(labRudderValue, 0, 2);
-  g->addWidget(ImgCaboVerde, 1, 1);
-  g->addWidget(labBowSailSheet, 2, 0);
-  g->addWidget(trackbarJibSheet, 2, 1);
-  g->addWidget(labJibValue, 2, 2);
-  g->addWidget(ImgCaboAmarelo, 3, 1);
-  g->addWidget(MakeLabel(back, "capMain", tr("main sheet"), 11), 4, 0);
-  g->addWidget(trackbarMainSheet, 4, 1);
-  g->addWidget(labMainValue, 4, 2);
-
-  // Bow sail choice, outhaul, autopilot.
-  auto* side = new QGridLayout;
-  sailGroup = new QButtonGroup(this);
-  sailGroup->setExclusive(true);
-  int col = 0;
-  for (auto [name, text, tag] :
-       {std::tuple{"btnSailMain", "Main", 3}, std::tuple{"btnSailJib", "Jib", 0},
-        std::tuple{"btnSailGenoa", "Genoa", 1}, std::tuple{"btnSailSpi", "Spinaker", 2}}) {
-    auto* b = MakeButton(back, name, tr(text));
-    b->setCheckable(true);
-    sailGroup->addButton(b, tag);
-    side->addWidget(b, 0, col++);
-    if (tag == 3) btnSailMain = b;
-    if (tag == 0) btnSailJib = b;
-    if (tag == 1) btnSailGenoa = b;
-    if (tag == 2) btnSailSpi = b;
-  }
-  btnSailJib->setChecked(true);
-  connect(sailGroup, &QButtonGroup::idClicked, this, [this](int tag) { SailButtonClick(tag); });
-  btnKeyM = MakeButton(back, "btnKeyM", "M");
-  btnKeyN = MakeButton(back, "btnKeyN", "N");
-  labOuthaulValue = MakeLabel(back, "labOuthaulValue", "0.0", 11);
-  side->addWidget(MakeLabel(back, "capOuthaul", tr("outhaul"), 11), 1, 0);
-  side->addWidget(btnKeyM, 1, 1);
-  side->addWidget(labOuthaulValue, 1, 2);
-  side->addWidget(btnKeyN, 1, 3);
-  connect(btnKeyM, &QToolButton::clicked, this, [this] { OuthaulKey('M'); });
-  connect(btnKeyN, &QToolButton::clicked, this, [this] { OuthaulKey('N'); });
-  btnToggleAuto1 = new TZelfmxImageSequence(back);
-  btnToggleAuto1->setObjectName("btnToggleAuto1");
-  btnToggleAuto1->setFixedSize(80, 24);
-  QImage autopilotFrames;
-#ifdef SAIL_HAVE_APP_SCENE
-  // The project's picture holds the three frames at scale 2: brought to the control's cells.
-  autopilotFrames = scene_art::Picture("autopilotButton");
-  if (!autopilotFrames.isNull())
-    autopilotFrames =
-        autopilotFrames.scaled(240, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-#endif
-  btnToggleAuto1->SetAnimationBitmap(autopilotFrames.isNull() ? AutopilotFrames()
-                                                              : autopilotFrames);
-  btnToggleAuto1->SetFrameCount(3);
-  side->addWidget(btnToggleAuto1, 2, 0, 1, 2);
-  connect(btnToggleAuto1, &QAbstractButton::clicked, this, [this] { AutopilotSwitchClick(); });
-  PanelAutopilotBtns = new QFrame(back);
-  PanelAutopilotBtns->setObjectName("PanelAutopilotBtns");
-  auto* ap = new QHBoxLayout(PanelAutopilotBtns);
-  ap->setContentsMargins(2, 0, 2, 0);
-  btnAutopilotDecCourse = MakeButton(PanelAutopilotBtns, "btnAutopilotDecCourse", "<");
-  btnAutopilotIncCourse = MakeButton(PanelAutopilotBtns, "btnAutopilotIncCourse", ">");
-  labAutopilotModeIndicator =
-      MakeLabel(PanelAutopilotBtns, "labAutopilotModeIndicator", tr("Course:"), 11);
-  labAutopilotCourse = MakeLabel(PanelAutopilotBtns, "labAutopilotCourse", "0", 13, true);
-  for (auto* b : {btnAutopilotDecCourse, btnAutopilotIncCourse}) {
-    b->setAutoRepeat(true);
-    b->setAutoRepeatInterval(150);
-  }
-  ap->addWidget(btnAutopilotDecCourse);
-  ap->addWidget(labAutopilotModeIndicator);
-  ap->addWidget(labAutopilotCourse);
-  ap->addWidget(btnAutopilotIncCourse);
-  PanelAutopilotBtns->hide();
-  side->addWidget(PanelAutopilotBtns, 2, 2, 1, 2);
-  connect(btnAutopilotDecCourse, &QToolButton::clicked, this, [this] { AutopilotCourseClick(-1); });
-  connect(btnAutopilotIncCourse, &QToolButton::clicked, this, [this] { AutopilotCourseClick(1); });
-  g->addLayout(side, 0, 3, 5, 1);
-  v->addWidget(back);
-
-  connect(trackbarRudder, &QSlider::valueChanged, this, [this] { trackbarRudderChange(); });
-  connect(trackbarJibSheet, &QSlider::valueChanged, this, [this] { trackbarJibSheetChange(); });
-  connect(trackbarMainSheet, &QSlider::valueChanged, this, [this] { trackbarMainSheetChange(); });
-  layoutControlsMain->adjustSize();
+void TFormSailboatApp::WireControlPanel() {
+  TControlPanel* c = layoutControlsMain;
+  c->OnToggle = [this] { ShowControlPanel(!ControlPanelShown()); };
+  c->OnRudder = [this] { trackbarRudderChange(); };
+  c->OnJibSheet = [this] { trackbarJibSheetChange(); };
+  c->OnMainSheet = [this] { trackbarMainSheetChange(); };
+  c->OnSail = [this](int tag) { SailButtonClick(tag); };
+  c->OnOuthaul = [this](char key) { OuthaulKey(key); };
+  c->OnAutopilotSwitch = [this] { AutopilotSwitchClick(); };
+  c->OnAutopilotCourse = [this](int step) { AutopilotCourseClick(step); };
 }
 
 void TFormSailboatApp::BuildOptionsPanel() {
-  pnlOptions = new TCalloutPanel(this);
-  pnlOptions->setObjectName("pnlOptions");
-  auto* g = new QGridLayout(pnlOptions);
-  int row = 0, col = 0;
-  for (const TOptionBox& o : kOptionBoxes) {
-    auto* cb = new QCheckBox(tr(o.caption), pnlOptions);
-    cb->setObjectName(o.name);
-    cb->setChecked(TSettings().*o.field);
-    cb->setVisible(o.shown);
-    if (o.shown) {
-      g->addWidget(cb, row, col);
-      if (++col == 2) col = 0, ++row;
-    }
-    if (o.kind == 'v')
-      connect(cb, &QCheckBox::toggled, this, [this] { ApplyVisibilityOptions(); });
-    else
-      connect(cb, &QCheckBox::toggled, this, [this] { ApplySimulationOptions(); });
-  }
-  cbCartoonTextures = new QCheckBox(tr("Cartoon style"), pnlOptions);
-  cbCartoonTextures->setObjectName("cbCartoonTextures");
-  cbCartoonTextures->setChecked(true);
-  cbShowVectors = new QCheckBox(tr("Vectors"), pnlOptions);
-  cbShowVectors->setObjectName("cbShowVectors");
-  if (col) ++row;
-  g->addWidget(cbCartoonTextures, row, 0);
-  g->addWidget(cbShowVectors, row, 1);
-  connect(cbCartoonTextures, &QCheckBox::toggled, this, [this](bool on) {
+  pnlOptions = new TOptionsPanel(this);
+  pnlOptions->OnViewOptions = [this] { ApplyVisibilityOptions(); };
+  pnlOptions->OnPhysicsOptions = [this] { ApplySimulationOptions(); };
+  pnlOptions->OnMode = [this] { ApplyModeOption(); };
+  pnlOptions->OnCartoonStyle = [this](bool on) {
     if (on == fSettings.cartoonStyle) return;
     fSettings.cartoonStyle = on;
     ApplyPictureStyle();
     ResetView();
-  });
-  connect(cbShowVectors, &QCheckBox::toggled, this, [this](bool on) {
+  };
+  pnlOptions->OnSailVectors = [this](bool on) {
     if (Scene()) Scene()->fShowSailVectors = on;
-  });
-  // The stepping mode (hidden): real time or fixed steps.
-  auto* mode = new QFrame(pnlOptions);
-  mode->setObjectName("grpMode");
-  auto* mh = new QHBoxLayout(mode);
-  rbRealTime = new QRadioButton(tr("Real Time"), mode);
-  rbRealTime->setObjectName("rbRealTime");
-  rbRealTime->setChecked(true);
-  rbFixedStep = new QRadioButton(tr("Fixed Step (1/60s)"), mode);
-  rbFixedStep->setObjectName("rbFixedStep");
-  mh->addWidget(rbRealTime);
-  mh->addWidget(rbFixedStep);
-  mode->hide();
-  connect(rbRealTime, &QRadioButton::toggled, this, [this] { ApplyModeOption(); });
-  auto* close = new QPushButton(tr("Close"), pnlOptions);
-  g->addWidget(close, ++row, 1);
-  connect(close, &QPushButton::clicked, pnlOptions, &QWidget::hide);
-  pnlOptions->adjustSize();
-  pnlOptions->hide();
+  };
 }
 
 void TFormSailboatApp::BuildDrawerMenu() {
-  drawerMenu = new QFrame(this);
-  drawerMenu->setObjectName("drawerMenu");
-  auto* v = new QVBoxLayout(drawerMenu);
-  auto add = [&](const QString& text, std::function<void()> f) {
-    auto* b = new QPushButton(text, drawerMenu);
-    v->addWidget(b);
-    connect(b, &QPushButton::clicked, this, f);
-    return b;
-  };
-  add(tr("your account"), [this] {
+  drawerMenu = new TDrawerMenu(this);
+  drawerMenu->OnAccount = [this] {
     fRegatta->gotoTARVmessages();
     CloseDrawer();
-  });
-  add(tr("Pause boat"), [this] {
+  };
+  drawerMenu->OnPause = [this] {
     TogglePause();
     CloseDrawer();
-  })->setObjectName("labPauseBoat");
-  add(tr("Reset boat"), [this] { AskResetBoat(); });
-  add(tr("Regattas"), [this] {
+  };
+  drawerMenu->OnReset = [this] { AskResetBoat(); };
+  drawerMenu->OnRegattas = [this] {
     fRegatta->gotoRegattas();
     CloseDrawer();
-  });
-  add(tr("Options"), [this] {
+  };
+  drawerMenu->OnOptions = [this] {
     pnlOptions->setVisible(pnlOptions->isHidden());
     if (!pnlOptions->isHidden()) pnlOptions->raise();
     CloseDrawer();
-  });
-  add(tr("Messages"), [this] {
+  };
+  drawerMenu->OnMessages = [this] {
     rectTARVmessages->setVisible(rectTARVmessages->isHidden());
     if (!rectTARVmessages->isHidden()) rectTARVmessages->raise();
-  });
-  add(tr("Dolphin"), [this] {
+  };
+  drawerMenu->OnDolphin = [this] {
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras && Scene()) {
       TSailboat& b = *Scene()->m_Sailboat;
@@ -641,68 +176,27 @@ void TFormSailboatApp::BuildDrawerMenu() {
           TSceneExtras::BoatView(camera, b.getBoatPosition(), b.boatCourse));
     }
 #endif
-  });
-  cbTiltSteering = new QCheckBox(tr("Tilt steering"), drawerMenu);
-  cbTiltSteering->setObjectName("cbTiltSteering");
-  v->addWidget(cbTiltSteering);
-  connect(cbTiltSteering, &QCheckBox::toggled, this, [this](bool on) { TiltSteeringToggle(on); });
-  add(tr("About TARV"), [this] {
+  };
+  drawerMenu->OnTiltSteering = [this](bool on) { TiltSteeringToggle(on); };
+  drawerMenu->OnAbout = [this] {
     fRegatta->goToAboutBox();
     CloseDrawer();
-  });
-  drawerMenu->adjustSize();
-  drawerMenu->hide();
+  };
 }
 
 void TFormSailboatApp::BuildDebugPanel() {
-  pnlDbg = new QFrame(this);
-  pnlDbg->setObjectName("pnlDbg");
-  auto* g = new QGridLayout(pnlDbg);
-  edGravityX = new QLineEdit("0", pnlDbg);
-  edGravityX->setObjectName("edGravityX");
-  edGravityY = new QLineEdit("0", pnlDbg);
-  edGravityY->setObjectName("edGravityY");
-  auto* confirmG = new QPushButton(tr("Confirm"), pnlDbg);
-  g->addWidget(MakeLabel(pnlDbg, "capX", "X"), 0, 0);
-  g->addWidget(edGravityX, 0, 1);
-  g->addWidget(MakeLabel(pnlDbg, "capY", "Y"), 0, 2);
-  g->addWidget(edGravityY, 0, 3);
-  g->addWidget(confirmG, 0, 4);
-  connect(confirmG, &QPushButton::clicked, this, [this] { GravityConfirm(); });
-  cbAntialiasing = new QCheckBox(tr("Antialiasing"), pnlDbg);
-  cbAntialiasing->setObjectName("cbAntialiasing");
-  cbAntialiasing->setChecked(true);
-  g->addWidget(cbAntialiasing, 1, 0, 1, 2);
-  edRotBreak = new QLineEdit("40", pnlDbg);
-  edRotBreak->setObjectName("edRotBreak");
-  auto* confirmR = new QPushButton(tr("Confirm"), pnlDbg);
-  g->addWidget(MakeLabel(pnlDbg, "capRot", tr("rot break")), 2, 0);
-  g->addWidget(edRotBreak, 2, 1);
-  g->addWidget(confirmR, 2, 2);
-  connect(confirmR, &QPushButton::clicked, this, [this] {
+  pnlDbg = new TDebugPanel(this);
+  pnlDbg->OnGravity = [this] { GravityConfirm(); };
+  pnlDbg->OnRotBreak = [this] {
     try {
       RotBreakConfirm();
     } catch (const Exception& e) {
       ShowError(QString::fromStdString(e.Message()));
     }
-  });
-  int i = 0;
-  for (const char* t :
-       {"A", "D", "S", "W", "I", "J", "K", "U", " space", "C", "F", "G", ".", "/", "X", "Z"}) {
-    auto* b = MakeButton(pnlDbg, "btnTecla", t);
-    g->addWidget(b, 3 + i / 8, i % 8);
-    ++i;
-    const QString text = t;
-    connect(b, &QToolButton::clicked, this, [this, text] { TypedChar(text[0]); });
-  }
-  btnDumpWorld = MakeButton(pnlDbg, "btnDumpWorld", tr("Dump World"));
-  g->addWidget(btnDumpWorld, 5, 0, 1, 2);
-  connect(btnDumpWorld, &QToolButton::clicked, this, [this] { DumpWorld(); });
-  auto* single = MakeButton(pnlDbg, "btnSingleStep", tr("Single Step"));
-  g->addWidget(single, 5, 2, 1, 2);
-  connect(single, &QToolButton::clicked, this, [this] { SingleStep(); });
-  pnlDbg->adjustSize();
-  pnlDbg->hide();
+  };
+  pnlDbg->OnKey = [this](QChar key) { TypedChar(key); };
+  pnlDbg->OnDumpWorld = [this] { DumpWorld(); };
+  pnlDbg->OnSingleStep = [this] { SingleStep(); };
   // The hidden "test 2" button: a small unlabeled spot at the bottom right corner.
   btnTest2 = MakeButton(this, "btnTest2", "");
   btnTest2->setToolTip("test 2");
@@ -714,28 +208,6 @@ void TFormSailboatApp::BuildDebugPanel() {
   });
 }
 
-void TFormSailboatApp::BuildMessageBoard() {
-  rectTARVmessages = new QFrame(this);
-  rectTARVmessages->setObjectName("rectTARVmessages");
-  auto* v = new QVBoxLayout(rectTARVmessages);
-  memoTARVmessages = new QPlainTextEdit(rectTARVmessages);
-  memoTARVmessages->setObjectName("memoTARVmessages");
-  memoTARVmessages->setReadOnly(true);
-  memoTARVmessages->setStyleSheet("background: rgba(0,0,0,120); color: #ffe680;");
-  auto* h = new QHBoxLayout;
-  auto* clear = new QPushButton(tr("clear"), rectTARVmessages);
-  auto* close = new QPushButton(tr("Close"), rectTARVmessages);
-  h->addWidget(clear);
-  h->addStretch();
-  h->addWidget(close);
-  v->addWidget(memoTARVmessages);
-  v->addLayout(h);
-  connect(clear, &QPushButton::clicked, memoTARVmessages, &QPlainTextEdit::clear);
-  connect(close, &QPushButton::clicked, rectTARVmessages, &QWidget::hide);
-  rectTARVmessages->resize(380, 180);
-  rectTARVmessages->hide();
-}
-
 void TFormSailboatApp::resizeEvent(QResizeEvent*) { LayoutOverlays(); }
 
 void TFormSailboatApp::LayoutOverlays() {
@@ -745,19 +217,10 @@ void TFormSailboatApp::LayoutOverlays() {
   toolbar->move(W - toolbar->width() - 8, 6);
   rectWindInfo->adjustSize();
   rectWindInfo->move(8, 6);
-  // The compass tape sits at the top centre, or below the tool bar when the window is too narrow
-  // for both.
-  const int compassLeft = (W - compass->width()) / 2;
-  const int top = compassLeft + compass->width() + 8 > toolbar->x() ? toolbar->height() + 10 : 4;
-  compass->move(compassLeft, top);
-  labCOG2->adjustSize();
-  labCOG2->move((W - 40) / 2, top + compass->height());
-  labHeelAngle->move((W - 40) / 2 + 50, top + compass->height() + 2);
-  imgHeel->move((W - 40) / 2 + 85, top + compass->height() - 12);
-  labTimeAndPos->resize(360, 18);
-  labTimeAndPos->move((W - 360) / 2 + 40, top + compass->height() + 22);
+  fCourse->Place(W, toolbar->x(), toolbar->height());
   layoutMonitor->adjustSize();
-  if (layoutMonitor->pos() == QPoint(0, 0)) layoutMonitor->move(30, rectWindInfo->height() + 20);
+  if (layoutMonitor->pos() == QPoint(0, 0))
+    layoutMonitor->move(TMonitorBar::kShownLeft, rectWindInfo->height() + 20);
   layoutTensions->adjustSize();
   layoutTensions->move(W - layoutTensions->width() - 8, toolbar->height() + 14);
   zoomColumn->adjustSize();
@@ -771,8 +234,7 @@ void TFormSailboatApp::LayoutOverlays() {
   layoutControlsMain->resize(std::min(W - 16, std::max(layoutControlsMain->width(), 700)),
                              layoutControlsMain->height());
   const int panelX = (W - layoutControlsMain->width()) / 2;
-  layoutControlsMain->move(panelX, fControlPanelOpen ? H - layoutControlsMain->height() - 15
-                                                     : H - rectInstruments->height() + 1);
+  layoutControlsMain->move(panelX, layoutControlsMain->TopFor(fControlPanelOpen, H));
   pnlOptions->move((W - pnlOptions->width()) / 2, 70);
   drawerMenu->move(8, 50);
   // The message board stands on the left below the instrument bar, clear of the boat in the
@@ -783,10 +245,11 @@ void TFormSailboatApp::LayoutOverlays() {
       std::max(90, std::min(180, layoutControlsMain->y() - 8 - boardTop)));
   pnlDbg->move(8, H / 2 - pnlDbg->height() / 2);
   btnTest2->move(W - 18, H - 18);
+  rectWindInfo->raise();
+  fCourse->Raise();
   for (QWidget* w : std::initializer_list<QWidget*>{
-           rectWindInfo, compass, labCOG2, labHeelAngle, labTimeAndPos, layoutMonitor,
-           layoutTensions, zoomColumn, layoutControlsMain, toolbar, btnTest2, drawerMenu,
-           pnlOptions, pnlDbg, rectTARVmessages})
+           layoutMonitor, layoutTensions, zoomColumn, layoutControlsMain, toolbar, btnTest2,
+           drawerMenu, pnlOptions, pnlDbg, rectTARVmessages})
     w->raise();
   if (fFirstRunHint) {
     fFirstRunHint->Place(W, H);
@@ -798,20 +261,15 @@ void TFormSailboatApp::LayoutOverlays() {
 
 void TFormSailboatApp::trackbarRudderChange() {
   if (!Scene() || Scene()->getAutopilotEnabled()) return;
-  const double v = trackbarRudder->value();
-  Scene()->SetRudderValue((v - 50) / 200 + 0.5);
-  labRudderValue->setText(QString::number(static_cast<int>(v)));
-}
-
-void TFormSailboatApp::SetRopePosition(TRopePicture* rope, double s) {
-  const double w = trackbarJibSheet->width(), x = trackbarJibSheet->x();
-  rope->SetLeft(-(w * s * 0.85 + (x + 60)));
+  const int v = layoutControlsMain->RudderBar()->value();
+  Scene()->SetRudderValue((v - 50) / 200.0 + 0.5);
+  layoutControlsMain->ShowRudderValue(v);
 }
 
 void TFormSailboatApp::trackbarJibSheetChange() {
   if (!Scene()) return;
-  const double v = trackbarJibSheet->value();
-  const double s = 1 - v / 100;
+  const int v = layoutControlsMain->JibSheetBar()->value();
+  const double s = 1 - v / 100.0;
   TSailboatTest& t = *Scene();
   switch (t.m_Sailboat->BowSailType()) {
     case bstJib:
@@ -824,20 +282,20 @@ void TFormSailboatApp::trackbarJibSheetChange() {
       t.fSpiSheetValue = s;
       break;
     case bstMainOnly:
-      labJibValue->setText(QString::number(static_cast<int>(v)));
+      layoutControlsMain->ShowJibValue(v);
       return;
   }
-  SetRopePosition(ImgCaboVerde, s);
-  labJibValue->setText(QString::number(static_cast<int>(v)));
+  layoutControlsMain->SetJibRope(s);
+  layoutControlsMain->ShowJibValue(v);
 }
 
 void TFormSailboatApp::trackbarMainSheetChange() {
   if (!Scene()) return;
-  const double v = trackbarMainSheet->value();
-  const double s = 1 - v / 100;
+  const int v = layoutControlsMain->MainSheetBar()->value();
+  const double s = 1 - v / 100.0;
   Scene()->fMainSheetValue = s;
-  SetRopePosition(ImgCaboAmarelo, s);
-  labMainValue->setText(QString::number(static_cast<int>(v)));
+  layoutControlsMain->SetMainRope(s);
+  layoutControlsMain->ShowMainValue(v);
 }
 
 void TFormSailboatApp::SailButtonClick(int tag) {
@@ -845,14 +303,14 @@ void TFormSailboatApp::SailButtonClick(int tag) {
   static const TBowSailType kTypes[] = {bstJib, bstGenoa, bstSpi, bstMainOnly};
   if (tag < 0 || tag > 3) return;
   Scene()->m_Sailboat->SetBowSailType(kTypes[tag]);
-  labBowSailSheet->setText(tr(Scene()->m_Sailboat->getBowSailName().c_str()) + " sheet");
+  layoutControlsMain->ShowBowSailName(tr(Scene()->m_Sailboat->getBowSailName().c_str()));
   trackbarJibSheetChange();
 }
 
 void TFormSailboatApp::OuthaulKey(char key) {
   if (!Scene()) return;
   Scene()->Keyboard(key);
-  labOuthaulValue->setText(FormatLabel("%4.2f", Scene()->m_Sailboat->getOutHaulLength()));
+  layoutControlsMain->ShowOuthaul(Scene()->m_Sailboat->getOutHaulLength());
 }
 
 void TFormSailboatApp::AutopilotSwitchClick() {
@@ -869,25 +327,22 @@ void TFormSailboatApp::AutopilotCourseClick(int tag) {
 
 void TFormSailboatApp::UpdateAutopilotControls() {
   const bool on = Scene() && Scene()->getAutopilotEnabled();
-  btnToggleAuto1->SetFrame(Scene() ? Scene()->m_Sailboat->getAutopilotModeNumber() : 0);
-  PanelAutopilotBtns->setVisible(on);
-  trackbarRudder->setVisible(!on);
-  labRudderCaption->setVisible(!on);
-  labRudderValue->setVisible(!on);
+  layoutControlsMain->ShowAutopilot(on,
+                                    Scene() ? Scene()->m_Sailboat->getAutopilotModeNumber() : 0);
+  QSlider* rudder = layoutControlsMain->RudderBar();
   if (on) {
     UpdateAutopilotLabels();
-  } else if (trackbarRudder->value() != 50) {
-    trackbarRudder->setValue(50);
+  } else if (rudder->value() != 50) {
+    rudder->setValue(50);
   } else {
     trackbarRudderChange();
   }
 }
 
 void TFormSailboatApp::UpdateAutopilotLabels() {
-  if (PanelAutopilotBtns->isHidden() || !Scene()) return;
-  labAutopilotCourse->setText(
-      FormatLabel("%3.0f\u00B0", Scene()->m_Sailboat->getAutopilotTarget()));
-  labAutopilotModeIndicator->setText(
+  if (!layoutControlsMain->AutopilotShown() || !Scene()) return;
+  layoutControlsMain->ShowAutopilotTarget(
+      Scene()->m_Sailboat->getAutopilotTarget(),
       QString::fromStdString(Scene()->m_Sailboat->getAutopilotModeStr()));
 }
 
@@ -895,27 +350,21 @@ void TFormSailboatApp::UpdateAutopilotLabels() {
 
 void TFormSailboatApp::ApplyVisibilityOptions() {
   if (fLoadingFromIni) return;
-  for (const TOptionBox& o : kOptionBoxes) {
-    if (o.kind != 'v') continue;
-    if (auto* cb = findChild<QCheckBox*>(o.name)) fSettings.*o.field = cb->isChecked();
-  }
+  pnlOptions->ReadViewOptions(fSettings);
   FDrawer.SetFlags(DebugDrawFlags(fSettings));
-  if (cbCartoonTextures && cbCartoonTextures->isChecked() != fSettings.cartoonStyle) {
-    fSettings.cartoonStyle = cbCartoonTextures->isChecked();
+  if (pnlOptions->CartoonStyle() != fSettings.cartoonStyle) {
+    fSettings.cartoonStyle = pnlOptions->CartoonStyle();
     ApplyPictureStyle();
   }
-  if (Scene()) Scene()->fShowSailVectors = cbShowVectors->isChecked();
+  if (Scene()) Scene()->fShowSailVectors = pnlOptions->SailVectors();
 }
 
 void TFormSailboatApp::ApplySimulationOptions() {
-  for (const TOptionBox& o : kOptionBoxes) {
-    if (o.kind != 's') continue;
-    if (auto* cb = findChild<QCheckBox*>(o.name)) fSettings.*o.field = cb->isChecked();
-  }
+  pnlOptions->ReadPhysicsOptions(fSettings);
   if (Scene()) Scene()->ApplySettings(fSettings);
 }
 
-void TFormSailboatApp::ApplyModeOption() { fSettings.realTime = rbRealTime->isChecked(); }
+void TFormSailboatApp::ApplyModeOption() { fSettings.realTime = pnlOptions->RealTime(); }
 
 void TFormSailboatApp::TiltSteeringToggle(bool on) {
   if (!on) {
@@ -939,7 +388,7 @@ void TFormSailboatApp::TiltSteeringToggle(bool on) {
   }
   if (!fTiltSensor) {
     LogTARVmsgBox(tr("No tilt sensor on this device"));
-    cbTiltSteering->setChecked(false);
+    drawerMenu->UncheckTiltSteering();
     return;
   }
   fTiltSensor->start();
@@ -948,10 +397,11 @@ void TFormSailboatApp::TiltSteeringToggle(bool on) {
 void TFormSailboatApp::GravityConfirm() {
   if (!Scene()) return;
   double x, y;
-  if (!TryStrToFloat(edGravityX->text().toStdString(), x)) x = 0;
-  if (!TryStrToFloat(edGravityY->text().toStdString(), y)) y = -10;
-  edGravityX->setText(QString::fromStdString(FloatToStr(x)));
-  edGravityY->setText(QString::fromStdString(FloatToStr(y)));
+  QLineEdit *gx = pnlDbg->GravityXEdit(), *gy = pnlDbg->GravityYEdit();
+  if (!TryStrToFloat(gx->text().toStdString(), x)) x = 0;
+  if (!TryStrToFloat(gy->text().toStdString(), y)) y = -10;
+  gx->setText(QString::fromStdString(FloatToStr(x)));
+  gy->setText(QString::fromStdString(FloatToStr(y)));
   b2World* w = Scene()->GetWorld();
   w->SetGravity(b2Vec2(static_cast<float>(x), static_cast<float>(y)));
   for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
@@ -960,56 +410,27 @@ void TFormSailboatApp::GravityConfirm() {
 void TFormSailboatApp::RotBreakConfirm() {
   if (!Scene()) return;
   double v;
-  if (!TryStrToFloat(edRotBreak->text().toStdString(), v))
-    throw EConvertError("'" + edRotBreak->text().toStdString() +
+  const std::string text = pnlDbg->RotBreakEdit()->text().toStdString();
+  if (!TryStrToFloat(text, v))
+    throw EConvertError("'" + text +
                         "' is not a valid floating point value");
   Scene()->m_Sailboat->m_RotationBreakCheat = static_cast<float>(v);
 }
 
 // --- Sliding panels, drawer, dialogs ---
 
-void TFormSailboatApp::SlideTo(QWidget* w, QPoint target) {
-  auto* a = new QPropertyAnimation(w, "pos", w);
-  a->setDuration(500);
-  a->setEasingCurve(QEasingCurve::OutQuad);
-  a->setStartValue(w->pos());
-  a->setEndValue(target);
-  a->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 bool TFormSailboatApp::ControlPanelShown() const {
-  return layoutControlsMain->y() < paintboxSailboat->height() - rectInstruments->height();
+  return layoutControlsMain->IsOpen(paintboxSailboat->height());
 }
 
 void TFormSailboatApp::ShowControlPanel(bool show) {
-  const int h = paintboxSailboat->height();
-  const int x = layoutControlsMain->x();
   fControlPanelOpen = show;
-  if (show) {
-    SlideTo(layoutControlsMain, QPoint(x, h - layoutControlsMain->height() - 15));
-    btnControlsToggle->setProperty("style", "arrowdowntoolbutton");
-    btnControlsToggle->setText(QString::fromUtf8("\u25BC"));
-  } else {
-    SlideTo(layoutControlsMain, QPoint(x, h - rectInstruments->height() + 1));
-    btnControlsToggle->setProperty("style", "arrowuptoolbutton");
-    btnControlsToggle->setText(QString::fromUtf8("\u25B2"));
-  }
+  layoutControlsMain->SlideOpen(show, paintboxSailboat->height());
 }
 
-bool TFormSailboatApp::MonitorBarShown() const { return layoutMonitor->x() >= 30; }
+bool TFormSailboatApp::MonitorBarShown() const { return layoutMonitor->Shown(); }
 
-void TFormSailboatApp::ShowMonitorBar(bool show) {
-  const int y = layoutMonitor->y();
-  if (show) {
-    SlideTo(layoutMonitor, QPoint(30, y));
-    btnMonitorToggle->setProperty("style", "priortoolbutton");
-    btnMonitorToggle->setText("<");
-  } else {
-    SlideTo(layoutMonitor, QPoint(-btnMonitorToggle->x(), y));
-    btnMonitorToggle->setProperty("style", "nexttoolbutton");
-    btnMonitorToggle->setText(">");
-  }
-}
+void TFormSailboatApp::ShowMonitorBar(bool show) { layoutMonitor->SlideOut(show); }
 
 void TFormSailboatApp::CloseDrawer() { drawerMenu->hide(); }
 
@@ -1131,15 +552,13 @@ void TFormSailboatApp::TypedChar(QChar c) {
     const bool windKey = key == 'A' || key == 'D' || key == 'S' || key == 'W';
     // In a calm the wind keys would only scale or turn nothing: they start from the scene's own
     // starting wind, 20 knots blowing east.
-    if (windKey && Scene()->trueWind.Length() < 1e-6f) {
-      Scene()->SetTrueWind(b2Vec2(10.29f, 0));
-      Scene()->m_TWD = M_PI / 2;
+    if (windKey && TSailingSession::IsCalm(Scene()->trueWind.Length())) {
+      Scene()->SetTrueWind(
+          b2Vec2(TSailingSession::kStartingWindX, TSailingSession::kStartingWindY));
+      Scene()->m_TWD = TSailingSession::kStartingWindTWD;
     }
     Scene()->Keyboard(key);
-    if (windKey) {
-      fHasManualWind = true;
-      fManualWind = Scene()->trueWind;
-    }
+    if (windKey) fSession.SetManualWind(Scene()->trueWind.x, Scene()->trueWind.y);
     if (key == ',') UpdateAutopilotControls();
   }
 }

@@ -1,13 +1,13 @@
-// The sail view: view transform and zoom, the per-frame order of work, the layers, the
+// The sail view: view transform and zoom, the per-frame order of work, the layer list, the
 // instrument labels and the 3D feed.
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
 #include "app/form_sailboat_app.h"
-#include "app/history_dots.h"
 #include "app/label_formats.h"
-#include "app/sail_cloth.h"
+#include "app/sail_view_layers.h"
+#include "app/scene_extras_layers.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/clock.h"
 #include "util/text_forms.h"
@@ -21,9 +21,6 @@
 
 namespace {
 constexpr double kZoomSpan = 9.967602591792656588;  // 10 px/m at z = 0, 60 px/nm at z = 1
-const b2Color kCoastlineColor(0.7f, 0.7f, 0.2f, 1);
-const b2Color kHistoryColor(0.5f, 0.9f, 0.7f, 0.6f);
-const QColor kIndianRed = QColor::fromRgba(0xFFCD5C5C);
 
 // A wind arrow picture (drawn here until the project's art is in): shaft and head pointing up
 // the picture, i.e. where the wind blows to once rotated by the direction it comes from + 180.
@@ -152,17 +149,25 @@ void TFormSailboatApp::PaintBackground(QPainter& canvas) {
     }
 }
 
+void TFormSailboatApp::BuildLayers() {
+  TSceneExtras* extras = fSceneExtras.get();
+  fLayers.Add(NewExtrasLayer(TExtrasLayer::Characters, extras));
+  fLayers.Add(std::make_unique<TCoastlineLayer>(fPolyCache, fTerrain, FDrawer));
+  fLayers.Add(std::make_unique<TWakeDotsLayer>());
+  fLayers.Add(NewExtrasLayer(TExtrasLayer::WakeSprite, extras));
+  fLayers.Add(std::make_unique<TPhysicsLayer>());
+  fLayers.Add(std::make_unique<TSailsLayer>());
+  fLayers.Add(NewExtrasLayer(TExtrasLayer::WakeBubbles, extras));
+  fLayers.Add(NewExtrasLayer(TExtrasLayer::FriendsBoats, extras));
+  fLayers.Add(NewExtrasLayer(TExtrasLayer::Birds, extras));
+  fLayers.Add(std::make_unique<TWindArrowsLayer>(fTrueWindSprite, fAppWindSprite));
+  fLayers.Add(NewExtrasLayer(TExtrasLayer::Coin, extras));
+  fLayers.Add(NewExtrasLayer(TExtrasLayer::Gates, extras));
+}
+
 void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
-  ++fFrameCount;
-  fFrameTimes.Frame(Clock().Milliseconds());
-  fZoomAnimation.Play();
-  const bool hiLoaded = fCarta && fCarta->fCarta1->HiChartLoaded();
-  const TDateTime now = Now();
-  if ((now - fTimeLastTerrainRebuild) * kSecondsPerDay >= 20 && !fSettings.pause && hiLoaded) {
-    fTimeLastTerrainRebuild = now;
-    CheckTerrainRebuild();
-  }
-  canvas.setRenderHint(QPainter::Antialiasing, cbAntialiasing->isChecked());
+  BeginFrame();
+  canvas.setRenderHint(QPainter::Antialiasing, pnlDbg->Antialiasing());
   PaintBackground(canvas);
   TSailboatTest* s = Scene();
   if (!s) return;
@@ -170,228 +175,99 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
   s->m_textLine = 15;
   FDrawer.SetDefaultFontColor(0xFFFFFF00);
   FDrawer.SetDefaultFontColor(0xFF00FFFF);
-  const bool wasPaused = fSettings.pause;
-  if (!fSettings.pause || fSettings.singleStep) {
-    s->Step(fSettings, FDeltaTime);
-    FDeltaTime = 0;
-  }
-  if (!wasPaused) {
-    TSailboat& b = *s->m_Sailboat;
-    compass->SetCenterAngle(b.boatCourse);
-    imgHeel->SetRotation(b.getHeelAngleAvg());
-    labHeelAngle->setText(FormatLabel("%3.0f\u00B0", b.getHeelAngleAvg()));
-    UpdateCameraViewport();
-    const b2Vec2 hull = b.getBoatPosition();
-    camera.centerCameraAtWorldPos(QPointF(hull.x, hull.y));
-    const QPointF boatScreen = camera.worldToScreen(QPointF(hull.x, hull.y));
-#ifdef SAIL_HAVE_APP_SCENE
-    const TCharacterBoatView view = TSceneExtras::BoatView(camera, hull, b.boatCourse);
-    if (fSceneExtras) fSceneExtras->DrawCharacters(canvas, camera, view);
-#endif
-    PaintCoastline(canvas);
-    if (fSettings.drawWake) PaintHistory(canvas);
-#ifdef SAIL_HAVE_APP_SCENE
-    if (fSceneExtras) fSceneExtras->DrawWakeSprite(canvas, camera, hull, b.boatCourse, b.boatSpeed);
-#endif
-    s->RenderToCanvas(fSettings);
-    PaintSails(canvas);
-#ifdef SAIL_HAVE_APP_SCENE
-    if (fSceneExtras) {
-      if (fSettings.drawWake) fSceneExtras->DrawWakeBubbles(canvas, camera);
-      fSceneExtras->DrawFriendsBoats(canvas, camera);
-      fSceneExtras->DrawBirds(canvas, camera);
-    }
-#endif
-    PaintWindArrows(canvas, boatScreen);
-    PaintCoin(canvas, boatScreen);
-#ifdef SAIL_HAVE_APP_SCENE
-    if (fSceneExtras) fSceneExtras->DrawGates(canvas, camera);
-#endif
-    UpdateInstrumentLabels();
-    fAmbient->SetLevels(b.AWS, b.boatSpeed, fSettings.playSounds);
+  if (StepPhysics()) {
+    FollowBoat();
+    const b2Vec2 hull = s->m_Sailboat->getBoatPosition();
+    const TSailViewFrame frame{canvas, camera, *s, fSettings, hull,
+                               camera.worldToScreen(QPointF(hull.x, hull.y))};
+    fLayers.Paint(frame);
+    RefreshLabels();
+    fAmbient->SetLevels(s->m_Sailboat->AWS, s->m_Sailboat->boatSpeed, fSettings.playSounds);
     Feed3DWindow();
-    UpdateSailTensionLabels();
   }
   FDrawer.SetCanvas(nullptr);
 }
 
-void TFormSailboatApp::PaintSails(QPainter& canvas) {
-  // Over the scene's own drawing of the sail chains, which stays visible as the chain (and its
-  // joints) with the force vectors.
-  TSailboat& b = *Scene()->m_Sailboat;
-  const bool chain = Scene()->fShowSailVectors;
-  if (TZelSail* bow = b.CurrentBowSail()) {
-    const QColor bowCloth = b.BowSailType() == bstSpi     ? QColor(70, 110, 235)
-                            : b.BowSailType() == bstGenoa ? QColor(215, 245, 250)
-                                                          : QColor(250, 244, 230);
-    PaintSailCloth(canvas, camera, *bow, bowCloth, chain);
-  }
-  PaintSailCloth(canvas, camera, b.mainSailSegments, QColor(252, 250, 240), chain);
+void TFormSailboatApp::BeginFrame() {
+  fSession.FramePainted();
+  fFrameTimes.Frame(Clock().Milliseconds());
+  fZoomAnimation.Play();
+  const bool hiLoaded = fCarta && fCarta->fCarta1->HiChartLoaded();
+  if (fSession.TakeTerrainCheck(Now(), fSettings.pause, hiLoaded)) CheckTerrainRebuild();
 }
 
-void TFormSailboatApp::PaintCoastline(QPainter& canvas) {
-  if (!fPolyCache.Polygons.empty() && !camera.IsZoomedClose()) {
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(kIndianRed);
-    for (const TChtSlimPolygon& p : fPolyCache.Polygons) {
-      if (p.Points.size() < 2) continue;
-      QPolygonF q;
-      q.reserve(static_cast<int>(p.Points.size()));
-      for (const TPointF& v : p.Points) {
-        const b2Vec2 w = latlonToBox2D(v.y, v.x);
-        q << camera.worldToScreen(QPointF(w.x, w.y));
-      }
-      canvas.drawPolygon(q);
-    }
+bool TFormSailboatApp::StepPhysics() {
+  const bool wasPaused = fSettings.pause;
+  if (!fSettings.pause || fSettings.singleStep) {
+    Scene()->Step(fSettings, FDeltaTime);
+    FDeltaTime = 0;
   }
-  if (!fTerrain) return;
-  for (b2Fixture* f = fTerrain->GetFixtureList(); f; f = f->GetNext()) {
-    if (f->GetType() != b2Shape::e_edge) continue;
-    const auto* e = static_cast<const b2EdgeShape*>(f->GetShape());
-    FDrawer.DrawSegment(fTerrain->GetWorldPoint(e->m_vertex1),
-                        fTerrain->GetWorldPoint(e->m_vertex2), kCoastlineColor);
-  }
+  return !wasPaused;
 }
 
-void TFormSailboatApp::PaintHistory(QPainter& canvas) {
-  const auto& hist = Scene()->m_Sailboat->m_pointHistory;
-  const TDateTime now = Now();
-  const QColor c = TDebugDrawerFM::ToQColor(kHistoryColor);
-  canvas.setPen(Qt::NoPen);
-  canvas.setBrush(c);
-  int drawn = 0;
-  for (int i = static_cast<int>(hist.size()) - 1; i >= 0 && drawn < kMaxHistoryDots; --i) {
-    const TSailboatPosition& item = hist[i];
-    const double a = (now - item.posTime) * kSecondsPerDay;
-    if (a > kHistoryDotMaxAge) break;
-    double q;
-    if (!HistoryDotWeight(a, i, q)) continue;
-    const b2Vec2 w = latlonToBox2D(item.Lat, item.Lon) - 6.0f * item.boatSpeedVersor;
-    const double r = camera.WorldToScreenExtent(1.7 * q + 0.3);
-    canvas.drawEllipse(camera.worldToScreen(QPointF(w.x, w.y)), r, r);
-    ++drawn;
-  }
+void TFormSailboatApp::FollowBoat() {
+  UpdateCameraViewport();
+  const b2Vec2 hull = Scene()->m_Sailboat->getBoatPosition();
+  camera.centerCameraAtWorldPos(QPointF(hull.x, hull.y));
 }
 
-void TFormSailboatApp::PaintWindArrows(QPainter& canvas, QPointF boatScreen) {
+void TFormSailboatApp::RefreshLabels() {
   const TSailboat& b = *Scene()->m_Sailboat;
-  auto arrow = [&](TZelSprite& sprite, double speed, double dir) {
-    const double rad = (90 - dir) * M_PI / 180;
-    const QPointF c = boatScreen + 100 * QPointF(std::cos(rad), -std::sin(rad));
-    sprite.fCenter = c;
-    sprite.fRotacao = dir;
-    sprite.SetLength(speed / 30 * 150);
-    sprite.RenderToCanvas(canvas);
-    QFont f = canvas.font();
-    f.setPixelSize(10);
-    canvas.setFont(f);
-    canvas.setPen(QColor::fromRgba(0xFF00008B));
-    canvas.drawText(QRectF(c.x() - 20, c.y() - 8, 40, 16), Qt::AlignCenter,
-                    FormatLabel("%2.0f", speed));
-  };
-  if (fSettings.drawTrueWind) arrow(fTrueWindSprite, b.TWS, b.TWD);
-  if (fSettings.drawAppWind) arrow(fAppWindSprite, b.AWS, b.AWD);
-}
-
-void TFormSailboatApp::PaintCoin(QPainter& canvas, QPointF boatScreen) {
-#ifdef SAIL_HAVE_APP_SCENE
-  if (fSceneExtras) fSceneExtras->DrawCoin(canvas, boatScreen);
-#else
-  (void)canvas;
-  (void)boatScreen;
-#endif
+  fCourse->ShowCourseAndHeel(b);
+  UpdateInstrumentLabels();
+  UpdateSailTensionLabels();
 }
 
 void TFormSailboatApp::UpdateInstrumentLabels() {
   const TSailboat& b = *Scene()->m_Sailboat;
+  // Every fifth frame leaves these labels as they are.
   ++fLabelCounter;
   if (fLabelCounter % 5 != 0) {
-    labSOG->setText(FormatLabel("%5.1f", b.boatSpeed * kKnotsPerMetrePerSecond));
-    labCOG->setText(FormatLabel("%3.0f\u00B0", b.boatCourse));
-    labCOG2->setText(labCOG->text());
-    labTWA->setText(FormatLabel("%3.0f\u00B0", b.TWA));
-    labBoomAngle->setText(FormatLabel("%3.0f\u00B0", b.getBoomRotation()));
+    layoutControlsMain->ShowInstruments(b);
+    fCourse->ShowCourseText(layoutControlsMain->CourseLabel()->text());
     rectWindInfo->setVisible(fSettings.showWindInfo);
     if (fSettings.showWindInfo) {
-      labTWS->setText(FormatLabel("%4.1f", b.TWS));
-      labTWD->setText(FormatLabel("%3.0f\u00B0", b.TWD));
-      labWindCardinal->setText(
-          QString::fromStdString(CompassPointName(static_cast<int32_t>(std::trunc(b.TWD)))));
-      if (fSettings.boatAnchorReleased) {
-        labAWS->setText(FormatLabel("%4.1f", b.AWS));
-        labAWD->setText(FormatLabel("%3.0f\u00B0", b.AWD));
-        labKeelAngle->setText(FormatLabel("%3.1f\u00B0", b.keelAngle));
-      } else {
-        labAWS->setText("-");
-        labAWD->setText("-");
-        labKeelAngle->setText("-");
-      }
+      rectWindInfo->ShowWind(b, fSettings.boatAnchorReleased);
+      layoutMonitor->ShowKeelAngle(b, fSettings.boatAnchorReleased);
     }
-    labTimeAndPos->setVisible(fSettings.showPosition);
-    if (fSettings.showPosition) {
-      const auto& r = b.m_positionReference;
-      labTimeAndPos->setText(QString::fromStdString(FormatDateTime("hh:nn:ss", r.posTime) + "  " +
-                                                    FormatLatLon(r.lat, "NS") + "  " +
-                                                    FormatLatLon(r.lon, "WE")));
-    }
-    auto& acc = Scene()->m_Sailboat->m_positionReference.odoAcumulator;
-    if (acc > 185.2) {
-      fOdometerNM += static_cast<float>(acc / kMetresPerNauticalMile);
-      acc = 0;
-      labOdometer->setText(FormatLabel("%6.1f", fOdometerNM));
-    }
+    fCourse->ShowTimeAndPosition(fSettings.showPosition, b.m_positionReference);
+    if (fSession.LogDistance(Scene()->m_Sailboat->m_positionReference.odoAcumulator))
+      layoutMonitor->ShowOdometer(fSession.OdometerNM());
   }
-  if (!PanelAutopilotBtns->isHidden()) UpdateAutopilotLabels();
+  if (layoutControlsMain->AutopilotShown()) UpdateAutopilotLabels();
   updateCoinsLabel();
 }
 
 void TFormSailboatApp::UpdateSailTensionLabels() {
   layoutTensions->setVisible(fSettings.showSailTensions);
-  if (!fSettings.showSailTensions) return;
-  TSailboat& b = *Scene()->m_Sailboat;
-  labJibSailnameLabel->setText(QString::fromStdString(b.getBowSailName()) + ":");
-  labMainTension->setText(FormatLabel("%5.0f", b.mainSailSegments.getSailTension()));
-  TZelSail* bow = b.CurrentBowSail();
-  labJibTension->setText(bow ? FormatLabel("%5.0f", bow->getSailTension()) : QString("-"));
+  if (fSettings.showSailTensions) layoutTensions->ShowTensions(*Scene()->m_Sailboat);
 }
 
-void TFormSailboatApp::updateCoinsLabel() { labCoins->setText(QString::number(fCoinsCount)); }
+void TFormSailboatApp::updateCoinsLabel() { layoutMonitor->ShowCoins(fSession.Coins()); }
+
+void TFormSailboatApp::SetCoins(int coins) {
+  fSession.SetCoins(coins);
+  updateCoinsLabel();
+}
 
 void TFormSailboatApp::updateRegattaLabels() {
-  if (!fRegatta->fIsInRace()) {
-    LabRegattaName->clear();
-    labRegattaClassif->clear();
-    labRegattaTimer->clear();
-    FitMonitorBar();
-    return;
+  const bool inRace = fRegatta->fIsInRace();
+  layoutMonitor->ShowRace(inRace, inRace ? fRegatta->fRegattaName() : QString());
+  if (inRace) {
+    updateRegattaClassifLabel();
+    updateRegattaTimerLabel();
   }
-  LabRegattaName->setText(fRegatta->fRegattaName());
-  updateRegattaClassifLabel();
-  updateRegattaTimerLabel();
-  FitMonitorBar();
+  layoutMonitor->Fit();
 }
 
 void TFormSailboatApp::updateRegattaTimerLabel() {
-  const QString text =
-      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString();
-  if (text == labRegattaTimer->text()) return;
-  const bool longer = text.size() > labRegattaTimer->text().size();
-  labRegattaTimer->setText(text);
-  if (longer) FitMonitorBar();
+  layoutMonitor->ShowRaceTimer(
+      fRegatta->fIsInRace() ? FormatRegattaTimer(NowUTC(), fRegatta->fRegattaStart()) : QString());
 }
 
 void TFormSailboatApp::updateRegattaClassifLabel() {
   const int c = fRegatta->fRegattaClassif();
-  labRegattaClassif->setText(fRegatta->fIsInRace() && c != 0 ? QString::number(c) : QString());
-  FitMonitorBar();
-}
-
-void TFormSailboatApp::FitMonitorBar() {
-  // The bar is no layout's child: it takes the size its labels need whenever a text grows, at
-  // the place it slid to.
-  const QPoint at = layoutMonitor->pos();
-  layoutMonitor->adjustSize();
-  layoutMonitor->move(at);
+  layoutMonitor->ShowRaceRank(fRegatta->fIsInRace(), c);
 }
 
 void TFormSailboatApp::Feed3DWindow() {

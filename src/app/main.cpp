@@ -38,12 +38,12 @@ int main(int argc, char** argv) {
   TFormSailboatApp form(nullptr, &carta);
 #endif
 #ifdef SAIL_HAVE_VIEW3D_UI
-  form.fCreate3DWindow = [&form] {
+  form.Set3DWindowFactory([&form] {
     return std::make_unique<TView3DWindowFeed>([&form] {
       form.show();
       form.raise();
     });
-  };
+  });
 #endif
   // Sized for a large screen, every window is fitted to the one it opens on.
   KeepOnScreen(&form);

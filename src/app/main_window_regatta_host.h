@@ -23,16 +23,13 @@ class TMainWindowRegattaHost final : public IRegattaHost {
   void doUpdateWindFromTARV() override { f.doUpdateWindFromTARV(); }
   void LogTARVmsgBox(const QString& aMsg) override { f.LogTARVmsgBox(aMsg); }
   void SetBoatnameLabels(const QString& aBoatname) override { f.SetBoatName(aBoatname); }
-  void SetCoinsCount(int aCoins) override {
-    f.fCoinsCount = aCoins;
-    f.updateCoinsLabel();
-  }
+  void SetCoinsCount(int aCoins) override { f.SetCoins(aCoins); }
   void updateRegattaLabels() override { f.updateRegattaLabels(); }
   void updateRegattaTimerLabel() override { f.updateRegattaTimerLabel(); }
   void updateRegattaClassifLabel() override { f.updateRegattaClassifLabel(); }
   void SetSimulationState(bool bPaused) override { f.SetSimulationState(bPaused); }
-  bool IsSimulationPaused() const override { return f.fSettings.pause; }
-  bool PlaySoundsEnabled() const override { return f.fSettings.playSounds; }
+  bool IsSimulationPaused() const override { return f.Settings().pause; }
+  bool PlaySoundsEnabled() const override { return f.Settings().playSounds; }
   void addPtToCurrentTrack() override { f.addPtToCurrentTrack(); }
   // The main window's own one-second timer releases a character once a minute already.
   void addRandomAnimatedCharacter() override {}

@@ -105,19 +105,19 @@ TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
   f.regatta.tws = 15;
   f.regatta.twd = 270;  // from the west; the boat points north: a beam reach
   f.form->doUpdateWindFromTARV();
-  f.form->trackbarMainSheet->setValue(40);
-  f.form->trackbarJibSheet->setValue(40);
+  f.form->ControlPanel()->MainSheetBar()->setValue(40);
+  f.form->ControlPanel()->JibSheetBar()->setValue(40);
   f.form->DoReleaseBoat();
   for (int i = 0; i < 30 * 20; ++i) f.Frame(1.0 / 30);
   const double knots = f.scene().m_Sailboat->boatSpeed * kKnotsPerMetrePerSecond;
   EXPECT_GT(knots, 1.0);
-  EXPECT_NE(f.form->labAWS->text(), "-");
+  EXPECT_NE(f.form->WindPanel()->AWSLabel()->text(), "-");
   if (const QByteArray dir = qgetenv("SAIL_SCREENSHOT_DIR"); !dir.isEmpty()) {
     f.form->grab().save(QString(dir) + "/tarv_sailing.png");
     f.carta->grab().save(QString(dir) + "/tarv_chart.png");
-    f.form->pnlOptions->show();
-    f.form->drawerMenu->show();
-    f.form->pnlDbg->show();
+    f.form->OptionsPanel()->show();
+    f.form->DrawerMenu()->show();
+    f.form->DebugPanel()->show();
     f.form->LogTARVmsgBox("Hello TARV. This is a test");
     f.form->grab().save(QString(dir) + "/tarv_panels.png");
   }
@@ -136,7 +136,7 @@ TEST(RealData, CoastlinesLoadInTheBackgroundAndAllowRelease) {
   t.start();
   f.WaitForChart();
   printf("coastlines loaded in %lld ms\n", static_cast<long long>(t.elapsed()));
-  EXPECT_EQ(f.form->btnRelease->text(), "Release boat");
+  EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "Release boat");
   f.form->setBoatLatLon(-24.05, 46.30);  // off Santos
   f.form->RebuildTerrain();
   printf("polygons around the boat: %d\n", f.form->PolyCache().Count());

@@ -25,58 +25,58 @@ TEST(FramePacing, FramesFollowPhysicsStepsAndOverlayRepaintsReuseTheLastFrame) {
   QTest::qWait(800);  // the first frames and the panels' slides are over
   TSailboatTest& scene = f.scene();
   TPaintCounter counter;
-  f.form->paintboxSailboat->installEventFilter(&counter);
-  f.form->fSettings.boatAnchorReleased = true;  // sailing: a frame per physics step
+  f.form->PaintBox()->installEventFilter(&counter);
+  f.form->Settings().boatAnchorReleased = true;  // sailing: a frame per physics step
   const long long steps0 = scene.m_worldStepCount;
-  const int frames0 = f.form->fFrameCount;
+  const int frames0 = f.form->Session().FrameCount();
 
   // Ticks closer together than a physics step ask for no frame until a step is due.
   f.form->CadencerProgress(0.010, 0);
   f.form->CadencerProgress(0.010, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(f.form->fFrameCount, frames0);
+  EXPECT_EQ(f.form->Session().FrameCount(), frames0);
   f.form->CadencerProgress(0.016, 0);
   QCoreApplication::processEvents();
   EXPECT_GE(counter.paints, 1);
-  EXPECT_EQ(f.form->fFrameCount, frames0 + 1);
+  EXPECT_EQ(f.form->Session().FrameCount(), frames0 + 1);
   EXPECT_EQ(scene.m_worldStepCount, steps0 + 1) << "36 ms of ticks: one step of 1/30 s";
 
   // A label over the view repaints the view under it from the last frame: no step, no frame.
   const int paints = counter.paints;
-  f.form->labTWS->setText("99.9");
+  f.form->WindPanel()->TWSLabel()->setText("99.9");
   QCoreApplication::processEvents();
   EXPECT_GT(counter.paints, paints);
-  EXPECT_EQ(f.form->fFrameCount, frames0 + 1);
+  EXPECT_EQ(f.form->Session().FrameCount(), frames0 + 1);
   EXPECT_EQ(scene.m_worldStepCount, steps0 + 1);
 
   // A frame is not put under the solid panels: nothing on them is repainted with it.
-  QWidget* caption = f.form->rectWindInfo->findChild<QLabel*>("capTWS");
+  QWidget* caption = f.form->WindPanel()->findChild<QLabel*>("capTWS");
   ASSERT_NE(caption, nullptr);
-  TSailPaintBox* box = f.form->paintboxSailboat;
+  TSailPaintBox* box = f.form->PaintBox();
   const QRect captionInBox(
       caption->mapTo(f.form.get(), QPoint(0, 0)) - box->mapTo(f.form.get(), QPoint(0, 0)), caption->size());
   EXPECT_FALSE(box->FrameRegion().intersects(captionInBox));
   EXPECT_TRUE(box->FrameRegion().contains(box->rect().center()));
   TPaintCounter captionPaints;
   caption->installEventFilter(&captionPaints);
-  const int framesBefore = f.form->fFrameCount;
+  const int framesBefore = f.form->Session().FrameCount();
   f.form->CadencerProgress(0.034, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(f.form->fFrameCount, framesBefore + 1);
+  EXPECT_EQ(f.form->Session().FrameCount(), framesBefore + 1);
   EXPECT_EQ(captionPaints.paints, 0);
-  f.form->rectWindInfo->hide();  // a hidden panel leaves its place to the frame
+  f.form->WindPanel()->hide();  // a hidden panel leaves its place to the frame
   EXPECT_TRUE(box->FrameRegion().intersects(captionInBox));
-  f.form->rectWindInfo->show();
+  f.form->WindPanel()->show();
 
   // Moored, a frame every tenth of a second; the physics catches up every step it missed.
-  f.form->fSettings.boatAnchorReleased = false;
+  f.form->Settings().boatAnchorReleased = false;
   f.form->CadencerProgress(0.040, 0);
   f.form->CadencerProgress(0.040, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(f.form->fFrameCount, frames0 + 2) << "80 ms moored: no frame yet";
+  EXPECT_EQ(f.form->Session().FrameCount(), frames0 + 2) << "80 ms moored: no frame yet";
   f.form->CadencerProgress(0.040, 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(f.form->fFrameCount, frames0 + 3);
+  EXPECT_EQ(f.form->Session().FrameCount(), frames0 + 3);
   EXPECT_EQ(scene.m_worldStepCount, steps0 + 5) << "120 ms (and 3 ms left over): 3 more steps";
 
   // The clock ticks at the display's frame period.

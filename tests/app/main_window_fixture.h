@@ -109,7 +109,7 @@ class TMainWindowFixture {
   void Frame(double dt) {
     clock.AdvanceSeconds(dt);
     form->CadencerProgress(dt, 0);
-    QImage img(form->paintboxSailboat->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage img(form->PaintBox()->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     form->paintboxSailboatPaint(p);
   }

@@ -18,34 +18,34 @@ const std::array<double, 3> kNearSecond{29.995, -9.997, 0.01};
 TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsStep) {
   TMainWindowFixture f;
   f.Frame(0.1);
-  EXPECT_DOUBLE_EQ(f.form->FDeltaTime, 0);  // consumed by the paint
+  EXPECT_DOUBLE_EQ(f.form->PendingDeltaTime(), 0);  // consumed by the paint
   f.form->TogglePause();
   const long long steps = f.scene().m_worldStepCount;
   const b2Vec2 hull = f.scene().HullBody()->GetPosition();
   f.form->CadencerProgress(0.5, 1.0);
-  EXPECT_DOUBLE_EQ(f.form->FDeltaTime, 0);
+  EXPECT_DOUBLE_EQ(f.form->PendingDeltaTime(), 0);
   f.Frame(0.5);
   f.Frame(0.5);
   EXPECT_EQ(f.scene().m_worldStepCount, steps);
   EXPECT_EQ(f.scene().HullBody()->GetPosition().x, hull.x);
-  EXPECT_EQ(f.form->btnPause->text(), "Start");
+  EXPECT_EQ(f.form->ToolBar()->PauseButton()->text(), "Start");
   EXPECT_EQ(f.form->findChild<QPushButton*>("labPauseBoat")->text(), "Resume");
 
   f.form->SingleStep();
   f.Frame(0.5);
   EXPECT_EQ(f.scene().m_worldStepCount, steps + 1);
-  EXPECT_FALSE(f.form->fSettings.singleStep);
-  EXPECT_TRUE(f.form->fSettings.pause);
+  EXPECT_FALSE(f.form->Settings().singleStep);
+  EXPECT_TRUE(f.form->Settings().pause);
 
   f.form->TogglePause();
-  EXPECT_EQ(f.form->btnPause->text(), "Pause");
+  EXPECT_EQ(f.form->ToolBar()->PauseButton()->text(), "Pause");
   f.form->CadencerProgress(0.25, 3.0);
-  EXPECT_DOUBLE_EQ(f.form->FDeltaTime, 0.25);
-  EXPECT_DOUBLE_EQ(f.form->FNewTime, 3.0);
+  EXPECT_DOUBLE_EQ(f.form->PendingDeltaTime(), 0.25);
+  EXPECT_DOUBLE_EQ(f.form->ClockTime(), 3.0);
   // Two ticks before one paint: the frame steps the physics by both.
   f.form->CadencerProgress(0.5, 3.5);
   const double physics = f.scene().PhysicsSeconds();
-  QImage img(f.form->paintboxSailboat->size(), QImage::Format_ARGB32_Premultiplied);
+  QImage img(f.form->PaintBox()->size(), QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   f.form->paintboxSailboatPaint(p);
   EXPECT_NEAR(f.scene().PhysicsSeconds() - physics, 0.75, 1e-9);
@@ -78,7 +78,7 @@ TEST(MainWindowClock, CadencerReportsElapsedTimesFromTheClock) {
 TEST(MainWindowRelease, RefusedUntilTheHighResolutionCoastlineIsLoaded) {
   TMainWindowFixture f;  // no coastline file: it never loads
   f.WaitForChart();
-  EXPECT_EQ(f.form->btnRelease->text(), "Wait..");
+  EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "Wait..");
   try {
     f.form->DoReleaseBoat();
     FAIL() << "release allowed";
@@ -86,20 +86,20 @@ TEST(MainWindowRelease, RefusedUntilTheHighResolutionCoastlineIsLoaded) {
     EXPECT_EQ(e.Message(), "loading chart. wait..");
   }
   EXPECT_TRUE(f.scene().m_Sailboat->IsMoored());
-  EXPECT_FALSE(f.form->btnRelease->isHidden());
+  EXPECT_FALSE(f.form->ToolBar()->ReleaseButton()->isHidden());
 }
 
 TEST(MainWindowRelease, ReleasesOnceLoadedAndTheCoastlineIsInTheWorld) {
   TMainWindowFixture f({kNearStart});
   f.WaitForChart();
-  EXPECT_EQ(f.form->btnRelease->text(), "Release boat");
+  EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "Release boat");
   ASSERT_NE(f.form->Terrain(), nullptr);
   EXPECT_EQ(f.scene().CoastlineBody(), f.form->Terrain());
   EXPECT_GE(f.form->PolyCache().Count(), 1);
   f.form->DoReleaseBoat();
   EXPECT_FALSE(f.scene().m_Sailboat->IsMoored());
-  EXPECT_TRUE(f.form->fSettings.boatAnchorReleased);
-  EXPECT_TRUE(f.form->btnRelease->isHidden());
+  EXPECT_TRUE(f.form->Settings().boatAnchorReleased);
+  EXPECT_TRUE(f.form->ToolBar()->ReleaseButton()->isHidden());
 }
 
 TEST(MainWindowStart, BoatWithoutAStoredPositionStartsAtSeaAndARestartKeepsAStoredOne) {
@@ -131,23 +131,24 @@ TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars
   f.form->setBoatLatLon(-10, 30);
   f.Frame(0.5);
   ASSERT_GT(f.scene().m_stepCount, 0);
-  f.form->trackbarRudder->setValue(80);
+  f.form->ControlPanel()->RudderBar()->setValue(80);
   f.form->DoResetBoat();
   EXPECT_EQ(f.scene().m_stepCount, 0);  // a new scene
-  EXPECT_EQ(f.form->trackbarRudder->value(), 50);
-  EXPECT_EQ(f.form->trackbarMainSheet->value(), 56);
-  EXPECT_EQ(f.form->trackbarJibSheet->value(), 62);
+  EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
+  EXPECT_EQ(f.form->ControlPanel()->MainSheetBar()->value(), 56);
+  EXPECT_EQ(f.form->ControlPanel()->JibSheetBar()->value(), 62);
   TSailboat& b = *f.scene().m_Sailboat;
   EXPECT_EQ(b.BowSailType(), bstGenoa);
   EXPECT_NEAR(b.getOutHaulLength(), 0.8, 1e-5);
   EXPECT_DOUBLE_EQ(b.m_positionReference.lat, -10);
   EXPECT_DOUBLE_EQ(b.m_positionReference.lon, 30);
   EXPECT_TRUE(b.IsMoored());
-  EXPECT_FALSE(f.form->fSettings.boatAnchorReleased);
+  EXPECT_FALSE(f.form->Settings().boatAnchorReleased);
   EXPECT_EQ(f.regatta.setBoatLatLonCalls, 1);
   // The wind was fetched again for the new scene.
   EXPECT_NEAR(f.scene().m_TWD, 45 * M_PI / 180, 1e-9);
-  EXPECT_EQ(f.form->fLastTerrainImportPos, QPointF(0, 0));
+  EXPECT_EQ(f.form->Session().TerrainImportLat(), 0);
+  EXPECT_EQ(f.form->Session().TerrainImportLon(), 0);
 }
 
 TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansCalmUntilTheDebugKeysGiveSome) {
@@ -185,34 +186,34 @@ TEST(MainWindowMessages, TimeStampsOncePerSecondAndClosesOnlyWhenLoggedIn) {
     f.form->LogTARVmsgBox("second");
     f.clock.AdvanceSeconds(1);
     f.form->LogTARVmsgBox("third");
-    const QStringList lines = f.form->memoTARVmessages->toPlainText().split('\n');
+    const QStringList lines = f.form->MessageBoard()->Memo()->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith(": first") && lines[0].size() == 8 + 2 + 5)
         << lines[0].toStdString();
     EXPECT_EQ(lines[1], "second");
     EXPECT_TRUE(lines[2].endsWith(": third"));
-    EXPECT_FALSE(f.form->rectTARVmessages->isHidden());
+    EXPECT_FALSE(f.form->MessageBoard()->isHidden());
     f.clock.AdvanceSeconds(4);
     f.form->TimerUpdatePosicaoTimer();
-    EXPECT_FALSE(f.form->rectTARVmessages->isHidden()) << "closed before 5 s";
+    EXPECT_FALSE(f.form->MessageBoard()->isHidden()) << "closed before 5 s";
     f.clock.AdvanceSeconds(1.5);
     f.form->TimerUpdatePosicaoTimer();
-    EXPECT_EQ(f.form->rectTARVmessages->isHidden(), logged);
-    EXPECT_EQ(f.form->fTimeCloseTarvMessage, 0);
+    EXPECT_EQ(f.form->MessageBoard()->isHidden(), logged);
+    EXPECT_EQ(f.form->Session().MessageCloseTime(), 0);
   }
 }
 
 TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterSetBoatLatLon) {
   TMainWindowFixture f({kNearStart, kNearSecond});
   f.WaitForChart();
-  const int afterLoad = f.form->fTerrainRebuildCount;
+  const int afterLoad = f.form->Session().TerrainRebuildCount();
   EXPECT_EQ(afterLoad, 1);
   for (int i = 0; i < 30; ++i) f.Frame(1.0);  // moored: the boat does not move 0.1 nm
-  EXPECT_EQ(f.form->fTerrainRebuildCount, afterLoad);
+  EXPECT_EQ(f.form->Session().TerrainRebuildCount(), afterLoad);
   f.form->setBoatLatLon(-10, 30);
   f.Frame(1.0);  // the check runs at the next frame and imports the second island
-  EXPECT_EQ(f.form->fTerrainRebuildCount, afterLoad + 1);
-  EXPECT_NEAR(f.form->fLastTerrainImportPos.y(), -10, 1e-9);
+  EXPECT_EQ(f.form->Session().TerrainRebuildCount(), afterLoad + 1);
+  EXPECT_NEAR(f.form->Session().TerrainImportLat(), -10, 1e-9);
   ASSERT_EQ(f.form->PolyCache().Count(), 1);
   EXPECT_NEAR(f.form->PolyCache().Polygons[0].BoundRect.Left, 29.995, 1e-4);
   ASSERT_NE(f.form->Terrain(), nullptr);
@@ -231,39 +232,39 @@ TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterS
   f.form->setBoatLatLon(90, 30);
   f.form->RebuildTerrain();
   EXPECT_EQ(f.form->PolyCache().Count(), 0);
-  EXPECT_NEAR(f.form->fLastTerrainImportPos.y(), 0, 1e-9);
+  EXPECT_NEAR(f.form->Session().TerrainImportLat(), 0, 1e-9);
 }
 
 TEST(MainWindowTerrain, HullOnTheCoastlinePlaysTheCrashSound) {
   // An island whose south shore runs 2 m north of the moored hull's centre.
   TMainWindowFixture f({{kDefaultStartLon - 0.0005, kDefaultStartLat + 0.00002, 0.001}});
   f.WaitForChart();
-  f.form->fSettings.playSounds = true;
+  f.form->Settings().playSounds = true;
   for (int i = 0; i < 10; ++i) f.Frame(1.0 / 30);
   EXPECT_GE(f.regatta.crashSounds, 1);
 }
 
 TEST(MainWindowView, ZoomAnimationReachesItsTargetAndWheelZoomIsBounded) {
   TMainWindowFixture f;
-  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 10);
+  EXPECT_DOUBLE_EQ(f.form->Drawer().FScaleX, 10);
   f.form->StartZoomAnimation(1);
   f.clock.AdvanceSeconds(0.5);
-  f.form->fZoomAnimation.Play();
+  f.form->ZoomAnimation().Play();
   EXPECT_NEAR(f.form->ZoomValue(), 0.5, 1e-6);
   f.clock.AdvanceSeconds(0.52);
-  f.form->fZoomAnimation.Play();
-  EXPECT_NEAR(f.form->FDrawer.FScaleX, 60.0 / 1852, 1e-12);  // 60 px per nautical mile
-  EXPECT_FALSE(f.form->fZoomAnimation.fIsPlaying);
+  f.form->ZoomAnimation().Play();
+  EXPECT_NEAR(f.form->Drawer().FScaleX, 60.0 / 1852, 1e-12);  // 60 px per nautical mile
+  EXPECT_FALSE(f.form->ZoomAnimation().fIsPlaying);
   for (int i = 0; i < 200; ++i) f.form->WheelZoom(-120);
-  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 0.01);
+  EXPECT_DOUBLE_EQ(f.form->Drawer().FScaleX, 0.01);
   for (int i = 0; i < 400; ++i) f.form->WheelZoom(120);
-  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 1000);
+  EXPECT_DOUBLE_EQ(f.form->Drawer().FScaleX, 1000);
   f.form->ResetView();
-  EXPECT_DOUBLE_EQ(f.form->FDrawer.FScaleX, 10);
+  EXPECT_DOUBLE_EQ(f.form->Drawer().FScaleX, 10);
   // The camera and the drawer agree on where the world lies.
-  const QPointF s = f.form->camera.worldToScreen(QPointF(3, 4));
-  EXPECT_NEAR(s.x(), f.form->FDrawer.WorldToScreen(3, 4).x(), 1e-6);
-  EXPECT_NEAR(s.y(), f.form->FDrawer.WorldToScreen(3, 4).y(), 1e-6);
+  const QPointF s = f.form->Camera().worldToScreen(QPointF(3, 4));
+  EXPECT_NEAR(s.x(), f.form->Drawer().WorldToScreen(3, 4).x(), 1e-6);
+  EXPECT_NEAR(s.y(), f.form->Drawer().WorldToScreen(3, 4).y(), 1e-6);
 }
 
 TEST(MainWindowView, LabelsWhileAnchoredAndTheRegattaClock) {
@@ -273,13 +274,13 @@ TEST(MainWindowView, LabelsWhileAnchoredAndTheRegattaClock) {
   f.regatta.twd = 270;
   f.form->doUpdateWindFromTARV();
   for (int i = 0; i < 6; ++i) f.Frame(1.0 / 30);
-  EXPECT_EQ(f.form->labAWS->text(), "-");
-  EXPECT_EQ(f.form->labAWD->text(), "-");
-  EXPECT_EQ(f.form->labKeelAngle->text(), "-");
-  EXPECT_EQ(f.form->labTWS->text(), "15.0");
-  EXPECT_EQ(f.form->labTWD->text(), QString::fromUtf8("270\u00B0"));
-  EXPECT_EQ(f.form->labWindCardinal->text(), "W");
-  EXPECT_TRUE(f.form->labTimeAndPos->text().contains("24\u00B006.00'S"));
+  EXPECT_EQ(f.form->WindPanel()->AWSLabel()->text(), "-");
+  EXPECT_EQ(f.form->WindPanel()->AWDLabel()->text(), "-");
+  EXPECT_EQ(f.form->MonitorBar()->KeelAngleLabel()->text(), "-");
+  EXPECT_EQ(f.form->WindPanel()->TWSLabel()->text(), "15.0");
+  EXPECT_EQ(f.form->WindPanel()->TWDLabel()->text(), QString::fromUtf8("270\u00B0"));
+  EXPECT_EQ(f.form->WindPanel()->CardinalLabel()->text(), "W");
+  EXPECT_TRUE(f.form->TimeAndPosLabel()->text().contains("24\u00B006.00'S"));
 
   struct {
     double spanMinutes;
@@ -298,43 +299,43 @@ TEST(MainWindowView, LabelsWhileAnchoredAndTheRegattaClock) {
 TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   TMainWindowFixture f;
   TSailboatTest& s = f.scene();
-  f.form->trackbarRudder->setValue(100);
+  f.form->ControlPanel()->RudderBar()->setValue(100);
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.75);
-  f.form->trackbarJibSheet->setValue(100);
+  f.form->ControlPanel()->JibSheetBar()->setValue(100);
   EXPECT_DOUBLE_EQ(s.fJibSheetValue, 0);
-  EXPECT_EQ(f.form->ImgCaboVerde->Left(), -(f.form->trackbarJibSheet->x() + 60.0));
-  f.form->trackbarJibSheet->setValue(30);
+  EXPECT_EQ(f.form->ControlPanel()->JibRope()->Left(), -(f.form->ControlPanel()->JibSheetBar()->x() + 60.0));
+  f.form->ControlPanel()->JibSheetBar()->setValue(30);
   f.form->SailButtonClick(1);  // genoa takes the track bar's value at once
   EXPECT_DOUBLE_EQ(s.fGenoaSheetValue, 0.7);
-  EXPECT_EQ(f.form->labBowSailSheet->text(), "Genoa sheet");
+  EXPECT_EQ(f.form->ControlPanel()->BowSailSheetLabel()->text(), "Genoa sheet");
   f.form->SailButtonClick(3);  // main only: no bow value stored
-  EXPECT_EQ(f.form->labBowSailSheet->text(), " sheet");
+  EXPECT_EQ(f.form->ControlPanel()->BowSailSheetLabel()->text(), " sheet");
   const double jib = s.fJibSheetValue, genoa = s.fGenoaSheetValue, spi = s.fSpiSheetValue;
-  f.form->trackbarJibSheet->setValue(90);
+  f.form->ControlPanel()->JibSheetBar()->setValue(90);
   EXPECT_EQ(s.fJibSheetValue, jib);
   EXPECT_EQ(s.fGenoaSheetValue, genoa);
   EXPECT_EQ(s.fSpiSheetValue, spi);
-  EXPECT_EQ(f.form->labJibValue->text(), "90");
+  EXPECT_EQ(f.form->ControlPanel()->JibValueLabel()->text(), "90");
 
   f.form->AutopilotSwitchClick();  // on, course mode
   EXPECT_TRUE(s.getAutopilotEnabled());
-  EXPECT_EQ(f.form->btnToggleAuto1->Frame(), 1);
-  EXPECT_TRUE(f.form->trackbarRudder->isHidden());
+  EXPECT_EQ(f.form->ControlPanel()->AutopilotSwitch()->Frame(), 1);
+  EXPECT_TRUE(f.form->ControlPanel()->RudderBar()->isHidden());
   const double rudder = s.fRudderPosition;
-  f.form->trackbarRudder->setValue(10);
+  f.form->ControlPanel()->RudderBar()->setValue(10);
   f.form->trackbarRudderChange();
   EXPECT_EQ(s.fRudderPosition, rudder);
   f.form->AutopilotSwitchClick();  // wind-angle mode
-  EXPECT_EQ(f.form->btnToggleAuto1->Frame(), 2);
+  EXPECT_EQ(f.form->ControlPanel()->AutopilotSwitch()->Frame(), 2);
   f.form->AutopilotSwitchClick();  // off: rudder amidships
   EXPECT_FALSE(s.getAutopilotEnabled());
-  EXPECT_EQ(f.form->trackbarRudder->value(), 50);
+  EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.5);
 
   f.form->TypedChar(' ');  // the " space" button's first character launches a projectile
   EXPECT_NE(s.m_bomb, nullptr);
   f.form->OuthaulKey('N');
-  EXPECT_EQ(f.form->labOuthaulValue->text(),
+  EXPECT_EQ(f.form->ControlPanel()->OuthaulLabel()->text(),
             FormatLabel("%4.2f", s.m_Sailboat->getOutHaulLength()));
 }
 
@@ -348,10 +349,10 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
     form.FormActivate();
     form.findChild<QCheckBox*>("cbShowWake")->setChecked(false);
     form.findChild<QCheckBox*>("cbShowSailTensions")->setChecked(true);
-    form.trackbarJibSheet->setValue(33);
-    form.trackbarMainSheet->setValue(77);
-    form.fOdometerNM = 12.5f;
-    form.fCoinsCount = 4;
+    form.ControlPanel()->JibSheetBar()->setValue(33);
+    form.ControlPanel()->MainSheetBar()->setValue(77);
+    form.Session().SetOdometerNM(12.5f);
+    form.SetCoins(4);
     form.close();
   }
   const QString text = [&] {
@@ -366,52 +367,52 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
   TFormSailboatApp form(&regatta, nullptr);
   form.FormActivate();
   EXPECT_FALSE(form.findChild<QCheckBox*>("cbShowWake")->isChecked());
-  EXPECT_FALSE(form.fSettings.drawWake);  // applied once after reading
-  EXPECT_TRUE(form.fSettings.showSailTensions);
-  EXPECT_EQ(form.trackbarJibSheet->value(), 33);
-  EXPECT_EQ(form.trackbarMainSheet->value(), 77);
+  EXPECT_FALSE(form.Settings().drawWake);  // applied once after reading
+  EXPECT_TRUE(form.Settings().showSailTensions);
+  EXPECT_EQ(form.ControlPanel()->JibSheetBar()->value(), 33);
+  EXPECT_EQ(form.ControlPanel()->MainSheetBar()->value(), 77);
   // The sails are trimmed as the restored bars show, not to the scene's defaults.
   EXPECT_NEAR(form.Scene()->fJibSheetValue, 1 - 0.33, 1e-9);
   EXPECT_NEAR(form.Scene()->fMainSheetValue, 1 - 0.77, 1e-9);
-  EXPECT_EQ(form.labMainValue->text(), "77");
-  EXPECT_FLOAT_EQ(form.fOdometerNM, 12.5f);
-  EXPECT_EQ(form.labOdometer->text(), "12.5");
-  EXPECT_EQ(form.labCoins->text(), "4");
+  EXPECT_EQ(form.ControlPanel()->MainValueLabel()->text(), "77");
+  EXPECT_FLOAT_EQ(form.Session().OdometerNM(), 12.5f);
+  EXPECT_EQ(form.MonitorBar()->OdometerLabel()->text(), "12.5");
+  EXPECT_EQ(form.MonitorBar()->CoinsLabel()->text(), "4");
 }
 
 TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   TMainWindowFixture f;
   f.form->show();
-  const double x0 = f.form->FDrawer.FOffsetX;
-  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_Left);
-  EXPECT_DOUBLE_EQ(f.form->FDrawer.FOffsetX, x0 - 1);
-  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_Home);
-  EXPECT_DOUBLE_EQ(f.form->FDrawer.FOffsetX, x0);
-  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_P);
-  EXPECT_TRUE(f.form->fSettings.pause);
-  QTest::keyClick(f.form->paintboxSailboat, 'p');
-  EXPECT_FALSE(f.form->fSettings.pause);
-  QTest::keyClick(f.form->paintboxSailboat, '-');
-  EXPECT_TRUE(f.form->fZoomAnimation.fIsPlaying);
-  EXPECT_EQ(f.form->fZoomAnimation.fStopValue, 1);
+  const double x0 = f.form->Drawer().FOffsetX;
+  QTest::keyClick(f.form->PaintBox(), Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(f.form->Drawer().FOffsetX, x0 - 1);
+  QTest::keyClick(f.form->PaintBox(), Qt::Key_Home);
+  EXPECT_DOUBLE_EQ(f.form->Drawer().FOffsetX, x0);
+  QTest::keyClick(f.form->PaintBox(), Qt::Key_P);
+  EXPECT_TRUE(f.form->Settings().pause);
+  QTest::keyClick(f.form->PaintBox(), 'p');
+  EXPECT_FALSE(f.form->Settings().pause);
+  QTest::keyClick(f.form->PaintBox(), '-');
+  EXPECT_TRUE(f.form->ZoomAnimation().fIsPlaying);
+  EXPECT_EQ(f.form->ZoomAnimation().fStopValue, 1);
   f.scene().SetTrueWindFrom(10, 0);
-  QTest::keyClick(f.form->paintboxSailboat, Qt::Key_D);  // wind x 1.05, as the debug key
+  QTest::keyClick(f.form->PaintBox(), Qt::Key_D);  // wind x 1.05, as the debug key
   EXPECT_NEAR(f.scene().trueWind.Length(), 10 * 1852.0 / 3600 * 1.05, 1e-4);
 
-  f.form->edGravityX->setText("abc");
-  f.form->edGravityY->setText("");
+  f.form->DebugPanel()->GravityXEdit()->setText("abc");
+  f.form->DebugPanel()->GravityYEdit()->setText("");
   f.form->GravityConfirm();
-  EXPECT_EQ(f.form->edGravityX->text(), "0");
-  EXPECT_EQ(f.form->edGravityY->text(), "-10");
+  EXPECT_EQ(f.form->DebugPanel()->GravityXEdit()->text(), "0");
+  EXPECT_EQ(f.form->DebugPanel()->GravityYEdit()->text(), "-10");
   EXPECT_EQ(f.scene().GetWorld()->GetGravity().y, -10);
-  f.form->edRotBreak->setText("12,5");
+  f.form->DebugPanel()->RotBreakEdit()->setText("12,5");
   EXPECT_THROW(f.form->RotBreakConfirm(), EConvertError);
-  f.form->edRotBreak->setText("12.5");
+  f.form->DebugPanel()->RotBreakEdit()->setText("12.5");
   f.form->RotBreakConfirm();
   EXPECT_FLOAT_EQ(f.scene().m_Sailboat->m_RotationBreakCheat, 12.5f);
 
   f.form->DumpWorld();
-  EXPECT_TRUE(f.form->fSettings.pause);
+  EXPECT_TRUE(f.form->Settings().pause);
   QWidget* dumpWindow = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "FormDump") dumpWindow = w;

@@ -28,7 +28,7 @@ std::pair<int, int> GreyRange(QWidget* w) {
 
 QPoint BoatOnScreen(TMainWindowFixture& f) {
   const b2Vec2 hull = f.scene().m_Sailboat->getBoatPosition();
-  return f.form->camera.worldToScreen(QPointF(hull.x, hull.y)).toPoint();
+  return f.form->Camera().worldToScreen(QPointF(hull.x, hull.y)).toPoint();
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ TEST(WindowFit, MainAndChartWindowsFitTheScreenTheyOpenOn) {
     EXPECT_TRUE(area.contains(w->frameGeometry())) << area.width() << " x " << area.height();
   }
   // The main window's bottom bar is inside the window, so on the screen.
-  EXPECT_LE(f.form->layoutControlsMain->geometry().bottom(), f.form->height());
+  EXPECT_LE(f.form->ControlPanel()->geometry().bottom(), f.form->height());
 }
 
 TEST(MainWindowWindows, ChartButtonBringsAnOpenChartWindowToTheFront) {
@@ -88,14 +88,14 @@ TEST(MainWindowWindows, ChartButtonBringsAnOpenChartWindowToTheFront) {
   QApplication::setActiveWindow(f.form.get());
   ASSERT_FALSE(f.carta->isActiveWindow());
   // Behind the main window: the click shows it, it does not hide it.
-  f.form->btnChart->click();
+  f.form->ToolBar()->ChartButton()->click();
   EXPECT_TRUE(f.carta->isVisible());
   EXPECT_EQ(f.carta->windowTitle(), "TARV chart");
   // In front: the click hides it.
   QApplication::setActiveWindow(f.carta.get());
   f.form->ChartButtonClick();
   EXPECT_FALSE(f.carta->isVisible());
-  f.form->btnChart->click();
+  f.form->ToolBar()->ChartButton()->click();
   EXPECT_TRUE(f.carta->isVisible());
 }
 
@@ -132,23 +132,23 @@ TEST(MainWindowWindows, RaceLabelsAreWholeAndTheBoardLeavesTheBoatInView) {
     f.regatta.raceStart = NowUTC() + 2.5;  // more than a day ahead: the longest timer text
     f.regatta.classif = 12;
     f.form->updateRegattaLabels();
-    for (QLabel* l : {f.form->LabRegattaName, f.form->labRegattaTimer, f.form->labRegattaClassif}) {
+    for (QLabel* l : {f.form->MonitorBar()->RaceNameLabel(), f.form->MonitorBar()->RaceTimerLabel(), f.form->MonitorBar()->RaceRankLabel()}) {
       SCOPED_TRACE(l->objectName().toStdString());
       EXPECT_GE(l->width(), l->sizeHint().width()) << "clipped: " << l->text().toStdString();
-      EXPECT_TRUE(f.form->layoutMonitor->rect().contains(l->geometry()));
+      EXPECT_TRUE(f.form->MonitorBar()->rect().contains(l->geometry()));
     }
-    EXPECT_FALSE(f.form->labRegattaClassif->geometry().intersects(
-        f.form->labRegattaTimer->geometry()));
+    EXPECT_FALSE(f.form->MonitorBar()->RaceRankLabel()->geometry().intersects(
+        f.form->MonitorBar()->RaceTimerLabel()->geometry()));
     // A long boat name given at the login widens the tool bar: no button is cut.
     f.form->SetBoatName("Tarvik Explorer II");
-    EXPECT_GE(f.form->labBoatName->width(), f.form->labBoatName->sizeHint().width());
-    EXPECT_TRUE(f.form->rect().contains(f.form->toolbar->geometry()));
+    EXPECT_GE(f.form->ToolBar()->BoatNameLabel()->width(), f.form->ToolBar()->BoatNameLabel()->sizeHint().width());
+    EXPECT_TRUE(f.form->rect().contains(f.form->ToolBar()->geometry()));
     f.form->LogTARVmsgBox("You're logged in");
-    ASSERT_TRUE(f.form->rectTARVmessages->isVisible());
-    const QRect board = f.form->rectTARVmessages->geometry();
+    ASSERT_TRUE(f.form->MessageBoard()->isVisible());
+    const QRect board = f.form->MessageBoard()->geometry();
     EXPECT_FALSE(board.adjusted(-40, -40, 40, 40).contains(BoatOnScreen(f)))
         << "the board covers the boat";
-    EXPECT_FALSE(board.intersects(f.form->layoutControlsMain->geometry()));
+    EXPECT_FALSE(board.intersects(f.form->ControlPanel()->geometry()));
     EXPECT_TRUE(f.form->rect().contains(board));
   }
 }
@@ -156,18 +156,18 @@ TEST(MainWindowWindows, RaceLabelsAreWholeAndTheBoardLeavesTheBoatInView) {
 TEST(MainWindowWindows, FirstRunHintShowsUntilDismissedOnce) {
   TMainWindowFixture f;
   f.form->show();
-  ASSERT_NE(f.form->fFirstRunHint, nullptr);
-  EXPECT_TRUE(f.form->fFirstRunHint->isVisible()) << "a new player sees the note";
-  EXPECT_FALSE(f.form->fFirstRunHint->geometry().contains(BoatOnScreen(f)));
+  ASSERT_NE(f.form->FirstRunHint(), nullptr);
+  EXPECT_TRUE(f.form->FirstRunHint()->isVisible()) << "a new player sees the note";
+  EXPECT_FALSE(f.form->FirstRunHint()->geometry().contains(BoatOnScreen(f)));
   {
     // Not dismissed: it comes back at the next start.
     TFormSailboatApp again(&f.regatta, nullptr);
     again.FormActivate();
-    EXPECT_FALSE(again.fFirstRunHint->isHidden());
+    EXPECT_FALSE(again.FirstRunHint()->isHidden());
   }
-  f.form->fFirstRunHint->btnGotIt->click();
-  EXPECT_FALSE(f.form->fFirstRunHint->isVisible());
+  f.form->FirstRunHint()->btnGotIt->click();
+  EXPECT_FALSE(f.form->FirstRunHint()->isVisible());
   TFormSailboatApp next(&f.regatta, nullptr);
   next.FormActivate();
-  EXPECT_TRUE(next.fFirstRunHint->isHidden()) << "dismissed once, remembered";
+  EXPECT_TRUE(next.FirstRunHint()->isHidden()) << "dismissed once, remembered";
 }

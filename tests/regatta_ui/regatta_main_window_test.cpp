@@ -22,7 +22,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   form.FormActivate();
   EXPECT_TRUE(regatta->fRegistrationTimer->isActive()) << "a first start opens registration";
   auto frames = [&](int n) {
-    QImage img(form.paintboxSailboat->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage img(form.PaintBox()->size(), QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < n; ++i) {
       fClock.AdvanceSeconds(1.0 / 30);
       form.CadencerProgress(1.0 / 30, 0);
@@ -40,7 +40,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   int sail;
   form.importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_NEAR(lat, -23.98, 0.3) << "the login put the boat at its last position (Santos)";
-  EXPECT_EQ(form.labBoatName->text(), "Fisica");
+  EXPECT_EQ(form.ToolBar()->BoatNameLabel()->text(), "Fisica");
   Tick(*regatta);  // winds and gates
   ASSERT_FALSE(regatta->fGates.empty());
   // The boat sails with the server's wind from the main window's next wind update.
@@ -61,7 +61,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   ASSERT_TRUE(regatta->RequestGates());
   ASSERT_TRUE(WaitIdle(*regatta));
 
-  const int coinsBefore = form.fCoinsCount;
+  const int coinsBefore = form.Session().Coins();
   for (int i = 0; i < 10; ++i) {
     frames(15);
     ASSERT_TRUE(WaitIdle(*regatta));
@@ -70,6 +70,6 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   EXPECT_EQ(log.count("coins received"), 1) << log.toStdString();
   EXPECT_FALSE(log.contains("gate already crossed")) << "the scene sends a crossing once";
   frames(30);
-  EXPECT_GT(form.fCoinsCount, coinsBefore);
+  EXPECT_GT(form.Session().Coins(), coinsBefore);
   WaitIdle(*regatta);
 }
