@@ -335,7 +335,7 @@ class TfmxLogCarta : public QWidget {
   // Times aRoute through the wind (design marks shown when asked); the fixed-TWA tool bends its
   // last leg into fFixedTWA_Track. False when it cannot be timed.
   bool TimeTrack(const chart::TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
-                 TDateTime& aDuration);
+                 TDateTime& aDuration, chart::TChtPoint* aEnd = nullptr);
   void ShowRulerBox(const QString& aText, QPointF aMouse);
   void ToolPress(QPointF aPt, bool bRight, bool bShift);
   void ToolMove(QPointF aPt, Qt::KeyboardModifiers aMods);
