@@ -427,6 +427,13 @@ TEST(ChartTools, ZoomAndHandDrag) {
   EXPECT_NEAR(c.WidthDeg(), 10, 1e-9);
   t.Click(QPoint(200, 150), Qt::RightButton);
   EXPECT_NEAR(c.WidthDeg(), 15, 1e-9);
+  // A chart redrawn (aliased) while the mouse is held is drawn smooth after the release.
+  QTest::mousePress(&c, Qt::LeftButton, {}, QPoint(200, 150));
+  c.repaint();
+  const int held = c.FullRedrawCount();
+  QTest::mouseRelease(&c, Qt::LeftButton, {}, QPoint(200, 150));
+  c.repaint();
+  EXPECT_EQ(c.FullRedrawCount(), held + 1);
 
   c.SetFerramenta(fcHandDrag);
   const double lon0 = c.CenterLon();

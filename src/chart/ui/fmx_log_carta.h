@@ -314,6 +314,7 @@ class TfmxLogCarta : public QWidget {
   bool fShowZoomDetail = false;
   bool fDragging = false;
   bool fSkipRelease = false;  // the release that ends a double click
+  int fRedrawsAtPress = 0;     // a redraw while the mouse is held is drawn aliased
   TStringListHint fMeasureToolHint{0x80000000, 0xFF00FFFF, false, " "};
   TStringListHint fPointNameHint{0xFF808080, 0xFF00FFFF, false, " "};
   std::unique_ptr<chart::TChtTrackDesignMarks> fDesignMarks =
@@ -341,6 +342,8 @@ class TfmxLogCarta : public QWidget {
   void ToolMove(QPointF aPt, Qt::KeyboardModifiers aMods);
   void ToolRelease(QPointF aPt, bool bRight, Qt::KeyboardModifiers aMods);
   void InsertEditedTrackPoint(double aLat, double aLon);
+  // The editors for a clicked mark or circle (OnEditNewChtObject, else OnEditChtObject).
+  void OpenEditor(chart::TChtObject* aObj);
   void PaintMagnifier(QPainter& p);
   // ---- end of tool state
 

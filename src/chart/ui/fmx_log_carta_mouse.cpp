@@ -181,6 +181,11 @@ void TfmxLogCarta::InsertEditedTrackPoint(double aLat, double aLon) {
   t.TrackPoint(t.Count() - 1)->PosTime = t.TrackPoint(0)->PosTime + duration;
 }
 
+void TfmxLogCarta::OpenEditor(TChtObject* aObj) {
+  if (OnEditNewChtObject) OnEditNewChtObject(aObj, false);
+  else EditChtObject(aObj);
+}
+
 // ------------------------------------------------------------------ the tools
 
 void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
@@ -406,7 +411,7 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       fShowZoomDetail = false;
       for (const auto& o : fDoc.Objetos)
         if (dynamic_cast<TChtURLObject*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
+          OpenEditor(o.get());
           update();
           return;
         }
@@ -424,7 +429,7 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       fShowZoomDetail = false;
       for (const auto& o : fDoc.Objetos)
         if (dynamic_cast<TChtCircle*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
+          OpenEditor(o.get());
           update();
           return;
         }
@@ -467,6 +472,7 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
 
 void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
   fSkipRelease = false;
+  fRedrawsAtPress = fFullRedraws;
   fDraggingChart = true;
   fDragIniPt = e->position();
   ToolPress(e->position(), e->button() == Qt::RightButton,
@@ -478,16 +484,15 @@ void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TfmxLogCarta::mouseReleaseEvent(QMouseEvent* e) {
-  const bool wasDragging = fDraggingChart;
   fDraggingChart = false;
+  // The chart drawn aliased while the mouse was held is drawn smooth again.
+  if (fFullRedraws != fRedrawsAtPress) FullRebuildNeeded();
   // The release after a double click would start the next route or track with one point.
   if (fSkipRelease) {
     fSkipRelease = false;
     return;
   }
   ToolRelease(e->position(), e->button() == Qt::RightButton, e->modifiers());
-  // The chart drawn aliased while dragging is drawn smooth again.
-  if (wasDragging && fFerramenta == fcHandDrag) FullRebuildNeeded();
 }
 
 void TfmxLogCarta::mouseDoubleClickEvent(QMouseEvent*) {
