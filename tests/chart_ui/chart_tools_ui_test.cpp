@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -510,4 +513,46 @@ TEST(ChartTools, OverlayPaintsTheCrossTheBandAndTheMagnifier) {
   const QRgb ring = shot.pixel(100 + 30, 100);
   EXPECT_NE(ring, c.Bitmap().pixel(130, 100));
   EXPECT_GT(qRed(ring), qRed(c.Bitmap().pixel(130, 100)));
+}
+
+TEST(ChartTools, TextBoxSizesItselfToItsLinesAndRebuildsOnlyAfterAChange) {
+  TestApp();
+  TStringListHint h;
+  EXPECT_TRUE(h.Visible());
+  EXPECT_EQ(h.BackColor(), 0xFF000000u);
+  EXPECT_EQ(h.ForeColor(), 0xFFFFFFFFu);
+  EXPECT_FALSE(h.Frame());
+  EXPECT_FALSE(h.ValidBack());
+  QImage img(400, 120, QImage::Format_ARGB32_Premultiplied);
+  auto paint = [&] {
+    img.fill(0xFF0000FF);
+    QPainter p(&img);
+    h.Paint(p);
+  };
+  h.SetText("ab\r\nlonger line");
+  h.SetPos(10, 20);
+  paint();
+  QFont f;
+  f.setPointSizeF(10);
+  const QFontMetricsF fm(f);
+  EXPECT_NEAR(h.Width(), fm.horizontalAdvance("longer line") + 50, 0.01);
+  EXPECT_NEAR(h.Height(), 2 * (fm.boundingRect("M").height() + 2) + 3, 0.01);
+  EXPECT_TRUE(h.ValidBack());
+  EXPECT_EQ(img.pixel(10 + int(h.Width()) - 3, 21), 0xFF000000u);  // the empty right margin
+  EXPECT_EQ(img.pixel(9, 20), 0xFF0000FFu);                        // nothing outside it
+  // While changing, the old box stays.
+  const float w = h.Width();
+  h.BeginChange();
+  h.SetText("a much longer line than the two before");
+  paint();
+  EXPECT_FALSE(h.ValidBack());
+  EXPECT_EQ(h.Width(), w);
+  h.EndChange();
+  h.SetFrame(true);
+  paint();
+  EXPECT_GT(h.Width(), w);
+  EXPECT_EQ(img.pixel(10, 20 + int(h.Height()) / 2), 0xFFFFFFFFu);  // the frame, in the text colour
+  h.SetVisible(false);
+  paint();
+  EXPECT_EQ(img.pixel(15, 25), 0xFF0000FFu);
 }
