@@ -134,7 +134,9 @@ TEST(ChartTools, RouteOfTwoClicksHasThreePointsAndADoubleClickConfirmsIt) {
   TToolChart t;
   TfmxLogCarta& c = t.c;
   std::vector<TChtObject*> changed;
+  QStringList debug;
   c.OnRouteChanged = [&](TChtObject* o) { changed.push_back(o); };
+  c.OnDebugMessage = [&](const QString& m) { debug << m; };
   c.SetFerramenta(fcRoute);
   EXPECT_EQ(c.cursor().shape(), Qt::CrossCursor);
   EXPECT_FALSE(c.DlgOkCancelRouteTrackVisible());
@@ -150,6 +152,7 @@ TEST(ChartTools, RouteOfTwoClicksHasThreePointsAndADoubleClickConfirmsIt) {
   t.Move(t.Px(1, -2));
   EXPECT_TRUE(c.MeasureToolHint().JoinedText().startsWith("cap= 90°")) << c.MeasureToolHint().JoinedText().toStdString();
   t.DoubleClick(t.Px(1, -2));
+  EXPECT_EQ(debug, QStringList{"dblclk"});
   ASSERT_EQ(c.Document().Routes.size(), 1u);
   EXPECT_EQ(c.Document().Routes[0].get(), route);
   EXPECT_EQ(route->Count(), 4);  // the double click's first click adds one
