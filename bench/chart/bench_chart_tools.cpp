@@ -66,8 +66,8 @@ void BM_TrackReadoutOnMove(benchmark::State& state) {
   const double degEast = hours * 6 / 60;
   for (int i = 0; i <= 4; ++i) {
     const QPointF p = c.LatLonToScreen(0, -degEast * i / 4);
-    QMouseEvent press(QEvent::MouseButtonPress, p, c.mapToGlobal(p), Qt::LeftButton,
-                      Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, p, c.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      {});
     QMouseEvent release(QEvent::MouseButtonRelease, p, c.mapToGlobal(p), Qt::LeftButton,
                         Qt::NoButton, {});
     QApplication::sendEvent(&c, &press);

@@ -150,7 +150,8 @@ TEST(ChartTools, RouteOfTwoClicksHasThreePointsAndADoubleClickConfirmsIt) {
   EXPECT_TRUE(c.DrawingRubberBand());
   // Moving shows the course from the last point.
   t.Move(t.Px(1, -2));
-  EXPECT_TRUE(c.MeasureToolHint().JoinedText().startsWith("cap= 90°")) << c.MeasureToolHint().JoinedText().toStdString();
+  EXPECT_TRUE(c.MeasureToolHint().JoinedText().startsWith("cap= 90°"))
+      << c.MeasureToolHint().JoinedText().toStdString();
   t.DoubleClick(t.Px(1, -2));
   EXPECT_EQ(debug, QStringList{"dblclk"});
   ASSERT_EQ(c.Document().Routes.size(), 1u);
@@ -296,7 +297,8 @@ TEST(ChartTools, FixedTWATrackBendsItsLastLeg) {
   // The first click's two points, the curve's turns and forecast marks, its sailed end.
   ASSERT_EQ(track->Count(), 2 + curve->Count());
   EXPECT_EQ(track->TrackPoint(1)->PosTime, kNow);
-  for (int i = 1; i < curve->Count(); ++i) EXPECT_EQ(track->GetLatitude(1 + i), curve->GetLatitude(i));
+  for (int i = 1; i < curve->Count(); ++i)
+    EXPECT_EQ(track->GetLatitude(1 + i), curve->GetLatitude(i));
   const TChtTrackPoint* end = track->TrackPoint(track->Count() - 1);
   double course, dist;
   bool u;
@@ -483,7 +485,8 @@ TEST(ChartTools, PointNameShowsWhatIsUnderTheMouse) {
   ASSERT_FALSE(messages.isEmpty());
   double lat, lon;
   t.Pos(t.Px(-3, -3), lat, lon);
-  EXPECT_EQ(messages.back().toStdString(), FormatLatLon(lat, "NS") + " | " + FormatLatLon(lon, "WE"));
+  EXPECT_EQ(messages.back().toStdString(),
+            FormatLatLon(lat, "NS") + " | " + FormatLatLon(lon, "WE"));
 }
 
 TEST(ChartTools, SwitchingToolsHidesTheRulerBoxAndStopsTheBand) {

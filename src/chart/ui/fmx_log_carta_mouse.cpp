@@ -1,7 +1,7 @@
 // The control's mouse entry points: each tool's press, move, release and double click, the
 // readouts they show and the objects they make.
-#include <QLocale>
 #include <QDateTime>
+#include <QLocale>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -20,16 +20,23 @@ using namespace chart;
 
 namespace {
 constexpr double kZoomFactor = 1.5;
-constexpr double kMarkBoxDeg = 0.1;
 constexpr double kCircleRadiusNM = 50;
 constexpr int kCircleRings = 3, kCircleEmphasis = 2;
-constexpr float kObjectPickPx = 10;
 constexpr QPointF kNameBoxOffset{10, 2};
 constexpr uint8_t kOpaque = 255;
 
 bool IsRouteTrackTool(TTipoFerramentaCarta t) { return t == fcRoute || IsTrackTool(t); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The first object of kind T near the pixel, as the mark and circle tools find what to edit.
+template <class T>
+TChtObject* ObjectNear(const TChtObjectList& aList, QPointF pt) {
+  for (const auto& o : aList)
+    if (dynamic_cast<T*>(o.get()) && o->DistanciaDe(float(pt.x()), float(pt.y())) <= kPickObjectPx)
+      return o.get();
+  return nullptr;
+}
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
@@ -79,8 +86,8 @@ QPointF TfmxLogCarta::Snapped(QPointF aPt, Qt::KeyboardModifiers aMods) const {
 QString TfmxLogCarta::PositionReadoutAt(QPointF aPt) const {
   double lat, lon;
   PixelToWorld(aPt, lat, lon);
-  return Q(PositionReadout(lat, lon, ReadoutWindAt(fWinds, lat, lon),
-                           fFerramenta == fcPointLocation));
+  return Q(
+      PositionReadout(lat, lon, ReadoutWindAt(fWinds, lat, lon), fFerramenta == fcPointLocation));
 }
 
 bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
@@ -182,8 +189,10 @@ void TfmxLogCarta::InsertEditedTrackPoint(double aLat, double aLon) {
 }
 
 void TfmxLogCarta::OpenEditor(TChtObject* aObj) {
-  if (OnEditNewChtObject) OnEditNewChtObject(aObj, false);
-  else EditChtObject(aObj);
+  if (OnEditNewChtObject)
+    OnEditNewChtObject(aObj, false);
+  else
+    EditChtObject(aObj);
 }
 
 // ------------------------------------------------------------------ the tools
@@ -305,8 +314,10 @@ void TfmxLogCarta::ToolMove(QPointF pt, Qt::KeyboardModifiers aMods) {
   }
   QString readout;
   if (t == fcMeasure) {
-    if (fRuler.MeaPtCount == 0) readout = PositionReadoutAt(pt);
-    else if (fRuler.MoveShowsCourse()) readout = CourseReadoutAt(pt);
+    if (fRuler.MeaPtCount == 0)
+      readout = PositionReadoutAt(pt);
+    else if (fRuler.MoveShowsCourse())
+      readout = CourseReadoutAt(pt);
     if (!readout.isEmpty()) ShowRulerBox(readout, pt);
   } else if (bandTool) {
     readout = fDrawingRuberbandLine ? CourseReadoutAt(pt) : PositionReadoutAt(pt);
@@ -315,10 +326,9 @@ void TfmxLogCarta::ToolMove(QPointF pt, Qt::KeyboardModifiers aMods) {
                                 pt.y() < inside.height());
     if (!readout.isEmpty()) ShowRulerBox(readout, pt);
   } else if (t == fcPointName) {
-    const TPickResult pick =
-        PickAt(fDoc, fWinds, fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate]
-                                                                : nullptr,
-               fChart, float(pt.x()), float(pt.y()));
+    const TPickResult pick = PickAt(
+        fDoc, fWinds, fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate] : nullptr,
+        fChart, float(pt.x()), float(pt.y()));
     if (pick.Found()) {
       setCursor(Qt::PointingHandCursor);
       const auto lines = PickLines(pick, [](TDateTime at) {
@@ -409,12 +419,11 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       break;
     case fcObjects: {
       fShowZoomDetail = false;
-      for (const auto& o : fDoc.Objetos)
-        if (dynamic_cast<TChtURLObject*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          OpenEditor(o.get());
-          update();
-          return;
-        }
+      if (TChtObject* hit = ObjectNear<TChtURLObject>(fDoc.Objetos, pt)) {
+        OpenEditor(hit);
+        update();
+        return;
+      }
       Bolinha(lat, lon);
       const std::string name = FreeObjectName("Mark", fDoc.Objetos);
       AppendMark(std::make_unique<TChtURLObject>(&fChart, lat, lon, kMarkBoxDeg, "", name,
@@ -427,12 +436,11 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
     }
     case fcCircle: {
       fShowZoomDetail = false;
-      for (const auto& o : fDoc.Objetos)
-        if (dynamic_cast<TChtCircle*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          OpenEditor(o.get());
-          update();
-          return;
-        }
+      if (TChtObject* hit = ObjectNear<TChtCircle>(fDoc.Objetos, pt)) {
+        OpenEditor(hit);
+        update();
+        return;
+      }
       auto c = std::make_unique<TChtCircle>(&fChart, lat, lon, kCircleRadiusNM, kCircleRings);
       c->fEmphasizeEach = kCircleEmphasis;
       c->Name = FreeObjectName("Circle", fDoc.Objetos);
@@ -479,9 +487,7 @@ void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
             e->modifiers().testFlag(Qt::ShiftModifier));
 }
 
-void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
-  ToolMove(e->position(), e->modifiers());
-}
+void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) { ToolMove(e->position(), e->modifiers()); }
 
 void TfmxLogCarta::mouseReleaseEvent(QMouseEvent* e) {
   fDraggingChart = false;
