@@ -10,7 +10,6 @@
 namespace chart {
 
 namespace {
-constexpr float kObjectPx = 10, kPointPx = 5;
 constexpr uint32_t kDefaultPickColor = 0xFF00FFFF;
 
 TPickResult FromVertex(TChtPoint* p, TChtObject* owner) {
@@ -37,19 +36,19 @@ TPickResult PickAt(const TChtDocument& aDoc, const TChartWinds& aWinds,
                    const TChtObjectList* aCoast, const TChtChart& aChart, float x, float y) {
   TPickResult r;
   for (const auto& o : aDoc.Objetos)
-    if (o->DistanciaDe(x, y) <= kObjectPx) {
+    if (o->DistanciaDe(x, y) <= kPickObjectPx) {
       r.object = o.get();
       return r;
     }
   if (PickInLine(aDoc.Routes, x, y, r) || PickInLine(aDoc.Tracks, x, y, r)) return r;
   for (const auto& g : aWinds.fWindGrids)
     for (const auto& p : g->fWindPts)
-      if (p->DistanciaDe(x, y) <= kPointPx) {
+      if (p->DistanciaDe(x, y) <= kPickPointPx) {
         r.object = p.get();
         return r;
       }
   if (!aCoast) return r;
-  float best = kObjectPx;
+  float best = kPickObjectPx;
   TChtObject* nearest = nullptr;
   for (const auto& o : *aCoast) {
     if (!o->ObjVisible(aChart)) continue;
@@ -81,7 +80,8 @@ std::vector<std::string> PickLines(const TPickResult& aPick,
     lines.push_back(aTimeText(tp->PosTime));
   const std::string& t = aPick.vertex->Text();
   size_t a = 0;
-  for (size_t b; (b = t.find("/n", a)) != std::string::npos; a = b + 2) lines.push_back(t.substr(a, b - a));
+  for (size_t b; (b = t.find("/n", a)) != std::string::npos; a = b + 2)
+    lines.push_back(t.substr(a, b - a));
   lines.push_back(t.substr(a));
   return lines;
 }

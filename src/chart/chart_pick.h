@@ -12,6 +12,9 @@ namespace chart {
 class TChartWinds;
 class TChtPoint;
 
+// How near the mouse an object (a mark, a circle, a box centre) and a point must be, pixels.
+inline constexpr float kPickObjectPx = 10, kPickPointPx = 5;
+
 struct TPickResult {
   TChtPoint* vertex = nullptr;   // a point with a text, or a track point
   TChtObject* object = nullptr;  // the point's owner, or the object found

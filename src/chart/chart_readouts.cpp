@@ -31,7 +31,9 @@ std::string Trimmed(std::string s) {
 struct TAutoZigZagOff {
   IPolarDatabase& p;
   bool was;
-  explicit TAutoZigZagOff(IPolarDatabase& a) : p(a), was(a.GetAutoZigZag()) { p.SetAutoZigZag(false); }
+  explicit TAutoZigZagOff(IPolarDatabase& a) : p(a), was(a.GetAutoZigZag()) {
+    p.SetAutoZigZag(false);
+  }
   ~TAutoZigZagOff() { p.SetAutoZigZag(was); }
 };
 }  // namespace
@@ -41,8 +43,7 @@ TReadoutWind ReadoutWindAt(const TChartWinds& aWinds, double aLat, double aLon) 
   w.found = aWinds.GetWindAtPosition(aLat, aLon, w.dir, w.speed);
   if (w.found) {
     if (!aWinds.GetAtmVarAtPosition(kPressureVar, w.pressure, aLat, aLon)) w.pressure = 0;
-    if (!aWinds.GetAtmVarAtPosition(kTemperatureVar, w.temperature, aLat, aLon))
-      w.temperature = 0;
+    if (!aWinds.GetAtmVarAtPosition(kTemperatureVar, w.temperature, aLat, aLon)) w.temperature = 0;
   }
   return w;
 }
@@ -91,15 +92,16 @@ TCourseReadout CourseReadout(double aLatIni, double aLonIni, double aLat, double
       r.text += kEol + ("sog=" + Fmt("%4.1f", r.boatSpeed) + " kn ");
     }
     r.text += kEol + ("wind " + Fmt("%4.1f", aWind.speed) + " kn " +
-                      std::to_string(ReciprocalWindDir(aWind.dir)) + "° twa=" +
-                      std::to_string(r.twa) + "°");
+                      std::to_string(ReciprocalWindDir(aWind.dir)) +
+                      "° twa=" + std::to_string(r.twa) + "°");
     if (r.boatSpeed > 0) {
       r.text += kEol + ("tm=" + FormatSpanOrDate(r.distance / r.boatSpeed / 24));
       if (r.sail != 0) r.text += " " + aPolars->SailNumber2SailName(r.sail);
     }
   }
   TDateTime arrival = 0;
-  if (aTrackArrival && aTrackArrival(arrival)) r.text += kEol + ("trk tm=" + FormatSpanOrDate(arrival));
+  if (aTrackArrival && aTrackArrival(arrival))
+    r.text += kEol + ("trk tm=" + FormatSpanOrDate(arrival));
   return r;
 }
 

@@ -17,8 +17,8 @@ class TChartWinds;
 
 struct TReadoutWind {
   bool found = false;
-  double dir = 0;    // towards, degrees
-  double speed = 0;  // knots
+  double dir = 0;                        // towards, degrees
+  double speed = 0;                      // knots
   double pressure = 0, temperature = 0;  // 0: not known
 };
 

@@ -23,19 +23,19 @@ enum TChtLineSnapMode { snMainDirections, snIntegerCourse, snPolarVertices };
 }  // namespace chart
 
 // The control and the windows above it name the tools without the namespace.
-using chart::TTipoFerramentaCarta;
-using chart::TChtLineSnapMode;
-using chart::fcZoom;
+using chart::fcCircle;
+using chart::fcHandDrag;
 using chart::fcMeasure;
+using chart::fcObjects;
+using chart::fcPointLocation;
+using chart::fcPointName;
 using chart::fcRoute;
+using chart::fcSnapTool;
 using chart::fcTrack;
 using chart::fcTrackFixedTWA;
-using chart::fcObjects;
-using chart::fcPointName;
-using chart::fcHandDrag;
-using chart::fcPointLocation;
-using chart::fcCircle;
-using chart::fcSnapTool;
-using chart::snMainDirections;
+using chart::fcZoom;
 using chart::snIntegerCourse;
+using chart::snMainDirections;
 using chart::snPolarVertices;
+using chart::TChtLineSnapMode;
+using chart::TTipoFerramentaCarta;

@@ -8,8 +8,8 @@
 namespace chart {
 
 namespace {
-constexpr const char* kMarkTypeIcons[] = {"DEST", "HAND", "REDMARK",  "WARNING", "EYE",
-                                          "BOAT", "INFO", "SAILBOAT", "ROCK",    "TITANIC",
+constexpr const char* kMarkTypeIcons[] = {"DEST",  "HAND",  "REDMARK",  "WARNING", "EYE",
+                                          "BOAT",  "INFO",  "SAILBOAT", "ROCK",    "TITANIC",
                                           "MARK1", "MARK2", "MARK3"};
 constexpr int kMarkTypeCount = int(sizeof(kMarkTypeIcons) / sizeof(kMarkTypeIcons[0]));
 constexpr int kFirstNumberedMark = 10;
@@ -38,11 +38,16 @@ uint32_t RandomIsochroneColor() {
 
 const char* ToolIndicatorName(TTipoFerramentaCarta aTool) {
   switch (aTool) {
-    case fcMeasure: return "ruler";
-    case fcRoute: return "route tool";
-    case fcTrack: return "track tool";
-    case fcTrackFixedTWA: return "fixed TWA track";
-    default: return "";
+    case fcMeasure:
+      return "ruler";
+    case fcRoute:
+      return "route tool";
+    case fcTrack:
+      return "track tool";
+    case fcTrackFixedTWA:
+      return "fixed TWA track";
+    default:
+      return "";
   }
 }
 

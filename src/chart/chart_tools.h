@@ -9,6 +9,9 @@
 
 namespace chart {
 
+// The box of a mark placed by a tool or for another window, degrees.
+inline constexpr double kMarkBoxDeg = 0.1;
+
 // The icon name of MarkType for InsertMarkAt/InsertNamedMarkAt (bForce false) or ForceMarkAt
 // (bForce true): 0..9 the same both ways; 10..12 the three numbered marks, which ForceMarkAt
 // does not keep apart (all "ANCOR"); anything else "ANCOR".

@@ -79,8 +79,8 @@ TEST(ChartSnap, PolarVerticesOnlyWithWindAndUndefinedCourseIsLeftAlone) {
 }
 
 TEST(ChartMarks, IconTableByMarkType) {
-  const char* insert[] = {"DEST", "HAND", "REDMARK", "WARNING", "EYE", "BOAT", "INFO",
-                          "SAILBOAT", "ROCK", "TITANIC", "MARK1", "MARK2", "MARK3"};
+  const char* insert[] = {"DEST",     "HAND", "REDMARK", "WARNING", "EYE",   "BOAT", "INFO",
+                          "SAILBOAT", "ROCK", "TITANIC", "MARK1",   "MARK2", "MARK3"};
   for (int t = 0; t < 13; ++t) {
     EXPECT_STREQ(MarkTypeIconName(t, false), insert[t]) << t;
     EXPECT_STREQ(MarkTypeIconName(t, true), t < 10 ? insert[t] : "ANCOR") << t;
@@ -111,10 +111,12 @@ TEST(ChartReadouts, PositionReadoutTexts) {
   // The pick tool shows no wind; pressure alone, temperature alone, neither.
   EXPECT_EQ(PositionReadout(0, 0, w, true), " 0°00.00'N  0°00.00'W\r\nclick location ");
   w.temperature = 0;
-  EXPECT_EQ(PositionReadout(0, 0, w, false), " 0°00.00'N  0°00.00'W\r\nwind 12.3 kn 270°\r\n1013mb ");
+  EXPECT_EQ(PositionReadout(0, 0, w, false),
+            " 0°00.00'N  0°00.00'W\r\nwind 12.3 kn 270°\r\n1013mb ");
   w.pressure = 0;
   w.temperature = -3;
-  EXPECT_EQ(PositionReadout(0, 0, w, false), " 0°00.00'N  0°00.00'W\r\nwind 12.3 kn 270°\r\n-3.0°C");
+  EXPECT_EQ(PositionReadout(0, 0, w, false),
+            " 0°00.00'N  0°00.00'W\r\nwind 12.3 kn 270°\r\n-3.0°C");
   w.temperature = 0;
   EXPECT_EQ(PositionReadout(0, 0, w, false), " 0°00.00'N  0°00.00'W\r\nwind 12.3 kn 270°");
 }

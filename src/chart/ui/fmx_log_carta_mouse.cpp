@@ -1,7 +1,7 @@
 // The control's mouse entry points: each tool's press, move, release and double click, the
 // readouts they show and the objects they make.
-#include <QLocale>
 #include <QDateTime>
+#include <QLocale>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -20,16 +20,23 @@ using namespace chart;
 
 namespace {
 constexpr double kZoomFactor = 1.5;
-constexpr double kMarkBoxDeg = 0.1;
 constexpr double kCircleRadiusNM = 50;
 constexpr int kCircleRings = 3, kCircleEmphasis = 2;
-constexpr float kObjectPickPx = 10;
 constexpr QPointF kNameBoxOffset{10, 2};
 constexpr uint8_t kOpaque = 255;
 
 bool IsRouteTrackTool(TTipoFerramentaCarta t) { return t == fcRoute || IsTrackTool(t); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The first object of kind T near the pixel, as the mark and circle tools find what to edit.
+template <class T>
+TChtObject* ObjectNear(const TChtObjectList& aList, QPointF pt) {
+  for (const auto& o : aList)
+    if (dynamic_cast<T*>(o.get()) && o->DistanciaDe(float(pt.x()), float(pt.y())) <= kPickObjectPx)
+      return o.get();
+  return nullptr;
+}
 }  // namespace
 
 // ------------------------------------------------------------------ helpers
@@ -79,12 +86,12 @@ QPointF TfmxLogCarta::Snapped(QPointF aPt, Qt::KeyboardModifiers aMods) const {
 QString TfmxLogCarta::PositionReadoutAt(QPointF aPt) const {
   double lat, lon;
   PixelToWorld(aPt, lat, lon);
-  return Q(PositionReadout(lat, lon, ReadoutWindAt(fWinds, lat, lon),
-                           fFerramenta == fcPointLocation));
+  return Q(
+      PositionReadout(lat, lon, ReadoutWindAt(fWinds, lat, lon), fFerramenta == fcPointLocation));
 }
 
 bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
-                             TDateTime& aDuration) {
+                             TDateTime& aDuration, TChtPoint* aEnd) {
   IPolarDatabase* polars = fWinds.Display.fPolars;
   if (!polars || aRoute.Count() == 0) return false;
   TRoute2TrackConverter conv;
@@ -100,6 +107,10 @@ bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aF
   if (!t || t->Count() == 0) return false;
   aFirst = t->TrackPoint(0)->PosTime;
   aDuration = t->TrackPoint(t->Count() - 1)->PosTime - aFirst;
+  if (aEnd) {
+    aEnd->Lat = t->GetLast()->Lat;
+    aEnd->Lon = t->GetLast()->Lon;
+  }
   return true;
 }
 
@@ -156,17 +167,32 @@ void TfmxLogCarta::InsertEditedTrackPoint(double aLat, double aLon) {
     return;
   }
   TDateTime first, duration;
-  if (!TimeTrack(t, false, first, duration)) return;
+  TChtPoint end;
+  if (!TimeTrack(t, false, first, duration, &end)) return;
+  const TChtPoint* a = t.GetItem(t.Count() - 2);
+  // A leg of no length (the first click's press and release) is not bent: the converter
+  // would sail it a minute into the wind.
+  if (fFerramenta == fcTrackFixedTWA && a->Lat == aLat && a->Lon == aLon) return;
   if (fFerramenta == fcTrackFixedTWA && fFixedTWA_Track->Count() > 0) {
-    // The straight last leg gives way to the curve sailed at the fixed wind angle; the curve's
-    // first point is the leg's start, already in the track.
+    // The straight last leg gives way to the curve sailed at the fixed wind angle. The curve's
+    // first point is the leg's start, already in the track; it holds the points where the
+    // course turned, so the sailed end is added after them.
     t.DeleteLast();
     for (int i = 1; i < fFixedTWA_Track->Count(); ++i) {
       const TChtTrackPoint* p = fFixedTWA_Track->TrackPoint(i);
       t.InsertPoint(p->Lat, p->Lon, p->PosTime, p->Text());
     }
+    const TChtPoint* last = t.GetLast();
+    if (last->Lat != end.Lat || last->Lon != end.Lon) t.InsertPoint(end.Lat, end.Lon, 0, "");
   }
   t.TrackPoint(t.Count() - 1)->PosTime = t.TrackPoint(0)->PosTime + duration;
+}
+
+void TfmxLogCarta::OpenEditor(TChtObject* aObj) {
+  if (OnEditNewChtObject)
+    OnEditNewChtObject(aObj, false);
+  else
+    EditChtObject(aObj);
 }
 
 // ------------------------------------------------------------------ the tools
@@ -211,9 +237,11 @@ void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
         xmi = float(pt.x());
         ymi = float(pt.y());
         if (OnRouteChanged) OnRouteChanged(fCurrentRoute.get());
+        // Later presses keep the origin at the last point: the readout while the mouse is
+        // held is of the leg being drawn.
+        MeaLatIni = lat;
+        MeaLonIni = lon;
       }
-      MeaLatIni = lat;
-      MeaLonIni = lon;
       fDrawingRuberbandLine = fShowZoomDetail = true;
       xmf = float(pt.x());
       ymf = float(pt.y());
@@ -286,8 +314,10 @@ void TfmxLogCarta::ToolMove(QPointF pt, Qt::KeyboardModifiers aMods) {
   }
   QString readout;
   if (t == fcMeasure) {
-    if (fRuler.MeaPtCount == 0) readout = PositionReadoutAt(pt);
-    else if (fRuler.MoveShowsCourse()) readout = CourseReadoutAt(pt);
+    if (fRuler.MeaPtCount == 0)
+      readout = PositionReadoutAt(pt);
+    else if (fRuler.MoveShowsCourse())
+      readout = CourseReadoutAt(pt);
     if (!readout.isEmpty()) ShowRulerBox(readout, pt);
   } else if (bandTool) {
     readout = fDrawingRuberbandLine ? CourseReadoutAt(pt) : PositionReadoutAt(pt);
@@ -296,10 +326,9 @@ void TfmxLogCarta::ToolMove(QPointF pt, Qt::KeyboardModifiers aMods) {
                                 pt.y() < inside.height());
     if (!readout.isEmpty()) ShowRulerBox(readout, pt);
   } else if (t == fcPointName) {
-    const TPickResult pick =
-        PickAt(fDoc, fWinds, fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate]
-                                                                : nullptr,
-               fChart, float(pt.x()), float(pt.y()));
+    const TPickResult pick = PickAt(
+        fDoc, fWinds, fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate] : nullptr,
+        fChart, float(pt.x()), float(pt.y()));
     if (pick.Found()) {
       setCursor(Qt::PointingHandCursor);
       const auto lines = PickLines(pick, [](TDateTime at) {
@@ -390,12 +419,11 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       break;
     case fcObjects: {
       fShowZoomDetail = false;
-      for (const auto& o : fDoc.Objetos)
-        if (dynamic_cast<TChtURLObject*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
-          update();
-          return;
-        }
+      if (TChtObject* hit = ObjectNear<TChtURLObject>(fDoc.Objetos, pt)) {
+        OpenEditor(hit);
+        update();
+        return;
+      }
       Bolinha(lat, lon);
       const std::string name = FreeObjectName("Mark", fDoc.Objetos);
       AppendMark(std::make_unique<TChtURLObject>(&fChart, lat, lon, kMarkBoxDeg, "", name,
@@ -408,12 +436,11 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
     }
     case fcCircle: {
       fShowZoomDetail = false;
-      for (const auto& o : fDoc.Objetos)
-        if (dynamic_cast<TChtCircle*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
-          update();
-          return;
-        }
+      if (TChtObject* hit = ObjectNear<TChtCircle>(fDoc.Objetos, pt)) {
+        OpenEditor(hit);
+        update();
+        return;
+      }
       auto c = std::make_unique<TChtCircle>(&fChart, lat, lon, kCircleRadiusNM, kCircleRings);
       c->fEmphasizeEach = kCircleEmphasis;
       c->Name = FreeObjectName("Circle", fDoc.Objetos);
@@ -452,27 +479,26 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
 // ------------------------------------------------------------------ Qt's entry points
 
 void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
+  fSkipRelease = false;
+  fRedrawsAtPress = fFullRedraws;
   fDraggingChart = true;
   fDragIniPt = e->position();
   ToolPress(e->position(), e->button() == Qt::RightButton,
             e->modifiers().testFlag(Qt::ShiftModifier));
 }
 
-void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
-  ToolMove(e->position(), e->modifiers());
-}
+void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) { ToolMove(e->position(), e->modifiers()); }
 
 void TfmxLogCarta::mouseReleaseEvent(QMouseEvent* e) {
-  const bool wasDragging = fDraggingChart;
   fDraggingChart = false;
+  // The chart drawn aliased while the mouse was held is drawn smooth again.
+  if (fFullRedraws != fRedrawsAtPress) FullRebuildNeeded();
   // The release after a double click would start the next route or track with one point.
   if (fSkipRelease) {
     fSkipRelease = false;
     return;
   }
   ToolRelease(e->position(), e->button() == Qt::RightButton, e->modifiers());
-  // The chart drawn aliased while dragging is drawn smooth again.
-  if (wasDragging && fFerramenta == fcHandDrag) FullRebuildNeeded();
 }
 
 void TfmxLogCarta::mouseDoubleClickEvent(QMouseEvent*) {

@@ -11,8 +11,6 @@
 using namespace chart;
 
 namespace {
-// A mark's box, degrees.
-constexpr double kMarkBoxDeg = 0.1;
 bool UsesRulerBox(TTipoFerramentaCarta t) {
   return t == fcMeasure || t == fcRoute || IsTrackTool(t) || t == fcPointLocation;
 }
@@ -24,7 +22,8 @@ void TfmxLogCarta::SetFerramenta(TTipoFerramentaCarta aTool) {
     fMeasureToolHint.SetVisible(false);
     fMeasureToolHint.Invalidate();
   }
-  if (aTool == fcRoute || aTool == fcTrack) setCursor(Qt::CrossCursor);
+  if (aTool == fcRoute || aTool == fcTrack)
+    setCursor(Qt::CrossCursor);
   else if (aTool == fcObjects || aTool == fcPointName || aTool == fcSnapTool)
     setCursor(Qt::ArrowCursor);
   if (aTool == fcPointName || aTool == fcSnapTool || aTool == fcHandDrag) fDragging = false;
@@ -62,17 +61,23 @@ void TfmxLogCarta::ConfirmTrack() {
 }
 
 void TfmxLogCarta::OkRouteTrack() {
-  if (fFerramenta == fcRoute) ConfirmRoute();
-  else if (IsTrackTool(fFerramenta)) ConfirmTrack();
-  else return;
+  if (fFerramenta == fcRoute)
+    ConfirmRoute();
+  else if (IsTrackTool(fFerramenta))
+    ConfirmTrack();
+  else
+    return;
   fDrawingRuberbandLine = false;
   FullRebuildNeeded();
 }
 
 void TfmxLogCarta::CancelRouteTrack() {
-  if (fFerramenta == fcRoute) fCurrentRoute->Clear();
-  else if (IsTrackTool(fFerramenta)) fCurrentTrack->Clear();
-  else return;
+  if (fFerramenta == fcRoute)
+    fCurrentRoute->Clear();
+  else if (IsTrackTool(fFerramenta))
+    fCurrentTrack->Clear();
+  else
+    return;
   fDrawingRuberbandLine = false;
   fShowZoomDetail = false;
   FullRebuildNeeded();
@@ -97,8 +102,7 @@ void TfmxLogCarta::AppendMark(std::unique_ptr<TChtURLObject> aMark) {
   ObjetosChanged = true;
 }
 
-void TfmxLogCarta::InsertNamedMarkAt(const QString& aName, double aLat, double aLon,
-                                     int MarkType) {
+void TfmxLogCarta::InsertNamedMarkAt(const QString& aName, double aLat, double aLon, int MarkType) {
   AppendMark(std::make_unique<TChtURLObject>(&fChart, aLat, aLon, kMarkBoxDeg, "",
                                              aName.toStdString(),
                                              MarkTypeIconName(MarkType, false)));

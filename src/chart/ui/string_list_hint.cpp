@@ -49,8 +49,9 @@ void TStringListHint::Layout(qreal dpr) {
   const float lineHeight = float(fm.boundingRect("M").height()) + kLineGap;
   fWidth = float(widest) + kExtraWidth;
   fHeight = float(fText.size()) * lineHeight + kExtraHeight;
-  fHintBMP = QImage(std::max(1, int(std::ceil(fWidth * dpr))), std::max(1, int(std::ceil(fHeight * dpr))),
-                    QImage::Format_ARGB32_Premultiplied);
+  fHintBMP =
+      QImage(std::max(1, int(std::ceil(fWidth * dpr))), std::max(1, int(std::ceil(fHeight * dpr))),
+             QImage::Format_ARGB32_Premultiplied);
   fHintBMP.setDevicePixelRatio(dpr);
   fHintBMP.fill(QColor::fromRgba(fBackColor));
   QPainter p(&fHintBMP);
