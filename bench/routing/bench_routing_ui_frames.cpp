@@ -2,8 +2,9 @@
 // the synthetic ocean forecast) runs in the routing thread, against the same window without one.
 // The main window runs on its own frame clock, sailing; the chart with the routing panel is a
 // second window, redrawn at every progress notice as the chart tool window does. Run it under
-// Xvfb (xvfb-run -a bench_routing_ui_frames [seconds] [log file]): it prints the interval
-// statistics of each phase and logs every painted frame's interval (ms) to the log file.
+// Xvfb (xvfb-run -a bench_routing_ui_frames [seconds] [log file] [picture folder]): it prints the
+// interval statistics of each phase and logs every painted frame's interval (ms) to the log file;
+// with a picture folder it also saves the panel, the chart during the run and after it.
 //
 // It also measures how long a cancel takes to stop the worker, from Go (Cancel) to the worker's
 // end, over a few cancels at random points of a run.
@@ -93,6 +94,7 @@ std::shared_ptr<const TCoastline> IslandCoast() {
   TGSHHSPolygon p;
   p.Name = "P1";
   p.Level = 1;
+  p.Color = p.BGColor = 0xFFCD853F;
   for (auto [la, lo] : {std::pair{15.3, 40.0}, {15.3, 41.0}, {16.0, 41.0}, {16.0, 40.0},
                         {15.3, 40.0}})
     p.InsertPoint(la, lo);
@@ -104,6 +106,7 @@ std::shared_ptr<const TCoastline> IslandCoast() {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 8.0;
   const char* logName = argc > 2 ? argv[2] : nullptr;
+  const QString shots = argc > 3 ? QString::fromLocal8Bit(argv[3]) + "/" : QString();
   QApplication app(argc, argv);
   QTemporaryDir data;
   qputenv("TARV_DATA_DIR", data.path().toLocal8Bit());
@@ -143,6 +146,16 @@ int main(int argc, char** argv) {
   panel.SetDestPos(12.0, 60.0);
   panel.comboLastIsochrone->setCurrentText("300");
 
+  panel.SetWindcubeHeader(QString::fromStdString("synthetic ocean forecast, 1 deg, 6-hourly"));
+  panel.move(12, 12);
+  panel.adjustSize();
+  panel.show();
+  if (!shots.isEmpty()) {
+    Spin(300);
+    panel.grab().save(shots + "panel.png");
+    chart.grab().save(shots + "chart_with_panel.png");
+  }
+
   QElapsedTimer clock;
   clock.start();
   TPaintLog paints(clock);
@@ -159,7 +172,10 @@ int main(int argc, char** argv) {
   std::vector<double> noticeMs;
   double noticeStart = 0;
   panel.OnTimeLabel = [&](const QString&) { noticeStart = clock.nsecsElapsed() / 1e6; };
-  panel.OnProgressHour = [&](float) { noticeMs.push_back(clock.nsecsElapsed() / 1e6 - noticeStart); };
+  panel.OnProgressHour = [&](float aHour) {
+    noticeMs.push_back(clock.nsecsElapsed() / 1e6 - noticeStart);
+    if (!shots.isEmpty() && aHour == 120) chart.grab().save(shots + "chart_progress.png");
+  };
   paints.fOn = true;
   const double goMs = clock.nsecsElapsed() / 1e6;
   panel.btnGo_Cancel_WRCalc->click();
@@ -172,19 +188,25 @@ int main(int argc, char** argv) {
   paints.fOn = false;
   const std::vector<double> routing = paints.fTimes;
   paints.fTimes.clear();
+  if (!shots.isEmpty()) {
+    Spin(300);
+    chart.grab().save(shots + "chart_done.png");
+  }
 
   double lgc = 0;
   for (const auto& l : console)
     if (l.rfind("LGC dist=", 0) == 0) lgc = std::atof(l.c_str() + 9);
-  std::string bestTime;
-  for (const auto& l : console)
+  std::string bestTime, polys;
+  for (const auto& l : console) {
     if (l.rfind("best time=", 0) == 0) bestTime = l;
+    if (l.rfind("polys:", 0) == 0 || l.rfind("high-res", 0) == 0) polys += " " + l;
+  }
 
   std::printf("main window 1280x800 sailing; routing %.0f nm great circle, %.1f s, %zu notices "
-              "(UI-thread handling ms: max %.1f)\n  %s\n",
+              "(UI-thread handling ms: max %.1f)\n  %s;%s\n",
               lgc, routingMs / 1000.0, noticeMs.size(),
               noticeMs.empty() ? 0.0 : *std::max_element(noticeMs.begin(), noticeMs.end()),
-              bestTime.c_str());
+              bestTime.c_str(), polys.c_str());
   Print("without routing", Summarise(idle));
   Print("with routing", Summarise(routing));
 
