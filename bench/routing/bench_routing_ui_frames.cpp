@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   TPaintLog paints(clock);
-  form.paintboxSailboat->installEventFilter(&paints);
+  form.PaintBox()->installEventFilter(&paints);
 
   // Without routing.
   paints.fOn = true;
