@@ -31,6 +31,11 @@ bool TWindGridDownload::UserDownload(double aLat, double aLon) {
 
 bool TWindGridDownload::RequestDownload(double aLat, double aLon) {
   if (fThreadGetWindGrid) return false;
+  return fStartDownload ? fStartDownload(aLat, aLon) : StartThread(aLat, aLon);
+}
+
+bool TWindGridDownload::StartThread(double aLat, double aLon) {
+  if (fThreadGetWindGrid) return false;
   auto* t = new TThreadGetIdHttpStream;
   t->fURL = QString::fromStdString(BuildWindGridRequest(fSettings, aLat, aLon).fURL);
   t->fUserAgent = "Tolvar/1.0";
@@ -46,25 +51,33 @@ bool TWindGridDownload::RequestDownload(double aLat, double aLon) {
   return true;
 }
 
+void TWindGridDownload::ResumeSimulation() {
+  if (!fSuspendedBox2D) return;
+  fSuspendedBox2D = false;
+  if (SetSimulationPaused) SetSimulationPaused(false);
+}
+
 void TWindGridDownload::DownloadFinished(TThreadGetIdHttpStream* t) {
   fThreadGetWindGrid = nullptr;
-  if (fSuspendedBox2D) {
-    fSuspendedBox2D = false;
-    if (SetSimulationPaused) SetSimulationPaused(false);
-  }
-  if (t->fStatus != 200 || t->fResponseStream.isEmpty()) {
-    Console("Http error in wind download:" + QString::number(t->fStatus));
+  AnswerArrived(t->fStatus, t->fContentType, t->fResponseStream);
+}
+
+void TWindGridDownload::AnswerArrived(int aStatus, const QString& aContentType,
+                                      const QByteArray& aBody) {
+  ResumeSimulation();
+  if (aStatus != 200 || aBody.isEmpty()) {
+    Console("Http error in wind download:" + QString::number(aStatus));
     return;
   }
-  const QString type = t->fContentType.section(';', 0, 0).trimmed();
+  const QString type = aContentType.section(';', 0, 0).trimmed();
   if (type.compare("application/zlib", Qt::CaseInsensitive) != 0) {
-    Console(t->fContentType);
-    Console(QString::fromUtf8(t->fResponseStream));
+    Console(aContentType);
+    Console(QString::fromUtf8(aBody));
     return;
   }
-  Console("bytes:" + QString::number(t->fResponseStream.size()));
+  Console("bytes:" + QString::number(aBody.size()));
   QString error;
-  std::unique_ptr<TWindCube> cube = DecodeWindGrid(t->fResponseStream, error);
+  std::unique_ptr<TWindCube> cube = DecodeWindGrid(aBody, error);
   if (!cube) {
     Console(error);
     Console("Wind download error");
