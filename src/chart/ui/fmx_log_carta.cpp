@@ -29,8 +29,6 @@ namespace {
 constexpr double kWheelZoom = 1.2;
 // The land colour of level-1 coastline polygons as read.
 constexpr uint32_t kCoastLandColor = 0xFFCD853F;
-constexpr QRgb kRubberBandColor = 0xFFFFFF00;
-constexpr QRgb kHintTextColor = 0xFF00FFFF;
 constexpr const char* kSection = "Chart";
 
 bool SameName(const std::string& a, const std::string& b) { return SameText(a, b); }
@@ -334,22 +332,6 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
   fErase = fRemap = false;
 }
 
-void TfmxLogCarta::PaintOverlays(QPainter& p) {
-  if (fDrawingRuberbandLine) {
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(QColor::fromRgba(kRubberBandColor), 1, Qt::SolidLine));
-    p.drawLine(QPointF(xmi, ymi), QPointF(xmf, ymf));
-  }
-  for (const THint* h : {&fMeasureToolHint, &fPointNameHint}) {
-    if (!h->visible) continue;
-    const QFontMetricsF fm(p.font());
-    const QRectF box(h->at, QSizeF(fm.horizontalAdvance(h->text) + 8, fm.height() + 4));
-    p.fillRect(box, QColor::fromRgba(h->background));
-    p.setPen(QColor::fromRgba(kHintTextColor));
-    p.drawText(box, Qt::AlignCenter, h->text);
-  }
-}
-
 void TfmxLogCarta::paintEvent(QPaintEvent*) {
   if (!fScreenScaleFixed) {
     const float dpr = float(devicePixelRatioF());
@@ -367,29 +349,6 @@ void TfmxLogCarta::resizeEvent(QResizeEvent*) {
     fChart.Escala.SetSize(width(), height());
     fErase = fRemap = true;
   }
-}
-
-void TfmxLogCarta::SetRubberBand(bool bOn, QPointF aFrom, QPointF aTo) {
-  fDrawingRuberbandLine = bOn;
-  xmi = float(aFrom.x());
-  ymi = float(aFrom.y());
-  xmf = float(aTo.x());
-  ymf = float(aTo.y());
-  update();
-}
-
-void TfmxLogCarta::SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible) {
-  fMeasureToolHint.text = aText;
-  fMeasureToolHint.at = aAt;
-  fMeasureToolHint.visible = bVisible;
-  update();
-}
-
-void TfmxLogCarta::SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible) {
-  fPointNameHint.text = aText;
-  fPointNameHint.at = aAt;
-  fPointNameHint.visible = bVisible;
-  update();
 }
 
 // ------------------------------------------------------------------ colours and winds
@@ -673,28 +632,6 @@ bool TfmxLogCarta::GestureEvent(QGestureEvent* e) {
   }
   e->accept();
   return true;
-}
-
-void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) {
-    fDraggingChart = true;
-    fDragIniPt = e->position();
-  }
-}
-
-void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
-  if (!fDraggingChart || !(e->buttons() & Qt::LeftButton)) return;
-  const QPointF to = e->position();
-  if (to == fDragIniPt) return;
-  fChart.Escala.PanPixels(fDragIniPt.x(), fDragIniPt.y(), to.x(), to.y());
-  fDragIniPt = to;
-  ScaleChanged();
-}
-
-void TfmxLogCarta::mouseReleaseEvent(QMouseEvent*) {
-  if (!fDraggingChart) return;
-  fDraggingChart = false;
-  FullRebuildNeeded();
 }
 
 void TfmxLogCarta::wheelEvent(QWheelEvent* e) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "chart/chart_tool_kind.h"
 #include "chart/cht_chart.h"
 #include "chart/cht_document.h"
 #include "chart/cht_route.h"
@@ -116,6 +117,39 @@ class TfmxLogCarta : public QWidget {
   void Bolinha(double Lat, double Lon);
   QRgb PenColor = 0xFF000000;  // the stroke colour of Reta, RetaVert and RetaHoriz
 
+  // ---- tools (the mouse handlers and overlays live in fmx_log_carta_mouse/_overlays.cpp)
+  void SetFerramenta(TTipoFerramentaCarta aTool);
+  TTipoFerramentaCarta Ferramenta() const { return fFerramenta; }
+  // Route tool: the route being edited is confirmed; track tools: the track. Others: nothing.
+  void OkRouteTrack();
+  // Route tool: the route being edited loses its points; track tools: the track's.
+  void CancelRouteTrack();
+  // The chart tool window shows its confirm/cancel buttons while this holds.
+  bool DlgOkCancelRouteTrackVisible() const;
+  // Once a second from the chart tool window: the ruler's readout times out.
+  void OneSecondTimer();
+  // A mark with the icon of MarkType (named by it), appended, signalled and redrawn.
+  void InsertMarkAt(double aLat, double aLon, int MarkType);
+  // The same named aName, with no event and no redraw.
+  void InsertNamedMarkAt(const QString& aName, double aLat, double aLon, int MarkType);
+  // At most one mark per icon: the one of that name moves, or is made.
+  void ForceMarkAt(double aLat, double aLon, int MarkType);
+  void SignalMarkChanged(chart::TChtObject* aMark);
+  void DoCircleChanged(chart::TChtObject* aCircle);
+  TChtLineSnapMode LineSnapMode() const { return fLineSnapMode; }
+  void SetLineSnapMode(TChtLineSnapMode m) { fLineSnapMode = m; }
+  int MeaPtCount() const { return fMeaPtCount; }
+  bool DrawingRubberBand() const { return fDrawingRuberbandLine; }
+  QPointF RubberBandStart() const { return {xmi, ymi}; }
+  QPointF RubberBandEnd() const { return {xmf, ymf}; }
+  bool ShowZoomDetail() const { return fShowZoomDetail; }
+  QString MeasureHintText() const { return fMeasureToolHint.text; }
+  bool MeasureHintVisible() const { return fMeasureToolHint.visible; }
+  QPointF MeasureHintPos() const { return fMeasureToolHint.at; }
+  QString PointNameHintText() const { return fPointNameHint.text; }
+  bool PointNameHintVisible() const { return fPointNameHint.visible; }
+  chart::TChtTrack* FixedTWA_Track() const { return fFixedTWA_Track.get(); }
+
   // ---- overlays (painted over the bitmap, no redraw)
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
   void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
@@ -194,13 +228,23 @@ class TfmxLogCarta : public QWidget {
   std::function<void(double, double)> OnChangeScale;  // (aLatC, aLonC)
   std::function<void()> OnRedrawChart;
   std::function<void(chart::TChtTrack*)> OnTrackChanged;
-  std::function<void(double, double)> OnLocationPointed;      // (aLat, aLon)
-  std::function<void(double)> OnBoatCourseIndicator;          // course in degrees
-  std::function<void(chart::TChtTrack*, int)> OnTrackClicked;  // track, point index
+  std::function<void(double, double)> OnLocationPointed;  // (aLat, aLon), one shot
+  // The course being drawn: tool name ("ruler", "route tool", ...), origin, course, boat
+  // speed, wind and the sail the polars chose.
+  struct TBoatCourseIndication {
+    QString tool;
+    double lat = 0, lon = 0, course = 0, boatSpeed = 0, windSpeed = 0, windDir = 0, twa = 0;
+    int sail = 0;
+    bool monohull = true;
+  };
+  std::function<void(const TBoatCourseIndication&)> OnBoatCourseIndicator;
+  std::function<void(const QString&)> OnTrackClicked;  // the owning route's or track's name
   std::function<void(const QString&)> OnChartMessage;
   std::function<void(chart::TChtObject*)> OnRouteChanged;
   std::function<void(chart::TChtObject*)> OnObjectChanged;
   std::function<void(chart::TChtObject*)> OnEditChtObject;
+  // The mark and circle tools hand a new object (bIsNew) or a clicked one to the editors.
+  std::function<void(chart::TChtObject*, bool bIsNew)> OnEditNewChtObject;
   bool RoutesChanged = false, TracksChanged = false, ObjetosChanged = false;
 
  protected:
@@ -211,6 +255,7 @@ class TfmxLogCarta : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
 
  private:
   void ParseFinished(int resolution, std::shared_ptr<TCoastline> list, TCoastlineLoadResult result);
@@ -264,6 +309,20 @@ class TfmxLogCarta : public QWidget {
   };
   THint fMeasureToolHint{" ", {}, false, 0x80000000};
   THint fPointNameHint{" ", {}, false, 0xFF808080};
+
+  // ---- tool state (one block; the mouse and overlay files work on it)
+  TTipoFerramentaCarta fFerramenta = fcHandDrag;
+  TTipoFerramentaCarta fSalvaFerramenta = fcHandDrag;
+  TChtLineSnapMode fLineSnapMode = snMainDirections;
+  double MeaLatIni = 0, MeaLonIni = 0;
+  int fMeaPtCount = 0;
+  int fTicksMouseUp = 0;
+  bool fShowZoomDetail = false;
+  bool fDragging = false;
+  void ConfirmRoute();
+  void ConfirmTrack();
+  void AppendMark(std::unique_ptr<chart::TChtURLObject> aMark);
+  // ---- end of tool state
 
   bool fDraggingChart = false;
   QPointF fDragIniPt;
