@@ -1,0 +1,124 @@
+#include "chart/ui/frame_edit_mark_parameters.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "chart/cht_marks.h"
+#include "chart/ui/fmx_log_carta.h"
+#include "chart/ui/frame_chart_calls.h"
+#include "chart/ui/frame_edit_point.h"
+#include "chart/ui/qpainter_canvas.h"
+
+using chart::TChtURLObject;
+
+namespace {
+constexpr int kIconItemHeight = 35;
+constexpr int kPreviewSize = 40;
+}  // namespace
+
+TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
+    : TFrameObjectEditor("Edit mark", parent) {
+  setObjectName("FrameEditMarkParameters");
+  edObjectName = new QLineEdit(this);
+  edObjectName->setObjectName("edObjectName");
+  AddRow("Name", edObjectName);
+  edURL = new QLineEdit(this);
+  edURL->setObjectName("edURL");
+  AddRow("URL", edURL);
+
+  LBIcons = new QListWidget(this);
+  LBIcons->setObjectName("LBIcons");
+  LBIcons->setIconSize(QSize(24, 24));
+  LBIcons->setMinimumHeight(3 * kIconItemHeight);
+  imgMarkIcon = new QLabel(this);
+  imgMarkIcon->setObjectName("imgMarkIcon");
+  imgMarkIcon->setFixedSize(kPreviewSize, kPreviewSize);
+  imgMarkIcon->setAlignment(Qt::AlignCenter);
+  // One item per icon of the library, in the table's order, its picture that icon's bitmap.
+  const std::vector<QImage> bitmaps = MakeMarkIcons();
+  QFont small = LBIcons->font();
+  small.setPointSize(7);
+  for (int i = 0; i < chart::IconNameCount(); ++i) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(chart::IconName(i)), LBIcons);
+    item->setFont(small);
+    item->setForeground(Qt::black);
+    item->setSizeHint(QSize(0, kIconItemHeight));
+    const int b = chart::IconBitmapIndex(chart::IconName(i));
+    if (b >= 0 && size_t(b) < bitmaps.size())
+      item->setIcon(QIcon(QPixmap::fromImage(bitmaps[size_t(b)])));
+  }
+  auto* icons = new QHBoxLayout;
+  icons->addWidget(LBIcons, 1);
+  icons->addWidget(imgMarkIcon, 0, Qt::AlignTop);
+  fBody->addLayout(icons);
+  btnTypePosition = new QPushButton("Position...", this);
+  btnTypePosition->setObjectName("btnTypePosition");
+  fBody->addWidget(btnTypePosition);
+  AddButtonRow("OK");
+
+  connect(LBIcons, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    imgMarkIcon->setPixmap(item ? item->icon().pixmap(kPreviewSize, kPreviewSize) : QPixmap());
+  });
+  connect(btnTypePosition, &QPushButton::clicked, this, [this] {
+    if (!fObj || !PointEditor) return;
+    EditPositionWith(PointEditor(), fChart, this, fObj->LatC, fObj->LonC,
+                     [this](double lat, double lon) { PositionEdited(lat, lon); });
+  });
+}
+
+void TFrameEditMarkParameters::OpenMarkEditor(TfmxLogCarta* aChart, TChtURLObject* aMark,
+                                              bool bIsNew) {
+  fObj = aMark;
+  edObjectName->setText(QString::fromStdString(aMark->Name));
+  edURL->setText(QString::fromStdString(aMark->URL));
+  // An icon name not in the library leaves the selection as it was.
+  const auto hits =
+      LBIcons->findItems(QString::fromStdString(aMark->BMPName), Qt::MatchFixedString |
+                                                                     Qt::MatchCaseSensitive);
+  if (!hits.isEmpty()) LBIcons->setCurrentItem(hits.first());
+  Open(aChart, bIsNew, "Edit new mark", "Edit mark");
+}
+
+void TFrameEditMarkParameters::OkClicked() {
+  if (!ChartHolds(fChart, fObj)) {
+    CancelClicked();
+    return;
+  }
+  fObj->Name = edObjectName->text().toStdString();
+  fObj->URL = edURL->text().toStdString();
+  const QListWidgetItem* item = LBIcons->currentItem();
+  fObj->BMPName = item ? item->text().toStdString() : std::string();
+  fObj->fBMP = item ? chart::IconBitmapIndex(fObj->BMPName) : -1;
+  SignalMarkChangedOn(fChart, fObj);
+  fChart->FullRebuildNeeded();
+  fObj = nullptr;
+  hide();
+}
+
+void TFrameEditMarkParameters::CancelClicked() {
+  if (fIsNew && ChartHolds(fChart, fObj)) fChart->DeleteMark(fObj);
+  fObj = nullptr;
+  hide();
+}
+
+void TFrameEditMarkParameters::DeleteClicked() {
+  if (!ChartHolds(fChart, fObj)) return;
+  TfmxLogCarta* chart = fChart;
+  TChtURLObject* mark = fObj;
+  AskYesNo(chart, "Delete this mark ?", [chart, mark] {
+    if (ChartHolds(chart, mark)) chart->DeleteMark(mark);
+  });
+  fObj = nullptr;
+  hide();
+}
+
+void TFrameEditMarkParameters::PositionEdited(double aLat, double aLon) {
+  if (!ChartHolds(fChart, fObj)) return;
+  fObj->SetPosition(float(aLat), float(aLon));
+  fObj->doRemap();
+  fChart->ObjetosChanged = true;
+  fChart->FullRebuildNeeded();
+  ShowOverChart(fChart);
+}
