@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "chart/cht_document.h"
+#include "chart_ui/chart_fixture.h"
 #include "chart/cht_marks.h"
 #include "routing/routing_clock.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-const TDateTime kForecast = EncodeDateTime(2026, 12, 19, 0, 0, 0);  // UTC
+// 2026-12-19 00:00 UTC (a literal: the date encoder's tables are not ready during static set-up)
+constexpr TDateTime kForecast = 46375.0;
 constexpr double kUTCOffsetHours = -3;
 
 // A uniform 10 kn cube around Rio, forecasts every 6 hours for 6 days.
@@ -57,6 +59,7 @@ QByteArray Zlib(const std::string& text) {
 class ChartWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    TestApp();
     ASSERT_TRUE(fDir.isValid());
     qputenv("TARV_DATA_DIR", fDir.path().toUtf8());
     w = std::make_unique<TFormCartaTolvar>();

@@ -106,7 +106,6 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   };
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState s) { AppEventHandler(s); });
-  RefreshTimeLabels();
 }
 
 TFormCartaTolvar::~TFormCartaTolvar() {
