@@ -1,6 +1,9 @@
 #include "chart/chart_tools.h"
 
 #include <algorithm>
+#include <random>
+
+#include "chart/cht_isochrone_set.h"
 
 namespace chart {
 
@@ -27,6 +30,12 @@ std::string FreeObjectName(const char* aBase, const TChtObjectList& aList) {
   }
 }
 
+uint32_t RandomIsochroneColor() {
+  static std::minstd_rand gen(std::random_device{}());
+  constexpr int n = int(sizeof(IsochronePalette) / sizeof(IsochronePalette[0]));
+  return IsochronePalette[std::uniform_int_distribution<int>(0, n - 1)(gen)];
+}
+
 const char* ToolIndicatorName(TTipoFerramentaCarta aTool) {
   switch (aTool) {
     case fcMeasure: return "ruler";
@@ -35,6 +44,30 @@ const char* ToolIndicatorName(TTipoFerramentaCarta aTool) {
     case fcTrackFixedTWA: return "fixed TWA track";
     default: return "";
   }
+}
+
+bool TRulerCounter::Press(bool& bRestart) {
+  fTicksMouseUp = 0;
+  bRestart = MeaPtCount == 2;
+  if (bRestart) MeaPtCount = 0;
+  return MeaPtCount == 1;
+}
+
+bool TRulerCounter::Release() {
+  if (MeaPtCount == 0) {
+    MeaPtCount = 1;
+    return true;
+  }
+  if (MeaPtCount == 1) {
+    MeaPtCount = 2;
+    fTicksMouseUp = kReadoutTicks;
+  }
+  return false;
+}
+
+bool TRulerCounter::Tick() {
+  if (fTicksMouseUp <= 0) return false;
+  return --fTicksMouseUp == 0;
 }
 
 }  // namespace chart

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart/chart_tool_kind.h"
+#include "chart/chart_tools.h"
 #include "chart/cht_chart.h"
 #include "chart/cht_document.h"
 #include "chart/cht_route.h"
@@ -24,6 +25,7 @@
 #include "chart/coastline_set.h"
 #include "chart/marcador_de_posicao.h"
 #include "chart/wind_forecast_grid.h"
+#include "chart/ui/string_list_hint.h"
 #include "util/date_time.h"
 
 class QSettings;
@@ -138,17 +140,18 @@ class TfmxLogCarta : public QWidget {
   void DoCircleChanged(chart::TChtObject* aCircle);
   TChtLineSnapMode LineSnapMode() const { return fLineSnapMode; }
   void SetLineSnapMode(TChtLineSnapMode m) { fLineSnapMode = m; }
-  int MeaPtCount() const { return fMeaPtCount; }
+  int MeaPtCount() const { return fRuler.MeaPtCount; }
   bool DrawingRubberBand() const { return fDrawingRuberbandLine; }
   QPointF RubberBandStart() const { return {xmi, ymi}; }
   QPointF RubberBandEnd() const { return {xmf, ymf}; }
   bool ShowZoomDetail() const { return fShowZoomDetail; }
-  QString MeasureHintText() const { return fMeasureToolHint.text; }
-  bool MeasureHintVisible() const { return fMeasureToolHint.visible; }
-  QPointF MeasureHintPos() const { return fMeasureToolHint.at; }
-  QString PointNameHintText() const { return fPointNameHint.text; }
-  bool PointNameHintVisible() const { return fPointNameHint.visible; }
+  const TStringListHint& MeasureToolHint() const { return fMeasureToolHint; }
+  const TStringListHint& PointNameHint() const { return fPointNameHint; }
   chart::TChtTrack* FixedTWA_Track() const { return fFixedTWA_Track.get(); }
+  chart::TChtTrackDesignMarks& DesignMarks() { return *fDesignMarks; }
+  // The current date and time and the days since the forecast's base that drawn tracks are
+  // timed from; the chart tool window keeps them. Unset (now 0): the clock and the cube's base.
+  void SetToolClock(TDateTime aNow, double aDaysSinceForecastBase);
 
   // ---- overlays (painted over the bitmap, no redraw)
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
@@ -235,7 +238,7 @@ class TfmxLogCarta : public QWidget {
     QString tool;
     double lat = 0, lon = 0, course = 0, boatSpeed = 0, windSpeed = 0, windDir = 0, twa = 0;
     int sail = 0;
-    bool monohull = true;
+    chart::TBoatShapeType shape = chart::bsMonohull;
   };
   std::function<void(const TBoatCourseIndication&)> OnBoatCourseIndicator;
   std::function<void(const QString&)> OnTrackClicked;  // the owning route's or track's name
@@ -301,27 +304,44 @@ class TfmxLogCarta : public QWidget {
 
   bool fDrawingRuberbandLine = false;
   float xmi = 0, ymi = 0, xmf = 0, ymf = 0;
-  struct THint {
-    QString text = " ";
-    QPointF at;
-    bool visible = false;
-    QRgb background;
-  };
-  THint fMeasureToolHint{" ", {}, false, 0x80000000};
-  THint fPointNameHint{" ", {}, false, 0xFF808080};
 
   // ---- tool state (one block; the mouse and overlay files work on it)
   TTipoFerramentaCarta fFerramenta = fcHandDrag;
   TTipoFerramentaCarta fSalvaFerramenta = fcHandDrag;
   TChtLineSnapMode fLineSnapMode = snMainDirections;
   double MeaLatIni = 0, MeaLonIni = 0;
-  int fMeaPtCount = 0;
-  int fTicksMouseUp = 0;
+  chart::TRulerCounter fRuler;  // MeaPtCount and fTicksMouseUp
   bool fShowZoomDetail = false;
   bool fDragging = false;
+  bool fSkipRelease = false;  // the release that ends a double click
+  TStringListHint fMeasureToolHint{0x80000000, 0xFF00FFFF, false, " "};
+  TStringListHint fPointNameHint{0xFF808080, 0xFF00FFFF, false, " "};
+  std::unique_ptr<chart::TChtTrackDesignMarks> fDesignMarks =
+      std::make_unique<chart::TChtTrackDesignMarks>(&fChart);
+  TDateTime fToolNow = 0;
+  double fToolDaysSinceBase = 0;
   void ConfirmRoute();
   void ConfirmTrack();
   void AppendMark(std::unique_ptr<chart::TChtURLObject> aMark);
+  TDateTime ToolNow() const;
+  double ToolDaysSinceBase() const;
+  // The mouse position as a position (longitude normalised), and back.
+  void PixelToWorld(QPointF aPt, double& aLat, double& aLon) const;
+  // Shift held while a rubber band is drawn snaps the point by the snap mode.
+  QPointF Snapped(QPointF aPt, Qt::KeyboardModifiers aMods) const;
+  QString PositionReadoutAt(QPointF aPt) const;
+  // Empty when the course is undefined; raises OnBoatCourseIndicator.
+  QString CourseReadoutAt(QPointF aPt);
+  // Times aRoute through the wind (design marks shown when asked); the fixed-TWA tool bends its
+  // last leg into fFixedTWA_Track. False when it cannot be timed.
+  bool TimeTrack(const chart::TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
+                 TDateTime& aDuration);
+  void ShowRulerBox(const QString& aText, QPointF aMouse);
+  void ToolPress(QPointF aPt, bool bRight, bool bShift);
+  void ToolMove(QPointF aPt, Qt::KeyboardModifiers aMods);
+  void ToolRelease(QPointF aPt, bool bRight, Qt::KeyboardModifiers aMods);
+  void InsertEditedTrackPoint(double aLat, double aLon);
+  void PaintMagnifier(QPainter& p);
   // ---- end of tool state
 
   bool fDraggingChart = false;

@@ -1,38 +1,490 @@
-// The control's mouse entry points: each tool's press, move, release and double click.
+// The control's mouse entry points: each tool's press, move, release and double click, the
+// readouts they show and the objects they make.
+#include <QLocale>
+#include <QDateTime>
 #include <QMouseEvent>
+#include <cmath>
 
+#include "chart/chart_pick.h"
+#include "chart/chart_readouts.h"
+#include "chart/chart_snap.h"
 #include "chart/chart_tools.h"
+#include "chart/chart_tools_wind.h"
+#include "chart/cht_marks.h"
 #include "chart/ui/fmx_log_carta.h"
+#include "polars/polar_database.h"
+#include "util/angles.h"
+#include "util/text_forms.h"
 
 using namespace chart;
 
-void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) {
-    fDraggingChart = true;
-    fDragIniPt = e->position();
+namespace {
+constexpr double kZoomFactor = 1.5;
+constexpr double kMarkBoxDeg = 0.1;
+constexpr double kCircleRadiusNM = 50;
+constexpr int kCircleRings = 3, kCircleEmphasis = 2;
+constexpr float kObjectPickPx = 10;
+constexpr QPointF kNameBoxOffset{10, 2};
+constexpr uint8_t kOpaque = 255;
+
+bool IsRouteTrackTool(TTipoFerramentaCarta t) { return t == fcRoute || IsTrackTool(t); }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+// ------------------------------------------------------------------ helpers
+
+void TfmxLogCarta::SetToolClock(TDateTime aNow, double aDaysSinceForecastBase) {
+  fToolNow = aNow;
+  fToolDaysSinceBase = aDaysSinceForecastBase;
+}
+
+TDateTime TfmxLogCarta::ToolNow() const {
+  if (fToolNow != 0) return fToolNow;
+  return UnixToDateTime(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+}
+
+double TfmxLogCarta::ToolDaysSinceBase() const {
+  if (fToolNow != 0) return fToolDaysSinceBase;
+  const TWindCube* c = fWinds.WindCube();
+  const TDateTime base = c ? c->fTimestamp : fWinds.GetWindsTimestamp();
+  return base > 0 ? std::max(0.0, ToolNow() - base) : 0.0;
+}
+
+void TfmxLogCarta::PixelToWorld(QPointF aPt, double& aLat, double& aLon) const {
+  fChart.Escala.Screen2World(aPt.x(), aPt.y(), aLon, aLat);
+  NormalizeAngle180(aLon);
+}
+
+QPointF TfmxLogCarta::Snapped(QPointF aPt, Qt::KeyboardModifiers aMods) const {
+  if (!fDrawingRuberbandLine || !(aMods & Qt::ShiftModifier)) return aPt;
+  if (fLineSnapMode == snMainDirections) {
+    float x = float(aPt.x()), y = float(aPt.y());
+    SnapMainDirections(xmi, ymi, x, y);
+    return {x, y};
+  }
+  double lat, lon;
+  PixelToWorld(aPt, lat, lon);
+  bool hasWind = false;
+  double dir = 0, speed = 0;
+  const IPolarDatabase* polars = nullptr;
+  if (fLineSnapMode == snPolarVertices) {
+    polars = fWinds.Display.fPolars;
+    hasWind = fWinds.GetWindAtPosition(MeaLatIni, MeaLonIni, dir, speed);
+  }
+  if (!SnapToCourse(MeaLatIni, MeaLonIni, lat, lon, polars, hasWind, dir)) return aPt;
+  return LatLonToScreen(lat, lon);
+}
+
+QString TfmxLogCarta::PositionReadoutAt(QPointF aPt) const {
+  double lat, lon;
+  PixelToWorld(aPt, lat, lon);
+  return Q(PositionReadout(lat, lon, ReadoutWindAt(fWinds, lat, lon),
+                           fFerramenta == fcPointLocation));
+}
+
+bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
+                             TDateTime& aDuration) {
+  IPolarDatabase* polars = fWinds.Display.fPolars;
+  if (!polars || aRoute.Count() == 0) return false;
+  TRoute2TrackConverter conv;
+  conv.fFixedTWALastSegment = fFerramenta == fcTrackFixedTWA;
+  const TChartRouteWind wind(fWinds);
+  std::unique_ptr<TChtTrack> t;
+  try {
+    t = conv.calcDesignedTrack(aRoute, &fChart, wind, *polars, ToolNow(), ToolDaysSinceBase(),
+                               fFixedTWA_Track.get(), bMarks ? fDesignMarks.get() : nullptr);
+  } catch (const std::exception&) {
+    return false;  // no forecast, or a leg without a course: no time shown
+  }
+  if (!t || t->Count() == 0) return false;
+  aFirst = t->TrackPoint(0)->PosTime;
+  aDuration = t->TrackPoint(t->Count() - 1)->PosTime - aFirst;
+  return true;
+}
+
+QString TfmxLogCarta::CourseReadoutAt(QPointF aPt) {
+  double lat, lon;
+  PixelToWorld(aPt, lat, lon);
+  const TReadoutWind wind = ReadoutWindAt(fWinds, MeaLatIni, MeaLonIni);
+  std::function<bool(TDateTime&)> arrival;
+  if (IsTrackTool(fFerramenta))
+    arrival = [&](TDateTime& at) {
+      TChtTrack copy(&fChart);
+      copy.AssignPoints(*fCurrentTrack);
+      copy.InsertPoint(lat, lon, 0, "");
+      TDateTime first, duration;
+      if (!TimeTrack(copy, true, first, duration)) return false;
+      at = first + duration;
+      return true;
+    };
+  const TCourseReadout r =
+      CourseReadout(MeaLatIni, MeaLonIni, lat, lon, wind, fWinds.Display.fPolars, arrival);
+  if (!r.valid) return {};
+  if (OnBoatCourseIndicator) {
+    TBoatCourseIndication b;
+    b.tool = ToolIndicatorName(fFerramenta);
+    b.lat = MeaLatIni;
+    b.lon = MeaLonIni;
+    b.course = r.course;
+    b.boatSpeed = r.boatSpeed;
+    b.windSpeed = wind.speed;
+    b.windDir = wind.dir;
+    b.twa = r.twa;
+    b.sail = r.sail;
+    OnBoatCourseIndicator(b);
+  }
+  return Q(r.text);
+}
+
+void TfmxLogCarta::ShowRulerBox(const QString& aText, QPointF aMouse) {
+  fMeasureToolHint.SetText(aText);
+  fMeasureToolHint.Layout(devicePixelRatioF());
+  float ax, ay;
+  PlaceRulerBox(float(aMouse.x()), float(aMouse.y()), fMeasureToolHint.Width(),
+                fMeasureToolHint.Height(), float(width()), ax, ay);
+  fMeasureToolHint.SetPos(ax, ay);
+  update();
+}
+
+void TfmxLogCarta::InsertEditedTrackPoint(double aLat, double aLon) {
+  TChtTrack& t = *fCurrentTrack;
+  t.InsertPoint(aLat, aLon, ToolNow(), "");
+  if (OnTrackChanged) OnTrackChanged(&t);
+  if (t.Count() == 1) {
+    t.TrackPoint(0)->PosTime = ToolNow();
+    return;
+  }
+  TDateTime first, duration;
+  if (!TimeTrack(t, false, first, duration)) return;
+  if (fFerramenta == fcTrackFixedTWA && fFixedTWA_Track->Count() > 0) {
+    // The straight last leg gives way to the curve sailed at the fixed wind angle; the curve's
+    // first point is the leg's start, already in the track.
+    t.DeleteLast();
+    for (int i = 1; i < fFixedTWA_Track->Count(); ++i) {
+      const TChtTrackPoint* p = fFixedTWA_Track->TrackPoint(i);
+      t.InsertPoint(p->Lat, p->Lon, p->PosTime, p->Text());
+    }
+  }
+  t.TrackPoint(t.Count() - 1)->PosTime = t.TrackPoint(0)->PosTime + duration;
+}
+
+// ------------------------------------------------------------------ the tools
+
+void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
+  pt = Snapped(pt, bShift ? Qt::ShiftModifier : Qt::NoModifier);
+  double lat, lon;
+  PixelToWorld(pt, lat, lon);
+  switch (fFerramenta) {
+    case fcZoom:
+      ZoomAndCenter(bShift || bRight, kZoomFactor, lat, lon);
+      FullRebuildNeeded();
+      break;
+    case fcMeasure: {
+      fShowZoomDetail = true;
+      fMeasureToolHint.SetVisible(true);
+      bool restart = false;
+      QString text;
+      if (fRuler.Press(restart)) {
+        xmf = float(pt.x());
+        ymf = float(pt.y());
+        text = CourseReadoutAt(pt);
+      } else {
+        if (restart) fDrawingRuberbandLine = false;
+        xmi = xmf = float(pt.x());
+        ymi = ymf = float(pt.y());
+        text = PositionReadoutAt(pt);
+      }
+      if (!text.isEmpty()) ShowRulerBox(text, pt);
+      update();
+      break;
+    }
+    case fcRoute:
+      if (bRight) {
+        fDrawingRuberbandLine = false;
+        ConfirmRoute();
+        FullRebuildNeeded();
+        break;
+      }
+      if (fCurrentRoute->Count() == 0) {
+        fCurrentRoute->InsertPoint(lat, lon, 0, "");
+        xmi = float(pt.x());
+        ymi = float(pt.y());
+        if (OnRouteChanged) OnRouteChanged(fCurrentRoute.get());
+      }
+      MeaLatIni = lat;
+      MeaLonIni = lon;
+      fDrawingRuberbandLine = fShowZoomDetail = true;
+      xmf = float(pt.x());
+      ymf = float(pt.y());
+      FullRebuildNeeded();
+      break;
+    case fcTrack:
+    case fcTrackFixedTWA:
+      if (bRight) {
+        fDesignMarks->HideMarks();
+        fDrawingRuberbandLine = false;
+        ConfirmTrack();
+        FullRebuildNeeded();
+        break;
+      }
+      if (fCurrentTrack->Count() == 0) {
+        fCurrentTrack->InsertPoint(lat, lon, ToolNow(), "");
+        if (OnTrackChanged) OnTrackChanged(fCurrentTrack.get());
+        fCurrentTrack->TrackPoint(0)->PosTime = ToolNow();
+        xmi = float(pt.x());
+        ymi = float(pt.y());
+        MeaLatIni = lat;
+        MeaLonIni = lon;
+        if (OnRouteChanged) OnRouteChanged(fCurrentTrack.get());
+      }
+      xmf = float(pt.x());
+      ymf = float(pt.y());
+      fDrawingRuberbandLine = true;
+      fShowZoomDetail = fFerramenta != fcTrackFixedTWA;
+      FullRebuildNeeded();
+      break;
+    case fcObjects:
+    case fcCircle:
+      xmf = float(pt.x());
+      ymf = float(pt.y());
+      fShowZoomDetail = true;
+      update();
+      break;
+    case fcHandDrag:
+      xmi = float(pt.x());
+      ymi = float(pt.y());
+      fDragging = true;
+      break;
+    case fcPointLocation:
+      if (OnLocationPointed) {
+        xmf = float(pt.x());
+        ymf = float(pt.y());
+        fShowZoomDetail = true;
+        update();
+      }
+      break;
+    case fcPointName:
+    case fcSnapTool:
+      break;
   }
 }
 
-void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
-  if (!fDraggingChart || !(e->buttons() & Qt::LeftButton)) return;
-  const QPointF to = e->position();
-  if (to == fDragIniPt) return;
-  fChart.Escala.PanPixels(fDragIniPt.x(), fDragIniPt.y(), to.x(), to.y());
-  fDragIniPt = to;
-  ScaleChanged();
+void TfmxLogCarta::ToolMove(QPointF pt, Qt::KeyboardModifiers aMods) {
+  const TTipoFerramentaCarta t = fFerramenta;
+  const bool bandTool = IsRouteTrackTool(t) || t == fcPointLocation;
+  if (bandTool && fDrawingRuberbandLine) {
+    pt = Snapped(pt, aMods);
+    xmf = float(pt.x());
+    ymf = float(pt.y());
+    update();
+  }
+  if (t == fcObjects || t == fcPointLocation || t == fcCircle) {
+    xmf = float(pt.x());
+    ymf = float(pt.y());
+    if (fShowZoomDetail) update();
+  }
+  QString readout;
+  if (t == fcMeasure) {
+    if (fRuler.MeaPtCount == 0) readout = PositionReadoutAt(pt);
+    else if (fRuler.MoveShowsCourse()) readout = CourseReadoutAt(pt);
+    if (!readout.isEmpty()) ShowRulerBox(readout, pt);
+  } else if (bandTool) {
+    readout = fDrawingRuberbandLine ? CourseReadoutAt(pt) : PositionReadoutAt(pt);
+    const QRectF inside(0, 0, width(), height());
+    fMeasureToolHint.SetVisible(pt.x() > 0 && pt.y() > 0 && pt.x() < inside.width() &&
+                                pt.y() < inside.height());
+    if (!readout.isEmpty()) ShowRulerBox(readout, pt);
+  } else if (t == fcPointName) {
+    const TPickResult pick =
+        PickAt(fDoc, fWinds, fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate]
+                                                                : nullptr,
+               fChart, float(pt.x()), float(pt.y()));
+    if (pick.Found()) {
+      setCursor(Qt::PointingHandCursor);
+      const auto lines = PickLines(pick, [](TDateTime at) {
+        const QDateTime d = QDateTime::fromMSecsSinceEpoch(
+            qint64(std::llround(DateTimeToUnix(at) * 1000)), Qt::UTC);
+        return QLocale().toString(d, QLocale::ShortFormat).toStdString();
+      });
+      QStringList text;
+      for (const auto& l : lines) text << Q(l);
+      fPointNameHint.SetText(text);
+      fPointNameHint.SetForeColor(PickColor(pick));
+      fPointNameHint.SetPos(pt.x() + kNameBoxOffset.x(), pt.y() + kNameBoxOffset.y());
+      fPointNameHint.SetVisible(true);
+      if (pick.vertex && OnTrackClicked) OnTrackClicked(Q(pick.object->Name));
+    } else {
+      setCursor(Qt::ArrowCursor);
+      fPointNameHint.SetVisible(false);
+    }
+    update();
+  } else if (t == fcHandDrag && fDragging) {
+    const QPointF from(xmi, ymi);
+    if (pt != from) {
+      xmi = float(pt.x());
+      ymi = float(pt.y());
+      GestureStep(from, 1, pt, 1);
+    }
+  }
+  if (OnChartMessage) {
+    if (readout.isEmpty()) {
+      double lat, lon;
+      PixelToWorld(pt, lat, lon);
+      readout = Q(FormatLatLon(lat, "NS") + " | " + FormatLatLon(lon, "WE"));
+    }
+    OnChartMessage(readout);
+  }
 }
 
-void TfmxLogCarta::mouseReleaseEvent(QMouseEvent*) {
-  if (!fDraggingChart) return;
+void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aMods) {
+  // A Shift-snapped band puts its point where the band ends, not where the mouse let go.
+  if (IsRouteTrackTool(fFerramenta)) pt = Snapped(pt, aMods);
+  double lat, lon;
+  PixelToWorld(pt, lat, lon);
+  switch (fFerramenta) {
+    case fcMeasure:
+      if (fRuler.Release()) {
+        MeaLatIni = lat;
+        MeaLonIni = lon;
+        xmi = xmf = float(pt.x());
+        ymi = ymf = float(pt.y());
+        fDrawingRuberbandLine = true;
+      } else if (fRuler.MeaPtCount == 2) {
+        xmf = float(pt.x());
+        ymf = float(pt.y());
+        fDrawingRuberbandLine = true;
+      }
+      fShowZoomDetail = false;
+      update();
+      break;
+    case fcRoute:
+      if (bRight) {
+        fDrawingRuberbandLine = false;
+        ConfirmRoute();
+        FullRebuildNeeded();
+        break;
+      }
+      fCurrentRoute->InsertPoint(lat, lon, 0, "");
+      fCurrentRoute->LastPt = {float(pt.x()), float(pt.y())};
+      MeaLatIni = lat;
+      MeaLonIni = lon;
+      fDrawingRuberbandLine = true;
+      xmi = xmf = float(pt.x());
+      ymi = ymf = float(pt.y());
+      fShowZoomDetail = false;
+      FullRebuildNeeded();
+      break;
+    case fcTrack:
+    case fcTrackFixedTWA:
+      // The right button's press confirmed the track: its release must not start the next one.
+      if (bRight) break;
+      InsertEditedTrackPoint(lat, lon);
+      MeaLatIni = lat;
+      MeaLonIni = lon;
+      fDrawingRuberbandLine = true;
+      xmi = xmf = float(pt.x());
+      ymi = ymf = float(pt.y());
+      fShowZoomDetail = false;
+      FullRebuildNeeded();
+      break;
+    case fcObjects: {
+      fShowZoomDetail = false;
+      for (const auto& o : fDoc.Objetos)
+        if (dynamic_cast<TChtURLObject*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
+          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
+          update();
+          return;
+        }
+      Bolinha(lat, lon);
+      const std::string name = FreeObjectName("Mark", fDoc.Objetos);
+      AppendMark(std::make_unique<TChtURLObject>(&fChart, lat, lon, kMarkBoxDeg, "", name,
+                                                 RandomIconName()));
+      TChtObject* mark = fDoc.Objetos.back().get();
+      SignalMarkChanged(mark);
+      if (OnEditNewChtObject) OnEditNewChtObject(mark, true);
+      FullRebuildNeeded();
+      break;
+    }
+    case fcCircle: {
+      fShowZoomDetail = false;
+      for (const auto& o : fDoc.Objetos)
+        if (dynamic_cast<TChtCircle*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
+          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
+          update();
+          return;
+        }
+      auto c = std::make_unique<TChtCircle>(&fChart, lat, lon, kCircleRadiusNM, kCircleRings);
+      c->fEmphasizeEach = kCircleEmphasis;
+      c->Name = FreeObjectName("Circle", fDoc.Objetos);
+      c->Color = RandomIsochroneColor();
+      c->fAlpha = kOpaque;
+      TChtCircle* circle = c.get();
+      fDoc.Objetos.push_back(std::move(c));
+      ObjetosChanged = true;
+      DoCircleChanged(circle);
+      FullRebuildNeeded();
+      if (OnEditNewChtObject) OnEditNewChtObject(circle, true);
+      break;
+    }
+    case fcHandDrag:
+      fDragging = false;
+      break;
+    case fcPointLocation:
+      fShowZoomDetail = false;
+      if (OnLocationPointed) {
+        // One shot: cleared and the previous tool back before the handler runs, so that the
+        // handler may ask for another position.
+        const auto pointed = std::move(OnLocationPointed);
+        OnLocationPointed = nullptr;
+        SetFerramenta(fSalvaFerramenta);
+        pointed(lat, lon);
+      }
+      update();
+      break;
+    case fcZoom:
+    case fcPointName:
+    case fcSnapTool:
+      break;
+  }
+}
+
+// ------------------------------------------------------------------ Qt's entry points
+
+void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
+  fDraggingChart = true;
+  fDragIniPt = e->position();
+  ToolPress(e->position(), e->button() == Qt::RightButton,
+            e->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
+  ToolMove(e->position(), e->modifiers());
+}
+
+void TfmxLogCarta::mouseReleaseEvent(QMouseEvent* e) {
+  const bool wasDragging = fDraggingChart;
   fDraggingChart = false;
-  FullRebuildNeeded();
+  // The release after a double click would start the next route or track with one point.
+  if (fSkipRelease) {
+    fSkipRelease = false;
+    return;
+  }
+  ToolRelease(e->position(), e->button() == Qt::RightButton, e->modifiers());
+  // The chart drawn aliased while dragging is drawn smooth again.
+  if (wasDragging && fFerramenta == fcHandDrag) FullRebuildNeeded();
 }
 
 void TfmxLogCarta::mouseDoubleClickEvent(QMouseEvent*) {
   if (OnDebugMessage) OnDebugMessage("dblclk");
-  if (IsTrackTool(fFerramenta)) ConfirmTrack();
-  else ConfirmRoute();
+  if (IsTrackTool(fFerramenta)) {
+    fDesignMarks->HideMarks();
+    ConfirmTrack();
+  } else {
+    ConfirmRoute();
+  }
   fDrawingRuberbandLine = false;
   fShowZoomDetail = false;
+  fSkipRelease = true;
   FullRebuildNeeded();
 }

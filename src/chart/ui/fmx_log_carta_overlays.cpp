@@ -1,29 +1,74 @@
-// The control's overlays, painted over the kept bitmap at each present: the rubber band and
-// the two floating text boxes.
-#include <QFontMetricsF>
+// The control's overlays, painted over the kept bitmap at each present: the rubber band with
+// its cross, the fixed-TWA curve and design marks, the magnifier and the two text boxes.
 #include <QPainter>
+#include <QPainterPath>
 
 #include "chart/ui/fmx_log_carta.h"
+#include "chart/ui/qpainter_canvas.h"
+
+using namespace chart;
 
 namespace {
 constexpr QRgb kRubberBandColor = 0xFFFFFF00;
-constexpr QRgb kHintTextColor = 0xFF00FFFF;
+constexpr QRgb kFixedTWAColor = 0xFF7FFFD4;  // aquamarine
+constexpr double kFixedTWAWidth = 1.4;
+constexpr QRgb kMagnifierOutline = 0x80FFFFFF;
+constexpr double kMagnifierSize = 60, kMagnifierLift = 100, kMagnifierCross = 20;
 }  // namespace
 
 void TfmxLogCarta::PaintOverlays(QPainter& p) {
+  p.save();
   if (fDrawingRuberbandLine) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor::fromRgba(kRubberBandColor), 1, Qt::SolidLine));
+    p.drawLine(QPointF(xmf - 3, ymf), QPointF(xmf + 4, ymf));
+    p.drawLine(QPointF(xmf, ymf - 3), QPointF(xmf, ymf + 4));
     p.drawLine(QPointF(xmi, ymi), QPointF(xmf, ymf));
+    if (fFerramenta == fcTrackFixedTWA) {
+      p.setRenderHint(QPainter::Antialiasing, true);
+      fDesignMarks->UpdateMarksPositions();
+      TQPainterCanvas canvas(p, width(), height(), nullptr, true);
+      fDesignMarks->Draw(canvas);
+      if (fFixedTWA_Track->Count() > 1) {
+        QPolygonF line;
+        for (int i = 0; i < fFixedTWA_Track->Count(); ++i) {
+          const TChtPoint* pt = fFixedTWA_Track->GetItem(i);
+          line << LatLonToScreen(pt->Lat, pt->Lon);
+        }
+        p.setPen(QPen(QColor::fromRgba(kFixedTWAColor), kFixedTWAWidth));
+        p.drawPolyline(line);
+      }
+    }
   }
-  for (const THint* h : {&fMeasureToolHint, &fPointNameHint}) {
-    if (!h->visible) continue;
-    const QFontMetricsF fm(p.font());
-    const QRectF box(h->at, QSizeF(fm.horizontalAdvance(h->text) + 8, fm.height() + 4));
-    p.fillRect(box, QColor::fromRgba(h->background));
-    p.setPen(QColor::fromRgba(kHintTextColor));
-    p.drawText(box, Qt::AlignCenter, h->text);
-  }
+  if (fShowZoomDetail) PaintMagnifier(p);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  fMeasureToolHint.Paint(p);
+  fPointNameHint.Paint(p);
+  p.restore();
+}
+
+void TfmxLogCarta::PaintMagnifier(QPainter& p) {
+  // The chart under the end point, at the same scale, shown clear of the finger or cursor.
+  const double r = kMagnifierSize / 2;
+  const QPointF at(xmf, ymf), centre(xmf, ymf - kMagnifierLift);
+  const QRectF source(at.x() - r, at.y() - r, kMagnifierSize, kMagnifierSize);
+  const QRectF target(centre.x() - r, centre.y() - r, kMagnifierSize, kMagnifierSize);
+  const double s = fBitmap.devicePixelRatio();
+  QPainterPath clip;
+  clip.addEllipse(target);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setClipPath(clip);
+  p.drawImage(target, fBitmap,
+              QRectF(source.x() * s, source.y() * s, source.width() * s, source.height() * s));
+  p.restore();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor::fromRgba(kMagnifierOutline), 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(target);
+  p.setPen(QPen(QColor::fromRgba(kMagnifierOutline), 1));
+  p.drawLine(centre - QPointF(kMagnifierCross, 0), centre + QPointF(kMagnifierCross, 0));
+  p.drawLine(centre - QPointF(0, kMagnifierCross), centre + QPointF(0, kMagnifierCross));
 }
 
 void TfmxLogCarta::SetRubberBand(bool bOn, QPointF aFrom, QPointF aTo) {
@@ -36,16 +81,15 @@ void TfmxLogCarta::SetRubberBand(bool bOn, QPointF aFrom, QPointF aTo) {
 }
 
 void TfmxLogCarta::SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible) {
-  fMeasureToolHint.text = aText;
-  fMeasureToolHint.at = aAt;
-  fMeasureToolHint.visible = bVisible;
+  fMeasureToolHint.SetText(aText);
+  fMeasureToolHint.SetPos(aAt.x(), aAt.y());
+  fMeasureToolHint.SetVisible(bVisible);
   update();
 }
 
 void TfmxLogCarta::SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible) {
-  fPointNameHint.text = aText;
-  fPointNameHint.at = aAt;
-  fPointNameHint.visible = bVisible;
+  fPointNameHint.SetText(aText);
+  fPointNameHint.SetPos(aAt.x(), aAt.y());
+  fPointNameHint.SetVisible(bVisible);
   update();
 }
-

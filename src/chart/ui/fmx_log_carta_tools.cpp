@@ -20,14 +20,19 @@ bool UsesRulerBox(TTipoFerramentaCarta t) {
 
 void TfmxLogCarta::SetFerramenta(TTipoFerramentaCarta aTool) {
   if (aTool == fFerramenta) return;
-  if (UsesRulerBox(fFerramenta)) fMeasureToolHint.visible = false;
+  if (UsesRulerBox(fFerramenta)) {
+    fMeasureToolHint.SetVisible(false);
+    fMeasureToolHint.Invalidate();
+  }
   if (aTool == fcRoute || aTool == fcTrack) setCursor(Qt::CrossCursor);
   else if (aTool == fcObjects || aTool == fcPointName || aTool == fcSnapTool)
     setCursor(Qt::ArrowCursor);
   if (aTool == fcPointName || aTool == fcSnapTool || aTool == fcHandDrag) fDragging = false;
   fFerramenta = aTool;
   if (aTool != fcPointLocation) fSalvaFerramenta = aTool;
-  fMeasureToolHint.visible = UsesRulerBox(aTool);
+  fMeasureToolHint.SetVisible(UsesRulerBox(aTool));
+  fMeasureToolHint.Invalidate();
+  fPointNameHint.Invalidate();
   fDrawingRuberbandLine = false;
   update();
 }
@@ -79,9 +84,8 @@ bool TfmxLogCarta::DlgOkCancelRouteTrackVisible() const {
 }
 
 void TfmxLogCarta::OneSecondTimer() {
-  if (fTicksMouseUp <= 0) return;
-  if (--fTicksMouseUp == 0) {
-    fMeasureToolHint.visible = false;
+  if (fRuler.Tick()) {
+    fMeasureToolHint.SetVisible(false);
     fDrawingRuberbandLine = false;
     update();
   }
