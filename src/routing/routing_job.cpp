@@ -228,6 +228,9 @@ void TRoutingJob::Execute() {
     fStatus = 2;
     fErrorMessage = e.what();
   }
+  // A cancel stops the run it was asked during, or the next one when it came before: a routing
+  // thread cancelled the moment it starts still stops. The run after that starts afresh.
+  fCancelled.store(false);
 }
 
 void TRoutingJob::Calculate() {
@@ -239,7 +242,6 @@ void TRoutingJob::Calculate() {
   fWRCalc.Reset();
   fFinalTrack.clear();
   fRepair = {};
-  fCancelled.store(false);
   fPercDone = 0.0;
   fLastIsoProgressNotification = 0;
   fStartText.clear();

@@ -101,7 +101,8 @@ class TRoutingJob {
 
   // Status 1, runs the calculation; any failure sets status 2 and fErrorMessage.
   void Execute();
-  // Requests cancellation (any thread).
+  // Requests cancellation (any thread): the run going, or the next one when none goes, stops at
+  // its next cancel check.
   void Cancel() { fCancelled.store(true); }
   // The engine's isochrone being built, relative hours.
   double getIsochrone() const { return fWRCalc.fNextIsochrone; }

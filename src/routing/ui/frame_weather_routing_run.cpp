@@ -1,0 +1,118 @@
+// The routing panel's run: the preconditions, the start of the routing thread, its progress
+// notices and its end.
+#include <cmath>
+#include <cstdio>
+
+#include "chart/ui/fmx_log_carta.h"
+#include "routing/routing_job.h"
+#include "routing/ui/frame_weather_routing.h"
+#include "routing/ui/thread_calc_weather_routing.h"
+#include "util/clock.h"
+#include "util/number_format.h"
+
+namespace {
+// The chart tool window's routing: quarter-hour isochrones, a narrower cone and fewer points
+// per isochrone than a new thread's defaults, isochrones drawn as points.
+constexpr float kIsoInterval = 0.25f;
+constexpr int32_t kTreeConeAngle = 79;
+constexpr int32_t kBranchCount = 60;
+constexpr int32_t kBaseIsoPointCount = 80;
+}  // namespace
+
+bool TFrameWeatherRouting::calcWeatherRouting(int32_t aLastIsochrone, bool bLandCollision,
+                                              TWRPointDensityType aDensity, TWRPointF aDest,
+                                              TWRPointF aStart) {
+  const TWindCube* cube = GetWindCube ? GetWindCube() : nullptr;
+  if (!fChart || !cube) {
+    Console("Downloading wind forecasts first");
+    if (OnRequestWindDownload) OnRequestWindDownload(aStart.y, aStart.x, aDest.y, aDest.x);
+    return false;
+  }
+  const double age = NowUTC() - cube->fTimestamp;
+  if (age > kMaxForecastAgeDays) {
+    Console("Wind forecast too old: " + QString::fromStdString(FloatToStr(age)));
+    return false;
+  }
+  if (!fChart->HiChartLoaded()) {
+    Console("Wait for chart loading");
+    return false;
+  }
+  if (fThreadWR) return false;
+
+  auto thread = std::make_unique<TThreadCalcWeatherRouting>();
+  TRoutingJob& job = thread->Job();
+  job.fLatIni = aStart.y;
+  job.fLonIni = aStart.x;
+  job.fLatDest = aDest.y;
+  job.fLonDest = aDest.x;
+  job.fbLandCollision = bLandCollision;
+  if (bLandCollision) {
+    const int32_t polys = job.BuildPolygonCache(fChart->Coastlines());
+    if (polys < 0) {
+      // The resolution this box calls for is still loading: a run now would sail through land.
+      Console("Wait for chart loading");
+      return false;
+    }
+    const TRectF& r = job.fCDPolyCache->Cache().PolyCacheRect;
+    if (ForceMarkAt) {
+      ForceMarkAt(r.Top, r.Left, 4);
+      ForceMarkAt(r.Bottom, r.Right, 8);
+    }
+    Console("polys:" + QString::number(polys));
+  } else {
+    Console("no terrain nearby");
+  }
+
+  if (IsSimulationRunning && SetSimulationPaused && IsSimulationRunning()) {
+    SetSimulationPaused(true);
+    fPausedSimulation = true;
+  }
+  job.SetWindCube(*cube);
+  job.fPolars = GetPolars ? GetPolars() : nullptr;
+  job.fStartTime = GetStartTime ? GetStartTime(*cube) : std::max(NowUTC(), cube->fTimestamp);
+  job.fLastIsochrone = aLastIsochrone;
+  job.fIsoPtDensity = aDensity;
+  job.fIsochroneFrequency = IsochroneFrequencyForLength(aLastIsochrone);
+  job.fIsoInterval = kIsoInterval;
+  job.fTreeConeAngle = kTreeConeAngle;
+  job.fBranchCount = kBranchCount;
+  job.fBaseIsoPointCount = kBaseIsoPointCount;
+  job.fIsochroneDisplayMode = 0;
+  thread->fChart = fChart;
+  thread->OnProgress = [this](TThreadCalcWeatherRouting* t) { ThreadProgress(t); };
+  thread->OnTerminate = [this](TThreadCalcWeatherRouting* t) { ThreadTerminated(t); };
+  fThreadWR = thread.release();
+  pbWRProgress->setValue(0);
+  pbWRProgress->setVisible(true);
+  fThreadWR->start();
+  Console("WR calculation started");
+  return true;
+}
+
+void TFrameWeatherRouting::ThreadProgress(TThreadCalcWeatherRouting* aThread) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%4.0f", aThread->PercDone());
+  if (OnTimeLabel)
+    OnTimeLabel(QString(buf) + "%" + " iso=" + QString::number(aThread->NotifiedIsochroneHour()));
+  pbWRProgress->setValue(static_cast<int>(std::lround(aThread->PercDone())));
+  aThread->ActionAddBestTrackToTolvarClick();
+  aThread->ActionAddIsochronousLines();
+  if (OnProgressHour) OnProgressHour(static_cast<float>(aThread->NotifiedIsochroneHour()));
+  if (fChart) fChart->SelectWindForecastTime(aThread->NotifiedIsochroneHour());
+}
+
+void TFrameWeatherRouting::ThreadTerminated(TThreadCalcWeatherRouting* aThread) {
+  for (const std::string& line : aThread->Log()) Console(QString::fromStdString(line));
+  if (!aThread->ErrorMessage().empty()) Console(QString::fromStdString(aThread->ErrorMessage()));
+  if (ShowMonitorBar) ShowMonitorBar();
+  aThread->ActionAddBestTrackToTolvarClick();
+  aThread->ActionAddIsochronousLines();
+  ResetWR();
+  pbWRProgress->setVisible(false);
+  if (aThread == fThreadWR) fThreadWR = nullptr;
+  if (fPausedSimulation) {
+    fPausedSimulation = false;
+    if (SetSimulationPaused) SetSimulationPaused(false);
+  }
+  if (OnRoutingTerminated) OnRoutingTerminated(aThread);
+}

@@ -1,0 +1,124 @@
+// A routing started from the panel gives the same best track and arrival as the headless router
+// (TRoutingJob run directly) on the same cube, polars and coastline, and its results become the
+// chart's "WR_best" and "WR_Isochrones", reused by name on the next run.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart/cht_isochrone_set.h"
+#include "chart/cht_track.h"
+#include "routing_ui_fixture.h"
+
+namespace {
+
+// The router tool's run on the inputs the panel gives its thread.
+TRoutingJob& HeadlessRun(TRoutingJob& job, THostedPanel& h, int32_t aLastIsochrone) {
+  job.fLatIni = 16.0;
+  job.fLonIni = 25.0;
+  job.fLatDest = 15.0;
+  job.fLonDest = 29.0;
+  job.fbLandCollision = true;
+  EXPECT_GT(job.BuildPolygonCache(h.chart.Coastlines()), 0);
+  job.SetWindCube(*h.cube);
+  job.fPolars = h.polars;
+  job.fStartTime = h.clock.NowUTC();
+  job.fLastIsochrone = aLastIsochrone;
+  job.fIsoPtDensity = pdMed;
+  job.fIsochroneFrequency = IsochroneFrequencyForLength(aLastIsochrone);
+  job.fIsoInterval = 0.25f;
+  job.fTreeConeAngle = 79;
+  job.fBranchCount = 60;
+  job.fBaseIsoPointCount = 80;
+  job.Execute();
+  return job;
+}
+
+}  // namespace
+
+TEST(PanelVsRouterTest, SameBestTrackAndEtaAsTheHeadlessRouter) {
+  THostedPanel h;
+  h.SetRoute();
+  h.panel.comboLastIsochrone->setCurrentText("48");
+  h.panel.show();
+  h.panel.btnGo_Cancel_WRCalc->click();
+  ASSERT_TRUE(h.errors.isEmpty()) << h.errors.join("; ").toStdString();
+  EXPECT_EQ(h.panel.btnGo_Cancel_WRCalc->text(), "Cancel");
+  EXPECT_FALSE(h.panel.isVisible());
+  ASSERT_TRUE(h.WaitForEnd());
+  EXPECT_EQ(h.terminations, 1);
+  EXPECT_EQ(h.panel.btnGo_Cancel_WRCalc->text(), "Go");
+  EXPECT_TRUE(h.console.contains("WR calculation started"));
+  EXPECT_TRUE(h.console.contains("calculation finished")) << h.console.join("\n").toStdString();
+
+  TRoutingJob job;
+  HeadlessRun(job, h, 48);
+  ASSERT_EQ(job.fStatus, 1) << job.fErrorMessage;
+  const TWRBestTrack headless = job.BestTrack();
+  ASSERT_GT(headless.Points.size(), 10u);
+  // The route reached the destination, past the island.
+  EXPECT_LT(job.FinalTrack().back()->gcDistanceToDestination, 1.0);
+
+  // The same track, point for point, and the same arrival.
+  ASSERT_EQ(h.endTrack.Points.size(), headless.Points.size());
+  for (size_t i = 0; i < headless.Points.size(); ++i) {
+    EXPECT_EQ(h.endTrack.Points[i].Lat, headless.Points[i].Lat) << i;
+    EXPECT_EQ(h.endTrack.Points[i].Lon, headless.Points[i].Lon) << i;
+    EXPECT_EQ(h.endTrack.Points[i].fTime, headless.Points[i].fTime) << i;
+  }
+  // The chart track holds it, labelled every 6 hours on a 48-hour run.
+  chart::TChtTrack* track = h.chart.FindTrack("WR_best");
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(track->Count(), static_cast<int>(headless.Points.size()));
+  for (int i = 0; i < track->Count(); ++i) {
+    EXPECT_DOUBLE_EQ(track->GetLatitude(i), headless.Points[i].Lat) << i;
+    EXPECT_DOUBLE_EQ(track->TrackPoint(i)->PosTime, headless.Points[i].fTime) << i;
+  }
+  EXPECT_DOUBLE_EQ(track->TrackTimeFin(), headless.Points.back().fTime);  // the ETA
+  EXPECT_EQ(track->fAlpha, 128);
+  EXPECT_TRUE(track->fShowBoat);
+  int labels = 0;
+  for (const TWRTrackPoint& p : headless.Points)
+    if (!p.Text.empty()) {
+      ++labels;
+      EXPECT_EQ(std::fmod(p.fIsochroneTime, 6.0), 0.0) << p.Text;
+    }
+  EXPECT_GT(labels, 0);
+
+  chart::TChtIsochroneSet* iso = h.chart.FindIsochroneSet("WR_Isochrones");
+  ASSERT_NE(iso, nullptr);
+  EXPECT_EQ(iso->Count(), static_cast<int>(job.Isochrones().Points.size()));
+  EXPECT_EQ(iso->fLineIndex, job.Isochrones().LineIndex);
+  EXPECT_FALSE(iso->fDrawLines);  // points
+  EXPECT_EQ(iso->fStartText.rfind("best cap=", 0), 0u) << iso->fStartText;
+  for (double t : job.Isochrones().IsoTimes) EXPECT_EQ(std::fmod(t, 6.0), 0.0) << t;
+}
+
+TEST(PanelVsRouterTest, RunningTwiceReusesTheChartObjectsByName) {
+  THostedPanel h;
+  h.SetRoute();
+  h.panel.comboLastIsochrone->setCurrentText("24");
+  h.panel.btnGo_Cancel_WRCalc->click();
+  ASSERT_TRUE(h.WaitForEnd());
+  chart::TChtTrack* track = h.chart.FindTrack("WR_best");
+  chart::TChtIsochroneSet* iso = h.chart.FindIsochroneSet("WR_Isochrones");
+  ASSERT_NE(track, nullptr);
+  ASSERT_NE(iso, nullptr);
+  const size_t tracks = h.chart.Document().Tracks.size();
+  const size_t routes = h.chart.Document().Routes.size();
+  // A 24-hour run labels every 3 hours.
+  for (double t : h.endIsochrones.IsoTimes) EXPECT_EQ(std::fmod(t, 3.0), 0.0) << t;
+
+  h.panel.comboLastIsochrone->setCurrentText("12");
+  h.panel.btnGo_Cancel_WRCalc->click();
+  ASSERT_TRUE(h.WaitForEnd());
+  EXPECT_EQ(h.terminations, 2);
+  EXPECT_EQ(h.chart.FindTrack("WR_best"), track);
+  EXPECT_EQ(h.chart.FindIsochroneSet("WR_Isochrones"), iso);
+  EXPECT_EQ(h.chart.Document().Tracks.size(), tracks);
+  EXPECT_EQ(h.chart.Document().Routes.size(), routes);
+  // Refilled with the second run's shorter result, not appended to.
+  EXPECT_EQ(track->Count(), static_cast<int>(h.endTrack.Points.size()));
+  EXPECT_EQ(iso->Count(), static_cast<int>(h.endIsochrones.Points.size()));
+  EXPECT_EQ(iso->fLineIndex, h.endIsochrones.LineIndex);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// A routing panel hosted as the chart tool window hosts it: a chart with a coastline, the
+// synthetic ocean forecast, the shipped polars, a console, and a manual clock just after the
+// forecast time.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+#include "chart/ui/fmx_log_carta.h"
+#include "polars/boat_polars_database.h"
+#include "routing/ui/frame_weather_routing.h"
+#include "routing/ui/thread_calc_weather_routing.h"
+#include "routing_fixture.h"
+#include "synthetic_ocean.h"
+#include "util/clock.h"
+
+inline QApplication& TestApp() {
+  static int argc = 1;
+  static char name[] = "routing_ui_tests";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: Qt's devices must not outlive it at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+inline std::shared_ptr<TBoatPolarsDatabase> ShippedPolars() {
+  auto db = std::make_shared<TBoatPolarsDatabase>();
+  if (!db->LoadFromXML(std::string(SAIL_DATA_DIR) + "/polars.xml"))
+    ADD_FAILURE() << "data/polars.xml: " << db->LastError();
+  return db;
+}
+
+// An island of 0.4 degrees square between start and destination of the test route.
+inline std::shared_ptr<const TCoastline> TestIslandCoast() {
+  return std::make_shared<TCoastline>(std::vector<TGSHHSPolygon>{
+      LandPolygon({{15.3, 26.8}, {15.3, 27.2}, {15.7, 27.2}, {15.7, 26.8}})});
+}
+
+// Puts the coastline on the chart: the real one when SAIL_REAL_DATA_DIR names its folder, else
+// the test island in all three resolutions.
+inline void LoadTestCoast(TfmxLogCarta& aChart) {
+  if (const char* real = std::getenv("SAIL_REAL_DATA_DIR"); real && *real) {
+    aChart.startTARVvectorChartLoad(QString::fromLocal8Bit(real));
+    aChart.WaitForChartLoad();
+    if (aChart.HiChartLoaded()) return;
+  }
+  const auto coast = TestIslandCoast();
+  for (TCoastResolution r : {crHigh, crIntermediate, crLow}) aChart.SetCoastline(r, coast);
+}
+
+// The data folder (state.ini) in a temporary folder for the test's lifetime.
+struct TTestDataDir {
+  QTemporaryDir dir;
+  TTestDataDir() { qputenv("TARV_DATA_DIR", dir.path().toLocal8Bit()); }
+};
+
+struct THostedPanel {
+  QApplication& app = TestApp();
+  TTestDataDir dataDir;
+  TManualClock clock{kOceanForecastTime + 0.1};
+  TScopedClock scoped{clock};
+  TfmxLogCarta chart;
+  std::unique_ptr<TWindCube> cube = OceanCube();
+  std::shared_ptr<TBoatPolarsDatabase> polars = ShippedPolars();
+  TFrameWeatherRouting panel{nullptr, false};
+  QStringList console, errors;
+  struct TMark {
+    double lat, lon;
+    int kind;
+  };
+  std::vector<TMark> marks;
+  int downloads = 0, terminations = 0;
+  bool simRunning = false;
+  std::vector<bool> pauses;
+  // What the job held when its run ended (the thread is deleted right after).
+  TWRBestTrack endTrack;
+  TWRIsochroneSet endIsochrones;
+  std::vector<std::string> endLog;
+
+  THostedPanel() {
+    chart.resize(600, 400);
+    chart.InitEscala(27, 15.5, 8);
+    LoadTestCoast(chart);
+    panel.SetChart(&chart);
+    panel.GetWindCube = [this] { return cube.get(); };
+    panel.GetPolars = [this] { return polars; };
+    panel.OnConsoleLine = [this](const QString& s) { console << s; };
+    panel.OnShowError = [this](const QString& s) { errors << s; };
+    panel.OnRequestWindDownload = [this](double, double, double, double) { ++downloads; };
+    panel.IsSimulationRunning = [this] { return simRunning; };
+    panel.SetSimulationPaused = [this](bool p) { pauses.push_back(p); };
+    panel.ForceMarkAt = [this](double lat, double lon, int kind) {
+      marks.push_back({lat, lon, kind});
+    };
+    panel.OnRoutingTerminated = [this](TThreadCalcWeatherRouting* t) {
+      ++terminations;
+      endTrack = t->Job().BestTrack();
+      endIsochrones = t->Job().Isochrones();
+      endLog = t->Log();
+    };
+  }
+
+  // The test route: 16 N 25 W to 15 N 29 W, downwind in the trades, past the island.
+  void SetRoute() {
+    panel.SetStartPos(16.0, 25.0);
+    panel.SetDestPos(15.0, 29.0);
+  }
+
+  // Processes events until the run ended; false when it did not within the time.
+  bool WaitForEnd(int aMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (panel.IsCalculatingWR() && t.elapsed() < aMs)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The thread deletes itself on the next turn of the loop.
+    QApplication::processEvents();
+    return !panel.IsCalculatingWR();
+  }
+};
