@@ -345,4 +345,35 @@ TEST_F(ChartWindowTest, TypedPointGoesToPointsTrackAndBecomesTheRoutingStart) {
   EXPECT_TRUE(w->labTime->text().endsWith(" L"));
 }
 
+TEST_F(ChartWindowTest, AGpsPositionGoesToTheGpsTrackAndCentresTheChart) {
+  w->LocationChanged(-22.9, -43.2);  // the sensor's longitude is east-positive
+  EXPECT_DOUBLE_EQ(w->fCarta1->CenterLat(), -22.9);
+  EXPECT_DOUBLE_EQ(w->fCarta1->CenterLon(), 43.2);
+  chart::TChtTrack* t = w->fCarta1->FindTrack("GPS");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Count(), 1);
+  EXPECT_TRUE(Console().endsWith("GPS pos added"));
+  EXPECT_TRUE(w->fDTchanged);
+}
+
+TEST_F(ChartWindowTest, MenuCommandsOpenTheirPanels) {
+  w->btnMenu->click();
+  EXPECT_FALSE(w->MenuPanel->isHidden());
+  w->btnWeatherRouting->click();
+  EXPECT_TRUE(w->MenuPanel->isHidden());  // every command closes the menu
+  EXPECT_FALSE(w->RoutingPanel()->isHidden());
+  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(), "no winds");
+  Install();
+  w->btnRouting->click();
+  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(),
+            QString::fromStdString(w->fWindCube->getShortHeader()));
+
+  w->fDTchanged = false;
+  w->btnWindOptions->click();
+  EXPECT_TRUE(w->fDTchanged);  // the settings travel with the desktop
+  w->btnMenu->click();
+  w->btnCloseMenu->click();
+  EXPECT_TRUE(w->MenuPanel->isHidden());
+}
+
 }  // namespace
