@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,40 @@ void Disc(TCoverageWriter& w, float cx, float cy, float hw) {
     }
 }
 
+// Drops the points that lie within kFlat of the straight line between the points kept around
+// them (a smooth track's points two pixels apart come to a point every ten or twenty pixels):
+// the pixels stay the same within a shade, the segments to cover are far fewer.
+constexpr float kFlat = 0.2f;
+constexpr int kMaxSkipped = 24;
+
+void FlattenPolyline(const QPointF* aPoints, int aCount, std::vector<QPointF>& aOut) {
+  aOut.clear();
+  if (aCount <= 2) {
+    aOut.assign(aPoints, aPoints + aCount);
+    return;
+  }
+  aOut.push_back(aPoints[0]);
+  int anchor = 0;
+  for (int i = 2; i < aCount; ++i) {
+    // Could the points between the anchor and i go?
+    const QPointF& a = aPoints[anchor];
+    const QPointF e = aPoints[i] - a;
+    const double len2 = e.x() * e.x() + e.y() * e.y();
+    bool flat = i - anchor - 1 <= kMaxSkipped && len2 > 0;
+    for (int j = anchor + 1; flat && j < i; ++j) {
+      const QPointF d = aPoints[j] - a;
+      const double cross = d.x() * e.y() - d.y() * e.x();
+      const double along = d.x() * e.x() + d.y() * e.y();
+      flat = cross * cross <= double(kFlat * kFlat) * len2 && along >= 0 && along <= len2;
+    }
+    if (!flat) {
+      anchor = i - 1;
+      aOut.push_back(aPoints[anchor]);
+    }
+  }
+  aOut.push_back(aPoints[aCount - 1]);
+}
+
 }  // namespace
 
 void RasterPolyline(const TRasterTarget& aTarget, const QPointF* aPoints, int aCount,
@@ -124,6 +159,10 @@ void RasterPolyline(const TRasterTarget& aTarget, const QPointF* aPoints, int aC
     Disc(w, float(aPoints[0].x()), float(aPoints[0].y()), hw);
     return;
   }
+  static thread_local std::vector<QPointF> flat;
+  FlattenPolyline(aPoints, aCount, flat);
+  aPoints = flat.data();
+  aCount = int(flat.size());
   for (int s = 0; s + 1 < aCount; ++s) {
     const QPointF& a = aPoints[s];
     const QPointF& b = aPoints[s + 1];
