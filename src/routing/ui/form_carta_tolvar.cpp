@@ -7,6 +7,7 @@
 #include "util/data_folder.h"
 #include "util/errors.h"
 #include "util/number_format.h"
+#include "util/state_box.h"
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
 #include "regatta/regatta_settings.h"
 #include "routing/ui/wind_grid_download.h"
@@ -56,9 +57,28 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
   };
+  StateBox = new TfmxStateBox(this);
+  StateBox->Loaded();
+  StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { fCarta1->SavePropsToIni(ini); };
+  StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
+    fCarta1->ReadPropsFromIni(ini);
+  };
+  try {
+    StateBox->ReadStateFromIni();
+  } catch (...) {
+    ConsoleLine("error reading chart state");
+  }
 }
 
-TFormCartaTolvar::~TFormCartaTolvar() = default;
+TFormCartaTolvar::~TFormCartaTolvar() { DoSaveState(); }
+
+void TFormCartaTolvar::DoSaveState() {
+  try {
+    StateBox->WriteStateToIni();
+  } catch (...) {
+    // A missing or read-only data folder must not stop the window closing.
+  }
+}
 
 void TFormCartaTolvar::GetWindsAtChartCenter() {
 #ifdef SAIL_HAVE_WIND_DOWNLOAD

@@ -15,6 +15,7 @@
 #include "wind/wind_cube.h"
 
 class TWindGridDownload;
+class TfmxStateBox;
 
 class TFormCartaTolvar : public QWidget {
  public:
@@ -50,6 +51,11 @@ class TFormCartaTolvar : public QWidget {
   // "get Winds ": the forecast grid around the chart's centre. Reads the server settings from the
   // data folder each time, so a server started after the window is found.
   void GetWindsAtChartCenter();
+
+  // The window's state box: its custom part holds the chart's properties (section "Chart").
+  TfmxStateBox* StateBox = nullptr;
+  // Writes the state box; failures are ignored. Runs when the window is destroyed.
+  void DoSaveState();
 
  protected:
   void showEvent(QShowEvent*) override;
