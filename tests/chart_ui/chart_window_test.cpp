@@ -289,7 +289,8 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   EXPECT_EQ(ReadAll(w->fDTFilename), saved);
   EXPECT_TRUE(w->fDTchanged);
   EXPECT_TRUE(Console().contains("Error saving " + w->fDTFilename)) << Console().toStdString();
-  EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files), QStringList{"tarv.nav"});  // no leftovers
+  EXPECT_EQ(QDir(fDir.path()).entryList({"tarv.nav*"}, QDir::Files),
+            QStringList{"tarv.nav"});  // no temporary file left behind
 
   // With room again the next save writes it all, and the window reads it back at first show.
   w->DoSaveState();

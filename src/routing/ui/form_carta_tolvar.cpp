@@ -16,6 +16,7 @@
 #include "util/data_folder.h"
 #include "util/errors.h"
 #include "util/number_format.h"
+#include "util/state_box.h"
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
 #include "regatta/regatta_settings.h"
 #include "routing/ui/wind_grid_download.h"
@@ -106,6 +107,17 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   };
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState s) { AppEventHandler(s); });
+  StateBox = new TfmxStateBox(this);
+  StateBox->Loaded();
+  StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { fCarta1->SavePropsToIni(ini); };
+  StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
+    fCarta1->ReadPropsFromIni(ini);
+  };
+  try {
+    StateBox->ReadStateFromIni();
+  } catch (...) {
+    ConsoleLine("error reading chart state");
+  }
 }
 
 TFormCartaTolvar::~TFormCartaTolvar() {
@@ -200,6 +212,11 @@ void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) {
 }
 
 void TFormCartaTolvar::DoSaveState() {
+  try {
+    StateBox->WriteStateToIni();
+  } catch (...) {
+    // A missing or read-only data folder must not stop the window closing.
+  }
   if (!fDTchanged || fDTFilename.isEmpty()) return;
   QString error;
   if (SaveNavDesktopFileSafely(fCarta1->Document(), fDTFilename, error))

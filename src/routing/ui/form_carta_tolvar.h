@@ -31,6 +31,7 @@ class TChartPanels;
 class TFrameWeatherRouting;
 class TThreadCalcWeatherRouting;
 class TWindGridDownload;
+class TfmxStateBox;
 
 class TFormCartaTolvar : public QWidget {
  public:
@@ -62,8 +63,9 @@ class TFormCartaTolvar : public QWidget {
   // Centres the chart there and selects the forecast of now.
   void CenterAtNow(double aLat, double aLon);
   void showHideMonitorBar(bool bShow);
-  // Writes the state and, when it changed, the desktop file (through a temporary file); a
-  // desktop that cannot be written says so on the console and stays marked changed.
+  // Writes the state box (failures ignored) and, when it changed, the desktop file (through a
+  // temporary file); a desktop that cannot be written says so on the console and stays marked
+  // changed.
   void DoSaveState();
   // Going to the background saves (QGuiApplication::applicationStateChanged).
   void AppEventHandler(Qt::ApplicationState aState);
@@ -197,6 +199,9 @@ class TFormCartaTolvar : public QWidget {
   // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
   static constexpr int kMaxWindHours = 144;
   static constexpr int kAnimationLastHour = 141;
+
+  // The window's state box: its custom part holds the chart's properties (section "Chart").
+  TfmxStateBox* StateBox = nullptr;
 
  protected:
   void showEvent(QShowEvent*) override;
