@@ -216,6 +216,8 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
   ASSERT_EQ(fRequests.size(), 1u);
   EXPECT_DOUBLE_EQ(fRequests[0].first, -22.0);
   EXPECT_DOUBLE_EQ(fRequests[0].second, 41.5);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.0);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fDestPos.x, 40.0);
 
   // Then it starts over: the next click moves the start mark, no routing.
   w->fCarta1->OnLocationPointed(-24.0, 44.0);

@@ -179,6 +179,9 @@ void TFormCartaTolvar::LocationPointed(double aLat, double aLon) {
   } else {
     fCarta1->ForceMarkAt(aLat, aLon, kDestMark);
     fQuickRoutingClicks = 0;
+    // The panel shows the route it runs, and "Go" runs it again.
+    RoutingPanel()->SetStartPos(fQuickStart.y, fQuickStart.x);
+    RoutingPanel()->SetDestPos(aLat, aLon);
     calcWeatherRouting(kQuickRoutingHours, true, pdMed, TWRPointF{aLon, aLat}, fQuickStart);
   }
   // The chart hands one pointed position per pick: pick again for the next click.
