@@ -314,6 +314,7 @@ class TfmxLogCarta : public QWidget {
   bool fShowZoomDetail = false;
   bool fDragging = false;
   bool fSkipRelease = false;  // the release that ends a double click
+  int fRedrawsAtPress = 0;     // a redraw while the mouse is held is drawn aliased
   TStringListHint fMeasureToolHint{0x80000000, 0xFF00FFFF, false, " "};
   TStringListHint fPointNameHint{0xFF808080, 0xFF00FFFF, false, " "};
   std::unique_ptr<chart::TChtTrackDesignMarks> fDesignMarks =
@@ -335,12 +336,14 @@ class TfmxLogCarta : public QWidget {
   // Times aRoute through the wind (design marks shown when asked); the fixed-TWA tool bends its
   // last leg into fFixedTWA_Track. False when it cannot be timed.
   bool TimeTrack(const chart::TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
-                 TDateTime& aDuration);
+                 TDateTime& aDuration, chart::TChtPoint* aEnd = nullptr);
   void ShowRulerBox(const QString& aText, QPointF aMouse);
   void ToolPress(QPointF aPt, bool bRight, bool bShift);
   void ToolMove(QPointF aPt, Qt::KeyboardModifiers aMods);
   void ToolRelease(QPointF aPt, bool bRight, Qt::KeyboardModifiers aMods);
   void InsertEditedTrackPoint(double aLat, double aLon);
+  // The editors for a clicked mark or circle (OnEditNewChtObject, else OnEditChtObject).
+  void OpenEditor(chart::TChtObject* aObj);
   void PaintMagnifier(QPainter& p);
   // ---- end of tool state
 

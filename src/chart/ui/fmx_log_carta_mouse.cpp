@@ -84,7 +84,7 @@ QString TfmxLogCarta::PositionReadoutAt(QPointF aPt) const {
 }
 
 bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
-                             TDateTime& aDuration) {
+                             TDateTime& aDuration, TChtPoint* aEnd) {
   IPolarDatabase* polars = fWinds.Display.fPolars;
   if (!polars || aRoute.Count() == 0) return false;
   TRoute2TrackConverter conv;
@@ -100,6 +100,10 @@ bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aF
   if (!t || t->Count() == 0) return false;
   aFirst = t->TrackPoint(0)->PosTime;
   aDuration = t->TrackPoint(t->Count() - 1)->PosTime - aFirst;
+  if (aEnd) {
+    aEnd->Lat = t->GetLast()->Lat;
+    aEnd->Lon = t->GetLast()->Lon;
+  }
   return true;
 }
 
@@ -156,17 +160,30 @@ void TfmxLogCarta::InsertEditedTrackPoint(double aLat, double aLon) {
     return;
   }
   TDateTime first, duration;
-  if (!TimeTrack(t, false, first, duration)) return;
+  TChtPoint end;
+  if (!TimeTrack(t, false, first, duration, &end)) return;
+  const TChtPoint* a = t.GetItem(t.Count() - 2);
+  // A leg of no length (the first click's press and release) is not bent: the converter
+  // would sail it a minute into the wind.
+  if (fFerramenta == fcTrackFixedTWA && a->Lat == aLat && a->Lon == aLon) return;
   if (fFerramenta == fcTrackFixedTWA && fFixedTWA_Track->Count() > 0) {
-    // The straight last leg gives way to the curve sailed at the fixed wind angle; the curve's
-    // first point is the leg's start, already in the track.
+    // The straight last leg gives way to the curve sailed at the fixed wind angle. The curve's
+    // first point is the leg's start, already in the track; it holds the points where the
+    // course turned, so the sailed end is added after them.
     t.DeleteLast();
     for (int i = 1; i < fFixedTWA_Track->Count(); ++i) {
       const TChtTrackPoint* p = fFixedTWA_Track->TrackPoint(i);
       t.InsertPoint(p->Lat, p->Lon, p->PosTime, p->Text());
     }
+    const TChtPoint* last = t.GetLast();
+    if (last->Lat != end.Lat || last->Lon != end.Lon) t.InsertPoint(end.Lat, end.Lon, 0, "");
   }
   t.TrackPoint(t.Count() - 1)->PosTime = t.TrackPoint(0)->PosTime + duration;
+}
+
+void TfmxLogCarta::OpenEditor(TChtObject* aObj) {
+  if (OnEditNewChtObject) OnEditNewChtObject(aObj, false);
+  else EditChtObject(aObj);
 }
 
 // ------------------------------------------------------------------ the tools
@@ -211,9 +228,11 @@ void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
         xmi = float(pt.x());
         ymi = float(pt.y());
         if (OnRouteChanged) OnRouteChanged(fCurrentRoute.get());
+        // Later presses keep the origin at the last point: the readout while the mouse is
+        // held is of the leg being drawn.
+        MeaLatIni = lat;
+        MeaLonIni = lon;
       }
-      MeaLatIni = lat;
-      MeaLonIni = lon;
       fDrawingRuberbandLine = fShowZoomDetail = true;
       xmf = float(pt.x());
       ymf = float(pt.y());
@@ -392,7 +411,7 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       fShowZoomDetail = false;
       for (const auto& o : fDoc.Objetos)
         if (dynamic_cast<TChtURLObject*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
+          OpenEditor(o.get());
           update();
           return;
         }
@@ -410,7 +429,7 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       fShowZoomDetail = false;
       for (const auto& o : fDoc.Objetos)
         if (dynamic_cast<TChtCircle*>(o.get()) && o->DistanciaDe(pt.x(), pt.y()) <= kObjectPickPx) {
-          if (OnEditNewChtObject) OnEditNewChtObject(o.get(), false);
+          OpenEditor(o.get());
           update();
           return;
         }
@@ -452,6 +471,8 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
 // ------------------------------------------------------------------ Qt's entry points
 
 void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
+  fSkipRelease = false;
+  fRedrawsAtPress = fFullRedraws;
   fDraggingChart = true;
   fDragIniPt = e->position();
   ToolPress(e->position(), e->button() == Qt::RightButton,
@@ -463,16 +484,15 @@ void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TfmxLogCarta::mouseReleaseEvent(QMouseEvent* e) {
-  const bool wasDragging = fDraggingChart;
   fDraggingChart = false;
+  // The chart drawn aliased while the mouse was held is drawn smooth again.
+  if (fFullRedraws != fRedrawsAtPress) FullRebuildNeeded();
   // The release after a double click would start the next route or track with one point.
   if (fSkipRelease) {
     fSkipRelease = false;
     return;
   }
   ToolRelease(e->position(), e->button() == Qt::RightButton, e->modifiers());
-  // The chart drawn aliased while dragging is drawn smooth again.
-  if (wasDragging && fFerramenta == fcHandDrag) FullRebuildNeeded();
 }
 
 void TfmxLogCarta::mouseDoubleClickEvent(QMouseEvent*) {
