@@ -40,28 +40,31 @@ TChartPanels::~TChartPanels() {
   delete fPoint.data();
   if (fChart) {
     fChart->OnEditChtObject = nullptr;
-    ConnectEditNewChtObject(fChart, std::function<void(TChtObject*, bool)>());
+    fChart->OnEditNewChtObject = nullptr;
   }
 }
+
+TfmxLogCarta* TChartPanels::Chart() const { return fChart.data(); }
 
 void TChartPanels::Attach(TfmxLogCarta* aChart) {
   fChart = aChart;
   aChart->OnEditChtObject = [this](TChtObject* o) { EditChtObject(o, false); };
-  ConnectEditNewChtObject(aChart, std::function<void(TChtObject*, bool)>(
-                                      [this](TChtObject* o, bool bIsNew) { EditChtObject(o, bIsNew); }));
+  aChart->OnEditNewChtObject = [this](TChtObject* o, bool bIsNew) { EditChtObject(o, bIsNew); };
 }
 
 bool TChartPanels::EditChtObject(TChtObject* aObj, bool bIsNew) {
   if (!fChart || !aObj) return false;
   // Marks first, then isochrone sets before the other route kinds they derive from.
-  if (auto* m = dynamic_cast<TChtURLObject*>(aObj)) MarkEditor()->OpenMarkEditor(fChart, m, bIsNew);
+  if (auto* m = dynamic_cast<TChtURLObject*>(aObj))
+    MarkEditor()->OpenMarkEditor(fChart, m, bIsNew);
   else if (auto* i = dynamic_cast<TChtIsochroneSet*>(aObj))
     IsochroneEditor()->OpenIsochroneEditor(fChart, i, bIsNew);
   else if (auto* r = dynamic_cast<TChtRoute*>(aObj))
     RouteTrackEditor()->OpenRouteTrackEditor(fChart, r, bIsNew);
   else if (auto* c = dynamic_cast<TChtCircle*>(aObj))
     CircleEditor()->OpenCircleEditor(fChart, c, bIsNew);
-  else return false;
+  else
+    return false;
   return true;
 }
 

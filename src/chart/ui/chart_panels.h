@@ -32,7 +32,7 @@ class TChartPanels {
 
   // Routes the chart's editor requests (an object hit, a tool's new object) to these panels.
   void Attach(TfmxLogCarta* aChart);
-  TfmxLogCarta* Chart() const { return fChart; }
+  TfmxLogCarta* Chart() const;
 
   // Opens the editor of the object's kind: mark, isochrone set, route or track (point
   // collections included), circle. False for a kind that has no editor.
@@ -56,7 +56,7 @@ class TChartPanels {
 
  private:
   QWidget* fOwner;
-  TfmxLogCarta* fChart = nullptr;
+  QPointer<TfmxLogCarta> fChart;  // the chart may go first
   QPointer<TFrameEditPoint> fPoint;
   QPointer<TFrameEditCircleParams> fCircle;
   QPointer<TFrameEditMarkParameters> fMark;

@@ -55,8 +55,8 @@ TFrameEditChartProperties::TFrameEditChartProperties(QWidget* parent)
   cbWindTextWindDir = Named<QCheckBox>("cbWindTextWindDir", "TWD", texts);
   cbWindTextBestVMC = Named<QCheckBox>("cbWindTextBestVMC", "Best VMC", texts);
   cbShowPressureText = Named<QCheckBox>("cbShowPressureText", "Pressure", texts);
-  for (QCheckBox* cb : {cbWindTextWindspeed, cbWindTextWindDir, cbWindTextBestVMC,
-                        cbShowPressureText})
+  for (QCheckBox* cb :
+       {cbWindTextWindspeed, cbWindTextWindDir, cbWindTextBestVMC, cbShowPressureText})
     textsLayout->addWidget(cb);
   fBody->addWidget(texts);
 
@@ -76,8 +76,8 @@ TFrameEditChartProperties::TFrameEditChartProperties(QWidget* parent)
   connect(modeGroup, &QButtonGroup::idToggled, this, [this](int mode, bool on) {
     if (on) Change([mode](TWindDisplay& d) { d.fWindArrowMode = TWindArrowMode(mode); });
   });
-  for (QCheckBox* cb : {cbWindTextWindspeed, cbWindTextWindDir, cbWindTextBestVMC,
-                        cbShowPressureText})
+  for (QCheckBox* cb :
+       {cbWindTextWindspeed, cbWindTextWindDir, cbWindTextBestVMC, cbShowPressureText})
     connect(cb, &QCheckBox::toggled, this, [this] {
       // Exactly the checked texts: a text without a box here (temperature) is dropped.
       Change([this](TWindDisplay& d) {
@@ -92,9 +92,8 @@ TFrameEditChartProperties::TFrameEditChartProperties(QWidget* parent)
   connect(tbWindArrowSizeFactor, &QSlider::valueChanged, this, [this](int v) {
     Change([v](TWindDisplay& d) { d.fWindArrowSizeFactor = float(v / kArrowSizeScale); });
   });
-  connect(tbWindsOpacity, &QSlider::valueChanged, this, [this](int v) {
-    Change([v](TWindDisplay& d) { d.fWindGridAlpha = uint8_t(v); });
-  });
+  connect(tbWindsOpacity, &QSlider::valueChanged, this,
+          [this](int v) { Change([v](TWindDisplay& d) { d.fWindGridAlpha = uint8_t(v); }); });
   connect(cbWindField, &QCheckBox::toggled, this,
           [this](bool b) { Change([b](TWindDisplay& d) { d.fWindField = b; }); });
   connect(cbWindOutlines, &QCheckBox::toggled, this,

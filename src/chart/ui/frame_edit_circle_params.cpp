@@ -21,10 +21,11 @@ constexpr int kMaxRings = 1000;
 }
 
 TFrameEditCircleParams::TFrameEditCircleParams(QWidget* parent)
-    : TFrameObjectEditor("Edit circle", parent) {
+    : TFrameObjectEditor(
+          "Edit circle", "Delete this circle ?",
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteCircle(o); }, parent) {
   setObjectName("FrameEditCircleParams");
-  edCircleName = new QLineEdit(this);
-  edCircleName->setObjectName("edCircleName");
+  edCircleName = NameBox("edCircleName", this);
   AddRow("Name", edCircleName);
 
   radiobtnSingle = new QRadioButton("Single Circle", this);
@@ -78,15 +79,19 @@ TFrameEditCircleParams::TFrameEditCircleParams(QWidget* parent)
 
   connect(radiobtnSingle, &QRadioButton::toggled, this, [this] { KindChanged(); });
   connect(btnTypePosition, &QPushButton::clicked, this, [this] {
-    if (!fCircle || !PointEditor) return;
-    EditPositionWith(PointEditor(), fChart, this, fCircle->LatC, fCircle->LonC,
+    if (!Holds() || !PointEditor) return;
+    TChtCircle* c = Circle();
+    EditPositionWith(PointEditor(), fChart, this, c->LatC, c->LonC,
                      [this](double lat, double lon) { PositionEdited(lat, lon); });
   });
 }
 
+chart::TChtCircle* TFrameEditCircleParams::Circle() const {
+  return static_cast<chart::TChtCircle*>(Edited());
+}
+
 void TFrameEditCircleParams::OpenCircleEditor(TfmxLogCarta* aChart, TChtCircle* aCircle,
                                               bool bIsNew) {
-  fCircle = aCircle;
   edCircleName->setText(QString::fromStdString(aCircle->Name));
   (aCircle->fNumCircles == 1 ? radiobtnSingle : radiobtnMultiple)->setChecked(true);
   KindChanged();
@@ -95,7 +100,7 @@ void TFrameEditCircleParams::OpenCircleEditor(TfmxLogCarta* aChart, TChtCircle* 
   edEmphasizeEach->setValue(aCircle->fEmphasizeEach);
   btnCircleColor->SetColor(aCircle->Color);
   tbCircleOpacity->setValue(aCircle->fAlpha);
-  Open(aChart, bIsNew, "Edit new circle", "Edit circle");
+  Open(aChart, aCircle, bIsNew, "Edit new circle", "Edit circle");
 }
 
 void TFrameEditCircleParams::KindChanged() {
@@ -106,54 +111,34 @@ void TFrameEditCircleParams::KindChanged() {
   if (isVisible()) adjustSize();
 }
 
-void TFrameEditCircleParams::OkClicked() {
-  if (!ChartHolds(fChart, fCircle)) {
-    CancelClicked();
-    return;
-  }
+bool TFrameEditCircleParams::OkClicked() {
   bool ok = false;
   const double radius = edRadius->text().trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(radius) || radius <= 0) {
     edRadius->setFocus();
-    return;
+    return false;
   }
-  fCircle->fNumCircles = radiobtnSingle->isChecked() ? 1 : edNumCircles->value();
-  fCircle->fEmphasizeEach = edEmphasizeEach->value();
-  fCircle->Name = edCircleName->text().toStdString();
-  fCircle->fRadius = radius;
-  fCircle->Color = btnCircleColor->Color();
-  fCircle->fAlpha = uint8_t(tbCircleOpacity->value());
-  fCircle->RecalcWorldRect();
+  TChtCircle* c = Circle();
+  c->fNumCircles = radiobtnSingle->isChecked() ? 1 : edNumCircles->value();
+  c->fEmphasizeEach = edEmphasizeEach->value();
+  c->Name = edCircleName->text().toStdString();
+  c->fRadius = radius;
+  c->Color = btnCircleColor->Color();
+  c->fAlpha = uint8_t(tbCircleOpacity->value());
+  c->RecalcWorldRect();
   fChart->ObjetosChanged = true;
-  SetHandDragTool(fChart);
+  fChart->SetFerramenta(fcHandDrag);
   fChart->FullRebuildNeeded();
-  fCircle = nullptr;
-  hide();
-}
-
-void TFrameEditCircleParams::CancelClicked() {
-  if (fIsNew && ChartHolds(fChart, fCircle)) fChart->DeleteCircle(fCircle);
-  fCircle = nullptr;
-  hide();
-}
-
-void TFrameEditCircleParams::DeleteClicked() {
-  if (!ChartHolds(fChart, fCircle)) return;
-  TfmxLogCarta* chart = fChart;
-  TChtCircle* circle = fCircle;
-  AskYesNo(chart, "Delete this circle ?", [chart, circle] {
-    if (ChartHolds(chart, circle)) chart->DeleteCircle(circle);
-  });
-  fCircle = nullptr;
-  hide();
+  return true;
 }
 
 void TFrameEditCircleParams::PositionEdited(double aLat, double aLon) {
-  if (!ChartHolds(fChart, fCircle)) return;
-  fCircle->LatC = float(aLat);
-  fCircle->LonC = float(aLon);
-  fCircle->RecalcWorldRect();
-  fCircle->doRemap();
+  if (!Holds()) return;
+  TChtCircle* c = Circle();
+  c->LatC = float(aLat);
+  c->LonC = float(aLon);
+  c->RecalcWorldRect();
+  c->doRemap();
   fChart->ObjetosChanged = true;
   fChart->FullRebuildNeeded();
   ShowOverChart(fChart);

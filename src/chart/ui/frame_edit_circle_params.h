@@ -16,7 +16,8 @@ class TFrameEditCircleParams : public TFrameObjectEditor {
  public:
   explicit TFrameEditCircleParams(QWidget* parent = nullptr);
   void OpenCircleEditor(TfmxLogCarta* aChart, chart::TChtCircle* aCircle, bool bIsNew);
-  chart::TChtCircle* Circle() const { return fCircle; }
+  // The object being edited; null when the editor is closed.
+  chart::TChtCircle* Circle() const;
 
   QLineEdit *edCircleName, *edRadius;
   QRadioButton *radiobtnSingle, *radiobtnMultiple;
@@ -28,12 +29,9 @@ class TFrameEditCircleParams : public TFrameObjectEditor {
   QPushButton* btnTypePosition;
 
  protected:
-  void OkClicked() override;
-  void CancelClicked() override;
-  void DeleteClicked() override;
+  bool OkClicked() override;
 
  private:
   void KindChanged();
   void PositionEdited(double aLat, double aLon);
-  chart::TChtCircle* fCircle = nullptr;
 };

@@ -32,10 +32,11 @@ QRadioButton* Radio(const char* aName, const QString& aText, QWidget* parent) {
 }  // namespace
 
 TFrameEditIsochroneParams::TFrameEditIsochroneParams(QWidget* parent)
-    : TFrameObjectEditor("Edit Isochrone", parent) {
+    : TFrameObjectEditor(
+          "Edit Isochrone", "Delete this Isochrone ?",
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteIsochrone(o); }, parent) {
   setObjectName("FrameEditIsochroneParams");
-  edName = new QLineEdit(this);
-  edName->setObjectName("edName");
+  edName = NameBox("edName", this);
   AddRow("Name", edName);
   radiobtnMultipleColors = Radio("radiobtnMultipleColors", "Multi colors", this);
   radiobtnSingleColor = Radio("radiobtnSingleColor", "Single color", this);
@@ -51,46 +52,28 @@ TFrameEditIsochroneParams::TFrameEditIsochroneParams(QWidget* parent)
   AddButtonRow("OK");
 }
 
+chart::TChtIsochroneSet* TFrameEditIsochroneParams::IsochroneSet() const {
+  return static_cast<chart::TChtIsochroneSet*>(Edited());
+}
+
 void TFrameEditIsochroneParams::OpenIsochroneEditor(TfmxLogCarta* aChart, TChtIsochroneSet* aSet,
                                                     bool bIsNew) {
-  fIsochrone = aSet;
   edName->setText(QString::fromStdString(aSet->Name));
   (aSet->fMulticolor ? radiobtnMultipleColors : radiobtnSingleColor)->setChecked(true);
   (aSet->fDrawLines ? radiobtnLines : radiobtnPoints)->setChecked(true);
   btnColor->SetColor(aSet->Color);
   tbOpacity->setValue(aSet->fAlpha);
-  Open(aChart, bIsNew, "Edit new Isochrone", "Edit Isochrone");
+  Open(aChart, aSet, bIsNew, "Edit new Isochrone", "Edit Isochrone");
 }
 
-void TFrameEditIsochroneParams::OkClicked() {
-  if (!ChartHolds(fChart, fIsochrone)) {
-    CancelClicked();
-    return;
-  }
-  fIsochrone->fMulticolor = radiobtnMultipleColors->isChecked();
-  fIsochrone->fDrawLines = radiobtnLines->isChecked();
-  fIsochrone->Name = edName->text().toStdString();
-  fIsochrone->Color = btnColor->Color();
-  fIsochrone->fAlpha = uint8_t(tbOpacity->value());
+bool TFrameEditIsochroneParams::OkClicked() {
+  TChtIsochroneSet* s = IsochroneSet();
+  s->fMulticolor = radiobtnMultipleColors->isChecked();
+  s->fDrawLines = radiobtnLines->isChecked();
+  s->Name = edName->text().toStdString();
+  s->Color = btnColor->Color();
+  s->fAlpha = uint8_t(tbOpacity->value());
   fChart->RoutesChanged = true;
   fChart->FullRebuildNeeded();
-  fIsochrone = nullptr;
-  hide();
-}
-
-void TFrameEditIsochroneParams::CancelClicked() {
-  if (fIsNew && ChartHolds(fChart, fIsochrone)) fChart->DeleteIsochrone(fIsochrone);
-  fIsochrone = nullptr;
-  hide();
-}
-
-void TFrameEditIsochroneParams::DeleteClicked() {
-  if (!ChartHolds(fChart, fIsochrone)) return;
-  TfmxLogCarta* chart = fChart;
-  TChtIsochroneSet* set = fIsochrone;
-  AskYesNo(chart, "Delete this Isochrone ?", [chart, set] {
-    if (ChartHolds(chart, set)) chart->DeleteIsochrone(set);
-  });
-  fIsochrone = nullptr;
-  hide();
+  return true;
 }

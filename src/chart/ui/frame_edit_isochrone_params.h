@@ -13,7 +13,8 @@ class TFrameEditIsochroneParams : public TFrameObjectEditor {
  public:
   explicit TFrameEditIsochroneParams(QWidget* parent = nullptr);
   void OpenIsochroneEditor(TfmxLogCarta* aChart, chart::TChtIsochroneSet* aSet, bool bIsNew);
-  chart::TChtIsochroneSet* IsochroneSet() const { return fIsochrone; }
+  // The object being edited; null when the editor is closed.
+  chart::TChtIsochroneSet* IsochroneSet() const;
 
   QLineEdit* edName;
   QRadioButton *radiobtnMultipleColors, *radiobtnSingleColor, *radiobtnLines, *radiobtnPoints;
@@ -21,10 +22,5 @@ class TFrameEditIsochroneParams : public TFrameObjectEditor {
   QSlider* tbOpacity;
 
  protected:
-  void OkClicked() override;
-  void CancelClicked() override;
-  void DeleteClicked() override;
-
- private:
-  chart::TChtIsochroneSet* fIsochrone = nullptr;
+  bool OkClicked() override;
 };

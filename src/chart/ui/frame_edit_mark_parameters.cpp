@@ -19,10 +19,11 @@ constexpr int kPreviewSize = 40;
 }  // namespace
 
 TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
-    : TFrameObjectEditor("Edit mark", parent) {
+    : TFrameObjectEditor(
+          "Edit mark", "Delete this mark ?",
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteMark(o); }, parent) {
   setObjectName("FrameEditMarkParameters");
-  edObjectName = new QLineEdit(this);
-  edObjectName->setObjectName("edObjectName");
+  edObjectName = NameBox("edObjectName", this);
   AddRow("Name", edObjectName);
   edURL = new QLineEdit(this);
   edURL->setObjectName("edURL");
@@ -59,65 +60,57 @@ TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
   AddButtonRow("OK");
 
   connect(LBIcons, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    imgMarkIcon->setPixmap(item ? item->icon().pixmap(kPreviewSize, kPreviewSize) : QPixmap());
+    // The icons are small; the preview shows the chosen one at the preview's size.
+    imgMarkIcon->setPixmap(item ? item->icon()
+                                      .pixmap(kPreviewSize)
+                                      .scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation)
+                                : QPixmap());
   });
   connect(btnTypePosition, &QPushButton::clicked, this, [this] {
-    if (!fObj || !PointEditor) return;
-    EditPositionWith(PointEditor(), fChart, this, fObj->LatC, fObj->LonC,
+    if (!Holds() || !PointEditor) return;
+    TChtURLObject* m = Mark();
+    EditPositionWith(PointEditor(), fChart, this, m->LatC, m->LonC,
                      [this](double lat, double lon) { PositionEdited(lat, lon); });
   });
 }
 
+chart::TChtURLObject* TFrameEditMarkParameters::Mark() const {
+  return static_cast<chart::TChtURLObject*>(Edited());
+}
+
 void TFrameEditMarkParameters::OpenMarkEditor(TfmxLogCarta* aChart, TChtURLObject* aMark,
                                               bool bIsNew) {
-  fObj = aMark;
   edObjectName->setText(QString::fromStdString(aMark->Name));
   edURL->setText(QString::fromStdString(aMark->URL));
   // An icon name not in the library leaves the selection as it was.
-  const auto hits =
-      LBIcons->findItems(QString::fromStdString(aMark->BMPName), Qt::MatchFixedString |
-                                                                     Qt::MatchCaseSensitive);
-  if (!hits.isEmpty()) LBIcons->setCurrentItem(hits.first());
-  Open(aChart, bIsNew, "Edit new mark", "Edit mark");
-}
-
-void TFrameEditMarkParameters::OkClicked() {
-  if (!ChartHolds(fChart, fObj)) {
-    CancelClicked();
-    return;
+  const auto hits = LBIcons->findItems(QString::fromStdString(aMark->BMPName),
+                                       Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (!hits.isEmpty()) {
+    LBIcons->setCurrentItem(hits.first());
+    LBIcons->scrollToItem(hits.first());
   }
-  fObj->Name = edObjectName->text().toStdString();
-  fObj->URL = edURL->text().toStdString();
+  Open(aChart, aMark, bIsNew, "Edit new mark", "Edit mark");
+}
+
+bool TFrameEditMarkParameters::OkClicked() {
+  TChtURLObject* m = Mark();
+  m->Name = edObjectName->text().toStdString();
+  m->URL = DocumentSafeURL(edURL->text());
   const QListWidgetItem* item = LBIcons->currentItem();
-  fObj->BMPName = item ? item->text().toStdString() : std::string();
-  fObj->fBMP = item ? chart::IconBitmapIndex(fObj->BMPName) : -1;
-  SignalMarkChangedOn(fChart, fObj);
+  m->BMPName = item ? item->text().toStdString() : std::string();
+  m->fBMP = item ? chart::IconBitmapIndex(m->BMPName) : -1;
+  fChart->ObjetosChanged = true;
+  fChart->SignalMarkChanged(m);
   fChart->FullRebuildNeeded();
-  fObj = nullptr;
-  hide();
-}
-
-void TFrameEditMarkParameters::CancelClicked() {
-  if (fIsNew && ChartHolds(fChart, fObj)) fChart->DeleteMark(fObj);
-  fObj = nullptr;
-  hide();
-}
-
-void TFrameEditMarkParameters::DeleteClicked() {
-  if (!ChartHolds(fChart, fObj)) return;
-  TfmxLogCarta* chart = fChart;
-  TChtURLObject* mark = fObj;
-  AskYesNo(chart, "Delete this mark ?", [chart, mark] {
-    if (ChartHolds(chart, mark)) chart->DeleteMark(mark);
-  });
-  fObj = nullptr;
-  hide();
+  return true;
 }
 
 void TFrameEditMarkParameters::PositionEdited(double aLat, double aLon) {
-  if (!ChartHolds(fChart, fObj)) return;
-  fObj->SetPosition(float(aLat), float(aLon));
-  fObj->doRemap();
+  if (!Holds()) return;
+  TChtURLObject* m = Mark();
+  m->SetPosition(float(aLat), float(aLon));
+  m->doRemap();
   fChart->ObjetosChanged = true;
   fChart->FullRebuildNeeded();
   ShowOverChart(fChart);

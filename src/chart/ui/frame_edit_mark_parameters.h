@@ -14,7 +14,8 @@ class TFrameEditMarkParameters : public TFrameObjectEditor {
  public:
   explicit TFrameEditMarkParameters(QWidget* parent = nullptr);
   void OpenMarkEditor(TfmxLogCarta* aChart, chart::TChtURLObject* aMark, bool bIsNew);
-  chart::TChtURLObject* Mark() const { return fObj; }
+  // The object being edited; null when the editor is closed.
+  chart::TChtURLObject* Mark() const;
 
   QLineEdit *edObjectName, *edURL;
   QListWidget* LBIcons;
@@ -22,11 +23,8 @@ class TFrameEditMarkParameters : public TFrameObjectEditor {
   QPushButton* btnTypePosition;
 
  protected:
-  void OkClicked() override;
-  void CancelClicked() override;
-  void DeleteClicked() override;
+  bool OkClicked() override;
 
  private:
   void PositionEdited(double aLat, double aLon);
-  chart::TChtURLObject* fObj = nullptr;
 };

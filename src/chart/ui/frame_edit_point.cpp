@@ -39,7 +39,8 @@ double ReadDMSCoordinate(bool bLat, const QString& aDeg, const QString& aMin, co
   double deg, min = 0, sec = 0;
   if (!BoxNumber(aDeg, deg))
     throw EPositionError(QString("'%1' is not a valid number of %2 degrees")
-                             .arg(aDeg.trimmed(), what).toStdString());
+                             .arg(aDeg.trimmed(), what)
+                             .toStdString());
   if (deg < 0 || deg > limit) throw EPositionError((what + " degree invalid").toStdString());
   // Minutes and seconds that are no number count as 0; 60 of them is the next unit.
   if (!BoxNumber(aMin, min)) min = 0;
@@ -48,9 +49,12 @@ double ReadDMSCoordinate(bool bLat, const QString& aDeg, const QString& aMin, co
   if (sec < 0 || sec >= 60) throw EPositionError((what + " sec invalid").toStdString());
   const QString h = aHemisphere.trimmed().toUpper();
   double sign;
-  if (bLat && (h == "N" || h == "S")) sign = h == "N" ? 1 : -1;
-  else if (!bLat && (h == "W" || h == "E")) sign = h == "W" ? 1 : -1;
-  else throw EPositionError(bLat ? "lat must be N or S" : "lon must be E or W");
+  if (bLat && (h == "N" || h == "S"))
+    sign = h == "N" ? 1 : -1;
+  else if (!bLat && (h == "W" || h == "E"))
+    sign = h == "W" ? 1 : -1;
+  else
+    throw EPositionError(bLat ? "lat must be N or S" : "lon must be E or W");
   const double v = deg + min / 60 + sec / 3600;
   if (v > limit) throw EPositionError((what + " degree invalid").toStdString());
   return sign * v;
@@ -109,8 +113,8 @@ TFrameEditPoint::TFrameEditPoint(QWidget* parent) : TFrameRoundedPanel("Edit poi
   connect(btnCancel, &QPushButton::clicked, this, &QWidget::hide);
 
   PosStateBox = new TfmxStateBox(this);
-  PosStateBox->SetCompList({"edLatG", "edLatM", "edLatNS", "edLonG", "edLonM", "edLonWE", "edLatS",
-                            "edLonS"});
+  PosStateBox->SetCompList(
+      {"edLatG", "edLatM", "edLatNS", "edLonG", "edLonM", "edLonWE", "edLatS", "edLonS"});
   PosStateBox->SetSaveFormPosition(false);
   PosStateBox->Loaded();
   fReading = true;
@@ -157,13 +161,18 @@ double TFrameEditPoint::getLon() const {
 bool TFrameEditPoint::eventFilter(QObject* aObj, QEvent* aEvent) {
   if (aEvent->type() == QEvent::KeyRelease && !fReading) {
     // A full box hands the typing on to the next one.
-    static const std::pair<const char*, const char*> kNext[] = {
-        {"edLatG", "edLatM"}, {"edLatM", "edLatS"}, {"edLatS", "edLonG"},
-        {"edLonG", "edLonM"}, {"edLonM", "edLonS"}};
+    static const std::pair<const char*, const char*> kNext[] = {{"edLatG", "edLatM"},
+                                                                {"edLatM", "edLatS"},
+                                                                {"edLatS", "edLonG"},
+                                                                {"edLonG", "edLonM"},
+                                                                {"edLonM", "edLonS"}};
     auto* ed = qobject_cast<QLineEdit*>(aObj);
     for (auto [from, to] : kNext)
       if (ed && ed->objectName() == from && ed->text().length() == ed->maxLength())
-        if (auto* next = findChild<QLineEdit*>(to)) next->setFocus();
+        if (auto* next = findChild<QLineEdit*>(to)) {
+          next->setFocus();
+          next->selectAll();  // typing on replaces what the box held
+        }
   }
   return TFrameRoundedPanel::eventFilter(aObj, aEvent);
 }

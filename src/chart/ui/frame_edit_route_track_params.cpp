@@ -11,10 +11,11 @@
 using chart::TChtRoute;
 
 TFrameEditRouteTrackParams::TFrameEditRouteTrackParams(QWidget* parent)
-    : TFrameObjectEditor("Edit Route/Track", parent) {
+    : TFrameObjectEditor(
+          "Edit Route/Track", "Delete this Route/Track ?",
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteChtObject(o); }, parent) {
   setObjectName("FrameEditRouteTrackParams");
-  edName = new QLineEdit(this);
-  edName->setObjectName("edName");
+  edName = NameBox("edName", this);
   AddRow("Name", edName);
   btnColor = new TPaletteColorButton(this);
   btnColor->setObjectName("btnColor");
@@ -27,45 +28,26 @@ TFrameEditRouteTrackParams::TFrameEditRouteTrackParams(QWidget* parent)
   AddButtonRow("OK");
 }
 
+chart::TChtRoute* TFrameEditRouteTrackParams::RouteTrack() const {
+  return static_cast<chart::TChtRoute*>(Edited());
+}
+
 void TFrameEditRouteTrackParams::OpenRouteTrackEditor(TfmxLogCarta* aChart, TChtRoute* aRoute,
                                                       bool bIsNew) {
-  fRouteTrack = aRoute;
   edName->setText(QString::fromStdString(aRoute->Name));
   btnColor->SetColor(aRoute->Color);
   tbOpacity->setValue(aRoute->fAlpha);
   labInfo->setText(QString::number(aRoute->Count()) + " pts.");
-  Open(aChart, bIsNew, "Edit new Route/Track", "Edit Route/Track");
+  Open(aChart, aRoute, bIsNew, "Edit new Route/Track", "Edit Route/Track");
 }
 
-void TFrameEditRouteTrackParams::OkClicked() {
-  if (!ChartHolds(fChart, fRouteTrack)) {
-    CancelClicked();
-    return;
-  }
-  fRouteTrack->Name = edName->text().toStdString();
-  fRouteTrack->Color = btnColor->Color();
-  fRouteTrack->fAlpha = uint8_t(tbOpacity->value());
-  (dynamic_cast<chart::TChtTrack*>(fRouteTrack) ? fChart->TracksChanged : fChart->RoutesChanged) =
-      true;
-  SetHandDragTool(fChart);
+bool TFrameEditRouteTrackParams::OkClicked() {
+  TChtRoute* r = RouteTrack();
+  r->Name = edName->text().toStdString();
+  r->Color = btnColor->Color();
+  r->fAlpha = uint8_t(tbOpacity->value());
+  (dynamic_cast<chart::TChtTrack*>(r) ? fChart->TracksChanged : fChart->RoutesChanged) = true;
+  fChart->SetFerramenta(fcHandDrag);
   fChart->FullRebuildNeeded();
-  fRouteTrack = nullptr;
-  hide();
-}
-
-void TFrameEditRouteTrackParams::CancelClicked() {
-  if (fIsNew && ChartHolds(fChart, fRouteTrack)) fChart->DeleteChtObject(fRouteTrack);
-  fRouteTrack = nullptr;
-  hide();
-}
-
-void TFrameEditRouteTrackParams::DeleteClicked() {
-  if (!ChartHolds(fChart, fRouteTrack)) return;
-  TfmxLogCarta* chart = fChart;
-  TChtRoute* route = fRouteTrack;
-  AskYesNo(chart, "Delete this Route/Track ?", [chart, route] {
-    if (ChartHolds(chart, route)) chart->DeleteChtObject(route);
-  });
-  fRouteTrack = nullptr;
-  hide();
+  return true;
 }

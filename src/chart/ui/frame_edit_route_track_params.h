@@ -13,7 +13,8 @@ class TFrameEditRouteTrackParams : public TFrameObjectEditor {
  public:
   explicit TFrameEditRouteTrackParams(QWidget* parent = nullptr);
   void OpenRouteTrackEditor(TfmxLogCarta* aChart, chart::TChtRoute* aRouteOrTrack, bool bIsNew);
-  chart::TChtRoute* RouteTrack() const { return fRouteTrack; }
+  // The object being edited; null when the editor is closed.
+  chart::TChtRoute* RouteTrack() const;
 
   QLineEdit* edName;
   TPaletteColorButton* btnColor;
@@ -21,10 +22,5 @@ class TFrameEditRouteTrackParams : public TFrameObjectEditor {
   QLabel* labInfo;
 
  protected:
-  void OkClicked() override;
-  void CancelClicked() override;
-  void DeleteClicked() override;
-
- private:
-  chart::TChtRoute* fRouteTrack = nullptr;
+  bool OkClicked() override;
 };

@@ -14,8 +14,7 @@ const QColor kPanelOutline(0x69, 0x69, 0x69);  // dim grey
 constexpr int kMarginFromChart = 10;
 }  // namespace
 
-TFrameRoundedPanel::TFrameRoundedPanel(const QString& aCaption, QWidget* parent)
-    : QFrame(parent) {
+TFrameRoundedPanel::TFrameRoundedPanel(const QString& aCaption, QWidget* parent) : QFrame(parent) {
   setAttribute(Qt::WA_StyledBackground, false);
   setAutoFillBackground(false);
   fBody = new QVBoxLayout(this);
@@ -64,8 +63,8 @@ QMessageBox* AskYesNo(QWidget* aNear, const QString& aText, std::function<void()
 }
 
 QMessageBox* ShowPanelError(QWidget* aNear, const QString& aText) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QObject::tr("Error"), aText,
-                              QMessageBox::Ok, aNear);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QObject::tr("Error"), aText, QMessageBox::Ok, aNear);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
   return box;

@@ -70,7 +70,7 @@ TFrameTreeViewChartObjects::TFrameTreeViewChartObjects(QWidget* parent)
   TreeViewChartObjects->setObjectName("TreeViewChartObjects");
   TreeViewChartObjects->setHeaderHidden(true);
   TreeViewChartObjects->setIconSize(QSize(kIconSize, kIconSize));
-  TreeViewChartObjects->setMinimumSize(240, 300);
+  TreeViewChartObjects->setMinimumSize(260, 440);
   // A light rounded sheet behind the items, inset from the panel's edge.
   TreeViewChartObjects->setStyleSheet(
       "QTreeWidget { background: #F0FBFF; border: 1px solid transparent; border-radius: 10px;"
@@ -151,27 +151,38 @@ void TFrameTreeViewChartObjects::DeleteClicked() {
   if (auto* item = dynamic_cast<TChtTreeViewItem*>(current)) {
     if (!ChartHolds(chart, item->fChtObj)) return;
     fSelectedObject = item->fChtObj;
-    AskYesNo(chart, "Delete " + QString::fromStdString(fSelectedObject->Name) + "?", [self, chart] {
+    const TAskedObject asked(fSelectedObject);
+    AskYesNo(chart, "Delete " + QString::fromStdString(asked.fName) + "?", [self, chart, asked] {
+      if (asked.StillOn(chart)) chart->DeleteChtObject(asked.fObj);
       if (!self) return;
-      TChtObject*& selected = self->fSelectedObject;
-      if (ChartHolds(chart, selected)) chart->DeleteChtObject(selected);
-      selected = nullptr;
+      self->fSelectedObject = nullptr;
       self->RefreshTree();
     });
     return;
   }
   const char* what = nullptr;
-  if (current == tvitemRoutes) fDeleteAllMode = damRoutes, what = "routes";
-  else if (current == tvItemTracks) fDeleteAllMode = damTracks, what = "tracks";
-  else if (current == tvItemObjects) fDeleteAllMode = damMarks, what = "objects";
-  else return;
+  if (current == tvitemRoutes)
+    fDeleteAllMode = damRoutes, what = "routes";
+  else if (current == tvItemTracks)
+    fDeleteAllMode = damTracks, what = "tracks";
+  else if (current == tvItemObjects)
+    fDeleteAllMode = damMarks, what = "objects";
+  else
+    return;
   AskYesNo(chart, QString("Delete all ") + what + "?", [self, chart] {
     if (!self) return;
     switch (self->fDeleteAllMode) {
-      case damRoutes: chart->ClearRoutes(); break;
-      case damTracks: chart->ClearTracks(); break;
-      case damMarks: chart->ClearMarks(); break;
-      default: break;
+      case damRoutes:
+        chart->ClearRoutes();
+        break;
+      case damTracks:
+        chart->ClearTracks();
+        break;
+      case damMarks:
+        chart->ClearMarks();
+        break;
+      default:
+        break;
     }
     self->fDeleteAllMode = damNone;
     chart->FullRebuildNeeded();
