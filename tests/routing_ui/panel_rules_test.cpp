@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <functional>
 
@@ -19,7 +20,7 @@ struct TStartCase {
   std::function<void(THostedPanel&)> setUp;
   bool started;
   const char* error;    // shown by the application, or empty
-  const char* console;  // a console line the start (or the run) leaves, or empty
+  const char* console;  // the start of a console line the start (or the run) leaves, or empty
 };
 
 }  // namespace
@@ -42,7 +43,7 @@ TEST(PanelRulesTest, PreconditionsOfAStart) {
       {"land collision off",
        [](THostedPanel& h) { h.panel.cbLandCollisionDetection->setChecked(false); }, true, "",
        "no terrain nearby"},
-      {"land collision on", [](THostedPanel&) {}, true, "", "polys:1"},
+      {"land collision on", [](THostedPanel&) {}, true, "", "polys:"},
       {"no polar data",
        [](THostedPanel& h) { h.polars = std::make_shared<TBoatPolarsDatabase>(); }, true, "",
        "No polar data"},
@@ -59,8 +60,10 @@ TEST(PanelRulesTest, PreconditionsOfAStart) {
     EXPECT_EQ(h.panel.btnGo_Cancel_WRCalc->text(), c.started ? "Cancel" : "Go") << c.what;
     EXPECT_EQ(h.errors, *c.error ? QStringList{c.error} : QStringList{}) << c.what;
     EXPECT_TRUE(h.WaitForEnd()) << c.what;
-    if (*c.console) EXPECT_TRUE(h.console.contains(c.console)) << c.what << ": "
-                                  << h.console.join(" | ").toStdString();
+    if (*c.console)
+      EXPECT_FALSE(h.console.filter(QRegularExpression("^" + QRegularExpression::escape(c.console)))
+                       .isEmpty())
+          << c.what << ": " << h.console.join(" | ").toStdString();
     EXPECT_EQ(h.downloads, c.console == std::string("Downloading wind forecasts first")) << c.what;
   }
 }

@@ -14,15 +14,9 @@ namespace {
 
 // The router tool's run on the inputs the panel gives its thread.
 TRoutingJob& HeadlessRun(TRoutingJob& job, THostedPanel& h, int32_t aLastIsochrone) {
-  job.fLatIni = 16.0;
-  job.fLonIni = 25.0;
-  job.fLatDest = 15.0;
-  job.fLonDest = 29.0;
+  SetPassage(job, h, 15.0, 29.0);
   job.fbLandCollision = true;
   EXPECT_GT(job.BuildPolygonCache(h.chart.Coastlines()), 0);
-  job.SetWindCube(*h.cube);
-  job.fPolars = h.polars;
-  job.fStartTime = h.clock.NowUTC();
   job.fLastIsochrone = aLastIsochrone;
   job.fIsoPtDensity = pdMed;
   job.fIsochroneFrequency = IsochroneFrequencyForLength(aLastIsochrone);

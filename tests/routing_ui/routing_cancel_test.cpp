@@ -46,16 +46,8 @@ std::unique_ptr<TThreadCalcWeatherRouting> LongPassage(THostedPanel& h) {
   auto t = std::make_unique<TThreadCalcWeatherRouting>();
   t->fFreeOnTerminate = false;
   t->fChart = &h.chart;
-  TRoutingJob& job = t->Job();
-  job.fLatIni = 16.0;
-  job.fLonIni = 25.0;
-  job.fLatDest = 12.0;
-  job.fLonDest = 60.0;
-  job.fbLandCollision = false;
-  job.SetWindCube(*h.cube);
-  job.fPolars = h.polars;
-  job.fStartTime = h.clock.NowUTC();
-  job.fLastIsochrone = 144;
+  SetPassage(t->Job(), h, 12.0, 60.0);
+  t->Job().fLastIsochrone = 144;
   return t;
 }
 
@@ -63,6 +55,7 @@ std::unique_ptr<TThreadCalcWeatherRouting> LongPassage(THostedPanel& h) {
 
 TEST(RoutingCancelTest, GoWhileRunningCancelsAndLeavesWholeObjects) {
   THostedPanel h;
+  h.panel.setParent(&h.chart);  // shown over the chart, as the chart tool window does
   h.panel.SetStartPos(16.0, 25.0);
   h.panel.SetDestPos(12.0, 60.0);  // about 2,000 nm
   h.panel.comboLastIsochrone->setCurrentText("144");
@@ -75,6 +68,10 @@ TEST(RoutingCancelTest, GoWhileRunningCancelsAndLeavesWholeObjects) {
   while (notices < 2 && wait.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_GE(notices, 2) << "no progress notices";
   ASSERT_NE(h.chart.FindTrack("WR_best"), nullptr);
+  // The hidden panel's progress bar shows on the chart meanwhile.
+  EXPECT_EQ(h.panel.ProgressBar()->parentWidget(), &h.chart);
+  EXPECT_FALSE(h.panel.ProgressBar()->isHidden());
+  EXPECT_GT(h.panel.ProgressBar()->value(), 0);
 
   // Go again: cancel. The worker ends without further events from this thread.
   TThreadCalcWeatherRouting* thread = h.panel.ThreadWR();
@@ -85,6 +82,7 @@ TEST(RoutingCancelTest, GoWhileRunningCancelsAndLeavesWholeObjects) {
   EXPECT_TRUE(thread->wait(kHangMs));
   EXPECT_LT(stop.elapsed(), kHangMs);
   ASSERT_TRUE(h.WaitForEnd(kHangMs));
+  EXPECT_TRUE(h.panel.ProgressBar()->isHidden());
 
   ASSERT_FALSE(h.endLog.empty());
   EXPECT_EQ(h.endLog.back(), "** WR calc cancelled **");
@@ -164,14 +162,7 @@ TEST(RoutingCancelTest, DestroyingThePanelDuringARunStopsTheThread) {
 TEST(RoutingJobCancelTest, ACancelBeforeTheRunStopsItAndTheNextRunStartsAfresh) {
   THostedPanel h;
   TRoutingJob job;
-  job.fLatIni = 16.0;
-  job.fLonIni = 25.0;
-  job.fLatDest = 15.0;
-  job.fLonDest = 29.0;
-  job.fbLandCollision = false;
-  job.SetWindCube(*h.cube);
-  job.fPolars = h.polars;
-  job.fStartTime = h.clock.NowUTC();
+  SetPassage(job, h, 15.0, 29.0);
   job.fLastIsochrone = 6;
   job.Cancel();
   job.Execute();

@@ -123,3 +123,16 @@ struct THostedPanel {
     return !panel.IsCalculatingWR();
   }
 };
+
+// A job from the test route's start (16 N 25 W) to a destination on the fixture's cube, polars
+// and clock, as the panel gives its thread (without land checks).
+inline void SetPassage(TRoutingJob& job, THostedPanel& h, double aLatDest, double aLonDest) {
+  job.fLatIni = 16.0;
+  job.fLonIni = 25.0;
+  job.fLatDest = aLatDest;
+  job.fLonDest = aLonDest;
+  job.fbLandCollision = false;
+  job.SetWindCube(*h.cube);
+  job.fPolars = h.polars;
+  job.fStartTime = h.clock.NowUTC();
+}

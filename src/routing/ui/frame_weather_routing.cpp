@@ -67,6 +67,7 @@ TFrameWeatherRouting::~TFrameWeatherRouting() {
     delete t;
   }
   if (WRStateBox) SaveState();
+  delete fMovedBar.data();
 }
 
 void TFrameWeatherRouting::BuildControls() {
@@ -162,7 +163,6 @@ void TFrameWeatherRouting::BuildControls() {
   pbWRProgress->setObjectName("pbWRProgress");
   pbWRProgress->setRange(0, 100);
   pbWRProgress->setVisible(false);
-  layout->addWidget(pbWRProgress);
 
   connect(btnClose, &QPushButton::clicked, this, [this] { hide(); });
   connect(btnPointWRStart, &QPushButton::clicked, this, [this] { PickPoint(1); });

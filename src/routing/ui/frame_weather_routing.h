@@ -129,7 +129,8 @@ class TFrameWeatherRouting : public QFrame {
   int32_t LastIsochroneFromCombo() const;
   TWRPointDensityType DensityFromCombo() const;
 
-  // The run's progress (0 to 100) while it goes; the host may move it into its monitor bar.
+  // The run's progress (0 to 100), shown while a run goes. The host may put it in its monitor
+  // bar; otherwise it shows on the panel's parent (the chart) where the hidden panel was.
   QProgressBar* ProgressBar() const { return pbWRProgress; }
 
   // ---- controls (object names as the fields)
@@ -155,6 +156,7 @@ class TFrameWeatherRouting : public QFrame {
   void PickPoint(int32_t aWhich);
   void btnGetGPSClick();
   void btnLastPointClick();
+  void ShowProgressBar();
   void ThreadProgress(TThreadCalcWeatherRouting* aThread);
   void ThreadTerminated(TThreadCalcWeatherRouting* aThread);
   void Console(const QString& aLine) {
@@ -169,6 +171,7 @@ class TFrameWeatherRouting : public QFrame {
   TfmxLogCarta* fChart = nullptr;
   TThreadCalcWeatherRouting* fThreadWR = nullptr;
   bool fPausedSimulation = false;  // this run paused the simulation
+  QPointer<QProgressBar> fMovedBar;  // the bar, once moved to the parent (deleted with the panel)
 };
 
 // A position label: latitude "NS", the separator, longitude "WE" (west-positive input).

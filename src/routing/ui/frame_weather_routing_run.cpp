@@ -82,11 +82,23 @@ bool TFrameWeatherRouting::calcWeatherRouting(int32_t aLastIsochrone, bool bLand
   thread->OnProgress = [this](TThreadCalcWeatherRouting* t) { ThreadProgress(t); };
   thread->OnTerminate = [this](TThreadCalcWeatherRouting* t) { ThreadTerminated(t); };
   fThreadWR = thread.release();
-  pbWRProgress->setValue(0);
-  pbWRProgress->setVisible(true);
+  ShowProgressBar();
   fThreadWR->start();
   Console("WR calculation started");
   return true;
+}
+
+void TFrameWeatherRouting::ShowProgressBar() {
+  pbWRProgress->setValue(0);
+  // The panel hides while the run goes: a bar still in it moves to the chart, where the panel
+  // was. A bar the host has put in its own monitor bar stays there.
+  if (pbWRProgress->parentWidget() == this && parentWidget()) {
+    pbWRProgress->setParent(parentWidget());
+    fMovedBar = pbWRProgress;
+    pbWRProgress->setGeometry(x(), y(), width(), pbWRProgress->sizeHint().height());
+  }
+  pbWRProgress->show();
+  pbWRProgress->raise();
 }
 
 void TFrameWeatherRouting::ThreadProgress(TThreadCalcWeatherRouting* aThread) {
@@ -108,7 +120,7 @@ void TFrameWeatherRouting::ThreadTerminated(TThreadCalcWeatherRouting* aThread) 
   aThread->ActionAddBestTrackToTolvarClick();
   aThread->ActionAddIsochronousLines();
   ResetWR();
-  pbWRProgress->setVisible(false);
+  pbWRProgress->hide();
   if (aThread == fThreadWR) fThreadWR = nullptr;
   if (fPausedSimulation) {
     fPausedSimulation = false;

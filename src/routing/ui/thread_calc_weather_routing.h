@@ -48,7 +48,8 @@ class TThreadCalcWeatherRouting : public QThread {
   // Delete the thread after OnTerminate (the chart tool window's threads free themselves).
   bool fFreeOnTerminate = true;
 
-  // (Sender, Tipo = the status: 1 running, 2 failed, 0 finished; Msg). User-interface thread.
+  // At the end of a run (Sender, Tipo = 2 failed or 0 finished, Msg = the error message).
+  // User-interface thread.
   std::function<void(TThreadCalcWeatherRouting* Sender, int32_t Tipo, const QString& Msg)>
       OnStatusChange;
   // Every fProgressIsoFrequency isochrone hours; the worker waits meanwhile. UI thread.
