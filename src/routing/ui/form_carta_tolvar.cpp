@@ -143,6 +143,7 @@ void TFormCartaTolvar::ConnectChart() {
     SetDTChanged();
   };
   fCarta1->OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
+  fCarta1->OnRedrawChart = [this] { fTimeLastChartRender = Now(); };
   fCarta1->OnLocationPointed = [this](double aLat, double aLon) { LocationPointed(aLat, aLon); };
 }
 

@@ -139,7 +139,7 @@ class TFormCartaTolvar : public QWidget {
   bool fDTchanged = false;  // the desktop changed since it was saved
   TChtPolygonCache fPolyCache;
   TDateTime fTimeMonitorAutoshowed = 0;  // when the console bar was shown automatically, 0 = not
-  TDateTime fTimeLastChartRender = 0;
+  TDateTime fTimeLastChartRender = 0;  // when the chart last redrew its layers
   int fQuickRoutingClicks = 0;  // 0 or 1: the quick routing tool's start is marked
   TWRPointF fQuickStart;        // x = longitude, y = latitude
   std::vector<std::string> fLastRoutingLog;
