@@ -111,9 +111,34 @@ TEST_F(ChartWindowTest, DownloadsAreAskedAtMostOnceInFiveSecondsAndTheAnswerIsIn
   w->OneSecondTick();
   EXPECT_TRUE(w->MonitorBar->isHidden());
 
+  // The sailing pauses while a download runs; a refused click and a request that cannot start
+  // leave it sailing.
+  bool sailing = true;
+  QList<bool> pauses;
+  w->IsSimulationRunning = [&] { return sailing; };
+  w->SetSimulationPaused = [&](bool p) {
+    sailing = !p;
+    pauses << p;
+  };
+  w->btnGetWinds->click();
+  EXPECT_EQ(pauses, QList<bool>{true});
+  w->fWindDownload->AnswerArrived(500, "text/plain", "down");
+  EXPECT_EQ(pauses, (QList<bool>{true, false}));
+  w->btnGetWinds->click();  // within 5 seconds
+  EXPECT_EQ(pauses, (QList<bool>{true, false}));
+  fClock.AdvanceSeconds(6);
+  w->fWindDownload->fStartDownload = [](double, double) { return false; };
+  w->btnGetWinds->click();
+  EXPECT_TRUE(sailing);
+  w->fWindDownload->fStartDownload = [this](double aLat, double aLon) {
+    fRequests.push_back({aLat, aLon});
+    return true;
+  };
+
   // A routing's request does not wait for the 5 seconds.
+  ASSERT_EQ(fRequests.size(), 3u);
   w->fWindDownload->RequestDownload(-23, 43);
-  EXPECT_EQ(fRequests.size(), 3u);
+  EXPECT_EQ(fRequests.size(), 4u);
 
   // The answer arrives: the cube goes to the chart with its buttons and "now" selected.
   std::vector<std::string> text;

@@ -151,7 +151,7 @@ void TFormCartaTolvar::SelectNow() {
     ConsoleLine("No wind forecast");
     return;
   }
-  OneSecondTick();  // the elapsed time of this very moment
+  RoutingClock().Tick(Now(), UTCOffset());  // the elapsed time of this very moment
   ColourForecastButtons(nullptr);
   SelectForecastHours(RoutingClock().ElapsedHours());
 }

@@ -17,14 +17,19 @@ constexpr size_t kMaxInflated = 256u << 20;
 TWindGridDownload::~TWindGridDownload() { *fAlive = false; }
 
 bool TWindGridDownload::UserDownload(double aLat, double aLon) {
-  if (IsSimulationPaused && SetSimulationPaused && !IsSimulationPaused()) {
-    SetSimulationPaused(true);
-    fSuspendedBox2D = true;
-  }
   const TDateTime now = Now();
   if (fLastDownloadWG != 0 && now - fLastDownloadWG < 5.0 * kOneSecond) return false;
   fLastDownloadWG = now;
+  // Paused only for a download that starts here: a refused click or a request that cannot start
+  // would otherwise leave the boat stopped with nothing to resume it. A download already running
+  // keeps its own pause.
+  const bool running = fThreadGetWindGrid != nullptr;
+  if (!running && IsSimulationPaused && SetSimulationPaused && !IsSimulationPaused()) {
+    SetSimulationPaused(true);
+    fSuspendedBox2D = true;
+  }
   const bool started = RequestDownload(aLat, aLon);
+  if (!started && !running) ResumeSimulation();
   Console("Wind update started...");
   return started;
 }

@@ -38,9 +38,10 @@ class TWindGridDownload {
   TDateTime fLastDownloadWG = 0;                          // last download the player asked for
   bool fSuspendedBox2D = false;                           // this download paused the simulation
 
-  // "get Winds " and "Update Winds": pauses a running simulation; nothing more when the last such
-  // request is less than 5 seconds old; otherwise a download for (lat, lon) (degrees, longitude
-  // west-positive) and the console line "Wind update started...". True when a download started.
+  // "get Winds " and "Update Winds": nothing when the last such request is less than 5 seconds
+  // old; otherwise a download for (lat, lon) (degrees, longitude west-positive), the simulation
+  // paused while it runs, and the console line "Wind update started...". True when a download
+  // started; one that cannot start leaves the simulation running.
   bool UserDownload(double aLat, double aLon);
   // A download for (lat, lon) without the 5-second rule (the routing's); false while one runs.
   bool RequestDownload(double aLat, double aLon);
