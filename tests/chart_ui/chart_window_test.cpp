@@ -202,6 +202,12 @@ TEST_F(ChartWindowTest, NowWithoutACubeSaysSoAndWithOneSelectsTheElapsedHours) {
   EXPECT_EQ(w->labWindTime->text(), "1d 06h");
   EXPECT_NEAR(RoutingClock().fElapsed, 30.75 / 24, 1e-9);
   EXPECT_NEAR(RoutingClock().fTimeBase, kForecast + kUTCOffsetHours / 24, 1e-9);
+
+  // A clock behind the forecast's own time shows its first hour.
+  fClock.SetNowUTC(kForecast - 2.0 / 24);
+  w->btnNow->click();
+  EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 0);
+  EXPECT_EQ(w->labWindTime->text(), "00h");
 }
 
 TEST_F(ChartWindowTest, PlayAdvancesAnHourAStepUpTo141ThenGoesBackToNow) {

@@ -2,6 +2,7 @@
 // labels and animation, the one-second clock, and the GPX export.
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 
 #include "chart/ui/fmx_log_carta.h"
@@ -153,7 +154,8 @@ void TFormCartaTolvar::SelectNow() {
   }
   RoutingClock().Tick(Now(), UTCOffset());  // the elapsed time of this very moment
   ColourForecastButtons(nullptr);
-  SelectForecastHours(RoutingClock().ElapsedHours());
+  // A forecast stamped ahead of this computer's clock starts at its first hour, not before it.
+  SelectForecastHours(std::max(0.0, RoutingClock().ElapsedHours()));
 }
 
 void TFormCartaTolvar::PlayClick() {
