@@ -14,6 +14,9 @@ namespace chart {
 namespace {
 // Route points closer than this to the last point drawn (city-block pixels) are left out.
 constexpr float kSubPixel = 1.0f;
+// How far past the control's edges points and segments are still drawn (pixels): a ring or a
+// stroke centred just outside still shows its edge.
+constexpr float kViewMargin = 8;
 // A glyph length at or below 1 pixel is drawn 2 pixels long.
 constexpr double kMinGlyphLength = 2;
 
@@ -116,6 +119,14 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
     run.clear();
     pending = false;
   };
+  const float left = -kViewMargin, top = -kViewMargin;
+  const float right = float(c.Width()) + kViewMargin, bottom = float(c.Height()) + kViewMargin;
+  // Both ends beyond the same edge: the segment cannot cross the view.
+  auto outside = [&](const TChtPoint& a, const TChtPoint& b) {
+    const float ax = a.x + dx, bx = b.x + dx;
+    return (ax < left && bx < left) || (ax > right && bx > right) ||
+           (a.y < top && b.y < top) || (a.y > bottom && b.y > bottom);
+  };
   for (size_t i = 1; i < Pontos.size(); ++i) {
     const TChtPoint& q = *Pontos[i - 1];
     const TChtPoint& p = *Pontos[i];
@@ -124,6 +135,8 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
     } else if (CrossesDateLine(q, p)) {
       flush();
       DrawSegmentSplit(aChart, q, p);
+    } else if (outside(q, p)) {
+      flush();
     } else {
       if (run.empty()) run.push_back({q.x + dx, q.y});
       const TScreenPoint pt{p.x + dx, p.y};
@@ -139,8 +152,17 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
   }
   flush();
   if (aChart.Escala.DotsVisibleInScale()) {
-    for (const auto& p : Pontos)
-      if (p->XYValidos()) c.DrawEllipse(p->x + dx - 2, p->y - 2, p->x + dx + 2, p->y + 2, false, true);
+    // A ring at every point in view, but one within a pixel of the last ring drawn, which would
+    // land on the same pixels.
+    TScreenPoint last{-1e9f, -1e9f};
+    for (const auto& p : Pontos) {
+      if (!p->XYValidos()) continue;
+      const float x = p->x + dx;
+      if (x < left || x > right || p->y < top || p->y > bottom) continue;
+      if (std::fabs(x - last.x) + std::fabs(p->y - last.y) < kSubPixel) continue;
+      c.DrawEllipse(x - 2, p->y - 2, x + 2, p->y + 2, false, true);
+      last = {x, p->y};
+    }
   }
   if (fShowText) {
     const float w = float(c.Width()), h = float(c.Height());

@@ -6,6 +6,7 @@
 #include "app/label_formats.h"
 #include "app/start_position.h"
 #include "main_window_fixture.h"
+#include "routing/ui/frame_weather_routing.h"
 #include "util/state_box.h"
 
 namespace {
@@ -465,6 +466,6 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   ASSERT_EQ(track->Count(), 1);
   // The own boat's point is the chart's last known own position.
   EXPECT_FLOAT_EQ(f.carta->fCarta1->GPSLat(), -24.05f);
-  EXPECT_DOUBLE_EQ(f.carta->fWRStartLat, -24.05);
+  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.05);  // the routing's start
   EXPECT_DOUBLE_EQ(f.carta->fCarta1->CenterLon(), 46.3);
 }

@@ -1,8 +1,10 @@
 #include "chart/ui/qpainter_canvas.h"
 
 #include <QFontMetricsF>
-#include <cmath>
 #include <QPolygonF>
+#include <QRegion>
+#include <QTransform>
+#include <cmath>
 
 namespace {
 QColor FromArgb(uint32_t c) { return QColor::fromRgba(c); }
@@ -13,6 +15,34 @@ TQPainterCanvas::TQPainterCanvas(QPainter& aPainter, int aWidth, int aHeight,
     : fPainter(aPainter), fWidth(aWidth), fHeight(aHeight), fIcons(aIcons) {
   fPainter.setRenderHint(QPainter::Antialiasing, bAntialias);
   fFont.setPointSizeF(10);
+  FindDirectTarget();
+}
+
+void TQPainterCanvas::FindDirectTarget() {
+  fDirect = {};
+  QPaintDevice* dev = fPainter.device();
+  if (!dev || dev->devType() != QInternal::Image) return;
+  const QTransform m = fPainter.deviceTransform();
+  if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return;
+  auto* img = static_cast<QImage*>(dev);
+  QRect clip = img->rect();
+  if (fPainter.hasClipping()) {
+    const QRegion r = fPainter.clipRegion();
+    if (r.rectCount() > 1) return;
+    clip = m.mapRect(QRectF(r.boundingRect())).toAlignedRect() & clip;
+  }
+  fDirect = RasterTargetOf(*img, clip.isEmpty() ? QRect(0, 0, 0, 0) : clip);
+  if (clip.isEmpty()) fDirect.bits = nullptr;
+  fDirectScale = m.m11();
+  fDirectOrigin = QPointF(m.dx(), m.dy());
+}
+
+void TQPainterCanvas::SetClip(const QRectF& aRect) {
+  if (aRect.isEmpty())
+    fPainter.setClipping(false);
+  else
+    fPainter.setClipRect(aRect);
+  FindDirectTarget();
 }
 
 void TQPainterCanvas::SetStroke(uint32_t aColor, float aThickness) {
@@ -50,6 +80,14 @@ void TQPainterCanvas::DrawLine(float x1, float y1, float x2, float y2, float aOp
 void TQPainterCanvas::DrawPolyline(const std::vector<chart::TScreenPoint>& aPoints) {
   if (aPoints.size() < 2) return;
   fLine.resize(qsizetype(aPoints.size()));
+  const bool smooth = fPainter.testRenderHint(QPainter::Antialiasing);
+  if (smooth && UseDirect() && fStroke.alpha() > 0) {
+    for (size_t i = 0; i < aPoints.size(); ++i)
+      fLine[qsizetype(i)] = fDirectOrigin + QPointF(aPoints[i].x, aPoints[i].y) * fDirectScale;
+    RasterPolyline(fDirect, fLine.constData(), int(fLine.size()), float(fThickness * fDirectScale),
+                   qPremultiply(fStroke.rgba()));
+    return;
+  }
   for (size_t i = 0; i < aPoints.size(); ++i) fLine[qsizetype(i)] = QPointF(aPoints[i].x, aPoints[i].y);
   UseStrokePen();
   // Qt strokes a long antialiased polyline as one path, much slower than its pieces: short
@@ -91,26 +129,38 @@ bool TQPainterCanvas::DrawSmallEllipse(float aLeft, float aTop, float aRight, fl
   const int qw = int(std::lround(w * 4)), qh = int(std::lround(h * 4));
   const TDotKey key{qw, qh, bFill ? fFill.rgba() : 0, bOutline ? fStroke.rgba() : 0,
                     bOutline ? fThickness : 0, bFill, bOutline};
-  auto it = fDots.find(key);
   const float pad = std::ceil(fThickness / 2 + 1);
-  if (it == fDots.end()) {
-    const qreal dpr = fPainter.device() ? fPainter.device()->devicePixelRatio() : 1;
-    const QSizeF size(std::ceil(w + 2 * pad), std::ceil(h + 2 * pad));
-    QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHints(fPainter.renderHints());
-    p.setPen(bOutline ? QPen(fStroke, fThickness) : QPen(Qt::NoPen));
-    p.setBrush(bFill ? QBrush(fFill) : QBrush(Qt::NoBrush));
-    p.drawEllipse(QRectF(pad, pad, qw / 4.0, qh / 4.0));
-    p.end();
-    it = fDots.emplace(key, std::move(img)).first;
+  if (!fLastDot || !(key == fLastDotKey)) {
+    auto it = fDots.find(key);
+    if (it == fDots.end()) {
+      const qreal dpr = fPainter.device() ? fPainter.device()->devicePixelRatio() : 1;
+      const QSizeF size(std::ceil(w + 2 * pad), std::ceil(h + 2 * pad));
+      QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+      img.setDevicePixelRatio(dpr);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setRenderHints(fPainter.renderHints());
+      p.setPen(bOutline ? QPen(fStroke, fThickness) : QPen(Qt::NoPen));
+      p.setBrush(bFill ? QBrush(fFill) : QBrush(Qt::NoBrush));
+      p.drawEllipse(QRectF(pad, pad, qw / 4.0, qh / 4.0));
+      p.end();
+      TDot dot{img, img.deviceIndependentSize(), MakeRasterPicture(img)};
+      it = fDots.emplace(key, std::move(dot)).first;
+    }
+    fLastDotKey = key;
+    fLastDot = &it->second;
   }
+  const TDot& dot = *fLastDot;
   const float cx = (aLeft + aRight) / 2, cy = (aTop + aBottom) / 2;
-  const QSizeF size = it->second.deviceIndependentSize();
+  const QSizeF& size = dot.size;
+  if (UseDirect() && dot.image.devicePixelRatio() == fDirectScale) {
+    const QPointF at = fDirectOrigin + QPointF(std::round(cx - size.width() / 2),
+                                               std::round(cy - size.height() / 2)) * fDirectScale;
+    RasterStamp(fDirect, dot.picture, int(std::lround(at.x())), int(std::lround(at.y())));
+    return true;
+  }
   fPainter.drawImage(QPointF(std::round(cx - size.width() / 2), std::round(cy - size.height() / 2)),
-                     it->second);
+                     dot.image);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart/chart_canvas.h"
+#include "chart/ui/raster_strokes.h"
 
 class TQPainterCanvas : public chart::IChtCanvas {
  public:
@@ -35,6 +36,10 @@ class TQPainterCanvas : public chart::IChtCanvas {
   float TextWidth(const std::string& aText) const override;
   float TextHeight(const std::string& aText) const override;
   void DrawIcon(int aBitmapIndex, float cx, float cy) override;
+  // Limits the drawing to the rectangle (control pixels); an empty one lifts the limit.
+  void SetClip(const QRectF& aRect);
+  // Whether polylines and small rings are written straight into the image (see raster_strokes).
+  bool DirectRaster() const { return fDirect.bits != nullptr; }
 
  private:
   QPainter& fPainter;
@@ -47,11 +52,31 @@ class TQPainterCanvas : public chart::IChtCanvas {
   bool fPenSet = false;
   QPolygonF fLine;  // reused by DrawPolyline  // the painter's pen is fStroke at fThickness
 
+  // The image under the painter when it may be written directly: a premultiplied ARGB32 image,
+  // a plain scale from control to device pixels, source-over at full opacity, no clip or a
+  // rectangle. fDirectScale is that scale and fDirectOrigin the device position of (0, 0).
+  TRasterTarget fDirect;
+  qreal fDirectScale = 1;
+  QPointF fDirectOrigin;
+  void FindDirectTarget();
+  bool UseDirect() const {
+    return fDirect.bits && fPainter.opacity() == 1 &&
+           fPainter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  }
+
   void UseStrokePen();
   // Small rings and dots (the points of routes and tracks up close) come from pictures drawn
   // once per look: a picture copies in a fraction of the time Qt takes to stroke a circle.
   using TDotKey = std::tuple<int, int, QRgb, QRgb, float, bool, bool>;
-  std::map<TDotKey, QImage> fDots;
+  struct TDot {
+    QImage image;
+    QSizeF size;  // in control pixels
+    TRasterPicture picture;
+  };
+  std::map<TDotKey, TDot> fDots;
+  // The last dot drawn: a track's rings are all alike.
+  TDotKey fLastDotKey{};
+  const TDot* fLastDot = nullptr;
   bool DrawSmallEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
                         bool bOutline);
 };

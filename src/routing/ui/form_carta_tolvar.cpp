@@ -1,16 +1,30 @@
 #include "routing/ui/form_carta_tolvar.h"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "chart/cht_document.h"
+#include "chart/ui/chart_panels.h"
+#include "routing/routing_clock.h"
+#include "routing/ui/chart_desktop_file.h"
+#include "routing/ui/frame_weather_routing.h"
+#include "util/clock.h"
 #include "util/data_folder.h"
 #include "util/errors.h"
 #include "util/number_format.h"
+#include "util/state_box.h"
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
 #include "regatta/regatta_settings.h"
 #include "routing/ui/wind_grid_download.h"
 #endif
+
+namespace {
+constexpr int kConsoleLines = 20;
+}
 
 TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("FormCartaTolvar");
@@ -20,56 +34,117 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   NumberSettings().decimalSeparator = '.';
   NumberSettings().thousandSeparator = ',';
   fChartFolder = TarvDataFolder();
+
+  // The chart fills its panel; the overlays (menu, zoom, finishing bar, routing panel) are the
+  // panel's other children, above it.
+  auto* chartPanel = new QWidget(this);
+  chartPanel->setObjectName("ChartPanel");
+  auto* cl = new QVBoxLayout(chartPanel);
+  cl->setContentsMargins(0, 0, 0, 0);
+  fCarta1 = new TfmxLogCarta(chartPanel);
+  cl->addWidget(fCarta1);
+  fCarta1->lower();
+
+  BuildBars();
+  BuildMenu();
+  BuildTestBar();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  fCarta1 = new TfmxLogCarta(this);
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName("Memo1");
-  Memo1->setReadOnly(true);
-  Memo1->setMaximumHeight(110);
-  Memo1->setPlainText("Tolvar Console");
-  layout->addWidget(fCarta1, 1);
+  layout->setSpacing(0);
+  layout->addWidget(TopBar);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(HoursBar);
+  middle->addWidget(chartPanel, 1);
+  layout->addLayout(middle, 1);
+  layout->addWidget(ToolsBar);
+  layout->addWidget(MonitorBar);
+  layout->addWidget(TestBar);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, [this] { OneSecondTick(); });
+  Timer1->start();
+  TimerAnimation = new QTimer(this);
+  TimerAnimation->setInterval(200);
+  connect(TimerAnimation, &QTimer::timeout, this, [this] { AnimationStep(); });
+
+  fPanels = std::make_unique<TChartPanels>(this);
+  fPanels->Attach(fCarta1);
+  ConnectChart();
+
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
   fWindDownload = std::make_unique<TWindGridDownload>();
   fWindDownload->OnConsoleLine = [this](const QString& line) {
     ConsoleLine(WindSourceConsoleText(line));
   };
   fWindDownload->OnWindCube = [this](std::unique_ptr<TWindCube> cube) {
-    fWindCube = std::move(cube);
-    // The chart samples its own copy: the window's cube stays the one the router clones.
-    if (!fWindCube) return;
-    fCarta1->SetWindCube(fWindCube->CloneCube());
-    fCarta1->buildWindgridFromCube();
+    InstallWindCube(std::move(cube));
   };
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(4, 2, 4, 2);
-  btnGetWinds = new QPushButton(tr("get Winds "), this);
-  btnGetWinds->setObjectName("btnGetWinds");
-  connect(btnGetWinds, &QPushButton::clicked, this, [this] { GetWindsAtChartCenter(); });
-  bar->addWidget(btnGetWinds);
-  bar->addStretch(1);
-  layout->addLayout(bar);
+  fWindDownload->IsSimulationPaused = [this] {
+    return IsSimulationRunning ? !IsSimulationRunning() : true;
+  };
+  fWindDownload->SetSimulationPaused = [this](bool pause) {
+    if (SetSimulationPaused) SetSimulationPaused(pause);
+  };
+  // The server settings are read from the data folder at each request, so a server started
+  // after the window is found.
+  fWindDownload->fStartDownload = [this](double aLat, double aLon) {
+    try {
+      fWindDownload->fSettings.Load(RegattaSettingsPath(TarvDataFolder().toStdString()));
+    } catch (const Exception& e) {
+      ConsoleLine(tr("No wind server settings: ") + QString::fromStdString(e.Message()));
+      return false;
+    }
+    return fWindDownload->StartThread(aLat, aLon);
+  };
+#else
+  btnGetWinds->hide();
+  btnUpdateWinds->hide();
 #endif
-  layout->addWidget(Memo1);
+  AskYesNo = [this](const QString& q) {
+    return QMessageBox::question(this, windowTitle(), q, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState s) { AppEventHandler(s); });
+  StateBox = new TfmxStateBox(this);
+  StateBox->Loaded();
+  StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { fCarta1->SavePropsToIni(ini); };
+  StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
+    fCarta1->ReadPropsFromIni(ini);
+  };
+  try {
+    StateBox->ReadStateFromIni();
+  } catch (...) {
+    ConsoleLine("error reading chart state");
+  }
+}
+
+TFormCartaTolvar::~TFormCartaTolvar() {
+  TimerAnimation->stop();
+  Timer1->stop();
+  if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
+  DoSaveState();
+}
+
+void TFormCartaTolvar::ConnectChart() {
   fCarta1->OnDebugMessage = [this](const QString& s) { ConsoleLine(s); };
+  fCarta1->OnChartMessage = [this](const QString& s) { ConsoleLine(s); };
   fCarta1->OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
   };
-}
-
-TFormCartaTolvar::~TFormCartaTolvar() = default;
-
-void TFormCartaTolvar::GetWindsAtChartCenter() {
-#ifdef SAIL_HAVE_WIND_DOWNLOAD
-  try {
-    fWindDownload->fSettings.Load(RegattaSettingsPath(TarvDataFolder().toStdString()));
-  } catch (const Exception& e) {
-    ConsoleLine(tr("No wind server settings: ") + QString::fromStdString(e.Message()));
-    return;
-  }
-  fWindDownload->UserDownload(fCarta1->CenterLat(), fCarta1->CenterLon());
-#endif
+  fCarta1->OnRouteChanged = [this](chart::TChtObject*) {
+    UpdateFinishingBar();
+    SetDTChanged();
+  };
+  fCarta1->OnTrackChanged = [this](chart::TChtTrack*) {
+    UpdateFinishingBar();
+    SetDTChanged();
+  };
+  fCarta1->OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
+  fCarta1->OnRedrawChart = [this] { fTimeLastChartRender = Now(); };
+  fCarta1->OnLocationPointed = [this](double aLat, double aLon) { LocationPointed(aLat, aLon); };
 }
 
 void TFormCartaTolvar::showEvent(QShowEvent*) {
@@ -79,8 +154,26 @@ void TFormCartaTolvar::showEvent(QShowEvent*) {
 void TFormCartaTolvar::FormShow() {
   if (!fFirstShow) return;
   fFirstShow = false;
+  ColourForecastButtons(nullptr);
   fCarta1->InitEscala(45.5, -23.5, 20);
+  if (fDTFilename.isEmpty()) fDTFilename = TarvDataFolder() + chart::kNavDocumentName;
+  if (QFileInfo::exists(fDTFilename)) LoadDesktopFile(fDTFilename);
   fCarta1->startTARVvectorChartLoad(fChartFolder);
+  HoursBar->hide();
+  ToolsBar->hide();
+  MonitorBar->hide();
+}
+
+bool TFormCartaTolvar::LoadDesktopFile(const QString& aFileName) {
+  try {
+    chart::TChtDocument doc = chart::OpenNavDesktopFile(aFileName.toStdString(), &fCarta1->Chart());
+    fCarta1->Document() = std::move(doc);
+    fCarta1->FullRebuildNeeded();
+    return true;
+  } catch (const Exception& e) {
+    ConsoleLine(QString::fromStdString(e.Message()));
+    return false;
+  }
 }
 
 QString TFormCartaTolvar::WindSourceConsoleText(const QString& line) {
@@ -94,7 +187,7 @@ QString TFormCartaTolvar::WindSourceConsoleText(const QString& line) {
 
 void TFormCartaTolvar::ConsoleLine(const QString& line) {
   Memo1->appendPlainText(line);
-  while (Memo1->document()->blockCount() > 20) {
+  while (Memo1->document()->blockCount() > kConsoleLines) {
     QTextCursor c(Memo1->document()->firstBlock());
     c.select(QTextCursor::BlockUnderCursor);
     c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
@@ -102,16 +195,48 @@ void TFormCartaTolvar::ConsoleLine(const QString& line) {
   }
 }
 
+void TFormCartaTolvar::showHideMonitorBar(bool bShow) { MonitorBar->setVisible(bShow); }
+
 bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
                                            TDateTime aPosTime, double aLat, double aLon,
                                            const QString& aPointText, QRgb aDefaultColor) {
-  return fCarta1->AddPointToTrack(aTrackname, bIsMyBoat, aPosTime, aLat, aLon, aPointText,
-                                  aDefaultColor);
+  const bool added = fCarta1->AddPointToTrack(aTrackname, bIsMyBoat, aPosTime, aLat, aLon,
+                                              aPointText, aDefaultColor);
+  SetDTChanged();
+  fCarta1->update();
+  return added;
 }
 
-void TFormCartaTolvar::SetWRStartPos(double aLat, double aLon) {
-  fWRStartLat = aLat;
-  fWRStartLon = aLon;
+void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) {
+  fCarta1->CenterAt(aLat, aLon);
+  if (fCarta1->Winds().WindCube()) SelectNow();
 }
 
-void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) { fCarta1->CenterAt(aLat, aLon); }
+void TFormCartaTolvar::DoSaveState() {
+  try {
+    StateBox->WriteStateToIni();
+  } catch (...) {
+    // A missing or read-only data folder must not stop the window closing.
+  }
+  if (!fDTchanged || fDTFilename.isEmpty()) return;
+  QString error;
+  if (SaveNavDesktopFileSafely(fCarta1->Document(), fDTFilename, error))
+    fDTchanged = false;
+  else
+    ConsoleLine(error);  // the old file stays whole; the next save tries again
+}
+
+void TFormCartaTolvar::AppEventHandler(Qt::ApplicationState aState) {
+  // On a desktop the window going behind another program is the nearest thing to a phone's
+  // background: a change saved then survives the program being killed.
+  if (aState != Qt::ApplicationActive) DoSaveState();
+}
+
+void TFormCartaTolvar::ClearAll() {
+  if (!AskYesNo || !AskYesNo("Clear all objects?")) return;
+  fCarta1->ClearRoutes();
+  fCarta1->ClearTracks();
+  fCarta1->ClearMarks();
+  fCarta1->FullRebuildNeeded();
+  SetDTChanged();
+}

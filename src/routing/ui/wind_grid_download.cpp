@@ -17,19 +17,29 @@ constexpr size_t kMaxInflated = 256u << 20;
 TWindGridDownload::~TWindGridDownload() { *fAlive = false; }
 
 bool TWindGridDownload::UserDownload(double aLat, double aLon) {
-  if (IsSimulationPaused && SetSimulationPaused && !IsSimulationPaused()) {
-    SetSimulationPaused(true);
-    fSuspendedBox2D = true;
-  }
   const TDateTime now = Now();
   if (fLastDownloadWG != 0 && now - fLastDownloadWG < 5.0 * kOneSecond) return false;
   fLastDownloadWG = now;
+  // Paused only for a download that starts here: a refused click or a request that cannot start
+  // would otherwise leave the boat stopped with nothing to resume it. A download already running
+  // keeps its own pause.
+  const bool running = fThreadGetWindGrid != nullptr;
+  if (!running && IsSimulationPaused && SetSimulationPaused && !IsSimulationPaused()) {
+    SetSimulationPaused(true);
+    fSuspendedBox2D = true;
+  }
   const bool started = RequestDownload(aLat, aLon);
+  if (!started && !running) ResumeSimulation();
   Console("Wind update started...");
   return started;
 }
 
 bool TWindGridDownload::RequestDownload(double aLat, double aLon) {
+  if (fThreadGetWindGrid) return false;
+  return fStartDownload ? fStartDownload(aLat, aLon) : StartThread(aLat, aLon);
+}
+
+bool TWindGridDownload::StartThread(double aLat, double aLon) {
   if (fThreadGetWindGrid) return false;
   auto* t = new TThreadGetIdHttpStream;
   t->fURL = QString::fromStdString(BuildWindGridRequest(fSettings, aLat, aLon).fURL);
@@ -46,25 +56,33 @@ bool TWindGridDownload::RequestDownload(double aLat, double aLon) {
   return true;
 }
 
+void TWindGridDownload::ResumeSimulation() {
+  if (!fSuspendedBox2D) return;
+  fSuspendedBox2D = false;
+  if (SetSimulationPaused) SetSimulationPaused(false);
+}
+
 void TWindGridDownload::DownloadFinished(TThreadGetIdHttpStream* t) {
   fThreadGetWindGrid = nullptr;
-  if (fSuspendedBox2D) {
-    fSuspendedBox2D = false;
-    if (SetSimulationPaused) SetSimulationPaused(false);
-  }
-  if (t->fStatus != 200 || t->fResponseStream.isEmpty()) {
-    Console("Http error in wind download:" + QString::number(t->fStatus));
+  AnswerArrived(t->fStatus, t->fContentType, t->fResponseStream);
+}
+
+void TWindGridDownload::AnswerArrived(int aStatus, const QString& aContentType,
+                                      const QByteArray& aBody) {
+  ResumeSimulation();
+  if (aStatus != 200 || aBody.isEmpty()) {
+    Console("Http error in wind download:" + QString::number(aStatus));
     return;
   }
-  const QString type = t->fContentType.section(';', 0, 0).trimmed();
+  const QString type = aContentType.section(';', 0, 0).trimmed();
   if (type.compare("application/zlib", Qt::CaseInsensitive) != 0) {
-    Console(t->fContentType);
-    Console(QString::fromUtf8(t->fResponseStream));
+    Console(aContentType);
+    Console(QString::fromUtf8(aBody));
     return;
   }
-  Console("bytes:" + QString::number(t->fResponseStream.size()));
+  Console("bytes:" + QString::number(aBody.size()));
   QString error;
-  std::unique_ptr<TWindCube> cube = DecodeWindGrid(t->fResponseStream, error);
+  std::unique_ptr<TWindCube> cube = DecodeWindGrid(aBody, error);
   if (!cube) {
     Console(error);
     Console("Wind download error");

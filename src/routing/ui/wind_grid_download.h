@@ -38,12 +38,20 @@ class TWindGridDownload {
   TDateTime fLastDownloadWG = 0;                          // last download the player asked for
   bool fSuspendedBox2D = false;                           // this download paused the simulation
 
-  // "get Winds " and "Update Winds": pauses a running simulation; nothing more when the last such
-  // request is less than 5 seconds old; otherwise a download for (lat, lon) (degrees, longitude
-  // west-positive) and the console line "Wind update started...". True when a download started.
+  // "get Winds " and "Update Winds": nothing when the last such request is less than 5 seconds
+  // old; otherwise a download for (lat, lon) (degrees, longitude west-positive), the simulation
+  // paused while it runs, and the console line "Wind update started...". True when a download
+  // started; one that cannot start leaves the simulation running.
   bool UserDownload(double aLat, double aLon);
   // A download for (lat, lon) without the 5-second rule (the routing's); false while one runs.
   bool RequestDownload(double aLat, double aLon);
+  // How a request is started: unset, the HTTP thread (StartThread); the window puts its own here
+  // (it reads the server settings first) and tests a recorder that needs no network.
+  std::function<bool(double aLat, double aLon)> fStartDownload;
+  // Starts the HTTP thread for (lat, lon) with fSettings.
+  bool StartThread(double aLat, double aLon);
+  // Hands a finished download's answer over as the thread would (status, content type, body).
+  void AnswerArrived(int aStatus, const QString& aContentType, const QByteArray& aBody);
 
   // Where a routing without a cube asks for winds (degrees, longitude west-positive): the middle
   // of start and destination; for a route longer than 30 degrees in either direction, the middle
@@ -58,6 +66,8 @@ class TWindGridDownload {
 
  private:
   void DownloadFinished(TThreadGetIdHttpStream* t);
+  // The simulation resumes when this download paused it.
+  void ResumeSimulation();
   void Console(const QString& line) {
     if (OnConsoleLine) OnConsoleLine(line);
   }

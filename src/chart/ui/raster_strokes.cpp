@@ -1,0 +1,229 @@
+#include "chart/ui/raster_strokes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// x * a / 255 for each of the four 8-bit channels (a in 0..255), rounded.
+inline uint32_t ByteMul(uint32_t x, uint32_t a) {
+  uint32_t t = (x & 0xff00ffu) * a;
+  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return x | t;
+}
+
+inline void BlendOver(uint32_t& dst, uint32_t src) {
+  const uint32_t a = src >> 24;
+  dst = a == 255 ? src : src + ByteMul(dst, 255 - a);
+}
+
+}  // namespace
+
+TRasterTarget RasterTargetOf(QImage& aImage, const QRect& aClip) {
+  TRasterTarget t;
+  if (aImage.format() != QImage::Format_ARGB32_Premultiplied || aImage.isNull()) return t;
+  t.clip = aClip & aImage.rect();
+  if (t.clip.isEmpty()) return t;
+  t.bits = reinterpret_cast<uint32_t*>(aImage.bits());
+  t.stride = int(aImage.bytesPerLine() / 4);
+  return t;
+}
+
+namespace {
+
+// Blends coverage straight into the target, inside its clip.
+struct TCoverageWriter {
+  const TRasterTarget& target;
+  uint32_t color;
+  void Put(int x, int y, float k) {
+    if (!(k > 0) || x < target.clip.left() || x > target.clip.right() || y < target.clip.top() ||
+        y > target.clip.bottom())
+      return;
+    uint32_t& dst = target.bits[size_t(y) * size_t(target.stride) + size_t(x)];
+    BlendOver(dst, k >= 1 ? color : ByteMul(color, uint32_t(int(k * 255.0f + 0.5f))));
+  }
+};
+
+// floor and ceil to int, inline (the library's are calls on plain x86-64); the callers keep the
+// values well inside the int range.
+inline int FloorInt(float v) {
+  const int i = int(v);
+  return i - int(v < float(i));
+}
+inline int CeilInt(float v) {
+  const int i = int(v);
+  return i + int(v > float(i));
+}
+
+// The length of [lo, hi] inside [a, a + 1].
+inline float Overlap(float a, float lo, float hi) {
+  return std::max(0.0f, std::min(a + 1, hi) - std::max(a, lo));
+}
+
+// One segment as a band across the pixel columns (u the major axis): each column whose centre
+// lies in [au, bu) gets the band's exact cover of its pixels, the band being aWidth thick
+// across the segment and so aWidth * secant thick along the column. Consecutive segments share
+// no column, so a pixel is painted once. extA and extB lengthen the band past its ends (the
+// square caps at the polyline's ends).
+template <bool bXMajor>
+void Band(TCoverageWriter& w, float au, float av, float bu, float bv, float hw, float extA,
+          float extB, int uMin, int uMax) {
+  const float slope = bu != au ? (bv - av) / (bu - au) : 0;
+  const float h = hw * std::sqrt(1 + slope * slope);
+  float lo = au, hi = bu;
+  if (au <= bu) {
+    lo -= extA;
+    hi += extB;
+  } else {
+    std::swap(lo, hi);
+    lo -= extB;
+    hi += extA;
+  }
+  // Columns u with lo <= u + 0.5 < hi.
+  const int u0 = std::max(uMin, CeilInt(lo - 0.5f));
+  const int u1 = std::min(uMax, CeilInt(hi - 0.5f) - 1);
+  for (int u = u0; u <= u1; ++u) {
+    const float vc = av + (float(u) + 0.5f - au) * slope;
+    const float top = vc - h, bottom = vc + h;
+    const int v1 = FloorInt(bottom);
+    for (int v = FloorInt(top); v <= v1; ++v) {
+      const float k = Overlap(float(v), top, bottom);
+      if (bXMajor)
+        w.Put(u, v, k);
+      else
+        w.Put(v, u, k);
+    }
+  }
+}
+
+// A round dot of radius hw at a sharp turn, where the bands of the two segments leave a notch.
+void Disc(TCoverageWriter& w, float cx, float cy, float hw) {
+  const float outer = hw + 0.5f;
+  for (int y = FloorInt(cy - outer); y <= FloorInt(cy + outer); ++y)
+    for (int x = FloorInt(cx - outer); x <= FloorInt(cx + outer); ++x) {
+      const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+      const float k = outer - std::sqrt(dx * dx + dy * dy);
+      // Inside the bands already: only the notch's rim is added.
+      if (k < 1) w.Put(x, y, k);
+    }
+}
+
+// Drops the points that lie within kFlat of the straight line between the points kept around
+// them (a smooth track's points two pixels apart come to a point every ten or twenty pixels):
+// the pixels stay the same within a shade, the segments to cover are far fewer.
+constexpr float kFlat = 0.2f;
+constexpr int kMaxSkipped = 24;
+
+void FlattenPolyline(const QPointF* aPoints, int aCount, std::vector<QPointF>& aOut) {
+  aOut.clear();
+  if (aCount <= 2) {
+    aOut.assign(aPoints, aPoints + aCount);
+    return;
+  }
+  aOut.push_back(aPoints[0]);
+  int anchor = 0;
+  for (int i = 2; i < aCount; ++i) {
+    // Could the points between the anchor and i go?
+    const QPointF& a = aPoints[anchor];
+    const QPointF e = aPoints[i] - a;
+    const double len2 = e.x() * e.x() + e.y() * e.y();
+    bool flat = i - anchor - 1 <= kMaxSkipped && len2 > 0;
+    for (int j = anchor + 1; flat && j < i; ++j) {
+      const QPointF d = aPoints[j] - a;
+      const double cross = d.x() * e.y() - d.y() * e.x();
+      const double along = d.x() * e.x() + d.y() * e.y();
+      flat = cross * cross <= double(kFlat * kFlat) * len2 && along >= 0 && along <= len2;
+    }
+    if (!flat) {
+      anchor = i - 1;
+      aOut.push_back(aPoints[anchor]);
+    }
+  }
+  aOut.push_back(aPoints[aCount - 1]);
+}
+
+}  // namespace
+
+void RasterPolyline(const TRasterTarget& aTarget, const QPointF* aPoints, int aCount,
+                    float aWidth, uint32_t aColor) {
+  if (!aTarget.bits || aCount < 1 || !(aWidth > 0)) return;
+  const QRect& clip = aTarget.clip;
+  TCoverageWriter w{aTarget, aColor};
+  const float hw = aWidth / 2;
+  const float margin = hw + 2;
+  float lastEx = 0, lastEy = 0;  // the previous segment's direction (unit), 0 for none
+  if (aCount == 1) {
+    Disc(w, float(aPoints[0].x()), float(aPoints[0].y()), hw);
+    return;
+  }
+  static thread_local std::vector<QPointF> flat;
+  FlattenPolyline(aPoints, aCount, flat);
+  aPoints = flat.data();
+  aCount = int(flat.size());
+  for (int s = 0; s + 1 < aCount; ++s) {
+    const QPointF& a = aPoints[s];
+    const QPointF& b = aPoints[s + 1];
+    const float ax = float(a.x()), ay = float(a.y()), bx = float(b.x()), by = float(b.y());
+    // Off the clip altogether, or not a number: nothing to cover.
+    if (!(std::max(ax, bx) >= float(clip.left()) - margin &&
+          std::min(ax, bx) <= float(clip.right()) + margin &&
+          std::max(ay, by) >= float(clip.top()) - margin &&
+          std::min(ay, by) <= float(clip.bottom()) + margin)) {
+      lastEx = lastEy = 0;
+      continue;
+    }
+    const float ex = bx - ax, ey = by - ay;
+    const float len = std::sqrt(ex * ex + ey * ey);
+    if (len == 0) continue;
+    const float ux = ex / len, uy = ey / len;
+    const bool xMajor = std::fabs(ex) >= std::fabs(ey);
+    // A turn of more than about 40 degrees, or from across the columns to along them, gets a
+    // round join.
+    const bool prev = lastEx != 0 || lastEy != 0;
+    if (prev && (ux * lastEx + uy * lastEy < 0.75f ||
+                 xMajor != (std::fabs(lastEx) >= std::fabs(lastEy))))
+      Disc(w, ax, ay, hw);
+    lastEx = ux;
+    lastEy = uy;
+    // The caps reach hw past the ends, measured along the major axis.
+    const float capA = s == 0 ? hw : 0, capB = s + 2 == aCount ? hw : 0;
+    const float major = xMajor ? std::fabs(ux) : std::fabs(uy);
+    if (xMajor)
+      Band<true>(w, ax, ay, bx, by, hw, capA * major, capB * major, clip.left(), clip.right());
+    else
+      Band<false>(w, ay, ax, by, bx, hw, capA * major, capB * major, clip.top(), clip.bottom());
+  }
+}
+
+TRasterPicture MakeRasterPicture(const QImage& aImage) {
+  TRasterPicture p;
+  const QImage img = aImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  p.width = img.width();
+  p.height = img.height();
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (row[x]) p.pixels.push_back({int16_t(x), int16_t(y), row[x]});
+  }
+  return p;
+}
+
+void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, int x, int y) {
+  if (!aTarget.bits) return;
+  const QRect& clip = aTarget.clip;
+  const QRect r(x, y, aPicture.width, aPicture.height);
+  if (!r.intersects(clip)) return;
+  const size_t stride = size_t(aTarget.stride);
+  if (clip.contains(r)) {
+    uint32_t* base = aTarget.bits + size_t(y) * stride + size_t(x);
+    for (const auto& px : aPicture.pixels) BlendOver(base[size_t(px.dy) * stride + size_t(px.dx)], px.value);
+    return;
+  }
+  for (const auto& px : aPicture.pixels) {
+    const int X = x + px.dx, Y = y + px.dy;
+    if (clip.contains(X, Y)) BlendOver(aTarget.bits[size_t(Y) * stride + size_t(X)], px.value);
+  }
+}

@@ -1,0 +1,413 @@
+// The chart tool window's rules, driven through its buttons on the offscreen platform: the
+// 5-second download rule (the download starter replaced, no network), the forecast buttons and
+// their labels, "now" and "Play", the quick routing tool's two clicks, "Clear All", the desktop
+// file saved whole or not at all, GRIB files and the GPX export.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "chart/cht_document.h"
+#include "chart_ui/chart_fixture.h"
+#include "chart/cht_marks.h"
+#include "routing/routing_clock.h"
+#include "routing/ui/form_carta_tolvar.h"
+#include "routing/ui/frame_weather_routing.h"
+#include "routing/ui/wind_grid_download.h"
+#include "util/clock.h"
+#include "wind/wind_cube_file.h"
+
+namespace {
+
+// 2026-12-19 00:00 UTC (a literal: the date encoder's tables are not ready during static set-up)
+constexpr TDateTime kForecast = 46375.0;
+constexpr double kUTCOffsetHours = -3;
+
+// A uniform 10 kn cube around Rio, forecasts every 6 hours for 6 days.
+std::unique_ptr<TWindCube> SixHourCube() {
+  auto cube = std::make_unique<TWindCube>(5, 5, 25);
+  cube->fLatMin = -25;
+  cube->fLonMin = 43;
+  cube->fGridRes = 1;
+  cube->fForecastInterval = 0.25;
+  cube->fTimestamp = kForecast;
+  for (int k = 0; k < 25; ++k)
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 5; ++c) {
+        TWindCubeNode* n = cube->getCubeNode(c, r, k);
+        n->TWD = 90;
+        n->TWS = 10;
+        n->Pressure = 1013;
+      }
+  return cube;
+}
+
+QByteArray Zlib(const std::string& text) {
+  uLongf size = compressBound(text.size());
+  QByteArray out(int(size), '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size,
+           reinterpret_cast<const Bytef*>(text.data()), text.size());
+  out.resize(int(size));
+  return out;
+}
+
+class ChartWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(fDir.isValid());
+    qputenv("TARV_DATA_DIR", fDir.path().toUtf8());
+    w = std::make_unique<TFormCartaTolvar>();
+    w->fCarta1->InitEscala(45.5, -23.5, 20);
+    w->fCarta1->resize(600, 400);
+    w->AskYesNo = [this](const QString& q) {
+      fQuestions << q;
+      return fAnswer;
+    };
+    // Requests are recorded, never sent.
+    w->fWindDownload->fStartDownload = [this](double aLat, double aLon) {
+      fRequests.push_back({aLat, aLon});
+      return true;
+    };
+  }
+  void TearDown() override { w.reset(); }
+  QString Console() const { return w->Memo1->toPlainText(); }
+  void Install() { w->InstallWindCube(SixHourCube()); }
+
+  QTemporaryDir fDir;
+  TManualClock fClock{kForecast + 30.0 / 24.0, kUTCOffsetHours};  // 30 h after the forecast
+  TScopedClock fScoped{fClock};
+  std::unique_ptr<TFormCartaTolvar> w;
+  std::vector<std::pair<double, double>> fRequests;
+  QStringList fQuestions;
+  bool fAnswer = false;
+};
+
+TEST_F(ChartWindowTest, DownloadsAreAskedAtMostOnceInFiveSecondsAndTheAnswerIsInstalled) {
+  w->btnGetWinds->click();
+  ASSERT_EQ(fRequests.size(), 1u);
+  EXPECT_DOUBLE_EQ(fRequests[0].first, -23.5);
+  EXPECT_DOUBLE_EQ(fRequests[0].second, 45.5);
+  EXPECT_EQ(Console().count("Wind update started..."), 1);
+  EXPECT_FALSE(w->MonitorBar->isHidden());  // shown for the download
+
+  fClock.AdvanceSeconds(4.9);
+  w->btnUpdateWinds->click();  // the menu's command follows the same rule
+  w->btnGetWinds->click();
+  EXPECT_EQ(fRequests.size(), 1u);
+  EXPECT_EQ(Console().count("Wind update started..."), 1);
+
+  fClock.AdvanceSeconds(0.2);
+  w->btnUpdateWinds->click();
+  EXPECT_EQ(fRequests.size(), 2u);
+
+  // The console bar shown by the request hides itself after more than 5 seconds.
+  fClock.AdvanceSeconds(5.5);
+  w->OneSecondTick();
+  EXPECT_TRUE(w->MonitorBar->isHidden());
+
+  // The sailing pauses while a download runs; a refused click and a request that cannot start
+  // leave it sailing.
+  bool sailing = true;
+  QList<bool> pauses;
+  w->IsSimulationRunning = [&] { return sailing; };
+  w->SetSimulationPaused = [&](bool p) {
+    sailing = !p;
+    pauses << p;
+  };
+  w->btnGetWinds->click();
+  EXPECT_EQ(pauses, QList<bool>{true});
+  w->fWindDownload->AnswerArrived(500, "text/plain", "down");
+  EXPECT_EQ(pauses, (QList<bool>{true, false}));
+  w->btnGetWinds->click();  // within 5 seconds
+  EXPECT_EQ(pauses, (QList<bool>{true, false}));
+  fClock.AdvanceSeconds(6);
+  w->fWindDownload->fStartDownload = [](double, double) { return false; };
+  w->btnGetWinds->click();
+  EXPECT_TRUE(sailing);
+  w->fWindDownload->fStartDownload = [this](double aLat, double aLon) {
+    fRequests.push_back({aLat, aLon});
+    return true;
+  };
+
+  // A routing's request does not wait for the 5 seconds.
+  ASSERT_EQ(fRequests.size(), 3u);
+  w->fWindDownload->RequestDownload(-23, 43);
+  EXPECT_EQ(fRequests.size(), 4u);
+
+  // The answer arrives: the cube goes to the chart with its buttons and "now" selected.
+  std::vector<std::string> text;
+  SixHourCube()->SaveToStringList(text);
+  w->fWindDownload->AnswerArrived(200, "application/zlib", Zlib(JoinTextLines(text)));
+  ASSERT_TRUE(w->fCarta1->Winds().WindCube());
+  EXPECT_TRUE(Console().contains("Winds Ok :) "));
+  EXPECT_EQ(w->btnF12->text(), "6");
+  EXPECT_EQ(w->btnF24->text(), "12");
+  EXPECT_NEAR(w->SelectedForecastHours(), 30.0, 0.01);
+
+  // A failed answer leaves the cube in place.
+  const TWindCube* before = w->fCarta1->Winds().WindCube();
+  w->fWindDownload->AnswerArrived(500, "text/plain", "down");
+  EXPECT_TRUE(Console().contains("Http error in wind download:500"));
+  EXPECT_EQ(w->fCarta1->Winds().WindCube(), before);
+}
+
+TEST_F(ChartWindowTest, ForecastButtonsSelectTimesAndLabelThem) {
+  Install();
+  struct TCase {
+    QPushButton* button;
+    double hours;
+    const char* windLabel;
+  };
+  const TCase cases[] = {
+      {w->btnF0, 0, "00h"},       {w->btnF12, 6, "06h"},     {w->btnF24, 12, "12h"},
+      {w->btnFPlus, 18, "18h"},   {w->btnFPlus, 24, "1d 00h"}, {w->btnFPlus, 30, "1d 06h"},
+      {w->btnFMinus, 24, "1d 00h"}, {w->btnF0, 0, "00h"},
+      {w->btnFMinus, 0, "00h"},  // nothing below 0
+  };
+  for (const TCase& c : cases) {
+    c.button->click();
+    SCOPED_TRACE(c.button->text().toStdString() + " -> " + c.windLabel);
+    EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), c.hours);
+    EXPECT_EQ(w->labWindTime->text(), c.windLabel);
+    EXPECT_EQ(w->tbWindTime->value(), int(c.hours));
+    for (QPushButton* b : {w->btnF0, w->btnF12, w->btnF24, w->btnFPlus, w->btnFMinus})
+      EXPECT_EQ(b->palette().color(QPalette::ButtonText).rgba(),
+                b == c.button ? TFormCartaTolvar::kPressedButtonColor : 0xFF000000u);
+  }
+  // Moving the track bar selects its hour: 40 h after 00:00 UTC is 16:00 UTC, 13:00 local.
+  w->tbWindTime->setValue(40);
+  EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 40);
+  EXPECT_DOUBLE_EQ(w->fCarta1->WindDisplay().fSelectedWindForecastTime, 40);
+  EXPECT_EQ(w->labWindTime->text(), "1d 16h");
+  EXPECT_EQ(w->labTime->text(), "20/Dec 13:00:00 L  [16:00 Z] 16:00");
+}
+
+TEST_F(ChartWindowTest, NowWithoutACubeSaysSoAndWithOneSelectsTheElapsedHours) {
+  const QString labelBefore = w->labWindTime->text();
+  w->btnNow->click();
+  EXPECT_TRUE(Console().endsWith("No wind forecast"));
+  EXPECT_EQ(w->labWindTime->text(), labelBefore);
+  EXPECT_EQ(labelBefore, "0d 0h");
+
+  Install();
+  fClock.AdvanceSeconds(45 * 60);  // 30 h 45 min after the forecast
+  w->btnNow->click();
+  EXPECT_NEAR(w->SelectedForecastHours(), 30.75, 1e-6);
+  EXPECT_EQ(w->labWindTime->text(), "1d 06h");
+  EXPECT_NEAR(RoutingClock().fElapsed, 30.75 / 24, 1e-9);
+  EXPECT_NEAR(RoutingClock().fTimeBase, kForecast + kUTCOffsetHours / 24, 1e-9);
+
+  // A clock behind the forecast's own time shows its first hour.
+  fClock.SetNowUTC(kForecast - 2.0 / 24);
+  w->btnNow->click();
+  EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 0);
+  EXPECT_EQ(w->labWindTime->text(), "00h");
+}
+
+TEST_F(ChartWindowTest, PlayAdvancesAnHourAStepUpTo141ThenGoesBackToNow) {
+  fClock.SetNowUTC(kForecast + 139.0 / 24.0);
+  Install();
+  w->btnPlay->click();
+  EXPECT_EQ(w->btnPlay->text(), "Stop");
+  EXPECT_TRUE(w->TimerAnimation->isActive());
+  EXPECT_EQ(w->TimerAnimation->interval(), 200);
+  EXPECT_EQ(w->tbWindTime->value(), 139);
+  std::vector<int> seen;
+  for (int i = 0; i < 4; ++i) {
+    w->AnimationStep();
+    seen.push_back(w->tbWindTime->value());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{140, 141, 139, 140}));
+  w->btnPlay->click();
+  EXPECT_EQ(w->btnPlay->text(), "Play");
+  EXPECT_FALSE(w->TimerAnimation->isActive());
+}
+
+TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) {
+  w->fToolButtons[9]->click();
+  EXPECT_EQ(w->fCarta1->Ferramenta(), fcPointLocation);
+  ASSERT_TRUE(w->fCarta1->OnLocationPointed);
+  w->fCarta1->OnLocationPointed(-23.0, 43.0);
+  EXPECT_TRUE(Console().contains("pointed -23.00/ 43.00"));
+  ASSERT_EQ(w->fCarta1->Document().Objetos.size(), 1u);
+  EXPECT_TRUE(fRequests.empty());
+  EXPECT_EQ(w->fCarta1->Ferramenta(), fcPointLocation);  // still picking
+
+  // The second click is the destination; without winds the routing asks for them first,
+  // for the middle of the route.
+  w->fCarta1->OnLocationPointed(-21.0, 40.0);
+  ASSERT_EQ(w->fCarta1->Document().Objetos.size(), 2u);
+  EXPECT_TRUE(Console().contains("Downloading wind forecasts first"));
+  ASSERT_EQ(fRequests.size(), 1u);
+  EXPECT_DOUBLE_EQ(fRequests[0].first, -22.0);
+  EXPECT_DOUBLE_EQ(fRequests[0].second, 41.5);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.0);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fDestPos.x, 40.0);
+
+  // Then it starts over: the next click moves the start mark, no routing.
+  w->fCarta1->OnLocationPointed(-24.0, 44.0);
+  EXPECT_EQ(w->fCarta1->Document().Objetos.size(), 2u);
+  EXPECT_EQ(fRequests.size(), 1u);
+
+  // Another tool ignores pointed positions.
+  w->fToolButtons[7]->click();
+  EXPECT_EQ(w->fCarta1->Ferramenta(), fcHandDrag);
+  w->fCarta1->OnLocationPointed(-20.0, 41.0);
+  EXPECT_EQ(Console().count("pointed"), 3);
+}
+
+TEST_F(ChartWindowTest, ToolButtonsSelectTheirChartTools) {
+  const TTipoFerramentaCarta expected[] = {fcMeasure,   fcRoute,    fcTrack,
+                                           fcTrackFixedTWA, fcCircle, fcPointName,
+                                           fcHandDrag,  fcObjects,  fcPointLocation};
+  for (int tag = 1; tag <= 9; ++tag) {
+    w->fToolButtons[tag]->click();
+    EXPECT_EQ(w->fCarta1->Ferramenta(), expected[tag - 1]) << "tag " << tag;
+  }
+}
+
+TEST_F(ChartWindowTest, ClearAllAsksAndClearsOnlyOnYes) {
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "", 0xFFFFFFFF);
+  w->fCarta1->InsertMark("M", -23, 44, 1);
+  w->fDTchanged = false;
+  fAnswer = false;
+  w->btnClearAll->click();
+  EXPECT_EQ(fQuestions, QStringList{"Clear all objects?"});
+  EXPECT_EQ(w->fCarta1->Document().Tracks.size(), 1u);
+  EXPECT_EQ(w->fCarta1->Document().Objetos.size(), 1u);
+  EXPECT_FALSE(w->fDTchanged);
+
+  fAnswer = true;
+  w->btnClearAll->click();
+  EXPECT_TRUE(w->fCarta1->Document().Tracks.empty());
+  EXPECT_TRUE(w->fCarta1->Document().Objetos.empty());
+  EXPECT_TRUE(w->fDTchanged);
+}
+
+std::string ReadAll(const QString& name) {
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll().toStdString();
+}
+
+TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "first", 0xFFFFFFFF);
+  EXPECT_TRUE(w->fDTchanged);
+  w->AppEventHandler(Qt::ApplicationSuspended);  // going to the background saves
+  EXPECT_FALSE(w->fDTchanged);
+  const std::string saved = ReadAll(w->fDTFilename);
+  ASSERT_NE(saved.find("first"), std::string::npos);
+
+  // A disk that takes no more than the old file's size: the new, larger desktop cannot be
+  // written, the old one stays as it was and the console says why.
+  for (int i = 0; i < 200; ++i) {
+    fClock.AdvanceSeconds(60);
+    w->AddPointToBoatTrack("GPS", true, NowUTC(), -23 + i * 0.01, 43, "later", 0xFFFFFFFF);
+  }
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = saved.size() + 64;
+  setrlimit(RLIMIT_FSIZE, &small);
+  w->DoSaveState();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(ReadAll(w->fDTFilename), saved);
+  EXPECT_TRUE(w->fDTchanged);
+  EXPECT_TRUE(Console().contains("Error saving " + w->fDTFilename)) << Console().toStdString();
+  EXPECT_EQ(QDir(fDir.path()).entryList({"tarv.nav*"}, QDir::Files),
+            QStringList{"tarv.nav"});  // no temporary file left behind
+
+  // With room again the next save writes it all, and the window reads it back at first show.
+  w->DoSaveState();
+  EXPECT_FALSE(w->fDTchanged);
+  TFormCartaTolvar again;
+  again.fDTFilename = w->fDTFilename;
+  again.fChartFolder = fDir.path() + "/";
+  again.FormShow();
+  ASSERT_EQ(again.fCarta1->Document().Tracks.size(), 1u);
+  EXPECT_NE(ReadAll(w->fDTFilename).find("later"), std::string::npos);
+}
+
+TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
+  const std::string data = std::string(SAIL_SOURCE_DIR) + "/tests/wind/data/";
+  // Chosen in reverse order: they are taken by forecast time.
+  ASSERT_TRUE(w->OpenGribFiles({QString::fromStdString(data + "gfs_1p00_f000_biscay_as_f012.grib2"),
+                                QString::fromStdString(data + "gfs_1p00_f000_biscay.grib2")}))
+      << Console().toStdString();
+  const TWindCube* cube = w->fCarta1->Winds().WindCube();
+  ASSERT_TRUE(cube);
+  EXPECT_EQ(cube->NumForecasts(), 2);
+  EXPECT_DOUBLE_EQ(cube->fForecastInterval, 0.5);
+  EXPECT_TRUE(Console().contains("Winds Ok :) "));
+  EXPECT_EQ(w->btnF12->text(), "12");
+  EXPECT_EQ(w->btnF24->text(), "24");
+
+  EXPECT_FALSE(w->OpenGribFiles({QString::fromStdString(data + "fuzz_sections_shuffled.grib2")}));
+  EXPECT_TRUE(Console().contains("Wind download error"));
+  EXPECT_EQ(w->fCarta1->Winds().WindCube(), cube);
+}
+
+TEST_F(ChartWindowTest, GpxExportHoldsTheBestTrackAndTheChartsTracks) {
+  w->AddPointToBoatTrack("WR_best", false, NowUTC(), -23, 43, "", 0xFFFFFF00);
+  w->AddPointToBoatTrack("WR_best", false, NowUTC() + kOneHour, -22.5, 42.5, "", 0xFFFFFF00);
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23.2, 43.1, "", 0xFFFFFFFF);
+  const QString name = fDir.filePath("out.gpx");
+  ASSERT_TRUE(w->ExportGpx(name));
+  const std::string gpx = ReadAll(name);
+  EXPECT_NE(gpx.find("<name>WR_best</name>"), std::string::npos);
+  EXPECT_NE(gpx.find("<name>GPS</name>"), std::string::npos);
+  EXPECT_NE(gpx.find("lon=\"-42.5"), std::string::npos);  // east-positive in the file
+  EXPECT_FALSE(w->ExportGpx(fDir.filePath("missing/out.gpx")));
+  EXPECT_TRUE(Console().contains("Error saving"));
+}
+
+TEST_F(ChartWindowTest, TypedPointGoesToPointsTrackAndBecomesTheRoutingStart) {
+  w->TypedPointEntered(-23.25, 43.75);
+  chart::TChtTrack* t = w->fCarta1->FindTrack("POINTS");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(Console().endsWith("Point added"));
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.25);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.x, 43.75);
+  EXPECT_TRUE(w->labTime->text().endsWith(" L"));
+}
+
+TEST_F(ChartWindowTest, AGpsPositionGoesToTheGpsTrackAndCentresTheChart) {
+  w->LocationChanged(-22.9, -43.2);  // the sensor's longitude is east-positive
+  EXPECT_DOUBLE_EQ(w->fCarta1->CenterLat(), -22.9);
+  EXPECT_DOUBLE_EQ(w->fCarta1->CenterLon(), 43.2);
+  chart::TChtTrack* t = w->fCarta1->FindTrack("GPS");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Count(), 1);
+  EXPECT_TRUE(Console().endsWith("GPS pos added"));
+  EXPECT_TRUE(w->fDTchanged);
+}
+
+TEST_F(ChartWindowTest, MenuCommandsOpenTheirPanels) {
+  w->btnMenu->click();
+  EXPECT_FALSE(w->MenuPanel->isHidden());
+  w->btnWeatherRouting->click();
+  EXPECT_TRUE(w->MenuPanel->isHidden());  // every command closes the menu
+  EXPECT_FALSE(w->RoutingPanel()->isHidden());
+  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(), "no winds");
+  Install();
+  w->btnRouting->click();
+  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(),
+            QString::fromStdString(w->fWindCube->getShortHeader()));
+
+  w->fDTchanged = false;
+  w->btnWindOptions->click();
+  EXPECT_TRUE(w->fDTchanged);  // the settings travel with the desktop
+  w->btnMenu->click();
+  w->btnCloseMenu->click();
+  EXPECT_TRUE(w->MenuPanel->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The tracks' direct strokes against Qt's own: the same polylines and rings drawn both ways
+// must put the same ink in the same places, inside the clip, at both device pixel ratios.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <cmath>
+#include <vector>
+
+#include "chart/ui/qpainter_canvas.h"
+#include "chart/ui/raster_strokes.h"
+#include "chart_fixture.h"
+
+namespace {
+
+constexpr QRgb kSea = 0xFF102040;
+constexpr QRgb kInk = 0xFFFFD700;
+
+QImage Sea(int w, int h, qreal dpr = 1, QImage::Format f = QImage::Format_ARGB32_Premultiplied) {
+  QImage img(int(w * dpr), int(h * dpr), f);
+  img.setDevicePixelRatio(dpr);
+  img.fill(QColor::fromRgba(kSea));
+  return img;
+}
+
+// How far each pixel is from the sea colour, 0..255 (the largest channel difference).
+int Ink(QRgb p) {
+  return std::max({std::abs(qRed(p) - qRed(kSea)), std::abs(qGreen(p) - qGreen(kSea)),
+                   std::abs(qBlue(p) - qBlue(kSea))});
+}
+
+struct TCompare {
+  double inkA = 0, inkB = 0;  // total ink
+  int worst = 0;              // the largest per-pixel difference of ink
+  double meanDiff = 0;        // mean difference over the pixels either inked
+};
+
+TCompare Compare(const QImage& a, const QImage& b) {
+  TCompare c;
+  int inked = 0;
+  double diff = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const int ia = Ink(a.pixel(x, y)), ib = Ink(b.pixel(x, y));
+      c.inkA += ia;
+      c.inkB += ib;
+      if (ia || ib) {
+        ++inked;
+        diff += std::abs(ia - ib);
+      }
+      c.worst = std::max(c.worst, std::abs(ia - ib));
+    }
+  c.meanDiff = inked ? diff / inked : 0;
+  return c;
+}
+
+QImage QtPolyline(const std::vector<QPointF>& pts, float width) {
+  QImage img = Sea(120, 80);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor::fromRgba(kInk), width));
+  p.drawPolyline(pts.data(), int(pts.size()));
+  return img;
+}
+
+QImage DirectPolyline(const std::vector<QPointF>& pts, float width, QRect clip = {0, 0, 120, 80}) {
+  QImage img = Sea(120, 80);
+  RasterPolyline(RasterTargetOf(img, clip), pts.data(), int(pts.size()), width, kInk);
+  return img;
+}
+
+}  // namespace
+
+TEST(RasterStrokes, PolylinesPutQtsInkInQtsPlaces) {
+  struct TCase {
+    const char* name;
+    std::vector<QPointF> pts;
+  };
+  std::vector<TCase> cases = {
+      {"horizontal", {{10, 20.3}, {110, 20.3}}},
+      {"diagonal", {{10, 10}, {70, 70}}},
+      {"steep", {{50.5, 5}, {60, 75}}},
+      {"zigzag with sharp turns", {{10, 60}, {30, 10}, {50, 60}, {70, 10}, {90, 60}}},
+      {"a track two pixels a point", {}},
+  };
+  for (int i = 0; i < 50; ++i)
+    cases.back().pts.push_back({10 + 2.0 * i, 40 + 20 * std::sin(i * 0.15)});
+  for (const auto& c : cases) {
+    const TCompare r = Compare(QtPolyline(c.pts, 1.5f), DirectPolyline(c.pts, 1.5f));
+    // The same amount of ink within a tenth, in the same pixels within a shade (a line one
+    // pixel off gives a mean difference of a hundred and more).
+    EXPECT_NEAR(r.inkB / r.inkA, 1.0, 0.1) << c.name;
+    EXPECT_LT(r.meanDiff, 25) << c.name;
+  }
+}
+
+TEST(RasterStrokes, NothingIsPaintedOutsideTheClipOrForPointsNotANumber) {
+  const std::vector<QPointF> pts = {{-50, 40}, {60, 40}, {200, 41}, {std::nan(""), 10}, {5, 5}};
+  const QRect clip(20, 30, 50, 20);
+  const QImage img = DirectPolyline(pts, 3, clip);
+  int inside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      if (Ink(img.pixel(x, y)) == 0) continue;
+      EXPECT_TRUE(clip.contains(x, y)) << x << "," << y;
+      ++inside;
+    }
+  EXPECT_GE(inside, 50 * 3);  // the clipped stretch of the line is there
+}
+
+TEST(RasterStrokes, CanvasDrawsDirectlyOnlyOnAPlainImageAndMatchesQtAtBothPixelRatios) {
+  TestApp();
+  for (const qreal dpr : {1.0, 2.0}) {
+    // The same track with rings through the canvas: directly on a premultiplied image, through
+    // Qt on an image of another format.
+    auto draw = [&](QImage& img) {
+      QPainter p(&img);
+      TQPainterCanvas canvas(p, 120, 80, nullptr, true);
+      std::vector<chart::TScreenPoint> pts;
+      for (int i = 0; i < 40; ++i) pts.push_back({10 + 2.5f * i, 40 + 15 * std::sin(i * 0.2f)});
+      canvas.SetStroke(kInk, 1.5f);
+      canvas.DrawPolyline(pts);
+      for (const auto& q : pts) canvas.DrawEllipse(q.x - 2, q.y - 2, q.x + 2, q.y + 2, false, true, 1);
+      return canvas.DirectRaster();
+    };
+    QImage direct = Sea(120, 80, dpr);
+    QImage viaQt = Sea(120, 80, dpr, QImage::Format_ARGB32);
+    EXPECT_TRUE(draw(direct)) << dpr;
+    EXPECT_FALSE(draw(viaQt)) << dpr;
+    const TCompare r = Compare(viaQt.convertToFormat(QImage::Format_ARGB32_Premultiplied), direct);
+    EXPECT_NEAR(r.inkB / r.inkA, 1.0, 0.1) << dpr;
+    EXPECT_LT(r.meanDiff, 25) << dpr;
+  }
+  // A clip that is not a rectangle leaves the drawing to Qt.
+  QImage img = Sea(120, 80);
+  QPainter p(&img);
+  p.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(50, 50, 10, 10));
+  EXPECT_FALSE(TQPainterCanvas(p, 120, 80).DirectRaster());
+}
+
+TEST(RasterStrokes, StampedRingsAreTheSamePixelsQtDraws) {
+  TestApp();
+  QImage direct = Sea(60, 40), viaQt = Sea(60, 40);
+  for (QImage* img : {&direct, &viaQt}) {
+    QPainter p(img);
+    TQPainterCanvas canvas(p, 60, 40, nullptr, true);
+    if (img == &viaQt) p.setOpacity(0.999);  // any opacity but 1 goes through Qt
+    canvas.SetStroke(kInk, 1.5f);
+    for (float x : {10.3f, 13.1f, 30.7f}) canvas.DrawEllipse(x - 2, 18, x + 2, 22, false, true, 1);
+  }
+  const TCompare r = Compare(viaQt, direct);
+  EXPECT_GT(r.inkA, 0);
+  EXPECT_LE(r.worst, 2);
+}
