@@ -304,58 +304,6 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap) {
   fChart.Canvas = nullptr;
 }
 
-void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
-  const QSize want(int(std::lround(width() * fScreenScale)), int(height() * fScreenScale));
-  bool resized = false;
-  // A hidden control gets its resize event only when shown: the scale follows the size here.
-  if ((fChart.Escala.W != width() || fChart.Escala.H != height()) && width() > 0 && height() > 0) {
-    fChart.Escala.SetSize(width(), height());
-    Erase = Remap = true;
-  }
-  if (fBitmap.size() != want && want.width() > 0 && want.height() > 0) {
-    fBitmap = QImage(want, QImage::Format_ARGB32_Premultiplied);
-    fBitmap.setDevicePixelRatio(fScreenScale);
-    resized = true;
-    Erase = Remap = true;
-  }
-  if (resized || Erase || Remap) {
-    QElapsedTimer t;
-    t.start();
-    // A pan by whole pixels moves the bitmap and draws only what it uncovers; asking for an
-    // erase always redraws everything.
-    const bool scroll = !resized && !Erase && Remap && fMovedOnly;
-    const QRegion strips = scroll ? ScrollKeptBitmap() : QRegion();
-    QPainter p(&fBitmap);
-    if (p.isActive()) {
-      if (!strips.isEmpty()) {
-        p.setClipRegion(strips);
-        p.fillRect(strips.boundingRect(), QColor::fromRgba(fChart.fSeaColor));
-        ++fScrolls;
-      } else {
-        fScrollError = 0;
-        if (resized || Erase || scroll)
-          p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
-      }
-      // While a drag moves the chart it is drawn aliased (a third of the time); the release
-      // redraws it smooth.
-      TQPainterCanvas canvas(p, width(), height(), &fIcons, fAntialias && !fDraggingChart);
-      DrawLayers(canvas, Remap);
-      ++fFullRedraws;
-      if (OnRedrawChart) OnRedrawChart();
-    }
-    p.end();
-    const TEscalaCarta& e = fChart.Escala;
-    fDrawnView = {e.LonMx, e.LatMx, e.Pix_GLon, e.Pix_GLat, e.W, e.H};
-    fLastRedrawMs = double(t.nsecsElapsed()) / 1e6;
-  }
-  if (aTarget) {
-    aTarget->drawImage(QRectF(0, 0, width(), height()), fBitmap);
-    PaintOverlays(*aTarget);
-    ++fPresents;
-  }
-  fErase = fRemap = false;
-}
-
 QRegion TfmxLogCarta::ScrollKeptBitmap() {
   // Edges drawn again after every scroll: the grid's labels along the top and left edges, its
   // ticks on all four, and the forecast box near the bottom right (control pixels).
@@ -414,6 +362,58 @@ QRegion TfmxLogCarta::ScrollKeptBitmap() {
   if (!fWinds.fWindGrids.empty())
     r += QRect(W - kForecastBoxW - ax, H - kForecastBoxH - ay, kForecastBoxW + ax, kForecastBoxH + ay);
   return r;
+}
+
+void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
+  const QSize want(int(std::lround(width() * fScreenScale)), int(height() * fScreenScale));
+  bool resized = false;
+  // A hidden control gets its resize event only when shown: the scale follows the size here.
+  if ((fChart.Escala.W != width() || fChart.Escala.H != height()) && width() > 0 && height() > 0) {
+    fChart.Escala.SetSize(width(), height());
+    Erase = Remap = true;
+  }
+  if (fBitmap.size() != want && want.width() > 0 && want.height() > 0) {
+    fBitmap = QImage(want, QImage::Format_ARGB32_Premultiplied);
+    fBitmap.setDevicePixelRatio(fScreenScale);
+    resized = true;
+    Erase = Remap = true;
+  }
+  if (resized || Erase || Remap) {
+    QElapsedTimer t;
+    t.start();
+    // A pan by whole pixels moves the bitmap and draws only what it uncovers; asking for an
+    // erase always redraws everything.
+    const bool scroll = !resized && !Erase && Remap && fMovedOnly;
+    const QRegion strips = scroll ? ScrollKeptBitmap() : QRegion();
+    QPainter p(&fBitmap);
+    if (p.isActive()) {
+      if (!strips.isEmpty()) {
+        p.setClipRegion(strips);
+        p.fillRect(strips.boundingRect(), QColor::fromRgba(fChart.fSeaColor));
+        ++fScrolls;
+      } else {
+        fScrollError = 0;
+        if (resized || Erase || scroll)
+          p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
+      }
+      // While a drag moves the chart it is drawn aliased (a third of the time); the release
+      // redraws it smooth.
+      TQPainterCanvas canvas(p, width(), height(), &fIcons, fAntialias && !fDraggingChart);
+      DrawLayers(canvas, Remap);
+      ++fFullRedraws;
+      if (OnRedrawChart) OnRedrawChart();
+    }
+    p.end();
+    const TEscalaCarta& e = fChart.Escala;
+    fDrawnView = {e.LonMx, e.LatMx, e.Pix_GLon, e.Pix_GLat, e.W, e.H};
+    fLastRedrawMs = double(t.nsecsElapsed()) / 1e6;
+  }
+  if (aTarget) {
+    aTarget->drawImage(QRectF(0, 0, width(), height()), fBitmap);
+    PaintOverlays(*aTarget);
+    ++fPresents;
+  }
+  fErase = fRemap = false;
 }
 
 void TfmxLogCarta::PaintOverlays(QPainter& p) {
