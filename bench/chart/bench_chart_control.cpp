@@ -1,6 +1,7 @@
 // The chart control at 1920 x 1080: a full redraw with the high-resolution coast in view, a
 // global 1-degree wind grid as barbs and 100 tracks of 1000 points; a repaint of the overlays
-// over the kept bitmap; and a pan step (move the view, redraw, present).
+// over the kept bitmap; and a pan step (move the view, scroll the bitmap and draw what it
+// uncovers, present).
 // Needs the coastline files in the data folder (documents folder + "/TARV/"); without them the
 // coast is left out and the label says so.
 
@@ -140,8 +141,10 @@ void BM_PanStep(benchmark::State& state) {
     const double dx = (i++ / 20) % 2 ? -10 : 10;
     b.carta->GestureStep(QPointF(960, 540), 1, QPointF(960 + dx, 540), 1);
     QPainter p(&screen);
-    b.carta->Redraw(true, true, &p);
+    // As the paint after a pan asks: the points move, the bitmap need not be erased.
+    b.carta->Redraw(false, true, &p);
   }
+  state.SetLabel(std::to_string(b.carta->ScrollCount()) + " scrolled");
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -130,11 +130,25 @@ TEST(RasterStrokes, CanvasDrawsDirectlyOnlyOnAPlainImageAndMatchesQtAtBothPixelR
     EXPECT_NEAR(r.inkB / r.inkA, 1.0, 0.1) << dpr;
     EXPECT_LT(r.meanDiff, 25) << dpr;
   }
-  // A clip that is not a rectangle leaves the drawing to Qt.
+  // A clip of two rectangles is drawn directly, inside them only.
   QImage img = Sea(120, 80);
   QPainter p(&img);
-  p.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(50, 50, 10, 10));
-  EXPECT_FALSE(TQPainterCanvas(p, 120, 80).DirectRaster());
+  const QRegion clip = QRegion(0, 0, 30, 80) + QRegion(60, 30, 60, 20);
+  p.setClipRegion(clip);
+  TQPainterCanvas canvas(p, 120, 80, nullptr, true);
+  EXPECT_TRUE(canvas.DirectRaster());
+  canvas.SetStroke(kInk, 1.5f);
+  canvas.DrawPolyline({{0, 40}, {120, 40}});
+  for (float x = 5; x < 120; x += 10) canvas.DrawEllipse(x - 2, 38, x + 2, 42, false, true, 1);
+  p.end();
+  int inked = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (Ink(img.pixel(x, y))) {
+        EXPECT_TRUE(clip.contains(QPoint(x, y))) << x << "," << y;
+        ++inked;
+      }
+  EXPECT_GT(inked, 90 * 2);
 }
 
 TEST(RasterStrokes, StampedRingsAreTheSamePixelsQtDraws) {

@@ -1,6 +1,7 @@
 // chartshot: the chart control on a view, into a PNG or in a window.
 //   chartshot OUT.png LON_WEST LAT WIDTH_DEG [--size WxH] [--dpr N] [--fwf CUBE]
-//             [--cells] [--mode arrow|line|barb|none] [--data FOLDER]
+//             [--cells] [--mode arrow|line|barb|none] [--data FOLDER] [--tracks N]
+//   --tracks N: N tracks of 1000 points wandering across the view (the load of a fleet).
 //   chartshot --window LON_WEST LAT WIDTH_DEG [...]: shows the chart and writes one line per
 //             repaint to stderr ("frame <ms since start> redraw <ms>|present") to measure panning.
 
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QStandardPaths>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -19,7 +21,8 @@
 namespace {
 int Usage() {
   std::cerr << "usage: chartshot (OUT.png|--window) LON_WEST LAT WIDTH_DEG [--size WxH] [--dpr N]\n"
-               "       [--fwf CUBE] [--cells] [--mode arrow|line|barb|none] [--data FOLDER]\n";
+               "       [--fwf CUBE] [--cells] [--mode arrow|line|barb|none] [--data FOLDER]\n"
+               "       [--tracks N]\n";
   return 2;
 }
 }  // namespace
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
   double dpr = 1;
   std::string fwf, mode = "barb";
   bool cells = false;
+  int tracks = 0;
   QString data = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/TARV/";
   for (int i = 5; i < argc; ++i) {
     const std::string a = argv[i];
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     else if (a == "--fwf" && more) fwf = argv[++i];
     else if (a == "--mode" && more) mode = argv[++i];
     else if (a == "--data" && more) data = argv[++i];
+    else if (a == "--tracks" && more) tracks = std::atoi(argv[++i]);
     else if (a == "--cells") cells = true;
     else return Usage();
   }
@@ -54,6 +59,17 @@ int main(int argc, char** argv) {
   carta.WaitForChartLoad();
   carta.InitEscala(lon, lat, width);
   carta.SetShowGrid(true);
+  // Tracks across the view from its east edge, a point every 0.001 of the view's width.
+  for (int t = 0; t < tracks; ++t)
+    for (int i = 0; i < 1000; ++i) {
+      const double la = lat - 0.375 * width + 0.0075 * width * t + 0.125 * width * std::sin(i * 0.01 + t);
+      const double lo = lon + 0.5 * width - 0.001 * width * i + 0.05 * width * std::cos(i * 0.02 * (1 + t % 3));
+      carta.AddPointToTrack(QString("Boat %1").arg(t), false, 1.0 + i / 1440.0, la, lo, "",
+                            0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
+    }
+  for (auto& o : carta.Document().Tracks)
+    if (auto* tr = dynamic_cast<chart::TChtTrack*>(o.get()))
+      tr->fShowText = tr->fShowBoat = tr->fShowWindArrow = false;
   if (!fwf.empty()) {
     try {
       carta.SetWindCube(TWindCube::WindCubeFromFWF(fwf));

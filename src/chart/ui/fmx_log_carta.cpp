@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "chart/chart_clipping.h"
@@ -186,7 +187,13 @@ void TfmxLogCarta::RecolourCoast(uint32_t oldLand, uint32_t newLand, uint32_t ol
 
 void TfmxLogCarta::ScaleChanged() {
   if (OnChangeScale) OnChangeScale(fChart.Escala.LatC, fChart.Escala.LonC);
+  // A bitmap that was up to date needs no erase: the paint scrolls it (see Redraw).
+  const bool upToDate = (!fErase && !fRemap) || fMovedOnly;
   FullRebuildNeeded();
+  if (upToDate) {
+    fMovedOnly = true;
+    fErase = false;
+  }
 }
 
 void TfmxLogCarta::InitEscala(double aLonC, double aLatC, double aNGLon) {
@@ -248,6 +255,7 @@ void TfmxLogCarta::GestureStep(QPointF P, double dP, QPointF Q, double dQ) {
 // ------------------------------------------------------------------ redraw
 
 void TfmxLogCarta::FullRebuildNeeded() {
+  fMovedOnly = false;
   fRemap = true;
   fErase = true;
   update();
@@ -294,6 +302,66 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap) {
   fChart.Canvas = nullptr;
 }
 
+QRegion TfmxLogCarta::ScrollKeptBitmap() {
+  // Edges drawn again after every scroll: the grid's labels along the top and left edges, its
+  // ticks on all four, and the forecast box near the bottom right (control pixels).
+  constexpr int kTopBand = 24, kLeftBand = 64, kTickBand = 8;
+  constexpr int kForecastBoxW = 320, kForecastBoxH = 64;
+  // A step may leave the old parts this far (pixels) from where the new view has them, and
+  // all steps together this far before a full redraw.
+  constexpr double kMaxStepDrift = 0.1, kMaxDrift = 0.5;
+  const TEscalaCarta& e = fChart.Escala;
+  const TDrawnView& d = fDrawnView;
+  if (d.W != e.W || d.H != e.H || d.PixLon <= 0 || d.PixLat <= 0 || e.W <= 0 || e.H <= 0)
+    return {};
+  // Where the old bitmap's corners belong in the new view.
+  auto moved = [&](double x, double y, double& nx, double& ny) {
+    nx = (e.LonMx - (d.LonMx - x / d.PixLon)) * e.Pix_GLon;
+    ny = (e.LatMx - (d.LatMx - y / d.PixLat)) * e.Pix_GLat;
+  };
+  double x0, y0, x1, y1;
+  moved(0, 0, x0, y0);
+  moved(e.W, e.H, x1, y1);
+  const double dx = std::round(x0), dy = std::round(y0);
+  // A change of scale shows as corners that moved apart.
+  const double drift = std::max({std::fabs(x0 - dx), std::fabs(y0 - dy),
+                                 std::fabs(x1 - e.W - dx), std::fabs(y1 - e.H - dy)});
+  if (drift > kMaxStepDrift || fScrollError + drift > kMaxDrift) return {};
+  const int sx = int(dx), sy = int(dy);
+  if (std::abs(sx) >= e.W / 2 || std::abs(sy) >= e.H / 2) return {};
+  // Device pixels: the bitmap may be larger than the control; a shift must be whole in both.
+  const int dsx = int(std::lround(sx * fScreenScale)), dsy = int(std::lround(sy * fScreenScale));
+  if (dsx != sx * fScreenScale || dsy != sy * fScreenScale) return {};
+  fScrollError += drift;
+  const int bw = fBitmap.width(), bh = fBitmap.height();
+  const qsizetype bpl = fBitmap.bytesPerLine();
+  uchar* bits = fBitmap.bits();
+  const int rowBytes = (bw - std::abs(dsx)) * 4;
+  const int srcX = dsx < 0 ? -dsx : 0, dstX = dsx > 0 ? dsx : 0;
+  auto copyRow = [&](int from, int to) {
+    std::memmove(bits + to * bpl + dstX * 4, bits + from * bpl + srcX * 4, size_t(rowBytes));
+  };
+  if (dsy > 0)
+    for (int y = bh - 1; y >= dsy; --y) copyRow(y - dsy, y);
+  else
+    for (int y = 0; y < bh + dsy; ++y) copyRow(y - dsy, y);
+  const int W = e.W, H = e.H;
+  QRegion r;
+  if (sx > 0) r += QRect(0, 0, sx, H);
+  if (sx < 0) r += QRect(W + sx, 0, -sx, H);
+  if (sy > 0) r += QRect(0, 0, W, sy);
+  if (sy < 0) r += QRect(0, H + sy, W, -sy);
+  // The edges' old pictures moved inwards by the shift: the bands reach that much further.
+  const int ax = std::abs(sx), ay = std::abs(sy);
+  r += QRect(0, 0, W, kTopBand + ay);
+  r += QRect(0, 0, kLeftBand + ax, H);
+  r += QRect(0, H - kTickBand - ay, W, kTickBand + ay);
+  r += QRect(W - kTickBand - ax, 0, kTickBand + ax, H);
+  if (!fWinds.fWindGrids.empty())
+    r += QRect(W - kForecastBoxW - ax, H - kForecastBoxH - ay, kForecastBoxW + ax, kForecastBoxH + ay);
+  return r;
+}
+
 void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
   const QSize want(int(std::lround(width() * fScreenScale)), int(height() * fScreenScale));
   bool resized = false;
@@ -311,9 +379,21 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
   if (resized || Erase || Remap) {
     QElapsedTimer t;
     t.start();
+    // A pan by whole pixels moves the bitmap and draws only what it uncovers; asking for an
+    // erase always redraws everything.
+    const bool scroll = !resized && !Erase && Remap && fMovedOnly;
+    const QRegion strips = scroll ? ScrollKeptBitmap() : QRegion();
     QPainter p(&fBitmap);
     if (p.isActive()) {
-      if (resized || Erase) p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
+      if (!strips.isEmpty()) {
+        p.setClipRegion(strips);
+        p.fillRect(strips.boundingRect(), QColor::fromRgba(fChart.fSeaColor));
+        ++fScrolls;
+      } else {
+        fScrollError = 0;
+        if (resized || Erase || scroll)
+          p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
+      }
       // While a drag moves the chart it is drawn aliased (a third of the time); the release
       // redraws it smooth.
       TQPainterCanvas canvas(p, width(), height(), &fIcons, fAntialias && !fDraggingChart);
@@ -322,6 +402,8 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
       if (OnRedrawChart) OnRedrawChart();
     }
     p.end();
+    const TEscalaCarta& e = fChart.Escala;
+    fDrawnView = {e.LonMx, e.LatMx, e.Pix_GLon, e.Pix_GLat, e.W, e.H};
     fLastRedrawMs = double(t.nsecsElapsed()) / 1e6;
   }
   if (aTarget) {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -250,6 +251,11 @@ class TfmxLogCarta : public QWidget {
   std::function<void(chart::TChtObject*, bool bIsNew)> OnEditNewChtObject;
   bool RoutesChanged = false, TracksChanged = false, ObjetosChanged = false;
 
+  // ---- pans scroll the kept bitmap
+  // Redraws that only moved the view by whole pixels: the bitmap was scrolled and only the
+  // uncovered strips and the edges (grid labels and ticks, the forecast box) were drawn.
+  int ScrollCount() const { return fScrolls; }
+
  protected:
   bool event(QEvent*) override;
   void paintEvent(QPaintEvent*) override;
@@ -351,4 +357,19 @@ class TfmxLogCarta : public QWidget {
   QPointF fDragIniPt;
   double fLastZoomDistance = 0;
   QPointF fLastZoomLocation, fLastPanLocation;
+
+  // ---- pans scroll the kept bitmap
+  // Set by a change of view alone over an up-to-date bitmap; any other change clears it.
+  bool fMovedOnly = false;
+  // The view the bitmap shows.
+  struct TDrawnView {
+    double LonMx = 0, LatMx = 0, PixLon = 0, PixLat = 0;
+    int W = 0, H = 0;
+  } fDrawnView;
+  // How far (pixels) the scrolled parts may be from where a full redraw puts them.
+  double fScrollError = 0;
+  int fScrolls = 0;
+  // Scrolls the bitmap and returns the region still to draw, or an empty region when the view
+  // did not just move by whole pixels (a full redraw is needed).
+  QRegion ScrollKeptBitmap();
 };

@@ -26,23 +26,18 @@ void TQPainterCanvas::FindDirectTarget() {
   if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return;
   auto* img = static_cast<QImage*>(dev);
   QRect clip = img->rect();
+  std::vector<QRect> parts;
   if (fPainter.hasClipping()) {
     const QRegion r = fPainter.clipRegion();
-    if (r.rectCount() > 1) return;
-    clip = m.mapRect(QRectF(r.boundingRect())).toAlignedRect() & clip;
+    // A few rectangles (the strips a pan uncovers) are checked pixel by pixel; more go to Qt.
+    if (r.rectCount() > 8) return;
+    for (const QRect& part : r) parts.push_back(m.mapRect(QRectF(part)).toAlignedRect());
+    if (parts.empty()) return;
   }
-  fDirect = RasterTargetOf(*img, clip.isEmpty() ? QRect(0, 0, 0, 0) : clip);
-  if (clip.isEmpty()) fDirect.bits = nullptr;
+  fDirect = RasterTargetOf(*img, clip, parts);
+  if (fDirect.clip.isEmpty()) fDirect.bits = nullptr;
   fDirectScale = m.m11();
   fDirectOrigin = QPointF(m.dx(), m.dy());
-}
-
-void TQPainterCanvas::SetClip(const QRectF& aRect) {
-  if (aRect.isEmpty())
-    fPainter.setClipping(false);
-  else
-    fPainter.setClipRect(aRect);
-  FindDirectTarget();
 }
 
 void TQPainterCanvas::SetStroke(uint32_t aColor, float aThickness) {

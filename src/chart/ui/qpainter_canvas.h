@@ -36,8 +36,6 @@ class TQPainterCanvas : public chart::IChtCanvas {
   float TextWidth(const std::string& aText) const override;
   float TextHeight(const std::string& aText) const override;
   void DrawIcon(int aBitmapIndex, float cx, float cy) override;
-  // Limits the drawing to the rectangle (control pixels); an empty one lifts the limit.
-  void SetClip(const QRectF& aRect);
   // Whether polylines and small rings are written straight into the image (see raster_strokes).
   bool DirectRaster() const { return fDirect.bits != nullptr; }
 
@@ -53,8 +51,8 @@ class TQPainterCanvas : public chart::IChtCanvas {
   QPolygonF fLine;  // reused by DrawPolyline  // the painter's pen is fStroke at fThickness
 
   // The image under the painter when it may be written directly: a premultiplied ARGB32 image,
-  // a plain scale from control to device pixels, source-over at full opacity, no clip or a
-  // rectangle. fDirectScale is that scale and fDirectOrigin the device position of (0, 0).
+  // a plain scale from control to device pixels, source-over at full opacity, no clip or a few
+  // rectangles, as the painter has them when the canvas is made. fDirectScale is that scale and fDirectOrigin the device position of (0, 0).
   TRasterTarget fDirect;
   qreal fDirectScale = 1;
   QPointF fDirectOrigin;

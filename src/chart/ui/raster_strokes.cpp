@@ -22,10 +22,20 @@ inline void BlendOver(uint32_t& dst, uint32_t src) {
 
 }  // namespace
 
-TRasterTarget RasterTargetOf(QImage& aImage, const QRect& aClip) {
+TRasterTarget RasterTargetOf(QImage& aImage, const QRect& aClip, const std::vector<QRect>& aParts) {
   TRasterTarget t;
   if (aImage.format() != QImage::Format_ARGB32_Premultiplied || aImage.isNull()) return t;
   t.clip = aClip & aImage.rect();
+  if (!aParts.empty()) {
+    QRect bounds;
+    for (const QRect& r : aParts)
+      if (const QRect in = r & t.clip; !in.isEmpty()) {
+        t.parts.push_back(in);
+        bounds |= in;
+      }
+    t.clip = bounds;
+    if (t.parts.size() == 1) t.parts.clear();
+  }
   if (t.clip.isEmpty()) return t;
   t.bits = reinterpret_cast<uint32_t*>(aImage.bits());
   t.stride = int(aImage.bytesPerLine() / 4);
@@ -38,10 +48,9 @@ namespace {
 struct TCoverageWriter {
   const TRasterTarget& target;
   uint32_t color;
+  bool check = true;  // false while the pixels are known to be inside the target
   void Put(int x, int y, float k) {
-    if (!(k > 0) || x < target.clip.left() || x > target.clip.right() || y < target.clip.top() ||
-        y > target.clip.bottom())
-      return;
+    if (!(k > 0) || (check && !target.Contains(x, y))) return;
     uint32_t& dst = target.bits[size_t(y) * size_t(target.stride) + size_t(x)];
     BlendOver(dst, k >= 1 ? color : ByteMul(color, uint32_t(int(k * 255.0f + 0.5f))));
   }
@@ -102,6 +111,7 @@ void Band(TCoverageWriter& w, float au, float av, float bu, float bv, float hw, 
 // A round dot of radius hw at a sharp turn, where the bands of the two segments leave a notch.
 void Disc(TCoverageWriter& w, float cx, float cy, float hw) {
   const float outer = hw + 0.5f;
+  w.check = true;
   for (int y = FloorInt(cy - outer); y <= FloorInt(cy + outer); ++y)
     for (int x = FloorInt(cx - outer); x <= FloorInt(cx + outer); ++x) {
       const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
@@ -188,6 +198,11 @@ void RasterPolyline(const TRasterTarget& aTarget, const QPointF* aPoints, int aC
       Disc(w, ax, ay, hw);
     lastEx = ux;
     lastEy = uy;
+    const QRect box(QPoint(FloorInt(std::min(ax, bx) - margin), FloorInt(std::min(ay, by) - margin)),
+                    QPoint(CeilInt(std::max(ax, bx) + margin), CeilInt(std::max(ay, by) + margin)));
+    const int cover = aTarget.Cover(box);
+    if (cover == 0) continue;
+    w.check = cover == 2;
     // The caps reach hw past the ends, measured along the major axis.
     const float capA = s == 0 ? hw : 0, capB = s + 2 == aCount ? hw : 0;
     const float major = xMajor ? std::fabs(ux) : std::fabs(uy);
@@ -213,17 +228,17 @@ TRasterPicture MakeRasterPicture(const QImage& aImage) {
 
 void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, int x, int y) {
   if (!aTarget.bits) return;
-  const QRect& clip = aTarget.clip;
   const QRect r(x, y, aPicture.width, aPicture.height);
-  if (!r.intersects(clip)) return;
+  const int cover = aTarget.Cover(r);
+  if (cover == 0) return;
   const size_t stride = size_t(aTarget.stride);
-  if (clip.contains(r)) {
+  if (cover == 1) {
     uint32_t* base = aTarget.bits + size_t(y) * stride + size_t(x);
     for (const auto& px : aPicture.pixels) BlendOver(base[size_t(px.dy) * stride + size_t(px.dx)], px.value);
     return;
   }
   for (const auto& px : aPicture.pixels) {
     const int X = x + px.dx, Y = y + px.dy;
-    if (clip.contains(X, Y)) BlendOver(aTarget.bits[size_t(Y) * stride + size_t(X)], px.value);
+    if (aTarget.Contains(X, Y)) BlendOver(aTarget.bits[size_t(Y) * stride + size_t(X)], px.value);
   }
 }

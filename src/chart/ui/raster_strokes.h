@@ -10,16 +10,41 @@
 #include <cstdint>
 #include <vector>
 
-// Where the strokes go: the image's pixels inside aClip (device pixels, already inside the image).
+// Where the strokes go: the image's pixels inside clip (device pixels, inside the image), and
+// when parts is not empty only those inside one of its rectangles (all inside clip).
 struct TRasterTarget {
   uint32_t* bits = nullptr;
   int stride = 0;  // pixels per row
   QRect clip;
+  std::vector<QRect> parts;
+  static bool In(const QRect& r, int x, int y) {
+    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+  }
+  bool Contains(int x, int y) const {
+    if (!In(clip, x, y)) return false;
+    if (parts.empty()) return true;
+    for (const QRect& r : parts)
+      if (In(r, x, y)) return true;
+    return false;
+  }
+  // How a box of pixels lies: 0 outside every part, 1 inside one, 2 across edges.
+  int Cover(const QRect& box) const {
+    if (!box.intersects(clip)) return 0;
+    if (parts.empty()) return clip.contains(box) ? 1 : 2;
+    bool any = false;
+    for (const QRect& r : parts) {
+      if (r.contains(box)) return 1;
+      any = any || r.intersects(box);
+    }
+    return any ? 2 : 0;
+  }
 };
 
-// A premultiplied ARGB32 image as a target clipped to aClip (nothing outside the image);
-// bits is null when the image has another format.
-TRasterTarget RasterTargetOf(QImage& aImage, const QRect& aClip);
+// A premultiplied ARGB32 image as a target clipped to aClip, or to the rectangles of aParts
+// when given (nothing outside the image); bits is null when the image has another format or
+// nothing is left.
+TRasterTarget RasterTargetOf(QImage& aImage, const QRect& aClip,
+                             const std::vector<QRect>& aParts = {});
 
 // An antialiased polyline of aWidth device pixels through aPoints (device coordinates) in the
 // premultiplied colour aColor, with square caps and round joins at sharp turns. Consecutive
