@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   });
 #endif
   // Wind downloads and routings started from the chart pause the sailing while they run.
-  carta.IsSimulationRunning = [&form] { return !form.fSettings.pause; };
+  carta.IsSimulationRunning = [&form] { return !form.Settings().pause; };
   carta.SetSimulationPaused = [&form](bool bPause) { form.DoPauseBox2DSimulation(bPause); };
   // Sized for a large screen, every window is fitted to the one it opens on.
   KeepOnScreen(&form);
