@@ -45,6 +45,11 @@ class IChtCanvas {
   virtual float TextHeight(const std::string& aText) const = 0;
   // The mark icon of that bitmap index at its own size, centred on the point.
   virtual void DrawIcon(int aBitmapIndex, float cx, float cy) = 0;
+  // Whether anything drawn inside the box (edges included) can show: the canvas, or the parts
+  // of it a pan redraws. Objects skip what cannot, without drawing it.
+  virtual bool BoxVisible(float aLeft, float aTop, float aRight, float aBottom) const {
+    return aRight >= 0 && aBottom >= 0 && aLeft <= float(Width()) && aTop <= float(Height());
+  }
 };
 
 }  // namespace chart

@@ -1,6 +1,8 @@
 #include "chart/cht_route.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "chart/cht_chart.h"
 #include "chart/cht_number_forms.h"
@@ -17,6 +19,9 @@ constexpr float kSubPixel = 1.0f;
 // How far past the control's edges points and segments are still drawn (pixels): a ring or a
 // stroke centred just outside still shows its edge.
 constexpr float kViewMargin = 8;
+// Points are culled in runs of this many: a run whose box (with the margin) misses every part of
+// the canvas being drawn is skipped without a stroke or a ring.
+constexpr size_t kCullChunk = 64;
 // A glyph length at or below 1 pixel is drawn 2 pixels long.
 constexpr double kMinGlyphLength = 2;
 
@@ -127,10 +132,33 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
     return (ax < left && bx < left) || (ax > right && bx > right) ||
            (a.y < top && b.y < top) || (a.y > bottom && b.y > bottom);
   };
-  for (size_t i = 1; i < Pontos.size(); ++i) {
+  // Which runs of points can show: the box of a run's points and the point before it (its first
+  // segment), widened by the margin.
+  const size_t n = Pontos.size();
+  std::vector<char> shows((n + kCullChunk - 1) / kCullChunk, 0);
+  for (size_t k = 0; k < shows.size(); ++k) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = k * kCullChunk == 0 ? 0 : k * kCullChunk - 1;
+         i < std::min(n, (k + 1) * kCullChunk); ++i) {
+      const TChtPoint& p = *Pontos[i];
+      if (!p.XYValidos()) continue;
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    shows[k] = x0 <= x1 &&
+               c.BoxVisible(x0 + dx - kViewMargin, y0 - kViewMargin, x1 + dx + kViewMargin,
+                            y1 + kViewMargin);
+  }
+  for (size_t i = 1; i < n; ++i) {
     const TChtPoint& q = *Pontos[i - 1];
     const TChtPoint& p = *Pontos[i];
-    if (!p.XYValidos() || !q.XYValidos()) {
+    if (!shows[i / kCullChunk]) {
+      flush();
+      // Nothing of this run shows: on to the next one.
+      i = (i / kCullChunk + 1) * kCullChunk - 1;
+    } else if (!p.XYValidos() || !q.XYValidos()) {
       flush();
     } else if (CrossesDateLine(q, p)) {
       flush();
@@ -152,16 +180,18 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
   }
   flush();
   if (aChart.Escala.DotsVisibleInScale()) {
-    // A ring at every point in view, but one within a pixel of the last ring drawn, which would
-    // land on the same pixels.
+    // A ring at every point in view, but one within a pixel of the last ring placed, which would
+    // land on the same pixels. Rings in runs that cannot show are placed but not drawn, so the
+    // rings that do show are the ones a draw of the whole canvas gives.
     TScreenPoint last{-1e9f, -1e9f};
-    for (const auto& p : Pontos) {
-      if (!p->XYValidos()) continue;
-      const float x = p->x + dx;
-      if (x < left || x > right || p->y < top || p->y > bottom) continue;
-      if (std::fabs(x - last.x) + std::fabs(p->y - last.y) < kSubPixel) continue;
-      c.DrawEllipse(x - 2, p->y - 2, x + 2, p->y + 2, false, true);
-      last = {x, p->y};
+    for (size_t i = 0; i < n; ++i) {
+      const TChtPoint& p = *Pontos[i];
+      if (!p.XYValidos()) continue;
+      const float x = p.x + dx;
+      if (x < left || x > right || p.y < top || p.y > bottom) continue;
+      if (std::fabs(x - last.x) + std::fabs(p.y - last.y) < kSubPixel) continue;
+      if (shows[i / kCullChunk]) c.DrawEllipse(x - 2, p.y - 2, x + 2, p.y + 2, false, true);
+      last = {x, p.y};
     }
   }
   if (fShowText) {

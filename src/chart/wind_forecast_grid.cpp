@@ -225,16 +225,17 @@ std::vector<std::string> TWindForecastPt::TextLines() {
 void TWindForecastPt::Draw(TChtChart& aChart, bool Remap) {
   const TWindDisplay& d = Display();
   if (!fVisible || fCurrentIx < 0 || !aChart.Canvas) return;
-  const double speed = GetCurrentSpeed();
-  if (speed < d.fWindFilterMinSpeed || speed > d.fWindFilterMaxSpeed) return;
   TEscalaCarta& e = aChart.Escala;
   if (Remap) e.World2Screen(fLat, fLon, fCenter.x, fCenter.y);
   const float dx = float(e.xDisplacement);
   const float cx = fCenter.x + dx, cy = fCenter.y;
-  // Off the canvas by more than a cell: nothing to draw.
+  // Off the canvas (or the parts of it being drawn) by more than a cell: nothing to draw. Asked
+  // first: a global grid has tens of thousands of points and a few dozen in view.
   const float margin = float(std::max(e.Pix_GLon * fLonRes, e.Pix_GLat * fLatRes)) + 60;
   IChtCanvas& c = *aChart.Canvas;
-  if (cx < -margin || cy < -margin || cx > c.Width() + margin || cy > c.Height() + margin) return;
+  if (!c.BoxVisible(cx - margin, cy - margin, cx + margin, cy + margin)) return;
+  const double speed = GetCurrentSpeed();
+  if (speed < d.fWindFilterMinSpeed || speed > d.fWindFilterMaxSpeed) return;
 
   const uint32_t arrow = d.fUseColorGradient ? fArrowColor : 0xFFFFFFFF;
   const uint32_t bg = d.fUseColorGradient ? fArrowBGColor : 0xFF808080;
@@ -686,8 +687,39 @@ void TChartWinds::DrawGrids(TChtChart& aChart, bool Remap, TDateTime aNow) {
     const double t = g.fForecastTime < 0 ? 0 : g.fForecastTime;
     if (!Display.fCube && !g.ForecastTimeAvailable(t)) continue;
     if (aChart.Escala.xDisplacement == 0) g.DrawForecastIndication(aChart, aNow);
-    for (auto& p : g.fWindPts) p->Draw(aChart, Remap);
+    g.DrawPoints(aChart, Remap);
   }
+}
+
+void TWindForecastGrid::DrawPoints(TChtChart& aChart, bool Remap) {
+  const TEscalaCarta& e = aChart.Escala;
+  const size_t n = fWindPts.size();
+  if (n == 0 || !(e.Pix_GLat > 0)) {
+    for (auto& p : fWindPts) p->Draw(aChart, Remap);
+    return;
+  }
+  // A point's glyph reaches a cell plus 60 pixels from it (see TWindForecastPt::Draw): one
+  // more cell and a degree on each side keep the band on the safe side.
+  const double cellPx = std::max(e.Pix_GLon * fLonRes, e.Pix_GLat * fLatRes) + 60;
+  const double reach = cellPx / e.Pix_GLat + fLatRes + 1;
+  const double rows = std::max(e.H, aChart.Height());
+  const double latTop = e.LatMx + reach, latBottom = e.LatMx - rows / e.Pix_GLat - reach;
+  auto byLat = [](const auto& p, double lat) { return p->fLat < lat; };
+  const size_t lo = size_t(std::lower_bound(fWindPts.begin(), fWindPts.end(), latBottom, byLat) -
+                           fWindPts.begin());
+  const size_t hi = size_t(std::lower_bound(fWindPts.begin() + long(lo), fWindPts.end(), latTop,
+                                            byLat) -
+                           fWindPts.begin());
+  if (Remap) {
+    const size_t oldLo = fPlacedCount == n ? fPlacedLo : 0;
+    const size_t oldHi = fPlacedCount == n ? fPlacedHi : n;
+    for (size_t i = oldLo; i < oldHi && i < n; ++i)
+      if (i < lo || i >= hi) fWindPts[i]->fCenter = {-1e9f, -1e9f};
+    fPlacedLo = lo;
+    fPlacedHi = hi;
+    fPlacedCount = n;
+  }
+  for (size_t i = lo; i < hi; ++i) fWindPts[i]->Draw(aChart, Remap);
 }
 
 double TChartWinds::WindFieldSpacing(double s_lat) {

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -32,7 +33,15 @@ constexpr double kWheelZoom = 1.2;
 constexpr uint32_t kCoastLandColor = 0xFFCD853F;
 constexpr const char* kSection = "Chart";
 
-bool SameName(const std::string& a, const std::string& b) { return SameText(a, b); }
+// SameText without its two lowered copies: a fleet's load looks a track up for every point.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && std::tolower(static_cast<unsigned char>(a[i])) !=
+                            std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
 }  // namespace
 
 TfmxLogCarta::TfmxLogCarta(QWidget* parent) : QWidget(parent) {
@@ -273,15 +282,17 @@ void TfmxLogCarta::SetAntialias(bool b) {
   FullRebuildNeeded();
 }
 
-void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap) {
+void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
   fChart.Canvas = &aCanvas;
   fChart.WindGridAlpha = fWinds.Display.fWindGridAlpha;
   fChart.WindOutlines = fWinds.Display.fWindOutlines;
-  aCanvas.SetFill(fChart.fSeaColor);
-  aCanvas.DrawPolygon({{0, 0}, {float(aCanvas.Width()), 0},
-                       {float(aCanvas.Width()), float(aCanvas.Height())},
-                       {0, float(aCanvas.Height())}},
-                      true, false);
+  if (bFillSea) {
+    aCanvas.SetFill(fChart.fSeaColor);
+    aCanvas.DrawPolygon({{0, 0}, {float(aCanvas.Width()), 0},
+                         {float(aCanvas.Width()), float(aCanvas.Height())},
+                         {0, float(aCanvas.Height())}},
+                        true, false);
+  }
   const TChtObjectList* land = CoastObjectsToDraw();
   const TDateTime now = UnixToDateTime(double(QDateTime::currentSecsSinceEpoch()));
   for (double b : fChart.Escala.DrawingPasses()) {
@@ -391,13 +402,12 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
         ++fScrolls;
       } else {
         fScrollError = 0;
-        if (resized || Erase || scroll)
-          p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
+        p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
       }
       // While a drag moves the chart it is drawn aliased (a third of the time); the release
       // redraws it smooth.
       TQPainterCanvas canvas(p, width(), height(), &fIcons, fAntialias && !fDraggingChart);
-      DrawLayers(canvas, Remap);
+      DrawLayers(canvas, Remap, false);
       ++fFullRedraws;
       if (OnRedrawChart) OnRedrawChart();
     }

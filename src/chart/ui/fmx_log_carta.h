@@ -96,7 +96,9 @@ class TfmxLogCarta : public QWidget {
   // fRemap and fErase set, then a repaint.
   void FullRebuildNeeded();
   // Draws the layers on aCanvas (the bitmap's canvas in a paint; a recorder in tests).
-  void DrawLayers(chart::IChtCanvas& aCanvas, bool Remap);
+  // bFillSea: the sea first over the whole canvas; the redraw, which has filled its bitmap
+  // already, leaves it out.
+  void DrawLayers(chart::IChtCanvas& aCanvas, bool Remap, bool bFillSea = true);
   // Redraws the bitmap when asked or needed, then presents it with the overlays on aTarget.
   void Redraw(bool Erase, bool Remap, QPainter* aTarget);
   const QImage& Bitmap() const { return fBitmap; }

@@ -7,6 +7,8 @@
 #include <cmath>
 
 namespace {
+// A clip of more rectangles than this is left to Qt alone: nothing is culled against it.
+constexpr int kMaxClipParts = 16;
 QColor FromArgb(uint32_t c) { return QColor::fromRgba(c); }
 }  // namespace
 
@@ -16,6 +18,20 @@ TQPainterCanvas::TQPainterCanvas(QPainter& aPainter, int aWidth, int aHeight,
   fPainter.setRenderHint(QPainter::Antialiasing, bAntialias);
   fFont.setPointSizeF(10);
   FindDirectTarget();
+  if (fPainter.hasClipping()) {
+    const QRegion r = fPainter.clipRegion();
+    if (r.rectCount() <= kMaxClipParts)
+      for (const QRect& part : r) fClipParts.emplace_back(part);
+  }
+}
+
+bool TQPainterCanvas::BoxVisible(float aLeft, float aTop, float aRight, float aBottom) const {
+  if (!IChtCanvas::BoxVisible(aLeft, aTop, aRight, aBottom)) return false;
+  if (fClipParts.empty()) return true;
+  for (const QRectF& r : fClipParts)
+    if (aRight >= r.left() && aLeft <= r.right() && aBottom >= r.top() && aTop <= r.bottom())
+      return true;
+  return false;
 }
 
 void TQPainterCanvas::FindDirectTarget() {

@@ -36,6 +36,7 @@ class TQPainterCanvas : public chart::IChtCanvas {
   float TextWidth(const std::string& aText) const override;
   float TextHeight(const std::string& aText) const override;
   void DrawIcon(int aBitmapIndex, float cx, float cy) override;
+  bool BoxVisible(float aLeft, float aTop, float aRight, float aBottom) const override;
   // Whether polylines and small rings are written straight into the image (see raster_strokes).
   bool DirectRaster() const { return fDirect.bits != nullptr; }
 
@@ -48,6 +49,8 @@ class TQPainterCanvas : public chart::IChtCanvas {
   float fThickness = 1;
   QFont fFont;
   bool fPenSet = false;
+  // The painter's clip as rectangles in control pixels, when it has a few (a pan's strips).
+  std::vector<QRectF> fClipParts;
   QPolygonF fLine;  // reused by DrawPolyline  // the painter's pen is fStroke at fThickness
 
   // The image under the painter when it may be written directly: a premultiplied ARGB32 image,

@@ -17,8 +17,17 @@ struct TRasterTarget {
   int stride = 0;  // pixels per row
   QRect clip;
   std::vector<QRect> parts;
+  // QRect's own tests are calls into Qt; these run for every segment and pixel near an edge.
   static bool In(const QRect& r, int x, int y) {
     return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+  }
+  static bool Holds(const QRect& r, const QRect& b) {
+    return b.left() >= r.left() && b.right() <= r.right() && b.top() >= r.top() &&
+           b.bottom() <= r.bottom();
+  }
+  static bool Meets(const QRect& r, const QRect& b) {
+    return b.left() <= r.right() && b.right() >= r.left() && b.top() <= r.bottom() &&
+           b.bottom() >= r.top();
   }
   bool Contains(int x, int y) const {
     if (!In(clip, x, y)) return false;
@@ -27,14 +36,14 @@ struct TRasterTarget {
       if (In(r, x, y)) return true;
     return false;
   }
-  // How a box of pixels lies: 0 outside every part, 1 inside one, 2 across edges.
+  // How a box of pixels (not empty) lies: 0 outside every part, 1 inside one, 2 across edges.
   int Cover(const QRect& box) const {
-    if (!box.intersects(clip)) return 0;
-    if (parts.empty()) return clip.contains(box) ? 1 : 2;
+    if (!Meets(clip, box)) return 0;
+    if (parts.empty()) return Holds(clip, box) ? 1 : 2;
     bool any = false;
     for (const QRect& r : parts) {
-      if (r.contains(box)) return 1;
-      any = any || r.intersects(box);
+      if (Holds(r, box)) return 1;
+      any = any || Meets(r, box);
     }
     return any ? 2 : 0;
   }
