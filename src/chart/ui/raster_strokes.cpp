@@ -1,6 +1,9 @@
 #include "chart/ui/raster_strokes.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <vector>
 
@@ -19,6 +22,29 @@ inline void BlendOver(uint32_t& dst, uint32_t src) {
   const uint32_t a = src >> 24;
   dst = a == 255 ? src : src + ByteMul(dst, 255 - a);
 }
+
+#if defined(__SSE2__)
+// BlendOver on four pixels: the same rounding, each channel in a 16-bit lane.
+inline void BlendOver4(uint32_t* dst, const uint32_t* src) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  // 255 - alpha of each source pixel, in all four lanes of its pixel.
+  __m128i a = _mm_srli_epi32(s, 24);
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+  a = _mm_andnot_si128(a, _mm_set1_epi32(-1));  // 255 - a per byte
+  auto mul = [&](__m128i x, __m128i k) {
+    __m128i t = _mm_mullo_epi16(x, k);
+    t = _mm_add_epi16(t, _mm_add_epi16(_mm_srli_epi16(t, 8), _mm_set1_epi16(0x80)));
+    return _mm_srli_epi16(t, 8);
+  };
+  const __m128i lo = mul(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
+  const __m128i hi = mul(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
+  const __m128i r = _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), r);
+}
+#endif
 
 }  // namespace
 
@@ -223,6 +249,9 @@ TRasterPicture MakeRasterPicture(const QImage& aImage) {
     for (int x = 0; x < img.width(); ++x)
       if (row[x]) p.pixels.push_back({int16_t(x), int16_t(y), row[x]});
   }
+  p.rowWidth = (p.width + 3) / 4 * 4;
+  p.rows.assign(size_t(p.rowWidth) * size_t(p.height), 0u);
+  for (const auto& px : p.pixels) p.rows[size_t(px.dy) * size_t(p.rowWidth) + size_t(px.dx)] = px.value;
   return p;
 }
 
@@ -232,6 +261,18 @@ void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, i
   const int cover = aTarget.Cover(r);
   if (cover == 0) return;
   const size_t stride = size_t(aTarget.stride);
+#if defined(__SSE2__)
+  // Four pixels at a time, the transparent ones too (they leave the pixel as it is).
+  if (aPicture.rowWidth > 0 &&
+      aTarget.Cover(QRect(x, y, aPicture.rowWidth, aPicture.height)) == 1) {
+    for (int row = 0; row < aPicture.height; ++row) {
+      uint32_t* dst = aTarget.bits + size_t(y + row) * stride + size_t(x);
+      const uint32_t* src = aPicture.rows.data() + size_t(row) * size_t(aPicture.rowWidth);
+      for (int i = 0; i < aPicture.rowWidth; i += 4) BlendOver4(dst + i, src + i);
+    }
+    return;
+  }
+#endif
   if (cover == 1) {
     uint32_t* base = aTarget.bits + size_t(y) * stride + size_t(x);
     for (const auto& px : aPicture.pixels) BlendOver(base[size_t(px.dy) * stride + size_t(px.dx)], px.value);

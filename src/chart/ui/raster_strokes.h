@@ -69,6 +69,10 @@ struct TRasterPicture {
   };
   int width = 0, height = 0;
   std::vector<TPixel> pixels;
+  // The same as whole rows, each padded with transparent pixels to rowWidth (a multiple of 4):
+  // blended four pixels at a time where the padded box lies inside the target.
+  int rowWidth = 0;
+  std::vector<uint32_t> rows;
 };
 // The picture's pixels that are not fully transparent (any format; converted to premultiplied).
 TRasterPicture MakeRasterPicture(const QImage& aImage);
