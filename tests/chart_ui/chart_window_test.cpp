@@ -24,7 +24,7 @@
 
 namespace {
 
-// 2026-12-19 00:00 UTC (a literal: the date encoder's tables are not ready during static set-up)
+// 2026-12-19 00:00 UTC
 constexpr TDateTime kForecast = 46375.0;
 constexpr double kUTCOffsetHours = -3;
 
@@ -334,6 +334,27 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   again.FormShow();
   ASSERT_EQ(again.fCarta1->Document().Tracks.size(), 1u);
   EXPECT_NE(ReadAll(w->fDTFilename).find("later"), std::string::npos);
+}
+
+TEST_F(ChartWindowTest, ObjectsDeletedWithoutAWordToTheWindowAreGoneAfterReopening) {
+  // The object tree deletes through the chart alone, which tells the window nothing: closing
+  // saved nothing and the deleted track and circle came back from the desktop file.
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "", 0xFFFFFFFF);
+  auto& doc = w->fCarta1->Document();
+  doc.Objetos.push_back(std::make_unique<chart::TChtCircle>(&w->fCarta1->Chart(), -23, 44, 2, 3));
+  w->DoSaveState();
+  ASSERT_FALSE(w->fDTchanged);
+  w->fCarta1->DeleteChtObject(doc.Tracks[0].get());
+  w->fCarta1->DeleteChtObject(doc.Objetos[0].get());
+  const QString file = w->fDTFilename;
+  w.reset();  // the window closing with the program
+  TFormCartaTolvar again;
+  again.fDTFilename = file;
+  again.fChartFolder = fDir.path() + "/";
+  again.FormShow();
+  EXPECT_TRUE(again.fCarta1->Document().Tracks.empty());
+  EXPECT_TRUE(again.fCarta1->Document().Objetos.empty());
 }
 
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {

@@ -599,6 +599,7 @@ void TfmxLogCarta::ClearRoutes() {
 }
 
 void TfmxLogCarta::ClearMarks() {
+  if (!fDoc.Objetos.empty()) ObjetosChanged = true;
   fDoc.Objetos.clear();
   FullRebuildNeeded();
 }
@@ -608,6 +609,7 @@ void TfmxLogCarta::DeleteTrack(TChtObject* aTrack) {
                          [&](const auto& o) { return o.get() == aTrack; });
   if (it == fDoc.Tracks.end()) return;
   fDoc.Tracks.erase(it);
+  TracksChanged = true;
   FullRebuildNeeded();
 }
 

@@ -135,6 +135,7 @@ void TfmxLogCarta::ForceMarkAt(double aLat, double aLon, int MarkType) {
 }
 
 void TfmxLogCarta::SignalMarkChanged(TChtObject* aMark) {
+  ObjetosChanged = true;
   if (OnObjectChanged) OnObjectChanged(aMark);
 }
 

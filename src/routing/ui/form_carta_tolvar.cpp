@@ -218,10 +218,14 @@ void TFormCartaTolvar::DoSaveState() {
   } catch (...) {
     // A missing or read-only data folder must not stop the window closing.
   }
-  if (!fDTchanged || fDTFilename.isEmpty()) return;
+  // The object tree and the editors change the chart's lists without telling the window: their
+  // flags count as a change too.
+  if ((!fDTchanged && !fCarta1->DocumentChanged()) || fDTFilename.isEmpty()) return;
   QString error;
-  if (SaveNavDesktopFileSafely(fCarta1->Document(), fDTFilename, error))
+  if (SaveNavDesktopFileSafely(fCarta1->Document(), fDTFilename, error)) {
     fDTchanged = false;
+    fCarta1->DocumentSaved();
+  }
   else
     ConsoleLine(error);  // the old file stays whole; the next save tries again
 }
