@@ -357,6 +357,22 @@ TEST_F(ChartWindowTest, ObjectsDeletedWithoutAWordToTheWindowAreGoneAfterReopeni
   EXPECT_TRUE(again.fCarta1->Document().Objetos.empty());
 }
 
+TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
+  Install();
+  w->ConsoleLine("routing done");
+  const QString before = Console();
+  for (int tool : {1, 2, 6}) {  // ruler, route, pointer
+    w->ToolButtonClick(tool);
+    for (int i = 0; i < 5; ++i) {
+      const QPointF p(100 + 30 * i, 120 + 10 * i);
+      QMouseEvent e(QEvent::MouseMove, p, w->fCarta1->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                    {});
+      QApplication::sendEvent(w->fCarta1, &e);
+    }
+  }
+  EXPECT_EQ(Console(), before);
+}
+
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
   const std::string data = std::string(SAIL_SOURCE_DIR) + "/tests/wind/data/";
   // Chosen in reverse order: they are taken by forecast time.

@@ -129,7 +129,8 @@ TFormCartaTolvar::~TFormCartaTolvar() {
 
 void TFormCartaTolvar::ConnectChart() {
   fCarta1->OnDebugMessage = [this](const QString& s) { ConsoleLine(s); };
-  fCarta1->OnChartMessage = [this](const QString& s) { ConsoleLine(s); };
+  // The chart's readout of every mouse move (OnChartMessage) stays in its ruler box: written to
+  // the console too, three lines a move pushed the forecast and routing lines out of it.
   fCarta1->OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
