@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 
 #include "chart/cht_document.h"
@@ -371,6 +372,27 @@ TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
     }
   }
   EXPECT_EQ(Console(), before);
+}
+
+TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
+  // The window never gave the chart a polar source: the track tool drew but never showed when
+  // the track would arrive.
+  Install();
+  TfmxLogCarta& c = *w->fCarta1;
+  auto px = [&](double aLat, double aLon) {
+    float x, y;
+    c.World2Screen(aLat, aLon, x, y);
+    return QPoint(int(std::lround(x)), int(std::lround(y)));
+  };
+  w->ToolButtonClick(3);  // "Track"
+  QTest::mouseClick(&c, Qt::LeftButton, {}, px(-23, 45));
+  const QPoint to = px(-23.5, 44.5);
+  QMouseEvent e(QEvent::MouseMove, QPointF(to), c.mapToGlobal(QPointF(to)), Qt::NoButton,
+                Qt::NoButton, {});
+  QApplication::sendEvent(&c, &e);
+  const QString text = c.MeasureToolHint().JoinedText();
+  EXPECT_TRUE(text.contains("trk tm=")) << text.toStdString();
+  EXPECT_TRUE(text.contains("sog=")) << text.toStdString();
 }
 
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {

@@ -71,6 +71,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   fPanels = std::make_unique<TChartPanels>(this);
   fPanels->Attach(fCarta1);
   ConnectChart();
+  FollowPolarSource();
 
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
   fWindDownload = std::make_unique<TWindGridDownload>();

@@ -228,8 +228,11 @@ class TFormCartaTolvar : public QWidget {
   void ClipChartClick();
   void TestInsideClick();
   bool LoadDesktopFile(const QString& aFileName);
+  // Hands the chart's readouts and track timing the program's current polar source.
+  void FollowPolarSource();
 
   bool fFirstShow = true;
+  std::shared_ptr<IPolarDatabase> fPolarSource, fChartPolars;
   double fSelectedHours = 0;
   TFrameWeatherRouting* fRoutingPanel = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "chart/ui/chart_panels.h"
+#include "polars/boat_polars_database.h"
 #include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -142,6 +143,20 @@ void TFormCartaTolvar::TypedPointEntered(double aLat, double aLon) {
 }
 
 // ---- tools
+
+void TFormCartaTolvar::FollowPolarSource() {
+  // Without polars the ruler, route and track readouts had no boat speed, "tm=" or "trk tm=".
+  std::shared_ptr<IPolarDatabase> current = GetPolarCalc();
+  if (current == fPolarSource) return;
+  fPolarSource = current;
+  // The readouts switch zig-zag off and on around their sums: on a copy of their own, so that a
+  // routing sailing on the source in its thread never sees the switch.
+  if (auto* db = dynamic_cast<TBoatPolarsDatabase*>(current.get()))
+    fChartPolars = db->CloneDatabase();
+  else
+    fChartPolars = current;
+  fCarta1->Winds().Display.fPolars = fChartPolars.get();
+}
 
 TTipoFerramentaCarta TFormCartaTolvar::ToolForTag(int aTag) {
   // Button tag -> chart tool: the bar's order is not the tools' order.

@@ -178,6 +178,7 @@ void TFormCartaTolvar::AnimationStep() {
 
 void TFormCartaTolvar::OneSecondTick() {
   RoutingClock().Tick(Now(), UTCOffset());
+  FollowPolarSource();
   fCarta1->OneSecondTimer();
   if (fTimeMonitorAutoshowed != 0 && Now() - fTimeMonitorAutoshowed > 5 * kOneSecond) {
     fTimeMonitorAutoshowed = 0;
