@@ -395,6 +395,27 @@ TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
   EXPECT_TRUE(text.contains("sog=")) << text.toStdString();
 }
 
+TEST_F(ChartWindowTest, OverlaysKeepTheirPlacesWhenBarsNarrowTheChart) {
+  // Showing the hours bar and the console shrinks the chart and not the window: the zoom
+  // buttons stayed where the right edge had been, cut off, and the route's Ok bar under the
+  // console.
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  w->resize(1000, 700);  // the user sizes the shown window, then opens the bars
+  QApplication::processEvents();
+  w->HoursBar->show();
+  w->showHideMonitorBar(true);
+  QApplication::processEvents();
+  QWidget* panel = w->fCarta1->parentWidget();
+  const QRect area = panel->rect();
+  auto* zoom = panel->findChild<QWidget*>("ZoomButtons");
+  ASSERT_TRUE(zoom);
+  EXPECT_TRUE(area.contains(zoom->geometry())) << zoom->geometry().x() << " in " << area.width();
+  EXPECT_TRUE(area.contains(w->FinishBar->geometry()))
+      << w->FinishBar->geometry().bottom() << " in " << area.height();
+}
+
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
   const std::string data = std::string(SAIL_SOURCE_DIR) + "/tests/wind/data/";
   // Chosen in reverse order: they are taken by forecast time.

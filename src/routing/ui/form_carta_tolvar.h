@@ -206,10 +206,12 @@ class TFormCartaTolvar : public QWidget {
  protected:
   void showEvent(QShowEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:
   void BuildBars();
   void BuildMenu();
+  void PlaceOverlays();
   void BuildTestBar();
   void ConnectChart();
   void ConnectRoutingPanel(TFrameWeatherRouting* aPanel);
