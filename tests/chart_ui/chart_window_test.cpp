@@ -209,6 +209,13 @@ TEST_F(ChartWindowTest, NowWithoutACubeSaysSoAndWithOneSelectsTheElapsedHours) {
   w->btnNow->click();
   EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 0);
   EXPECT_EQ(w->labWindTime->text(), "00h");
+
+  // A forecast older than its last hour (144 h here), an old GRIB file say, shows that hour:
+  // the elapsed thousands of hours showed a chart without wind.
+  fClock.SetNowUTC(kForecast + 400);
+  w->btnNow->click();
+  EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 144);
+  EXPECT_EQ(w->labWindTime->text(), "6d 00h");
 }
 
 TEST_F(ChartWindowTest, PlayAdvancesAnHourAStepUpTo141ThenGoesBackToNow) {
