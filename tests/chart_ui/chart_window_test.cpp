@@ -270,6 +270,25 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
   EXPECT_EQ(Console().count("pointed"), 3);
 }
 
+TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
+  // The chart forgets its pick handler after one position: the second click went nowhere.
+  TfmxLogCarta& c = *w->fCarta1;
+  auto click = [&](double aLat, double aLon) {
+    float x, y;
+    c.World2Screen(aLat, aLon, x, y);
+    QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
+  };
+  w->fToolButtons[9]->click();
+  click(-23, 43);
+  click(-21, 40);
+  EXPECT_EQ(c.Document().Objetos.size(), 2u);
+  EXPECT_EQ(fRequests.size(), 1u);  // the routing asked for its winds
+  EXPECT_EQ(Console().count("pointed "), 2);
+  // And the tool keeps picking: the next click moves the start.
+  click(-24, 44);
+  EXPECT_EQ(Console().count("pointed "), 3);
+}
+
 TEST_F(ChartWindowTest, ToolButtonsSelectTheirChartTools) {
   const TTipoFerramentaCarta expected[] = {fcMeasure,   fcRoute,    fcTrack,
                                            fcTrackFixedTWA, fcCircle, fcPointName,

@@ -146,7 +146,7 @@ void TFormCartaTolvar::ConnectChart() {
   };
   fCarta1->OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
   fCarta1->OnRedrawChart = [this] { fTimeLastChartRender = Now(); };
-  fCarta1->OnLocationPointed = [this](double aLat, double aLon) { LocationPointed(aLat, aLon); };
+  ArmLocationHandler();
 }
 
 void TFormCartaTolvar::showEvent(QShowEvent*) {

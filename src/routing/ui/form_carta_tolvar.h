@@ -232,6 +232,7 @@ class TFormCartaTolvar : public QWidget {
   bool LoadDesktopFile(const QString& aFileName);
   // Hands the chart's readouts and track timing the program's current polar source.
   void FollowPolarSource();
+  void ArmLocationHandler();
 
   bool fFirstShow = true;
   std::shared_ptr<IPolarDatabase> fPolarSource, fChartPolars;

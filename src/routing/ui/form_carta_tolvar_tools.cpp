@@ -168,6 +168,7 @@ TTipoFerramentaCarta TFormCartaTolvar::ToolForTag(int aTag) {
 
 void TFormCartaTolvar::ToolButtonClick(int aTag) {
   fQuickRoutingClicks = 0;
+  if (ToolForTag(aTag) == fcPointLocation) ArmLocationHandler();
   fCarta1->SetFerramenta(ToolForTag(aTag));
   if (aTag >= 1 && aTag < int(fToolButtons.size())) fToolButtons[aTag]->setChecked(true);
   UpdateFinishingBar();
@@ -179,7 +180,14 @@ void TFormCartaTolvar::UpdateFinishingBar() {
   if (show) FinishBar->raise();
 }
 
+void TFormCartaTolvar::ArmLocationHandler() {
+  // The chart hands a pointed position once and forgets its handler: without setting it again
+  // the quick routing's second click, and every later pick, went nowhere.
+  fCarta1->OnLocationPointed = [this](double aLat, double aLon) { LocationPointed(aLat, aLon); };
+}
+
 void TFormCartaTolvar::LocationPointed(double aLat, double aLon) {
+  ArmLocationHandler();
   // The routing panel picking its start or destination has the click first.
   if (fRoutingPanel && fRoutingPanel->fWichPoint != 0) {
     fRoutingPanel->ChartLocationPointed(aLat, aLon);
