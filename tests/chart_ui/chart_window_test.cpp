@@ -63,6 +63,8 @@ class ChartWindowTest : public ::testing::Test {
     TestApp();
     ASSERT_TRUE(fDir.isValid());
     qputenv("TARV_DATA_DIR", fDir.path().toUtf8());
+    // The shipped boat polars, where the window looks for them.
+    ASSERT_TRUE(QFile::copy(QString(SAIL_DATA_DIR) + "/polars.xml", fDir.filePath("polars.xml")));
     w = std::make_unique<TFormCartaTolvar>();
     w->fCarta1->InitEscala(45.5, -23.5, 20);
     w->fCarta1->resize(600, 400);
@@ -401,8 +403,8 @@ TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
 }
 
 TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
-  // The window never gave the chart a polar source: the track tool drew but never showed when
-  // the track would arrive.
+  // The window never gave the chart a polar source, nor the polar source its file: the track
+  // tool drew but never showed when the track would arrive, and a routing had "No polar data".
   Install();
   TfmxLogCarta& c = *w->fCarta1;
   auto px = [&](double aLat, double aLon) {
@@ -418,7 +420,9 @@ TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
   QApplication::sendEvent(&c, &e);
   const QString text = c.MeasureToolHint().JoinedText();
   EXPECT_TRUE(text.contains("trk tm=")) << text.toStdString();
-  EXPECT_TRUE(text.contains("sog=")) << text.toStdString();
+  // 10 kn of wind on the beam: the boat sails, and the straight leg has its own time.
+  EXPECT_FALSE(text.contains("sog= 0.0")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\r\ntm=")) << text.toStdString();
 }
 
 TEST_F(ChartWindowTest, OverlaysKeepTheirPlacesWhenBarsNarrowTheChart) {

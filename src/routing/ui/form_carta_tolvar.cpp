@@ -9,6 +9,7 @@
 
 #include "chart/cht_document.h"
 #include "chart/ui/chart_panels.h"
+#include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
 #include "routing/ui/chart_desktop_file.h"
 #include "routing/ui/frame_weather_routing.h"
@@ -71,6 +72,10 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   fPanels = std::make_unique<TChartPanels>(this);
   fPanels->Attach(fCarta1);
   ConnectChart();
+  // The boat's polars in the data folder, read when the routing or a readout first asks: without
+  // the path the routing said "No polar data" and the readouts showed no boat speed.
+  if (PolarSourceFiles().xmlFile.empty())
+    PolarSourceFiles().xmlFile = (TarvDataFolder() + "polars.xml").toStdString();
   FollowPolarSource();
 
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
