@@ -208,3 +208,16 @@ TEST(ChtDocument, SemicolonsInNamesAndTextsKeepTheFieldsInPlace) {
   EXPECT_EQ(tp.fpText, "tack, port");
   EXPECT_NEAR(tp.PosTime, EncodeDateTime(2026, 12, 19, 6, 0, 0), 1e-9);
 }
+
+TEST(ChtDocument, AChartFileLoadedAgainIsWrittenOnce) {
+  // The window reads the desktop, then the chart loads its coastlines and notes each file: every
+  // start wrote the chart entries once more.
+  TChtDocument d = Read("O;Chart;gshhs_l.b;1;2;3\n\nO;Chart;gshhs_h.b;1;2;3\n");
+  ASSERT_EQ(d.CHTFiles.size(), 2u);
+  d.AddChartFile("gshhs_l.b");
+  d.AddChartFile("GSHHS_H.B");
+  d.AddChartFile("gshhs_i.b");
+  const std::string text = Write(d);
+  EXPECT_EQ(Read(text).CHTFiles, (std::vector<std::string>{"gshhs_l.b", "gshhs_h.b", "gshhs_i.b"}))
+      << text;
+}

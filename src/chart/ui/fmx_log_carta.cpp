@@ -120,7 +120,7 @@ void TfmxLogCarta::ParseFinished(int resolution, std::shared_ptr<TCoastline> lis
     return;
   }
   SetCoastline(static_cast<TCoastResolution>(resolution), std::move(list));
-  fDoc.CHTFiles.push_back(name);
+  fDoc.AddChartFile(name);  // each start wrote the chart entries once more
   if (OnDebugMessage)
     OnDebugMessage(QString("%1: %2 polygons").arg(name).arg(result.Stats.PolygonsKept));
   if (resolution == crHigh && OnHighResChartLoaded) OnHighResChartLoaded();
