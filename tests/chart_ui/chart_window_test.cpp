@@ -291,6 +291,30 @@ TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
   EXPECT_EQ(Console().count("pointed "), 3);
 }
 
+TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
+  // The chart told the window of the confirmed route before it had a new one to edit, and the
+  // window asked that missing route whether it had points: Ok ended the program.
+  TfmxLogCarta& c = *w->fCarta1;
+  auto click = [&](double aLat, double aLon) {
+    float x, y;
+    c.World2Screen(aLat, aLon, x, y);
+    QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
+  };
+  struct TCase {
+    int tag;
+    const chart::TChtObjectList& list;
+  };
+  for (const TCase& k : {TCase{2, c.Document().Routes}, TCase{3, c.Document().Tracks}}) {
+    w->ToolButtonClick(k.tag);
+    click(-23, 43);
+    click(-23.5, 43.5);
+    w->btnOkRT->click();
+    EXPECT_EQ(k.list.size(), 1u) << k.tag;
+    EXPECT_FALSE(c.DlgOkCancelRouteTrackVisible()) << k.tag;  // a new, empty one is being edited
+  }
+  EXPECT_TRUE(w->fDTchanged);
+}
+
 TEST_F(ChartWindowTest, ToolButtonsSelectTheirChartTools) {
   const TTipoFerramentaCarta expected[] = {fcMeasure,   fcRoute,    fcTrack,
                                            fcTrackFixedTWA, fcCircle, fcPointName,
