@@ -131,6 +131,12 @@ void WriteObject(const TChtObject& o, std::ostream& f) {
     for (const auto& p : pl->Pontos) f << p->GetObjectHeader() << "\n";
 }
 
+void TChtDocument::AddChartFile(const std::string& aName) {
+  for (const std::string& f : CHTFiles)
+    if (SameText(f, aName)) return;
+  CHTFiles.push_back(aName);
+}
+
 void WriteNavDocument(const TChtDocument& d, std::ostream& f, const std::string& aBaseDir) {
   for (const std::string& file : d.CHTFiles) {
     f << "O;Chart;" << LineSafe(Relative(LowerCase(file), aBaseDir)) << ";" << FormatCoord(d.LatC) << ";"

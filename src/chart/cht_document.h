@@ -32,6 +32,10 @@ struct TChtDocument {
   TChtObjectList Tracks;
   TChtObjectList Objetos;  // marks and range circles
   TChtFileList Charts;     // chart entries read from the document
+
+  // Notes a loaded chart file once (names compared ignoring case): a document read from disk
+  // already names the files the chart then loads.
+  void AddChartFile(const std::string& aName);
 };
 
 // The common parser. Appends the valid objects in file order to aResult; chart entries go to

@@ -73,7 +73,7 @@ float TChtURLObject::DistanciaDe(float ax, float ay) const {
 
 std::string TChtURLObject::GetObjectHeader() const {
   return "O;URL;" + LineSafe(Name) + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
-         FormatCoord(NGLon) + ";" + LineSafe(URL) + ";" + LineSafe(BMPName);
+         FormatCoord(NGLon) + ";" + LinkLineSafe(URL) + ";" + LineSafe(BMPName);
 }
 
 void TChtURLObject::doRemap() {

@@ -12,8 +12,20 @@ namespace chart {
 
 std::string LineSafe(const std::string& s) {
   std::string r = s;
-  for (char& ch : r)
+  for (char& ch : r) {
     if (ch == '\r' || ch == '\n') ch = ' ';
+    else if (ch == ';') ch = ',';
+  }
+  return r;
+}
+
+std::string LinkLineSafe(const std::string& s) {
+  std::string r;
+  for (const char ch : s) {
+    if (ch == '\r' || ch == '\n') r += ' ';
+    else if (ch == ';') r += "%3B";
+    else r += ch;
+  }
   return r;
 }
 

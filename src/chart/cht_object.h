@@ -15,9 +15,12 @@ namespace chart {
 class TChtChart;
 class TChtPoint;
 
-// A name or text as a document line can hold it: line breaks become blanks, so that a name that
-// came from elsewhere (a GPX file) can neither break its line nor add records to the document.
+// A name or text as one field of a document line can hold it: line breaks become blanks and the
+// field separator ';' a ',', so that a name that came from elsewhere (a GPX file) can neither
+// break its line, add records to the document nor shift the fields after it.
 std::string LineSafe(const std::string& s);
+// A link as one field: the same, but ';' becomes "%3B", which a browser reads as the same link.
+std::string LinkLineSafe(const std::string& s);
 
 class TChtObject {
  public:

@@ -405,15 +405,26 @@ TWRIsochroneSet TRoutingJob::Isochrones() const {
   bool undefined;
   GreatCircleCourseDistance(fLatIni, fLonIni, fLatDest, fLonDest, startCourse, unusedDistance,
                             undefined);
+  // Where the best track crosses a labelled isochrone its point carries the time already: the
+  // set's own label on the same spot wrote the time twice, one over the other.
+  std::vector<double> labelledOnTrack;
+  for (const TwrPoint* p : FinalTrack())
+    if (p->fIsochroneTime > 0.0 && IsOnLabelStep(p->fIsochroneTime, step))
+      labelledOnTrack.push_back(p->fIsochroneTime);
+  auto onTrack = [&](double t) {
+    return std::any_of(labelledOnTrack.begin(), labelledOnTrack.end(),
+                       [t](double u) { return std::fabs(u - t) < 1e-4; });
+  };
   for (const auto& iso : fWRCalc.fIsochronesList) {
     if (!IsOnLabelStep(iso->fIsoTime, step)) continue;
+    const bool labelHere = !onTrack(iso->fIsoTime);
     set.IsoTimes.push_back(iso->fIsoTime);
     std::vector<std::pair<double, int32_t>> order;
     for (size_t i = 0; i < iso->fPoints.size(); ++i) {
       TWRIsoSetPoint pt;
       pt.Lat = iso->fPoints[i].Lat;
       pt.Lon = iso->fPoints[i].Lon;
-      if (i == 0) pt.Text = IsochroneTimeText(iso->fIsoTime);
+      if (i == 0 && labelHere) pt.Text = IsochroneTimeText(iso->fIsoTime);
       double course, distance;
       GreatCircleCourseDistance(fLatIni, fLonIni, pt.Lat, pt.Lon, course, distance, undefined);
       double relative = course - startCourse;

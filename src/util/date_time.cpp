@@ -15,23 +15,24 @@ const char* const kLongMonths[12] = {"January",   "February", "March",    "April
                                      "May",       "June",     "July",     "August",
                                      "September", "October",  "November", "December"};
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+// Constant expressions, so that a date encoded while another file's globals are set up (before
+// this file's own dynamic start-up has run) comes out right too.
+constexpr bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int daysInMonth(int y, int m) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+constexpr int daysInMonth(int y, int m) { return m == 2 && isLeap(y) ? 29 : kDaysInMonth[m - 1]; }
 
 // Days from 0001-01-01 to the given date (proleptic Gregorian).
-long long dayNumber(int y, int m, int d) {
-  long long n = 0;
+constexpr long long dayNumber(int y, int m, int d) {
   const int py = y - 1;
-  n = static_cast<long long>(py) * 365 + py / 4 - py / 100 + py / 400;
+  long long n = static_cast<long long>(py) * 365 + py / 4 - py / 100 + py / 400;
   for (int i = 1; i < m; ++i) n += daysInMonth(y, i);
   return n + d - 1;
 }
 
-const long long kEpochDayNumber = dayNumber(1899, 12, 30);
+constexpr long long kEpochDayNumber = dayNumber(1899, 12, 30);
+static_assert(kEpochDayNumber == 693593);
 
 void civilFromDays(long long z, int& y, int& m, int& d) {
   // Days since 1970-01-01 to a civil date (H. Hinnant's algorithm).
@@ -47,7 +48,7 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
   y = static_cast<int>(yy + (m <= 2));
 }
 
-const long long kDaysFrom1970To1899 = -25569;  // 1899-12-30 relative to 1970-01-01
+constexpr long long kDaysFrom1970To1899 = -25569;  // 1899-12-30 relative to 1970-01-01
 
 // A token of a pattern: either a run of one pattern letter or literal text.
 struct PatternToken {

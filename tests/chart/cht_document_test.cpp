@@ -177,5 +177,47 @@ TEST(ChtDocument, NamesWithLineBreaksCannotAddRecords) {
   EXPECT_EQ(back.Objetos.size(), 0u);
   ASSERT_EQ(back.Routes.size(), 1u);
   EXPECT_EQ(static_cast<const TChtRoute&>(*back.Routes[0]).Count(), 1);
-  EXPECT_EQ(back.Routes[0]->Name, "leg O");  // and, as always, cut at its first ";"
+  EXPECT_EQ(back.Routes[0]->Name, "leg O,URL,evil,1,2,3,x,DEST");
+}
+
+TEST(ChtDocument, SemicolonsInNamesAndTextsKeepTheFieldsInPlace) {
+  // A GPX import may bring a ';' in any name or point text; written as it came, it shifted the
+  // fields after it and the whole document no longer opened.
+  TChtDocument d;
+  d.Objetos.push_back(std::make_unique<TChtURLObject>(nullptr, -23.8, 45.4, 0.05,
+                                                      "https://example.org/?a=1;b=2", "bay; north", "ANC;OR"));
+  d.Objetos.push_back(std::make_unique<TChtCircle>(nullptr, 10, 170, 2.5, 4));
+  d.Objetos.back()->Name = "ring;1";
+  auto track = std::make_unique<TChtTrack>(nullptr);
+  track->Name = "log;day 1";
+  track->InsertPoint(-24, 46, EncodeDateTime(2026, 12, 19, 6, 0, 0), "tack; port");
+  d.Tracks.push_back(std::move(track));
+  const TChtDocument back = Read(Write(d));
+  ASSERT_EQ(back.Objetos.size(), 2u);
+  const auto& mark = dynamic_cast<const TChtURLObject&>(*back.Objetos[0]);
+  EXPECT_EQ(mark.Name, "bay, north");
+  EXPECT_EQ(mark.URL, "https://example.org/?a=1%3Bb=2");
+  EXPECT_EQ(mark.BMPName, "ANC,OR");
+  EXPECT_DOUBLE_EQ(mark.NGLon, 0.05);
+  const auto& circle = dynamic_cast<const TChtCircle&>(*back.Objetos[1]);
+  EXPECT_EQ(circle.Name, "ring,1");
+  EXPECT_DOUBLE_EQ(circle.fRadius, 2.5);
+  ASSERT_EQ(back.Tracks.size(), 1u);
+  EXPECT_EQ(back.Tracks[0]->Name, "log,day 1");
+  const auto& tp = dynamic_cast<const TChtTrackPoint&>(*static_cast<const TChtTrack&>(*back.Tracks[0]).GetItem(0));
+  EXPECT_EQ(tp.fpText, "tack, port");
+  EXPECT_NEAR(tp.PosTime, EncodeDateTime(2026, 12, 19, 6, 0, 0), 1e-9);
+}
+
+TEST(ChtDocument, AChartFileLoadedAgainIsWrittenOnce) {
+  // The window reads the desktop, then the chart loads its coastlines and notes each file: every
+  // start wrote the chart entries once more.
+  TChtDocument d = Read("O;Chart;gshhs_l.b;1;2;3\n\nO;Chart;gshhs_h.b;1;2;3\n");
+  ASSERT_EQ(d.CHTFiles.size(), 2u);
+  d.AddChartFile("gshhs_l.b");
+  d.AddChartFile("GSHHS_H.B");
+  d.AddChartFile("gshhs_i.b");
+  const std::string text = Write(d);
+  EXPECT_EQ(Read(text).CHTFiles, (std::vector<std::string>{"gshhs_l.b", "gshhs_h.b", "gshhs_i.b"}))
+      << text;
 }

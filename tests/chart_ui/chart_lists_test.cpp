@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "chart/cht_isochrone_set.h"
 #include "chart/cht_marks.h"
 #include "chart_fixture.h"
@@ -57,6 +59,39 @@ TEST(ChartLists, DeleteChtObjectRemovesEachClassFromItsOwnList) {
   }
   EXPECT_TRUE(markHeard);
   EXPECT_TRUE(f.c.ObjetosChanged);
+}
+
+TEST(ChartLists, EveryRemovalMarksItsListChanged) {
+  // The flags tell whether the desktop holds unsaved changes: each way of removing objects or
+  // signalling a changed mark must raise the one of its list.
+  struct Case {
+    const char* what;
+    std::function<void(TFilledChart&)> act;
+    bool TfmxLogCarta::*flag;
+  };
+  const Case cases[] = {
+      {"delete route", [](TFilledChart& f) { f.c.DeleteRoute(f.route); }, &TfmxLogCarta::RoutesChanged},
+      {"delete isochrones", [](TFilledChart& f) { f.c.DeleteIsochrone(f.iso); }, &TfmxLogCarta::RoutesChanged},
+      {"delete track", [](TFilledChart& f) { f.c.DeleteTrack(f.track); }, &TfmxLogCarta::TracksChanged},
+      {"delete circle", [](TFilledChart& f) { f.c.DeleteCircle(f.circle); }, &TfmxLogCarta::ObjetosChanged},
+      {"delete mark", [](TFilledChart& f) { f.c.DeleteMark(f.mark); }, &TfmxLogCarta::ObjetosChanged},
+      {"clear marks", [](TFilledChart& f) { f.c.ClearMarks(); }, &TfmxLogCarta::ObjetosChanged},
+      {"mark changed", [](TFilledChart& f) { f.c.SignalMarkChanged(f.mark); }, &TfmxLogCarta::ObjetosChanged},
+  };
+  for (const Case& k : cases) {
+    TFilledChart f;
+    ASSERT_FALSE(f.c.*k.flag) << k.what;
+    k.act(f);
+    EXPECT_TRUE(f.c.*k.flag) << k.what;
+  }
+  // Nothing removed, nothing changed.
+  TestApp();
+  TfmxLogCarta empty;
+  empty.ClearMarks();
+  TChtRoute stray(&empty.Chart());
+  empty.DeleteRoute(&stray);
+  EXPECT_FALSE(empty.ObjetosChanged);
+  EXPECT_FALSE(empty.RoutesChanged);
 }
 
 TEST(ChartLists, DeletingAnObjectNotInItsListLeavesTheListsAlone) {

@@ -535,6 +535,10 @@ TEST(ChartTools, TextBoxSizesItselfToItsLinesAndRebuildsOnlyAfterAChange) {
     QPainter p(&img);
     h.Paint(p);
   };
+  // Blank, it draws nothing: not even its dark box at the corner.
+  h.SetText(" \r\n ");
+  paint();
+  EXPECT_EQ(img.pixel(2, 2), 0xFF0000FFu);
   h.SetText("ab\r\nlonger line");
   h.SetPos(10, 20);
   paint();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 
 #include "chart/cht_document.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-// 2026-12-19 00:00 UTC (a literal: the date encoder's tables are not ready during static set-up)
+// 2026-12-19 00:00 UTC
 constexpr TDateTime kForecast = 46375.0;
 constexpr double kUTCOffsetHours = -3;
 
@@ -62,6 +63,8 @@ class ChartWindowTest : public ::testing::Test {
     TestApp();
     ASSERT_TRUE(fDir.isValid());
     qputenv("TARV_DATA_DIR", fDir.path().toUtf8());
+    // The shipped boat polars, where the window looks for them.
+    ASSERT_TRUE(QFile::copy(QString(SAIL_DATA_DIR) + "/polars.xml", fDir.filePath("polars.xml")));
     w = std::make_unique<TFormCartaTolvar>();
     w->fCarta1->InitEscala(45.5, -23.5, 20);
     w->fCarta1->resize(600, 400);
@@ -208,6 +211,13 @@ TEST_F(ChartWindowTest, NowWithoutACubeSaysSoAndWithOneSelectsTheElapsedHours) {
   w->btnNow->click();
   EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 0);
   EXPECT_EQ(w->labWindTime->text(), "00h");
+
+  // A forecast older than its last hour (144 h here), an old GRIB file say, shows that hour:
+  // the elapsed thousands of hours showed a chart without wind.
+  fClock.SetNowUTC(kForecast + 400);
+  w->btnNow->click();
+  EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 144);
+  EXPECT_EQ(w->labWindTime->text(), "6d 00h");
 }
 
 TEST_F(ChartWindowTest, PlayAdvancesAnHourAStepUpTo141ThenGoesBackToNow) {
@@ -260,6 +270,49 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
   EXPECT_EQ(w->fCarta1->Ferramenta(), fcHandDrag);
   w->fCarta1->OnLocationPointed(-20.0, 41.0);
   EXPECT_EQ(Console().count("pointed"), 3);
+}
+
+TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
+  // The chart forgets its pick handler after one position: the second click went nowhere.
+  TfmxLogCarta& c = *w->fCarta1;
+  auto click = [&](double aLat, double aLon) {
+    float x, y;
+    c.World2Screen(aLat, aLon, x, y);
+    QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
+  };
+  w->fToolButtons[9]->click();
+  click(-23, 43);
+  click(-21, 40);
+  EXPECT_EQ(c.Document().Objetos.size(), 2u);
+  EXPECT_EQ(fRequests.size(), 1u);  // the routing asked for its winds
+  EXPECT_EQ(Console().count("pointed "), 2);
+  // And the tool keeps picking: the next click moves the start.
+  click(-24, 44);
+  EXPECT_EQ(Console().count("pointed "), 3);
+}
+
+TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
+  // The chart told the window of the confirmed route before it had a new one to edit, and the
+  // window asked that missing route whether it had points: Ok ended the program.
+  TfmxLogCarta& c = *w->fCarta1;
+  auto click = [&](double aLat, double aLon) {
+    float x, y;
+    c.World2Screen(aLat, aLon, x, y);
+    QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
+  };
+  struct TCase {
+    int tag;
+    const chart::TChtObjectList& list;
+  };
+  for (const TCase& k : {TCase{2, c.Document().Routes}, TCase{3, c.Document().Tracks}}) {
+    w->ToolButtonClick(k.tag);
+    click(-23, 43);
+    click(-23.5, 43.5);
+    w->btnOkRT->click();
+    EXPECT_EQ(k.list.size(), 1u) << k.tag;
+    EXPECT_FALSE(c.DlgOkCancelRouteTrackVisible()) << k.tag;  // a new, empty one is being edited
+  }
+  EXPECT_TRUE(w->fDTchanged);
 }
 
 TEST_F(ChartWindowTest, ToolButtonsSelectTheirChartTools) {
@@ -334,6 +387,87 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   again.FormShow();
   ASSERT_EQ(again.fCarta1->Document().Tracks.size(), 1u);
   EXPECT_NE(ReadAll(w->fDTFilename).find("later"), std::string::npos);
+}
+
+TEST_F(ChartWindowTest, ObjectsDeletedWithoutAWordToTheWindowAreGoneAfterReopening) {
+  // The object tree deletes through the chart alone, which tells the window nothing: closing
+  // saved nothing and the deleted track and circle came back from the desktop file.
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "", 0xFFFFFFFF);
+  auto& doc = w->fCarta1->Document();
+  doc.Objetos.push_back(std::make_unique<chart::TChtCircle>(&w->fCarta1->Chart(), -23, 44, 2, 3));
+  w->DoSaveState();
+  ASSERT_FALSE(w->fDTchanged);
+  w->fCarta1->DeleteChtObject(doc.Tracks[0].get());
+  w->fCarta1->DeleteChtObject(doc.Objetos[0].get());
+  const QString file = w->fDTFilename;
+  w.reset();  // the window closing with the program
+  TFormCartaTolvar again;
+  again.fDTFilename = file;
+  again.fChartFolder = fDir.path() + "/";
+  again.FormShow();
+  EXPECT_TRUE(again.fCarta1->Document().Tracks.empty());
+  EXPECT_TRUE(again.fCarta1->Document().Objetos.empty());
+}
+
+TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
+  Install();
+  w->ConsoleLine("routing done");
+  const QString before = Console();
+  for (int tool : {1, 2, 6}) {  // ruler, route, pointer
+    w->ToolButtonClick(tool);
+    for (int i = 0; i < 5; ++i) {
+      const QPointF p(100 + 30 * i, 120 + 10 * i);
+      QMouseEvent e(QEvent::MouseMove, p, w->fCarta1->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                    {});
+      QApplication::sendEvent(w->fCarta1, &e);
+    }
+  }
+  EXPECT_EQ(Console(), before);
+}
+
+TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
+  // The window never gave the chart a polar source, nor the polar source its file: the track
+  // tool drew but never showed when the track would arrive, and a routing had "No polar data".
+  Install();
+  TfmxLogCarta& c = *w->fCarta1;
+  auto px = [&](double aLat, double aLon) {
+    float x, y;
+    c.World2Screen(aLat, aLon, x, y);
+    return QPoint(int(std::lround(x)), int(std::lround(y)));
+  };
+  w->ToolButtonClick(3);  // "Track"
+  QTest::mouseClick(&c, Qt::LeftButton, {}, px(-23, 45));
+  const QPoint to = px(-23.5, 44.5);
+  QMouseEvent e(QEvent::MouseMove, QPointF(to), c.mapToGlobal(QPointF(to)), Qt::NoButton,
+                Qt::NoButton, {});
+  QApplication::sendEvent(&c, &e);
+  const QString text = c.MeasureToolHint().JoinedText();
+  EXPECT_TRUE(text.contains("trk tm=")) << text.toStdString();
+  // 10 kn of wind on the beam: the boat sails, and the straight leg has its own time.
+  EXPECT_FALSE(text.contains("sog= 0.0")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\r\ntm=")) << text.toStdString();
+}
+
+TEST_F(ChartWindowTest, OverlaysKeepTheirPlacesWhenBarsNarrowTheChart) {
+  // Showing the hours bar and the console shrinks the chart and not the window: the zoom
+  // buttons stayed where the right edge had been, cut off, and the route's Ok bar under the
+  // console.
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  w->resize(1000, 700);  // the user sizes the shown window, then opens the bars
+  QApplication::processEvents();
+  w->HoursBar->show();
+  w->showHideMonitorBar(true);
+  QApplication::processEvents();
+  QWidget* panel = w->fCarta1->parentWidget();
+  const QRect area = panel->rect();
+  auto* zoom = panel->findChild<QWidget*>("ZoomButtons");
+  ASSERT_TRUE(zoom);
+  EXPECT_TRUE(area.contains(zoom->geometry())) << zoom->geometry().x() << " in " << area.width();
+  EXPECT_TRUE(area.contains(w->FinishBar->geometry()))
+      << w->FinishBar->geometry().bottom() << " in " << area.height();
 }
 
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {

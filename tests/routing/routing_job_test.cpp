@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -208,6 +210,14 @@ TEST(RoutingJobTest, ResultsBecomeTrackAndIsochroneSet) {
   EXPECT_EQ(separators, set.IsoTimes.size());
   EXPECT_EQ(indexes, set.Points.size());
   EXPECT_EQ(set.LineIndex.back(), -1);
+  // Each labelled time is written once: on the best track where it crosses the isochrone, on
+  // the isochrone's first point otherwise.
+  std::map<std::string, int> written;
+  for (const TWRTrackPoint& p : track.Points)
+    if (!p.Text.empty()) ++written[p.Text];
+  for (const TWRIsoSetPoint& p : set.Points)
+    if (!p.Text.empty()) ++written[p.Text];
+  for (float t : set.IsoTimes) EXPECT_EQ(written[IsochroneTimeText(t)], 1) << t;
   // Within a run the points go across the fan: bearings from the start ascend.
   double startCourse, d;
   bool u;

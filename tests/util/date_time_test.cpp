@@ -5,6 +5,17 @@
 #include "util/clock.h"
 #include "util/errors.h"
 
+namespace {
+// Encoded while this file's globals are set up, which happens before the date code's own file
+// has run its start-up: the date must not depend on that order.
+const TDateTime kEncodedAtStartUp = EncodeDateTime(2000, 1, 1, 12, 0, 0);
+}  // namespace
+
+TEST(DateTime, DateEncodedByAnotherFilesGlobalIsRight) {
+  EXPECT_EQ(kEncodedAtStartUp, 36526.5);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", kEncodedAtStartUp), "2000-01-01 12:00");
+}
+
 TEST(DateTime, EpochAndKnownDates) {
   EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
   EXPECT_EQ(EncodeDate(1900, 1, 1), 2);

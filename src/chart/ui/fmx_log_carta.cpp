@@ -129,7 +129,7 @@ void TfmxLogCarta::ParseFinished(int resolution, std::shared_ptr<TCoastline> lis
     return;
   }
   SetCoastline(static_cast<TCoastResolution>(resolution), std::move(list));
-  fDoc.CHTFiles.push_back(name);
+  fDoc.AddChartFile(name);  // each start wrote the chart entries once more
   if (OnDebugMessage)
     OnDebugMessage(QString("%1: %2 polygons").arg(name).arg(result.Stats.PolygonsKept));
   if (resolution == crHigh && OnHighResChartLoaded) OnHighResChartLoaded();
@@ -609,6 +609,7 @@ void TfmxLogCarta::ClearRoutes() {
 }
 
 void TfmxLogCarta::ClearMarks() {
+  if (!fDoc.Objetos.empty()) ObjetosChanged = true;
   fDoc.Objetos.clear();
   FullRebuildNeeded();
 }
@@ -618,6 +619,7 @@ void TfmxLogCarta::DeleteTrack(TChtObject* aTrack) {
                          [&](const auto& o) { return o.get() == aTrack; });
   if (it == fDoc.Tracks.end()) return;
   fDoc.Tracks.erase(it);
+  TracksChanged = true;
   FullRebuildNeeded();
 }
 

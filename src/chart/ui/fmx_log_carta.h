@@ -252,6 +252,11 @@ class TfmxLogCarta : public QWidget {
   // The mark and circle tools hand a new object (bIsNew) or a clicked one to the editors.
   std::function<void(chart::TChtObject*, bool bIsNew)> OnEditNewChtObject;
   bool RoutesChanged = false, TracksChanged = false, ObjetosChanged = false;
+  // Whether any list changed since the document was last saved, and the saved document's reset.
+  bool DocumentChanged() const { return RoutesChanged || TracksChanged || ObjetosChanged; }
+  void DocumentSaved() { RoutesChanged = TracksChanged = ObjetosChanged = false; }
+  // Raises the flag of the list that holds the object's kind (a shown or hidden object, say).
+  void FlagChanged(const chart::TChtObject* aObj);
 
   // ---- pans scroll the kept bitmap
   // Redraws that only moved the view by whole pixels: the bitmap was scrolled and only the

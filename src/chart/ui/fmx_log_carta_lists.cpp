@@ -27,15 +27,26 @@ bool TfmxLogCarta::RemoveFrom(TChtObjectList& aList, TChtObject* aObj) {
   return true;
 }
 
-void TfmxLogCarta::DeleteRoute(TChtObject* aRoute) { RemoveFrom(fDoc.Routes, aRoute); }
-void TfmxLogCarta::DeleteIsochrone(TChtObject* aSet) { RemoveFrom(fDoc.Routes, aSet); }
-void TfmxLogCarta::DeleteCircle(TChtObject* aCircle) { RemoveFrom(fDoc.Objetos, aCircle); }
+void TfmxLogCarta::DeleteRoute(TChtObject* aRoute) {
+  if (RemoveFrom(fDoc.Routes, aRoute)) RoutesChanged = true;
+}
+void TfmxLogCarta::DeleteIsochrone(TChtObject* aSet) {
+  if (RemoveFrom(fDoc.Routes, aSet)) RoutesChanged = true;
+}
+void TfmxLogCarta::DeleteCircle(TChtObject* aCircle) {
+  if (RemoveFrom(fDoc.Objetos, aCircle)) ObjetosChanged = true;
+}
 
 void TfmxLogCarta::DeleteMark(TChtObject* aMark) {
   // Listeners hear of the change first, while the mark still exists.
-  ObjetosChanged = true;
   if (OnObjectChanged) OnObjectChanged(aMark);
-  RemoveFrom(fDoc.Objetos, aMark);
+  if (RemoveFrom(fDoc.Objetos, aMark)) ObjetosChanged = true;
+}
+
+void TfmxLogCarta::FlagChanged(const TChtObject* aObj) {
+  if (dynamic_cast<const TChtTrack*>(aObj)) TracksChanged = true;
+  else if (dynamic_cast<const TChtPoliPoints*>(aObj)) RoutesChanged = true;
+  else if (aObj) ObjetosChanged = true;
 }
 
 bool TfmxLogCarta::DeleteChtObject(TChtObject* aObj) {

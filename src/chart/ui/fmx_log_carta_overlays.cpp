@@ -42,8 +42,7 @@ void TfmxLogCarta::PaintOverlays(QPainter& p) {
   }
   if (fShowZoomDetail) PaintMagnifier(p);
   p.setRenderHint(QPainter::Antialiasing, true);
-  // Choosing a tool shows the ruler box before it has anything to say: no empty box at (0, 0).
-  if (!fMeasureToolHint.JoinedText().trimmed().isEmpty()) fMeasureToolHint.Paint(p);
+  fMeasureToolHint.Paint(p);
   fPointNameHint.Paint(p);
   p.restore();
 }

@@ -38,15 +38,18 @@ void TfmxLogCarta::SetFerramenta(TTipoFerramentaCarta aTool) {
 
 void TfmxLogCarta::ConfirmRoute() {
   // The route being edited is owned here until confirmed, so it is never listed already.
+  // The next route is made before listeners hear of the confirmed one: the window asks at once
+  // whether the route being edited has points, and there was none to ask.
+  TChtRoute* confirmed = nullptr;
   if (fCurrentRoute->Count() > 0) {
-    TChtRoute* r = fCurrentRoute.get();
+    confirmed = fCurrentRoute.get();
     fDoc.Routes.push_back(std::move(fCurrentRoute));
     RoutesChanged = true;
-    if (OnRouteChanged) OnRouteChanged(r);
   }
   fCurrentRoute = std::make_unique<TChtRoute>(&fChart);
   fCurrentRoute->Name = FreeObjectName("Route", fDoc.Routes);
   fDrawingRuberbandLine = false;
+  if (confirmed && OnRouteChanged) OnRouteChanged(confirmed);
 }
 
 void TfmxLogCarta::ConfirmTrack() {
@@ -54,10 +57,10 @@ void TfmxLogCarta::ConfirmTrack() {
   TChtTrack* t = fCurrentTrack.get();
   fDoc.Tracks.push_back(std::move(fCurrentTrack));
   TracksChanged = true;
-  if (OnTrackChanged) OnTrackChanged(t);
   fCurrentTrack = std::make_unique<TChtTrack>(&fChart);
   fCurrentTrack->Name = FreeObjectName("Track", fDoc.Tracks);
   fDrawingRuberbandLine = false;
+  if (OnTrackChanged) OnTrackChanged(t);
 }
 
 void TfmxLogCarta::OkRouteTrack() {
@@ -135,6 +138,7 @@ void TfmxLogCarta::ForceMarkAt(double aLat, double aLon, int MarkType) {
 }
 
 void TfmxLogCarta::SignalMarkChanged(TChtObject* aMark) {
+  ObjetosChanged = true;
   if (OnObjectChanged) OnObjectChanged(aMark);
 }
 

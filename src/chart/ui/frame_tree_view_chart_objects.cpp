@@ -128,6 +128,7 @@ void TFrameTreeViewChartObjects::ItemChanged(QTreeWidgetItem* aItem) {
   if (auto* item = dynamic_cast<TChtTreeViewItem*>(aItem)) {
     if (!ChartHolds(fChart, item->fChtObj) || item->fChtObj->fVisible == checked) return;
     item->fChtObj->SetVisible(checked);
+    fChart->FlagChanged(item->fChtObj);
     fChart->FullRebuildNeeded();
   } else if (aItem == tvItemTracks) {
     // Every track follows its group; each change is handled like the user's own.

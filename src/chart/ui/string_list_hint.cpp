@@ -66,7 +66,9 @@ void TStringListHint::Layout(qreal dpr) {
 }
 
 void TStringListHint::Paint(QPainter& aCanvas) {
-  if (!fVisible) return;
+  // A box with nothing to say (a tool just chosen, its text and place not yet set) is not drawn:
+  // it showed as an empty dark box in the chart's corner.
+  if (!fVisible || JoinedText().trimmed().isEmpty()) return;
   const qreal dpr = aCanvas.device() ? aCanvas.device()->devicePixelRatioF() : 1;
   Layout(dpr);
   if (fHintBMP.isNull()) return;

@@ -9,6 +9,7 @@
 
 #include "chart/cht_document.h"
 #include "chart/ui/chart_panels.h"
+#include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
 #include "routing/ui/chart_desktop_file.h"
 #include "routing/ui/frame_weather_routing.h"
@@ -71,6 +72,11 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   fPanels = std::make_unique<TChartPanels>(this);
   fPanels->Attach(fCarta1);
   ConnectChart();
+  // The boat's polars in the data folder, read when the routing or a readout first asks: without
+  // the path the routing said "No polar data" and the readouts showed no boat speed.
+  if (PolarSourceFiles().xmlFile.empty())
+    PolarSourceFiles().xmlFile = (TarvDataFolder() + "polars.xml").toStdString();
+  FollowPolarSource();
 
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
   fWindDownload = std::make_unique<TWindGridDownload>();
@@ -129,7 +135,8 @@ TFormCartaTolvar::~TFormCartaTolvar() {
 
 void TFormCartaTolvar::ConnectChart() {
   fCarta1->OnDebugMessage = [this](const QString& s) { ConsoleLine(s); };
-  fCarta1->OnChartMessage = [this](const QString& s) { ConsoleLine(s); };
+  // The chart's readout of every mouse move (OnChartMessage) stays in its ruler box: written to
+  // the console too, three lines a move pushed the forecast and routing lines out of it.
   fCarta1->OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
@@ -144,7 +151,7 @@ void TFormCartaTolvar::ConnectChart() {
   };
   fCarta1->OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
   fCarta1->OnRedrawChart = [this] { fTimeLastChartRender = Now(); };
-  fCarta1->OnLocationPointed = [this](double aLat, double aLon) { LocationPointed(aLat, aLon); };
+  ArmLocationHandler();
 }
 
 void TFormCartaTolvar::showEvent(QShowEvent*) {
@@ -218,10 +225,14 @@ void TFormCartaTolvar::DoSaveState() {
   } catch (...) {
     // A missing or read-only data folder must not stop the window closing.
   }
-  if (!fDTchanged || fDTFilename.isEmpty()) return;
+  // The object tree and the editors change the chart's lists without telling the window: their
+  // flags count as a change too.
+  if ((!fDTchanged && !fCarta1->DocumentChanged()) || fDTFilename.isEmpty()) return;
   QString error;
-  if (SaveNavDesktopFileSafely(fCarta1->Document(), fDTFilename, error))
+  if (SaveNavDesktopFileSafely(fCarta1->Document(), fDTFilename, error)) {
     fDTchanged = false;
+    fCarta1->DocumentSaved();
+  }
   else
     ConsoleLine(error);  // the old file stays whole; the next save tries again
 }

@@ -206,10 +206,12 @@ class TFormCartaTolvar : public QWidget {
  protected:
   void showEvent(QShowEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:
   void BuildBars();
   void BuildMenu();
+  void PlaceOverlays();
   void BuildTestBar();
   void ConnectChart();
   void ConnectRoutingPanel(TFrameWeatherRouting* aPanel);
@@ -228,8 +230,12 @@ class TFormCartaTolvar : public QWidget {
   void ClipChartClick();
   void TestInsideClick();
   bool LoadDesktopFile(const QString& aFileName);
+  // Hands the chart's readouts and track timing the program's current polar source.
+  void FollowPolarSource();
+  void ArmLocationHandler();
 
   bool fFirstShow = true;
+  std::shared_ptr<IPolarDatabase> fPolarSource, fChartPolars;
   double fSelectedHours = 0;
   TFrameWeatherRouting* fRoutingPanel = nullptr;
 };

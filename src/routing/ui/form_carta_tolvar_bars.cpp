@@ -1,5 +1,6 @@
 // The chart tool window's bars, menu and hidden diagnostics: how they are laid out and what
 // each button calls. The behaviour lives in the window's other files.
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -149,6 +150,7 @@ void TFormCartaTolvar::BuildMenu() {
   connect(btnCenterGPS, &QPushButton::clicked, fCarta1,
           &TfmxLogCarta::CenterAtGPSLastKnownPosition);
   zoom->adjustSize();
+  chartPanel->installEventFilter(this);
 
   // The menu: a column of commands over the chart's top left corner, hidden until asked for.
   MenuPanel = new QFrame(chartPanel);
@@ -242,7 +244,15 @@ void TFormCartaTolvar::ShowMenu(bool bShow) {
   if (bShow) MenuPanel->raise();
 }
 
-void TFormCartaTolvar::resizeEvent(QResizeEvent*) {
+void TFormCartaTolvar::resizeEvent(QResizeEvent*) { PlaceOverlays(); }
+
+bool TFormCartaTolvar::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  // Showing or hiding a bar resizes the chart panel and not the window.
+  if (aWatched == fCarta1->parentWidget() && aEvent->type() == QEvent::Resize) PlaceOverlays();
+  return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TFormCartaTolvar::PlaceOverlays() {
   // The overlays keep their corners of the chart panel.
   QWidget* chartPanel = fCarta1->parentWidget();
   const QRect r = chartPanel->rect();

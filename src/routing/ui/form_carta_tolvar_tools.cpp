@@ -6,6 +6,7 @@
 #include <array>
 
 #include "chart/ui/chart_panels.h"
+#include "polars/boat_polars_database.h"
 #include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
 #include "routing/ui/form_carta_tolvar.h"
@@ -143,6 +144,20 @@ void TFormCartaTolvar::TypedPointEntered(double aLat, double aLon) {
 
 // ---- tools
 
+void TFormCartaTolvar::FollowPolarSource() {
+  // Without polars the ruler, route and track readouts had no boat speed, "tm=" or "trk tm=".
+  std::shared_ptr<IPolarDatabase> current = GetPolarCalc();
+  if (current == fPolarSource) return;
+  fPolarSource = current;
+  // The readouts switch zig-zag off and on around their sums: on a copy of their own, so that a
+  // routing sailing on the source in its thread never sees the switch.
+  if (auto* db = dynamic_cast<TBoatPolarsDatabase*>(current.get()))
+    fChartPolars = db->CloneDatabase();
+  else
+    fChartPolars = current;
+  fCarta1->Winds().Display.fPolars = fChartPolars.get();
+}
+
 TTipoFerramentaCarta TFormCartaTolvar::ToolForTag(int aTag) {
   // Button tag -> chart tool: the bar's order is not the tools' order.
   static constexpr std::array<TTipoFerramentaCarta, 10> kTools = {
@@ -153,6 +168,7 @@ TTipoFerramentaCarta TFormCartaTolvar::ToolForTag(int aTag) {
 
 void TFormCartaTolvar::ToolButtonClick(int aTag) {
   fQuickRoutingClicks = 0;
+  if (ToolForTag(aTag) == fcPointLocation) ArmLocationHandler();
   fCarta1->SetFerramenta(ToolForTag(aTag));
   if (aTag >= 1 && aTag < int(fToolButtons.size())) fToolButtons[aTag]->setChecked(true);
   UpdateFinishingBar();
@@ -164,7 +180,14 @@ void TFormCartaTolvar::UpdateFinishingBar() {
   if (show) FinishBar->raise();
 }
 
+void TFormCartaTolvar::ArmLocationHandler() {
+  // The chart hands a pointed position once and forgets its handler: without setting it again
+  // the quick routing's second click, and every later pick, went nowhere.
+  fCarta1->OnLocationPointed = [this](double aLat, double aLon) { LocationPointed(aLat, aLon); };
+}
+
 void TFormCartaTolvar::LocationPointed(double aLat, double aLon) {
+  ArmLocationHandler();
   // The routing panel picking its start or destination has the click first.
   if (fRoutingPanel && fRoutingPanel->fWichPoint != 0) {
     fRoutingPanel->ChartLocationPointed(aLat, aLon);

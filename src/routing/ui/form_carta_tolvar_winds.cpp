@@ -1,6 +1,8 @@
 // The chart tool window's winds: downloads, GRIB files, the forecast time with its buttons,
 // labels and animation, the one-second clock, and the GPX export.
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -90,8 +92,12 @@ bool TFormCartaTolvar::OpenGribFiles(const QStringList& aFiles) {
 }
 
 void TFormCartaTolvar::OpenGribDialog() {
+  // The downloads folder where it exists; without one the dialog offered "Downloads" as the
+  // file name to open.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
   const QStringList files = QFileDialog::getOpenFileNames(
-      this, "Open GRIB...", QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+      this, "Open GRIB...", folder,
       "GRIB2 files (*.grib2 *.grb2 *.grb *.grib);;All files (*)");
   if (files.isEmpty()) return;
   showHideMonitorBar(true);
@@ -154,8 +160,11 @@ void TFormCartaTolvar::SelectNow() {
   }
   RoutingClock().Tick(Now(), UTCOffset());  // the elapsed time of this very moment
   ColourForecastButtons(nullptr);
-  // A forecast stamped ahead of this computer's clock starts at its first hour, not before it.
-  SelectForecastHours(std::max(0.0, RoutingClock().ElapsedHours()));
+  // A forecast stamped ahead of this computer's clock starts at its first hour, not before it;
+  // one older than its last hour (an old GRIB file) shows that hour, not an empty chart.
+  const TWindCube& cube = *fCarta1->Winds().WindCube();
+  const double lastHour = std::max(0.0, (cube.NumForecasts() - 1) * cube.fForecastInterval * 24);
+  SelectForecastHours(std::clamp(RoutingClock().ElapsedHours(), 0.0, lastHour));
 }
 
 void TFormCartaTolvar::PlayClick() {
@@ -178,6 +187,7 @@ void TFormCartaTolvar::AnimationStep() {
 
 void TFormCartaTolvar::OneSecondTick() {
   RoutingClock().Tick(Now(), UTCOffset());
+  FollowPolarSource();
   fCarta1->OneSecondTimer();
   if (fTimeMonitorAutoshowed != 0 && Now() - fTimeMonitorAutoshowed > 5 * kOneSecond) {
     fTimeMonitorAutoshowed = 0;
