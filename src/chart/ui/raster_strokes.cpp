@@ -282,25 +282,37 @@ TRasterPicture MakeRasterPicture(const QImage& aImage) {
 
 void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, int x, int y) {
   if (!aTarget.bits) return;
-  const QRect r(x, y, aPicture.width, aPicture.height);
-  const int cover = aTarget.Cover(r);
-  if (cover == 0) return;
   const size_t stride = size_t(aTarget.stride);
 #if defined(__SSE2__)
   // Four pixels at a time, the transparent ones too (they leave the pixel as it is).
   if (aPicture.rowWidth > 0 &&
       aTarget.Cover(QRect(x, y, aPicture.rowWidth, aPicture.height)) == 1) {
-    for (int row = 0; row < aPicture.height; ++row) {
-      uint32_t* dst = aTarget.bits + size_t(y + row) * stride + size_t(x);
-      const uint32_t* src = aPicture.rows.data() + size_t(row) * size_t(aPicture.rowWidth);
+    uint32_t* dst = aTarget.bits + size_t(y) * stride + size_t(x);
+    const uint32_t* src = aPicture.rows.data();
+    for (int row = 0; row < aPicture.height; ++row, dst += stride, src += aPicture.rowWidth)
       for (int i = 0; i < aPicture.rowWidth; i += 4) BlendOver4(dst + i, src + i);
-    }
     return;
   }
 #endif
+  const QRect r(x, y, aPicture.width, aPicture.height);
+  const int cover = aTarget.Cover(r);
+  if (cover == 0) return;
   if (cover == 1) {
     uint32_t* base = aTarget.bits + size_t(y) * stride + size_t(x);
     for (const auto& px : aPicture.pixels) BlendOver(base[size_t(px.dy) * stride + size_t(px.dx)], px.value);
+    return;
+  }
+  if (aTarget.parts.empty() && aPicture.rowWidth > 0) {
+    // Across the clip's edge: each row's span clipped once.
+    const QRect& c = aTarget.clip;
+    const int x0 = std::max(x, c.left()), x1 = std::min(x + aPicture.width - 1, c.right());
+    const int y0 = std::max(y, c.top()), y1 = std::min(y + aPicture.height - 1, c.bottom());
+    for (int Y = y0; Y <= y1; ++Y) {
+      uint32_t* dst = aTarget.bits + size_t(Y) * stride;
+      const uint32_t* src = aPicture.rows.data() + size_t(Y - y) * size_t(aPicture.rowWidth) - x;
+      for (int X = x0; X <= x1; ++X)
+        if (src[X]) BlendOver(dst[X], src[X]);
+    }
     return;
   }
   for (const auto& px : aPicture.pixels) {
