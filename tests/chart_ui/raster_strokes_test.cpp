@@ -191,7 +191,10 @@ TEST(RasterStrokes, RingsAcrossTheClipsEdgesKeepQtsPixelsInsideOnly) {
     EXPECT_GT(r.inkB, 0) << clip.rectCount();
     EXPECT_LE(r.worst, 2) << clip.rectCount();
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 60; ++x)
-        if (!clip.contains(QPoint(x, y))) EXPECT_EQ(direct.pixel(x, y), kSea) << x << "," << y;
+      for (int x = 0; x < 60; ++x) {
+        if (!clip.contains(QPoint(x, y))) {
+          EXPECT_EQ(direct.pixel(x, y), kSea) << x << "," << y;
+        }
+      }
   }
 }
