@@ -277,6 +277,9 @@ TRasterPicture MakeRasterPicture(const QImage& aImage) {
   p.rowWidth = (p.width + 3) / 4 * 4;
   p.rows.assign(size_t(p.rowWidth) * size_t(p.height), 0u);
   for (const auto& px : p.pixels) p.rows[size_t(px.dy) * size_t(p.rowWidth) + size_t(px.dx)] = px.value;
+  p.blockInked.assign(p.rows.size() / 4, 0);
+  for (size_t i = 0; i < p.rows.size(); ++i)
+    if (p.rows[i]) p.blockInked[i / 4] = 1;
   return p;
 }
 
@@ -289,8 +292,10 @@ void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, i
       aTarget.Cover(QRect(x, y, aPicture.rowWidth, aPicture.height)) == 1) {
     uint32_t* dst = aTarget.bits + size_t(y) * stride + size_t(x);
     const uint32_t* src = aPicture.rows.data();
+    const uint8_t* inked = aPicture.blockInked.data();
     for (int row = 0; row < aPicture.height; ++row, dst += stride, src += aPicture.rowWidth)
-      for (int i = 0; i < aPicture.rowWidth; i += 4) BlendOver4(dst + i, src + i);
+      for (int i = 0; i < aPicture.rowWidth; i += 4, ++inked)
+        if (*inked) BlendOver4(dst + i, src + i);
     return;
   }
 #endif
