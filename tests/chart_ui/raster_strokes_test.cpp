@@ -165,3 +165,36 @@ TEST(RasterStrokes, StampedRingsAreTheSamePixelsQtDraws) {
   EXPECT_GT(r.inkA, 0);
   EXPECT_LE(r.worst, 2);
 }
+
+// Rings half across each edge and corner of a clip (one rectangle, then two) keep only the
+// part inside, the same pixels Qt leaves there.
+TEST(RasterStrokes, RingsAcrossTheClipsEdgesKeepQtsPixelsInsideOnly) {
+  TestApp();
+  const std::vector<QRegion> clips = {QRegion(15, 10, 30, 20),
+                                      QRegion(15, 10, 30, 20) + QRegion(50, 0, 8, 40)};
+  // Ring centres on the left, right, top and bottom edges, two corners, one wholly outside.
+  const std::vector<QPointF> centres = {{15, 20}, {45, 20}, {30, 10}, {30, 30},
+                                        {15, 10}, {45, 30}, {5, 5},   {51, 20}};
+  for (const QRegion& clip : clips) {
+    QImage direct = Sea(60, 40), viaQt = Sea(60, 40);
+    for (QImage* img : {&direct, &viaQt}) {
+      QPainter p(img);
+      p.setClipRegion(clip);
+      TQPainterCanvas canvas(p, 60, 40, nullptr, true);
+      if (img == &viaQt) p.setOpacity(0.999);
+      canvas.SetStroke(kInk, 1.5f);
+      for (const QPointF& c : centres)
+        canvas.DrawEllipse(float(c.x()) - 2, float(c.y()) - 2, float(c.x()) + 2,
+                           float(c.y()) + 2, false, true, 1);
+    }
+    const TCompare r = Compare(viaQt, direct);
+    EXPECT_GT(r.inkB, 0) << clip.rectCount();
+    EXPECT_LE(r.worst, 2) << clip.rectCount();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) {
+        if (!clip.contains(QPoint(x, y))) {
+          EXPECT_EQ(direct.pixel(x, y), kSea) << x << "," << y;
+        }
+      }
+  }
+}

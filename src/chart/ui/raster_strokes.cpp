@@ -70,6 +70,12 @@ TRasterTarget RasterTargetOf(QImage& aImage, const QRect& aClip, const std::vect
 
 namespace {
 
+// The colour at coverage k (0 or less: nothing, 1 or more: all of it) blended over dst.
+inline void BlendCover(uint32_t& dst, uint32_t color, float k) {
+  if (!(k > 0)) return;
+  BlendOver(dst, k >= 1 ? color : ByteMul(color, uint32_t(int(k * 255.0f + 0.5f))));
+}
+
 // Blends coverage straight into the target, inside its clip.
 struct TCoverageWriter {
   const TRasterTarget& target;
@@ -77,8 +83,7 @@ struct TCoverageWriter {
   bool check = true;  // false while the pixels are known to be inside the target
   void Put(int x, int y, float k) {
     if (!(k > 0) || (check && !target.Contains(x, y))) return;
-    uint32_t& dst = target.bits[size_t(y) * size_t(target.stride) + size_t(x)];
-    BlendOver(dst, k >= 1 ? color : ByteMul(color, uint32_t(int(k * 255.0f + 0.5f))));
+    BlendCover(target.bits[size_t(y) * size_t(target.stride) + size_t(x)], color, k);
   }
 };
 
@@ -120,17 +125,37 @@ void Band(TCoverageWriter& w, float au, float av, float bu, float bv, float hw, 
   // Columns u with lo <= u + 0.5 < hi.
   const int u0 = std::max(uMin, CeilInt(lo - 0.5f));
   const int u1 = std::min(uMax, CeilInt(hi - 0.5f) - 1);
+  if (u0 > u1) return;
+  const uint32_t color = w.color;
+  // Steps between neighbouring pixels of a column and between columns.
+  const size_t stride = size_t(w.target.stride);
+  const ptrdiff_t alongV = bXMajor ? ptrdiff_t(stride) : 1;
   for (int u = u0; u <= u1; ++u) {
     const float vc = av + (float(u) + 0.5f - au) * slope;
     const float top = vc - h, bottom = vc + h;
-    const int v1 = FloorInt(bottom);
-    for (int v = FloorInt(top); v <= v1; ++v) {
-      const float k = Overlap(float(v), top, bottom);
-      if (bXMajor)
-        w.Put(u, v, k);
-      else
-        w.Put(v, u, k);
+    const int v0 = FloorInt(top), v1 = FloorInt(bottom);
+    if (w.check) {
+      for (int v = v0; v <= v1; ++v) {
+        const float k = Overlap(float(v), top, bottom);
+        if (bXMajor)
+          w.Put(u, v, k);
+        else
+          w.Put(v, u, k);
+      }
+      continue;
     }
+    // Inside the target: the first and last pixels are partly covered, those between fully
+    // (the same sums Overlap makes for them, so the same shades).
+    uint32_t* p = bXMajor ? w.target.bits + size_t(v0) * stride + size_t(u)
+                          : w.target.bits + size_t(u) * stride + size_t(v0);
+    if (v0 == v1) {
+      BlendCover(*p, color, bottom - top);
+      continue;
+    }
+    BlendCover(*p, color, (float(v0) + 1) - top);
+    p += alongV;
+    for (int v = v0 + 1; v < v1; ++v, p += alongV) BlendOver(*p, color);
+    BlendCover(*p, color, bottom - float(v1));
   }
 }
 
@@ -252,30 +277,47 @@ TRasterPicture MakeRasterPicture(const QImage& aImage) {
   p.rowWidth = (p.width + 3) / 4 * 4;
   p.rows.assign(size_t(p.rowWidth) * size_t(p.height), 0u);
   for (const auto& px : p.pixels) p.rows[size_t(px.dy) * size_t(p.rowWidth) + size_t(px.dx)] = px.value;
+  p.blockInked.assign(p.rows.size() / 4, 0);
+  for (size_t i = 0; i < p.rows.size(); ++i)
+    if (p.rows[i]) p.blockInked[i / 4] = 1;
   return p;
 }
 
 void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, int x, int y) {
   if (!aTarget.bits) return;
-  const QRect r(x, y, aPicture.width, aPicture.height);
-  const int cover = aTarget.Cover(r);
-  if (cover == 0) return;
   const size_t stride = size_t(aTarget.stride);
 #if defined(__SSE2__)
   // Four pixels at a time, the transparent ones too (they leave the pixel as it is).
   if (aPicture.rowWidth > 0 &&
       aTarget.Cover(QRect(x, y, aPicture.rowWidth, aPicture.height)) == 1) {
-    for (int row = 0; row < aPicture.height; ++row) {
-      uint32_t* dst = aTarget.bits + size_t(y + row) * stride + size_t(x);
-      const uint32_t* src = aPicture.rows.data() + size_t(row) * size_t(aPicture.rowWidth);
-      for (int i = 0; i < aPicture.rowWidth; i += 4) BlendOver4(dst + i, src + i);
-    }
+    uint32_t* dst = aTarget.bits + size_t(y) * stride + size_t(x);
+    const uint32_t* src = aPicture.rows.data();
+    const uint8_t* inked = aPicture.blockInked.data();
+    for (int row = 0; row < aPicture.height; ++row, dst += stride, src += aPicture.rowWidth)
+      for (int i = 0; i < aPicture.rowWidth; i += 4, ++inked)
+        if (*inked) BlendOver4(dst + i, src + i);
     return;
   }
 #endif
+  const QRect r(x, y, aPicture.width, aPicture.height);
+  const int cover = aTarget.Cover(r);
+  if (cover == 0) return;
   if (cover == 1) {
     uint32_t* base = aTarget.bits + size_t(y) * stride + size_t(x);
     for (const auto& px : aPicture.pixels) BlendOver(base[size_t(px.dy) * stride + size_t(px.dx)], px.value);
+    return;
+  }
+  if (aTarget.parts.empty() && aPicture.rowWidth > 0) {
+    // Across the clip's edge: each row's span clipped once.
+    const QRect& c = aTarget.clip;
+    const int x0 = std::max(x, c.left()), x1 = std::min(x + aPicture.width - 1, c.right());
+    const int y0 = std::max(y, c.top()), y1 = std::min(y + aPicture.height - 1, c.bottom());
+    for (int Y = y0; Y <= y1; ++Y) {
+      uint32_t* dst = aTarget.bits + size_t(Y) * stride;
+      const uint32_t* src = aPicture.rows.data() + size_t(Y - y) * size_t(aPicture.rowWidth) - x;
+      for (int X = x0; X <= x1; ++X)
+        if (src[X]) BlendOver(dst[X], src[X]);
+    }
     return;
   }
   for (const auto& px : aPicture.pixels) {

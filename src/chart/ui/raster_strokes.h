@@ -73,6 +73,9 @@ struct TRasterPicture {
   // blended four pixels at a time where the padded box lies inside the target.
   int rowWidth = 0;
   std::vector<uint32_t> rows;
+  // Per block of four pixels of rows: 0 when all four are transparent (a ring's corners and
+  // middle), so the block is left alone.
+  std::vector<uint8_t> blockInked;
 };
 // The picture's pixels that are not fully transparent (any format; converted to premultiplied).
 TRasterPicture MakeRasterPicture(const QImage& aImage);
