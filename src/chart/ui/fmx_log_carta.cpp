@@ -1,7 +1,6 @@
 #include "chart/ui/fmx_log_carta.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGestureEvent>
 #include <QMouseEvent>
@@ -21,6 +20,7 @@
 #include "chart/cht_marks.h"
 #include "chart/cht_poli_points.h"
 #include "chart/ui/qpainter_canvas.h"
+#include "util/clock.h"
 #include "util/date_time.h"
 #include "util/number_format.h"
 
@@ -294,7 +294,7 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
                         true, false);
   }
   const TChtObjectList* land = CoastObjectsToDraw();
-  const TDateTime now = UnixToDateTime(double(QDateTime::currentSecsSinceEpoch()));
+  const TDateTime now = NowUTC();
   for (double b : fChart.Escala.DrawingPasses()) {
     fChart.Escala.SetDisplacement(b);
     if (land)
@@ -507,7 +507,7 @@ void TfmxLogCarta::SetWindDisplay(const TWindDisplay& d) {
 }
 
 void TfmxLogCarta::buildWindgridFromCube() {
-  fWinds.buildWindgridFromCube(UnixToDateTime(double(QDateTime::currentSecsSinceEpoch())));
+  fWinds.buildWindgridFromCube(NowUTC());
   FullRebuildNeeded();
 }
 

@@ -14,6 +14,7 @@
 #include "chart/ui/fmx_log_carta.h"
 #include "polars/polar_database.h"
 #include "util/angles.h"
+#include "util/clock.h"
 #include "util/text_forms.h"
 
 using namespace chart;
@@ -48,7 +49,7 @@ void TfmxLogCarta::SetToolClock(TDateTime aNow, double aDaysSinceForecastBase) {
 
 TDateTime TfmxLogCarta::ToolNow() const {
   if (fToolNow != 0) return fToolNow;
-  return UnixToDateTime(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+  return NowUTC();
 }
 
 double TfmxLogCarta::ToolDaysSinceBase() const {
