@@ -1,16 +1,11 @@
 #include "regatta/ini_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "util/errors.h"
 #include "util/number_format.h"
+#include "util/replace_file.h"
 
 namespace {
 
@@ -144,28 +139,7 @@ void TIniText::LoadFromFile(const std::string& path) {
 }
 
 void TIniText::SaveToFile(const std::string& path) const {
-  // Written beside the target with mode 0600 from the start (the secrets are never readable by
-  // others, not even for a moment), then renamed over it.
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw EInOutError("Cannot write " + path);
-  fchmod(fd, 0600);
-  const std::string text = ToText();
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    throw EInOutError("Cannot write " + path);
-  }
+  // Mode 0600: the secrets are never readable by others.
+  int err = 0;
+  if (!ReplaceFileContents(path, ToText(), 0600, err)) throw EInOutError("Cannot write " + path);
 }

@@ -1,10 +1,7 @@
 #include "util/state_box.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +24,7 @@
 
 #include "util/data_folder.h"
 #include "util/number_format.h"
+#include "util/replace_file.h"
 #include "util/units.h"
 
 namespace {
@@ -104,22 +102,15 @@ QByteArray TfmxStateBox::LoadKey(bool create) const {
     if (!create) return {};
   }
   if (!create) return {};
-  // A fresh key, written to a private temporary file first and then renamed over the old one, so
-  // that the key is never readable by others, not even for a moment.
+  // A fresh key, never readable by others, not even for a moment.
   QDir().mkpath(QFileInfo(fKeyFileName).absolutePath());
   QByteArray key(kKeyBytes, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)
     throw EInOutError("Cannot create the key for protected values");
-  const QByteArray tmp = QFile::encodeName(fKeyFileName + ".tmp");
-  ::unlink(tmp.constData());
-  const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw EInOutError("Cannot write " + fKeyFileName.toStdString());
-  const bool ok = ::write(fd, key.constData(), kKeyBytes) == kKeyBytes && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || ::rename(tmp.constData(), QFile::encodeName(fKeyFileName).constData()) != 0) {
-    ::unlink(tmp.constData());
+  int err = 0;
+  if (!ReplaceFileContents(QFile::encodeName(fKeyFileName).toStdString(), key.toStdString(), 0600,
+                           err))
     throw EInOutError("Cannot write " + fKeyFileName.toStdString());
-  }
   return key;
 }
 
