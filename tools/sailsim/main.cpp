@@ -77,8 +77,9 @@ Tacks and gybes (what a manoeuvre costs):
                       distance and seconds lost against sailing on
   --eased-sheet V     bow sheet through the turn (default 0.6)
   --penalties         for every TWS of --tws-list, a tack at --target (default 42) and a gybe at
-                      150 with the sail and sheets the polar sweep's search finds fastest there;
-                      prints each and the mean seconds lost per tack and per gybe
+                      150 with the sail and sheets the polar sweep's search finds fastest there
+                      (--sails, --settle, --measure, --threads as for the sweep); prints each
+                      and the mean seconds lost per tack and per gybe
 
 Sailing a route (the physics boat on the router's track through the wind cube):
   --route FILE        the router's CSV or GPX output; the boat starts at its first point
@@ -336,7 +337,7 @@ int main(int argc, char** argv) {
     m.easedBowSheet = easedSheet;
     if (manoeuvre != 0) {
       m.tws = setup.twsKnots;
-      m.twa = targetGiven ? std::fabs(setup.autopilotTarget) : (manoeuvre == 1 ? 42.0 : 150.0);
+      m.twa = targetGiven ? std::fabs(setup.autopilotTarget) : (manoeuvre == 1 ? 42.0 : kGybeTWA);
       if ((manoeuvre == 1) != (m.twa < 90.0)) Fail("a tack is sailed below 90 degrees, a gybe above");
       m.sail = setup.bowSail;
       m.bowSheet = setup.bowSheet;

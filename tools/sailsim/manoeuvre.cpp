@@ -1,5 +1,7 @@
 #include "manoeuvre.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -128,21 +130,18 @@ std::string FormatManoeuvre(const TManoeuvreOptions& o, const TManoeuvreResult& 
 
 namespace {
 
-// The sweep's fastest sail and sheets at one angle and wind speed.
-TManoeuvreOptions Trimmed(const TSweepOptions& search, TManoeuvreOptions m, double tws, double twa) {
-  m.tws = tws;
-  m.twa = twa;
-  double best = -1.0;
-  for (TBowSailType sail : search.sails) {
-    const TSweepCell c = BestSheets(search, tws, twa, sail);
-    if (c.speed > best) {
-      best = c.speed;
-      m.sail = sail;
-      m.bowSheet = c.bowSheet;
-      m.mainSheet = c.mainSheet;
-    }
-  }
-  return m;
+// Runs job(i) for i in [0, count) on at most `threads` threads (0: one per core).
+template <class F>
+void ForEachParallel(size_t count, int threads, F job) {
+  int n = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+  n = std::max(1, std::min<int>(n, static_cast<int>(count)));
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < n; ++t)
+    pool.emplace_back([&] {
+      for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) job(i);
+    });
+  for (std::thread& t : pool) t.join();
 }
 
 }  // namespace
@@ -150,20 +149,47 @@ TManoeuvreOptions Trimmed(const TSweepOptions& search, TManoeuvreOptions m, doub
 TPenalties MeasurePenalties(const TSweepOptions& search, const TManoeuvreOptions& base,
                             double tackTWA) {
   TPenalties p;
-  const size_t count = search.twsList.size();
+  // The sweep's sheet search for every wind speed, angle (the tack's and the gybe's) and sail.
+  struct TCell {
+    double tws, twa;
+    TBowSailType sail;
+    TSweepCell best;
+  };
+  std::vector<TCell> cells;
+  for (double tws : search.twsList)
+    for (double twa : {tackTWA, kGybeTWA})
+      for (TBowSailType sail : search.sails) cells.push_back({tws, twa, sail, {}});
+  ForEachParallel(cells.size(), search.threads, [&](size_t i) {
+    cells[i].best = BestSheets(search, cells[i].tws, cells[i].twa, cells[i].sail);
+  });
+  // The fastest sail of each (wind speed, angle), its sheets as found.
   std::vector<TManoeuvreOptions> runs;
-  for (double tws : search.twsList) {
-    runs.push_back(Trimmed(search, base, tws, tackTWA));
-    runs.push_back(Trimmed(search, base, tws, 150.0));
+  for (size_t i = 0; i < cells.size(); i += search.sails.size()) {
+    size_t best = i;
+    for (size_t j = i; j < i + search.sails.size(); ++j)
+      if (cells[j].best.speed > cells[best].best.speed) best = j;
+    TManoeuvreOptions m = base;
+    m.tws = cells[best].tws;
+    m.twa = cells[best].twa;
+    m.sail = cells[best].sail;
+    m.bowSheet = cells[best].best.bowSheet;
+    m.mainSheet = cells[best].best.mainSheet;
+    runs.push_back(m);
   }
   std::vector<TManoeuvreResult> results(runs.size());
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < runs.size(); ++i)
-    threads.emplace_back([&, i] { results[i] = RunManoeuvre(runs[i]); });
-  for (std::thread& t : threads) t.join();
+  ForEachParallel(runs.size(), search.threads, [&](size_t i) { results[i] = RunManoeuvre(runs[i]); });
+  int tacks = 0, gybes = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     p.text += FormatManoeuvre(runs[i], results[i]);
-    (results[i].gybe ? p.gybeSeconds : p.tackSeconds) += results[i].secondsLost / double(count);
+    if (results[i].gybe) {
+      p.gybeSeconds += results[i].secondsLost;
+      ++gybes;
+    } else {
+      p.tackSeconds += results[i].secondsLost;
+      ++tacks;
+    }
   }
+  if (tacks) p.tackSeconds /= tacks;
+  if (gybes) p.gybeSeconds /= gybes;
   return p;
 }

@@ -43,8 +43,11 @@ TManoeuvreResult RunManoeuvre(const TManoeuvreOptions& o);
 std::string FormatManoeuvre(const TManoeuvreOptions& o, const TManoeuvreResult& r);
 
 struct TSweepOptions;
-// Seconds lost per tack (at tackTWA) and per gybe (at 150) at every wind speed of the sweep's
-// list, each with the sail and sheets the sweep's search finds fastest there; the means of all.
+// The wind angle the gybes are measured at, degrees.
+inline constexpr double kGybeTWA = 150.0;
+// Seconds lost per tack (at tackTWA) and per gybe (at kGybeTWA) at every wind speed of the
+// sweep's list, each with the sail and sheets the sweep's search finds fastest there (searched on
+// the sweep's thread count); the means over the wind speeds.
 struct TPenalties {
   double tackSeconds = 0.0, gybeSeconds = 0.0;
   std::string text;  // one FormatManoeuvre line per manoeuvre
