@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QQuickView>
 #include <algorithm>
 #include <QTimer>
@@ -146,19 +147,29 @@ int main(int argc, char** argv) {
               feedMax, feeds);
   if (!shots.isEmpty()) {
     QDir().mkpath(shots);
-    auto shot = [&](const char* name, double az, double el, double fov) {
-      w.SetCamera(az, el, fov);
+    // The whole window as the screen shows it (the scene is a window of its own inside it).
+    auto shot = [&](const char* name, std::function<void()> set) {
+      set();
       QElapsedTimer t;
       t.start();
-      while (t.elapsed() < 600) app.processEvents(QEventLoop::AllEvents, 20);
-      w.Viewport()->grabWindow().save(shots + "/" + name + ".png");
+      while (t.elapsed() < 700) app.processEvents(QEventLoop::AllEvents, 20);
+      const QRect g = w.frameGeometry();
+      w.screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).save(shots + "/" + name + ".png");
     };
-    shot("side", 90, 4, 40);
+    auto camera = [&](double az, double el, double fov) { return [&w, az, el, fov] { w.SetCamera(az, el, fov); }; };
+    shot("panel_open", [] {});  // the defaults, with the controls panel open
+    shot("default", [&] { w.Panel()->hide(); });
+    shot("sea_level", camera(90, 0, 35));
     w.SetSwitch("cbShowWindArrow", false);  // it hides the boat from straight above
-    shot("above", 90, 40, 22);
+    shot("straight_above", camera(90, 60, 30));
+    shot("high_up", camera(90, 88, 35));
     w.SetSwitch("cbShowWindArrow", true);
-    shot("turned", 215, 20, 45);
-    shot("dolphins", 55, 8, 50);
+    shot("lines", [&] {
+      w.SetCamera(90, 18, 35);
+      w.SetSwitch("swLines", true);
+    });
+    w.SetSwitch("swLines", false);
+    shot("turned", camera(215, 20, 45));
   }
   return 0;
 }
