@@ -2,6 +2,7 @@
 // global 1-degree wind grid as barbs and 100 tracks of 1000 points; a repaint of the overlays
 // over the kept bitmap; and a pan step (move the view, scroll the bitmap and draw what it
 // uncovers, present).
+// BENCH_CHART_SAVE=FILE.png saves the scene's first full redraw, to compare two builds' pixels.
 // Needs the coastline files in the data folder (documents folder + "/TARV/"); without them the
 // coast is left out and the label says so.
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "chart/ui/fmx_log_carta.h"
@@ -77,6 +79,7 @@ struct TBenchChart {
       if (auto* t = dynamic_cast<chart::TChtTrack*>(o.get()))
         t->fShowText = t->fShowBoat = t->fShowWindArrow = false;
     carta->Redraw(true, true, nullptr);
+    if (const char* save = std::getenv("BENCH_CHART_SAVE")) carta->Bitmap().save(save);
   }
 };
 
