@@ -258,3 +258,20 @@ TEST(RasterStrokes, KeptRingPicturesFollowPixelRatioAndSmoothing) {
       EXPECT_LE(r.worst, 2) << smooth << " " << dpr;
     }
 }
+
+// A ring's box a hair wider than four pixels (as float sums far from the origin give) is the
+// same ring in the same place: the picture's size follows the rounded box, not the first box
+// that asked for it.
+TEST(RasterStrokes, RingsAHairWiderAreTheSameRing) {
+  TestApp();
+  auto ring = [](float extra) {
+    QImage img = Sea(40, 30);
+    QPainter p(&img);
+    TQPainterCanvas canvas(p, 40, 30, nullptr, true);
+    canvas.SetStroke(0xFF30C0F0u, 1.5f);
+    canvas.DrawEllipse(18.6f, 13, 22.6f + extra, 17 + extra, false, true, 1);
+    return img;
+  };
+  const QImage wider = ring(0.0002f);  // drawn first: it must not set the picture's size
+  EXPECT_EQ(wider, ring(0));
+}
