@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "chart/coastline_set.h"
@@ -21,6 +22,7 @@
 namespace {
 constexpr double kLiveMaxAgeMs = 1000.0;
 constexpr size_t kMaxCachedCoasts = 256;
+constexpr size_t kMaxLiveRaces = 64;
 constexpr size_t kMaxListedRaces = 200;
 // Race names are the venue's letters and digits, "_" and "-" and the start time.
 const std::regex kRacePath("/race/([A-Za-z0-9_-]{1,100})(/(course|coast|live)\\.json)?");
@@ -237,24 +239,76 @@ THttpAnswer TRacePage::CoastJson(const TRaceRecord& race, const std::string& raw
 }
 
 std::string TRacePage::LiveJson(const TRaceRecord& race) {
-  const double nowMs = Clock().Milliseconds();
-  std::lock_guard<std::mutex> lock(fLiveMutex);
-  TLive& live = fLive[race.fId];
-  if (nowMs < live.fMilliseconds || nowMs - live.fMilliseconds >= kLiveMaxAgeMs) {
-    live.fJson = BuildLive(race);
-    live.fMilliseconds = nowMs;
+  TLive* live = nullptr;
+  auto fresh = [](const TLive& l, double nowMs) {
+    return !l.fJson.empty() && nowMs >= l.fMilliseconds && nowMs - l.fMilliseconds < kLiveMaxAgeMs;
+  };
+  {
+    std::lock_guard<std::mutex> lock(fLiveMutex);
+    if (fLive.size() > kMaxLiveRaces) {
+      // Races nobody watched for a minute go (their next watcher reads their tracks again).
+      for (auto it = fLive.begin(); it != fLive.end();) {
+        std::unique_lock<std::mutex> idle(it->second->fBuild, std::try_to_lock);
+        const bool stale = idle.owns_lock() &&
+                           Clock().Milliseconds() - it->second->fMilliseconds > 60000.0;
+        idle.unlock();
+        it = stale ? fLive.erase(it) : std::next(it);
+      }
+    }
+    auto& slot = fLive[race.fId];
+    if (!slot) slot = std::make_unique<TLive>();
+    live = slot.get();
+    if (fresh(*live, Clock().Milliseconds())) return live->fJson;
   }
-  return live.fJson;
+  std::unique_lock<std::mutex> build(live->fBuild, std::try_to_lock);
+  if (!build.owns_lock()) {
+    {
+      std::lock_guard<std::mutex> lock(fLiveMutex);
+      if (!live->fJson.empty()) return live->fJson;  // another thread is building the next one
+    }
+    build.lock();
+    std::lock_guard<std::mutex> lock(fLiveMutex);
+    if (fresh(*live, Clock().Milliseconds())) return live->fJson;
+  }
+  std::string json = BuildLive(race, live->fTracks);
+  std::lock_guard<std::mutex> lock(fLiveMutex);
+  live->fJson = json;
+  live->fMilliseconds = Clock().Milliseconds();
+  return json;
 }
 
-std::string TRacePage::BuildLive(const TRaceRecord& race) {
+void TRacePage::UpdateTrack(int64_t boatId, TDateTime now, TTrack& track) {
+  const double spanDays = fConfig.fTrackMinutes / 1440.0;
+  const double spacingDays = spanDays / static_cast<double>(std::max<size_t>(2, fConfig.fMaxTrackPoints));
+  // The store answers reports at or after a time: the next one is a millisecond on.
+  const TDateTime since =
+      track.fLastReport > 0 ? track.fLastReport + 0.001 / 86400.0 : now - spanDays;
+  for (const TPositionReport& r : fStore.ReportsSince(boatId, since)) {
+    track.fLastReport = std::max(track.fLastReport, r.fTime);
+    if (r.fStatus != rsAccepted) continue;
+    if (!track.fPoints.empty() && r.fTime - track.fPoints.back().first < spacingDays) continue;
+    track.fPoints.push_back({r.fTime, {r.fLat, r.fLon}});
+  }
+  auto old = std::find_if(track.fPoints.begin(), track.fPoints.end(),
+                          [&](const auto& p) { return p.first >= now - spanDays; });
+  track.fPoints.erase(track.fPoints.begin(), old);
+}
+
+std::string TRacePage::BuildLive(const TRaceRecord& race, std::map<int64_t, TTrack>& tracks) {
   const TDateTime now = NowUTC();
   // The ranking exactly as the public ranking answer gives it, read with the client's reader.
   const TRegattaRequest rankingRequest = BuildGetRankingRequest(fService.Settings(), race.fName);
   const std::string query = rankingRequest.fURL.substr(rankingRequest.fURL.find('?') + 1);
   const THttpAnswer ranking = fService.Handle("/tarv/getranking.txt", query);
   std::map<std::string, int64_t> ids;
-  for (const TEntryRecord& e : fStore.RaceEntries(race.fId)) ids[e.fBoat.fName] = e.fBoat.fId;
+  std::set<int64_t> entered;
+  for (const TEntryRecord& e : fStore.RaceEntries(race.fId)) {
+    ids[e.fBoat.fName] = e.fBoat.fId;
+    entered.insert(e.fBoat.fId);
+  }
+  for (auto it = tracks.begin(); it != tracks.end();) {  // boats that left the race
+    it = entered.count(it->first) ? std::next(it) : tracks.erase(it);
+  }
   std::string boats;
   std::istringstream lines(ranking.fBody);
   std::string line;
@@ -265,16 +319,14 @@ std::string TRacePage::BuildLive(const TRaceRecord& race) {
     std::string track;
     auto id = ids.find(b.fName);
     if (id != ids.end()) {
-      std::vector<TPositionReport> reports =
-          fStore.ReportsSince(id->second, now - fConfig.fTrackMinutes / 1440.0);
-      reports.erase(std::remove_if(reports.begin(), reports.end(),
-                                   [](const TPositionReport& r) { return r.fStatus != rsAccepted; }),
-                    reports.end());
-      const size_t step = reports.size() / fConfig.fMaxTrackPoints + 1;
-      for (size_t i = reports.size() % step; i < reports.size(); i += step) {
-        track += (track.empty() ? "" : ",") + LatLon(reports[i].fLat, reports[i].fLon);
+      TTrack& t = tracks[id->second];
+      UpdateTrack(id->second, now, t);
+      for (const auto& p : t.fPoints) {
+        track += (track.empty() ? "" : ",") + LatLon(p.second.first, p.second.second);
       }
     }
+    // The track ends where the boat is.
+    track += (track.empty() ? "" : ",") + LatLon(b.fLat, b.fLon);
     boats += boats.empty() ? "" : ",";
     boats += "{\"rank\":" + std::to_string(b.f8) + ",\"name\":" + JsonString(b.fName) +
              ",\"pos\":" + LatLon(b.fLat, b.fLon) + ",\"cog\":" + Num(b.fCourse, 0) +

@@ -60,7 +60,14 @@ class TRacePage {
   THttpAnswer RacesPage();
   THttpAnswer CourseJson(const TRaceRecord& race);
   THttpAnswer CoastJson(const TRaceRecord& race, const std::string& rawQuery);
-  std::string BuildLive(const TRaceRecord& race);
+  // The recent accepted track of a boat, one point per spacing, read from the store a report at
+  // a time: each snapshot asks only for the reports since the one before.
+  struct TTrack {
+    TDateTime fLastReport = 0;
+    std::vector<std::pair<TDateTime, std::pair<double, double>>> fPoints;  // time, lat, lon
+  };
+  std::string BuildLive(const TRaceRecord& race, std::map<int64_t, TTrack>& tracks);
+  void UpdateTrack(int64_t boatId, TDateTime now, TTrack& track);
   // The box the page shows: the start and every mark, with room around them.
   static TAreaBox RaceArea(const TRaceRecord& race);
 
@@ -72,12 +79,15 @@ class TRacePage {
   std::map<std::string, TFile> fFiles;  // by URL path
   TRateLimiter fDataRequests;
 
+  // One snapshot per race. While one thread builds a new one, the others answer the last one.
   struct TLive {
-    double fMilliseconds = -1e18;
-    std::string fJson;
+    double fMilliseconds = -1e18;  // Clock().Milliseconds() when built
+    std::string fJson;             // empty until the first is built
+    std::mutex fBuild;             // held by the thread building; guards fTracks
+    std::map<int64_t, TTrack> fTracks;  // by boat id
   };
-  std::mutex fLiveMutex;
-  std::map<int64_t, TLive> fLive;
+  std::mutex fLiveMutex;  // the map and each snapshot's time and text
+  std::map<int64_t, std::unique_ptr<TLive>> fLive;
   std::mutex fCoastMutex;
   std::map<std::pair<std::string, int>, std::string> fCoasts;  // by venue and zoom
 };
