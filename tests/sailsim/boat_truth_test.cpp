@@ -117,10 +117,11 @@ TEST(LightAir, SixKnotsOfWindDriveTheBoatLikeARealOne) {
   }
 }
 
-// A close reach in 15 knots with the polars' sheets: real boats heel 15-25 degrees; ours 13.5 (it
-// once was 5-8, half the equilibrium angle).
-TEST(Heel, CloseReachInFifteenKnots) {
-  const TTrim t = PolarTrim(15, 60);
+// A run of the trim at one angle in 15 knots: settled 150 s, then a minute's mean speed and heel.
+struct TMeans {
+  double knots = 0, heel = 0;
+};
+TMeans SteadyMeans(const TTrim& t, double twa, double fps) {
   TSimSetup s;
   s.twsKnots = 15;
   s.twdDeg = 0;
@@ -128,18 +129,24 @@ TEST(Heel, CloseReachInFifteenKnots) {
   s.bowSheet = t.bow;
   s.mainSheet = t.main;
   s.autopilot = TSimSetup::apTWA;
-  s.autopilotTarget = 60;
-  s.initialCourse = 300;
-  s.frameSeconds = 1.0 / 30.0;
+  s.autopilotTarget = twa;
+  s.initialCourse = 360 - twa;
+  s.frameSeconds = 1.0 / fps;
   TSimRunner run(s);
   run.Run(150);
-  double heel = 0;
-  int n = 0;
-  for (int k = 1; k <= 60; ++k, ++n) {
+  TMeans m;
+  for (int k = 1; k <= 60; ++k) {
     run.Run(1);
-    heel += run.Sample().heel;
+    m.knots += run.Sample().sogKnots / 60.0;
+    m.heel += run.Sample().heel / 60.0;
   }
-  heel = std::fabs(heel / n);
+  return m;
+}
+
+// A close reach in 15 knots with the polars' sheets: real boats heel 15-25 degrees; ours 13.5 (it
+// once was 5-8, half the equilibrium angle).
+TEST(Heel, CloseReachInFifteenKnots) {
+  const double heel = std::fabs(SteadyMeans(PolarTrim(15, 60), 60, 30).heel);
   EXPECT_GE(heel, 12.0);
   EXPECT_LE(heel, 20.0);
 }
@@ -149,25 +156,9 @@ TEST(FrameRate, TheBestBeamReachTrimSailsAlikeAtAnyFrameRate) {
   const TTrim t = PolarTrim(15, 90);
   double lo = 1e9, hi = -1e9;
   for (double fps : {15.0, 30.0, 60.0, 200.0}) {
-    TSimSetup s;
-    s.twsKnots = 15;
-    s.twdDeg = 0;
-    s.bowSail = t.sail;
-    s.bowSheet = t.bow;
-    s.mainSheet = t.main;
-    s.autopilot = TSimSetup::apTWA;
-    s.autopilotTarget = 90;
-    s.initialCourse = 270;
-    s.frameSeconds = 1.0 / fps;
-    TSimRunner run(s);
-    run.Run(150);
-    double sog = 0;
-    for (int k = 1; k <= 60; ++k) {
-      run.Run(1);
-      sog += run.Sample().sogKnots / 60.0;
-    }
-    lo = std::min(lo, sog);
-    hi = std::max(hi, sog);
+    const double knots = SteadyMeans(t, 90, fps).knots;
+    lo = std::min(lo, knots);
+    hi = std::max(hi, knots);
   }
   EXPECT_LT(hi - lo, 0.03 * hi) << lo << " .. " << hi;
 }
