@@ -9,6 +9,7 @@
 //               [--max-connections-per-address N] [--head-timeout S] [--http-scheme]
 //               [--store FILE|CONNINFO] [--public-http-port N]
 //               [--web-dir DIR] [--leaflet-dir DIR] [--page-requests-per-minute N]
+//               [--page-poll-seconds S]
 //
 // --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
 // ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
@@ -56,7 +57,7 @@ void Usage() {
                "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
                "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
                "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N] [--web-dir DIR] "
-               "[--leaflet-dir DIR] [--page-requests-per-minute N]\n";
+               "[--leaflet-dir DIR] [--page-requests-per-minute N] [--page-poll-seconds S]\n";
 }
 
 std::mutex gLogMutex;
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
        }},
       {"--web-dir", [&](const std::string& v) { page.fWebDir = v; }},
       {"--leaflet-dir", [&](const std::string& v) { page.fLeafletDir = v; }},
+      {"--page-poll-seconds", [&](const std::string& v) { page.fPollSeconds = std::stod(v); }},
       {"--page-requests-per-minute",
        [&](const std::string& v) {
          const double n = std::stod(v);
