@@ -1,16 +1,16 @@
 #pragma once
 // The live race page: anyone with a browser watches a race. "/races" lists the current and
 // recent races; "/race/<name>" is the page (our plain JavaScript on Leaflet, both served from
-// files read at start); the page reads the course, the coastline of the area and, once a second,
-// the live state of the race from "/race/<name>/course.json", "coast.json?z=<zoom>" and
-// "live.json".
+// files read at start); the page reads the course and the coastline of the area once
+// ("/race/<name>/course.json", "coast.json?z=<zoom>"), the tracks now and then ("tracks.json")
+// and the live state every few seconds ("live.json").
 //
 // Live positions are polled, not streamed: each worker of the HTTP front serves one connection
 // at a time, so a stream per watcher would hold a worker per watcher; a poll is a short answer
 // from one snapshot per race, built at most once a second whoever asks. The snapshot tells the
-// page when to ask again (every 2 s by default; never more often than once a second). The snapshot carries
-// what the public ranking answer carries (names, accepted positions, courses, speeds, gates) and
-// the boats' recent accepted track: no token, e-mail, home port or address.
+// page when to ask again (every 2 s by default; never more often than once a second). It carries
+// what the public ranking answer carries (names, accepted positions, courses, speeds, gates); the
+// tracks answer the boats' recent accepted positions: no token, e-mail, home port or address.
 //
 // Every data request counts against its client address (a token bucket); the files are answered
 // from memory.
@@ -36,9 +36,9 @@ struct TRacePageConfig {
   double fTrackMinutes = 30;            // the track behind each boat
   size_t fMaxTrackPoints = 90;
   int fWindPointsPerSide = 5;           // the wind arrows: a square grid over the race area
-  // How often the page asks for the live state. Boats report once a minute in a race; every
-  // poll is a request like a report, so 500 watchers at 1 s would cost the server some 15% of
-  // its report rate where at 2 s they cost under 10% (server/README.md).
+  // How often the page asks for the live state. Boats report once a minute in a race, and every
+  // poll is a request like any other: 2 s halves the requests of 1 s and shows a report no
+  // more than 2 s late (the cost measured: server/README.md).
   double fPollSeconds = 2;
 };
 

@@ -1,5 +1,5 @@
 // The live race page: the course and the coastline once, then the boats, the ranking, the clock
-// and the wind from the server every second. Plain JavaScript on Leaflet, no build step.
+// and the wind from the server every few seconds (as often as the server says). Plain JavaScript on Leaflet, no build step.
 //
 // The page keeps what it shows in the DOM as well (data attributes on the map, the markers and
 // the ranking rows), so that a headless browser can be asked what it drew.
