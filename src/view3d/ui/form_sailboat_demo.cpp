@@ -136,9 +136,9 @@ void TFormSailboatDemo::BuildScene() {
   connect(fView, &QQuickWindow::frameSwapped, this, [this] {
     ++fRenderedFrames;
     fShownGen = fSyncedGen.load();
-    // The next animation step as soon as this frame is on screen.
-    QMetaObject::invokeMethod(this, [this] { ScheduleTick(); }, Qt::QueuedConnection);
   }, Qt::DirectConnection);
+  // The next animation step as soon as a frame is on screen.
+  connect(fView, &QQuickWindow::frameSwapped, this, &TFormSailboatDemo::ScheduleTick, Qt::QueuedConnection);
   fContainer = QWidget::createWindowContainer(fView, this);
   fContainer->setFocusPolicy(Qt::StrongFocus);
   auto* lay = new QVBoxLayout(this);
@@ -729,9 +729,10 @@ void TFormSailboatDemo::AnimateWildlife() {
   }
   if (fWhale && GetProp(fWhale, "visible").toBool() && fWhaleModel) {
     const float g = fTimeDolphinAnim * 3 * static_cast<float>(kPi);
-    SetProp(fWhaleModel, "y", 1.2f * std::sin(g) - 0.9f);
+    // It breaches: up to 1.3 above the sea and 1.1 under it, rolling over 3 degrees a frame.
+    SetProp(fWhaleModel, "y", 1.2f * std::sin(g) + 0.1f);
     const QVector3D r = GetProp(fWhaleModel, "eulerRotation").value<QVector3D>();
-    SetNodeRotation(fWhaleModel, static_cast<float>(std::cos(g) * 12), r.y() + 0.3f, 0);
+    SetNodeRotation(fWhaleModel, std::fmod(r.x() + 3, 360.0f), r.y(), r.z());
   }
   fTimeDolphinAnim += 0.01f;
 }
@@ -809,6 +810,7 @@ void TFormSailboatDemo::PushHorizon() {
     const double a = i * 2 * kPi / kSegments;
     add(static_cast<float>(kHorizonRadius * std::cos(a)), static_cast<float>(kHorizonRadius * std::sin(a)));
   }
-  for (uint32_t i = 0; i < kSegments; ++i) m.indices.insert(m.indices.end(), {0, 1 + (i + 1) % kSegments, 1 + i});
+  // Counter-clockwise seen from above: its face looks up.
+  for (uint32_t i = 0; i < kSegments; ++i) m.indices.insert(m.indices.end(), {0, 1 + i, 1 + (i + 1) % kSegments});
   fHorizonGeom->SetModelMesh(m, sameTriangles);
 }
