@@ -670,8 +670,7 @@ void TFormSailboatDemo::UpdateWake(float dx, float dy) {
     }
   }
   if (!fBubbleTable) return;
-  auto& inst = fBubbleTable->Instances();
-  inst.clear();
+  std::vector<TInstance> inst;
   for (const TBubble& b : fBubbles) {
     TInstance i;
     i.position = QVector3D(b.x, WaveHeightAt(b.x, b.y) + 0.01f, -b.y);
@@ -680,7 +679,7 @@ void TFormSailboatDemo::UpdateWake(float dx, float dy) {
     i.color = QColor::fromRgbF(1, 1, 1, b.opacity);
     inst.push_back(i);
   }
-  fBubbleTable->Changed();
+  fBubbleTable->SetInstances(std::move(inst));
 }
 
 void TFormSailboatDemo::UpdateClouds(bool step) {
@@ -703,15 +702,14 @@ void TFormSailboatDemo::UpdateClouds(bool step) {
     }
   }
   if (!fCloudTable) return;
-  auto& inst = fCloudTable->Instances();
-  inst.clear();
+  std::vector<TInstance> inst;
   for (const TCloud& c : fClouds) {
     TInstance i;
     i.position = QVector3D(c.x, fCloudsY + c.h, -c.y);
     i.scale = QVector3D(c.size, c.size * 0.45f, c.size * 0.8f);
     inst.push_back(i);
   }
-  fCloudTable->Changed();
+  fCloudTable->SetInstances(std::move(inst));
 }
 
 void TFormSailboatDemo::AnimateWildlife() {
