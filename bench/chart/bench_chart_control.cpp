@@ -2,6 +2,8 @@
 // global 1-degree wind grid as barbs and 100 tracks of 1000 points; a repaint of the overlays
 // over the kept bitmap; and a pan step (move the view, scroll the bitmap and draw what it
 // uncovers, present).
+// BENCH_CHART_SAVE=FILE.png saves the scene's first full redraw and FILE.png.pan.png the bitmap
+// after seven pan steps, to compare two builds' pixels.
 // Needs the coastline files in the data folder (documents folder + "/TARV/"); without them the
 // coast is left out and the label says so.
 
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "chart/ui/fmx_log_carta.h"
@@ -77,6 +80,19 @@ struct TBenchChart {
       if (auto* t = dynamic_cast<chart::TChtTrack*>(o.get()))
         t->fShowText = t->fShowBoat = t->fShowWindArrow = false;
     carta->Redraw(true, true, nullptr);
+    if (const char* save = std::getenv("BENCH_CHART_SAVE")) {
+      // And the bitmap after seven pan steps (FILE.pan.png), then back where it was.
+      carta->Bitmap().save(save);
+      QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+      for (const double dx : {10.0, -10.0})
+        for (int i = 0; i < 7; ++i) {
+          carta->GestureStep(QPointF(960, 540), 1, QPointF(960 + dx, 540), 1);
+          QPainter p(&screen);
+          carta->Redraw(false, true, &p);
+          if (dx > 0 && i == 6) carta->Bitmap().save(QString(save) + ".pan.png");
+        }
+      carta->Redraw(true, true, nullptr);
+    }
   }
 };
 

@@ -175,7 +175,7 @@ void TChtCircle::Draw(TChtChart& aChart, bool Remap) {
     c.DrawPolygon(pts, false, true);
   };
   ring(kCentreRing, false);
-  for (int k = 1; k <= fNumCircles && k <= 1000; ++k)
+  for (int k = 1; k <= fNumCircles && k <= kMaxCircleRings; ++k)
     ring(k * fRadius, fEmphasizeEach >= 1 && k % fEmphasizeEach == 0);
 }
 

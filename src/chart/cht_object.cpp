@@ -37,8 +37,11 @@ bool TChtObject::ApplyBaseAtribute(const std::string& key, const std::string& va
     return true;
   }
   if (key == "timestamp") {
+    // Only a time can replace the creation time: a value that is none (or 0 and below, which is
+    // never written) would be dropped on save and read back as "now", so a document would change
+    // between two saves.
     double t;
-    fTimestamp = TryStrToFloat(value, t) && std::isfinite(t) ? t : 0;
+    if (TryStrToFloat(value, t) && std::isfinite(t) && t > 0) fTimestamp = t;
     return true;
   }
   return false;

@@ -547,3 +547,33 @@ TEST_F(ChartWindowTest, MenuCommandsOpenTheirPanels) {
 }
 
 }  // namespace
+
+TEST_F(ChartWindowTest, AnUnreadableDesktopIsKeptAndTheUserToldBeforeAnythingIsSaved) {
+  // A logged-in user's first position is a change: the window saved a chart it had started
+  // empty over the file it could not read, and said so only in its console.
+  const QString file = fDir.filePath("tarv.nav");
+  const std::string damaged = "O;Route;two weeks of routes\nP;  -23.9x0000;  46.3;start\nP;1;1\n";
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(damaged.data(), qint64(damaged.size()));
+  }
+  QStringList warnings;
+  auto chart = std::make_unique<TFormCartaTolvar>();
+  chart->ShowWarning = [&](const QString& text) { warnings << text; };
+  chart->fDTFilename = file;
+  chart->fChartFolder = fDir.path() + "/";
+  chart->FormShow();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains(file)) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains("Error in line 2: invalid point format.")) << warnings[0].toStdString();
+  const QStringList kept = QDir(fDir.path()).entryList({"tarv.nav.unreadable-*"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(warnings[0].contains(kept[0])) << warnings[0].toStdString();
+  EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
+  EXPECT_TRUE(chart->fCarta1->Model().Document().Routes.empty());  // the chart starts empty
+  chart->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "logged in", 0xFFFFFFFF);
+  chart.reset();  // the program quits
+  EXPECT_NE(ReadAll(file).find("logged in"), std::string::npos);
+  EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
+}

@@ -344,6 +344,8 @@ int main(int argc, char** argv) {
       for (const std::string& f : d.CHTFiles) std::cout << "Chart \"" << f << "\"\n";
       for (const TChtObjectList* list : {&d.Routes, &d.Tracks, &d.Objetos})
         for (const auto& o : *list) ListObject(*o);
+      for (const std::string& k : d.Kept)
+        std::cout << "Kept as read: " << k.substr(0, k.find('\n')) << "\n";
     } catch (const std::exception& e) {
       Fail(std::string(argv[2]) + ": " + e.what());
     }
@@ -357,8 +359,13 @@ int main(int argc, char** argv) {
     TChtChart chart;
     try {
       TChtDocument d = ReadAny(in, &chart);
-      if (outExt == ".gpx") SaveGpxFile(d, out);
-      else SaveNavDesktopFile(d, out);
+      if (outExt == ".gpx") {
+        SaveGpxFile(d, out);
+        const std::string lost = GpxLeavesOut(d);
+        if (!lost.empty()) std::cerr << "charttool: " << out << " leaves out (GPX has no place for them): " << lost << "\n";
+      } else {
+        SaveNavDesktopFile(d, out);
+      }
     } catch (const std::exception& e) {
       Fail(e.what());
     }
