@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   carta.Model().OnDebugMessage = [](const std::string& s) { std::cerr << s << "\n"; };
   carta.Model().StartCoastlineLoad(data.toStdString());
   carta.WaitForChartLoad();
-  carta.InitEscala(lon, lat, width);
+  carta.InitEscala({lat, lon}, width);
   carta.SetShowGrid(true);
   // Tracks across the view from its east edge, a point every 0.001 of the view's width.
   for (int t = 0; t < tracks; ++t)
