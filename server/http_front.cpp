@@ -12,6 +12,7 @@
 
 #include "server/connection_guard.h"
 #include "server/control_chars.h"
+#include "server/race_page.h"
 #include "server/regatta_service.h"
 #include "server/tls_policy.h"
 #include "server/venue_catalog.h"
@@ -61,16 +62,22 @@ std::string THttpFront::ClientAddress(const httplib::Request& req) const {
 }
 
 void THttpFront::Route(httplib::Server& server) {
-  auto regatta = [this](const httplib::Request& req, httplib::Response& res) {
+  // Every request answered by a service function: its path, its raw query and the client's
+  // address in, one answer and one log line out.
+  using THandler = std::function<THttpAnswer(const std::string&, const std::string&,
+                                             const std::string&)>;
+  auto serve = [this](THandler handle) {
+    return [this, handle](const httplib::Request& req, httplib::Response& res) {
     const auto t0 = std::chrono::steady_clock::now();
     std::string path = req.path;
     if (path.rfind(kTarvGatePrefix, 0) == 0) path = path.substr(std::strlen(kTarvGatePrefix));
     // The raw query as sent: the request digest covers its exact text.
     const size_t q = req.target.find('?');
     const std::string raw = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-    THttpAnswer a = fService.Handle(path, raw, ClientAddress(req));
+    THttpAnswer a = handle(path, raw, ClientAddress(req));
     res.status = a.fStatus;
     if (a.fRetryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(a.fRetryAfterSeconds));
+    if (a.fCacheSeconds > 0) res.set_header("Cache-Control", "max-age=" + std::to_string(a.fCacheSeconds));
     res.set_content(a.fBody, a.fContentType.c_str());
     if (fConfig.fLog) {
       const double ms =
@@ -80,8 +87,20 @@ void THttpFront::Route(httplib::Server& server) {
                                       std::to_string(a.fStatus) + " " +
                                       std::to_string(static_cast<int>(ms)) + "ms " + a.fLog));
     }
+    };
   };
+  auto regatta = serve([this](const std::string& path, const std::string& query,
+                              const std::string& address) {
+    return fService.Handle(path, query, address);
+  });
   server.Get("/tarv/.*", regatta);
+  if (TRacePage* racePage = fConfig.fRacePage) {
+    auto page = serve([racePage](const std::string& path, const std::string& query,
+                                 const std::string& address) {
+      return racePage->Handle(path, query, address);
+    });
+    for (const std::string& route : TRacePage::Routes()) server.Get(route, page);
+  }
   server.Get("/getwindgrid\\.cgi", regatta);
   server.Get("/scripts/TarvGate\\.dll/1/.*", regatta);
 
@@ -92,6 +111,7 @@ void THttpFront::Route(httplib::Server& server) {
   };
   server.Get("/", page("TARV",
                        "<p>Worldwide sailing simulation using physics.</p>\n"
+                       "<p><a href=\"/races\">Watch a race</a></p>\n"
                        "<p><a href=\"/nav/tarv/TarvRules.htm\">Terms of Service</a> - "
                        "<a href=\"/nav/tarv/TarvPrivacy.htm\">Privacy</a></p>"));
   server.Get("/nav/tarv/TarvRules\\.htm", page("TARV Terms of Service", kRules));

@@ -8,13 +8,16 @@
 //               [--auth-per-minute N] [--wind-grids-per-minute N] [--trusted-proxy ADDR]...
 //               [--max-connections-per-address N] [--head-timeout S] [--http-scheme]
 //               [--store FILE|CONNINFO] [--public-http-port N]
+//               [--web-dir DIR] [--leaflet-dir DIR] [--page-requests-per-minute N]
 //
 // --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
 // ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
 // ports are those written for the clients when a proxy listens in front of the instances.
 //
 // Prints "http port N" (and "https port N") once it listens, then one log line per request on
-// standard error. SIGINT or SIGTERM stop it; every answered report is already on disk.
+// standard error. SIGINT or SIGTERM stop it; every answered report is already on disk. SIGHUP
+// reads the GRIB files of --grib-dir again (scripts/fetch-gfs sends it after a new run); when
+// they do not read, the winds stay as they were.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,6 +36,8 @@
 #include "server/http_front.h"
 #include "server/land_checker.h"
 #include "server/postgres_store.h"
+#include "server/race_page.h"
+#include "server/reloadable_wind_source.h"
 #include "server/regatta_service.h"
 #include "server/server_setup.h"
 #include "server/sqlite_store.h"
@@ -50,7 +55,8 @@ void Usage() {
                "[--threads N] [--pbkdf2-iterations N] [--session-hours H] [--race-minutes M] "
                "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
                "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
-               "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N]\n";
+               "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N] [--web-dir DIR] "
+               "[--leaflet-dir DIR] [--page-requests-per-minute N]\n";
 }
 
 std::mutex gLogMutex;
@@ -61,12 +67,33 @@ void Log(const std::string& line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// The winds of the GRIB files of the folder over the synthetic model. A folder without GRIB files
+// (the forecast fetcher has not run yet) gives the synthetic model alone; files that do not read
+// throw.
+std::shared_ptr<const IWindSource> ReadWinds(const std::string& gribDir,
+                                             const IWindSource& synthetic) {
+  std::shared_ptr<const IWindSource> none(&synthetic, [](const IWindSource*) {});
+  if (gribDir.empty()) return none;
+  try {
+    return std::make_shared<TGribWindSource>(gribDir, &synthetic);
+  } catch (const std::exception&) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(gribDir, ec)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".grib2" || ext == ".grb2" || ext == ".grib" || ext == ".grb") throw;
+    }
+    return none;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   TSetupOptions setup;
   TServiceConfig config;
   TFrontConfig front;
+  TRacePageConfig page;
+  page.fWebDir = TARV_WEB_DIR;
   std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir, storeSetting;
   int httpsPort = 0, publicHttpsPort = 0;
   bool httpScheme = false;
@@ -105,6 +132,13 @@ int main(int argc, char** argv) {
        [&](const std::string& v) {
          const double n = std::stod(v);
          config.fWindGridsPerAddress = {std::max(1.0, n / 2), n};
+       }},
+      {"--web-dir", [&](const std::string& v) { page.fWebDir = v; }},
+      {"--leaflet-dir", [&](const std::string& v) { page.fLeafletDir = v; }},
+      {"--page-requests-per-minute",
+       [&](const std::string& v) {
+         const double n = std::stod(v);
+         page.fDataPerAddress = {std::max(1.0, n / 4), n};
        }},
       {"--trusted-proxy", [&](const std::string& v) { front.fTrustedProxies.push_back(v); }},
       {"--max-connections-per-address",
@@ -146,15 +180,14 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // every thread started below inherits it
 
   try {
     setup.fHttpsPort = publicHttpsPort > 0 ? publicHttpsPort : httpsPort;
     setup.fClientUsesHttps = !httpScheme;
     TSyntheticWindModel synthetic;
-    std::unique_ptr<TGribWindSource> grib;
-    if (!gribDir.empty()) grib = std::make_unique<TGribWindSource>(gribDir, &synthetic);
-    const IWindSource& wind = grib ? static_cast<const IWindSource&>(*grib) : synthetic;
+    TReloadableWindSource wind(ReadWinds(gribDir, synthetic));
     const TSetupResult prepared = PrepareServer(setup);
     if (storeSetting.empty()) {
       storeSetting = (std::filesystem::path(setup.fDataDir) / "tarv.db").string();
@@ -180,6 +213,10 @@ int main(int argc, char** argv) {
       Log("no coastline files in " + coastDir + ": land checks are off");
     }
     Log("winds: " + wind.Describe());
+    TRacePage racePage(*service, store, wind, &land, page);
+    Log("race page: " + std::to_string(racePage.FileCount()) + " files from " + page.fWebDir +
+        " and " + page.fLeafletDir);
+    front.fRacePage = &racePage;
     auto http = std::make_unique<THttpFront>(*service, front);
     int hp = http->StartHttp(listen, setup.fHttpPort);
     if (hp < 0)
@@ -192,7 +229,14 @@ int main(int argc, char** argv) {
     }
     Log("listening on " + listen);
     int sig = 0;
-    sigwait(&stopSignals, &sig);
+    while (sigwait(&stopSignals, &sig) == 0 && sig == SIGHUP) {
+      try {
+        wind.Replace(ReadWinds(gribDir, synthetic));
+        Log("winds reloaded: " + wind.Describe());
+      } catch (const std::exception& e) {
+        Log(std::string("winds not reloaded, kept: ") + e.what());
+      }
+    }
     Log("stopping");
     http->Stop();
   } catch (const std::exception& e) {

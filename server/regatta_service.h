@@ -51,6 +51,7 @@ struct TServiceConfig {
 struct THttpAnswer {
   int fStatus = 200;
   int fRetryAfterSeconds = 0;  // > 0: throttled, sent as the Retry-After header
+  int fCacheSeconds = 0;       // > 0: browsers may keep the answer this long (the page's files)
   std::string fContentType = "text/plain; charset=utf-8";
   std::string fBody;
   // One line for the server log: what happened (never a password, key or query).

@@ -60,23 +60,23 @@ struct TBenchChart {
             .toStdString();
     auto hi = std::make_shared<TCoastline>();
     if (LoadCoastlineFile(folder + "gshhs_h.b", *hi).fParseOk) {
-      carta->SetCoastline(crHigh, hi);
+      carta->Model().SetCoastline(crHigh, hi);
       hasCoast = true;
     }
     // Off Rio de Janeiro and Santos, 4 degrees wide: the high resolution's drawing copy.
     carta->InitEscala(44.5, -23.5, 4);
-    carta->SetWindCube(GlobalCube());
-    carta->buildWindgridFromCube();
+    carta->Model().SetWindCube(GlobalCube());
+    carta->Model().buildWindgridFromCube();
     // 100 tracks of 1000 points wandering across the view.
     for (int t = 0; t < 100; ++t)
       for (int i = 0; i < 1000; ++i) {
         const double lat = -25.0 + 0.03 * t + 0.5 * std::sin(i * 0.01 + t);
         const double lon = 46.5 - 0.004 * i + 0.2 * std::cos(i * 0.02 * (1 + t % 3));
-        carta->AddPointToTrack(QString("Boat %1").arg(t), false, 1.0 + i / 1440.0, lat, lon, "",
-                               0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
+        carta->Model().AddPointToTrack("Boat " + std::to_string(t), false, 1.0 + i / 1440.0, lat,
+                                       lon, "", 0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
       }
     // Plain tracks: the boat tracks of the chart window also write a text at every point.
-    for (auto& o : carta->Document().Tracks)
+    for (auto& o : carta->Model().Document().Tracks)
       if (auto* t = dynamic_cast<chart::TChtTrack*>(o.get()))
         t->fShowText = t->fShowBoat = t->fShowWindArrow = false;
     carta->Redraw(true, true, nullptr);
@@ -119,14 +119,14 @@ void BM_FullRedrawLayer(benchmark::State& state) {
   TfmxLogCarta& c = *b.carta;
   chart::TChtObjectList tracks;
   std::vector<std::unique_ptr<chart::TWindForecastGrid>> grids;
-  std::shared_ptr<const TCoastline> coast = c.Coastlines().fCHTVectorChart_Hi;
-  if (state.range(0) != 2) std::swap(tracks, c.Document().Tracks);
-  if (state.range(0) != 1) std::swap(grids, c.Winds().fWindGrids);
-  if (state.range(0) != 0) c.SetCoastline(crHigh, nullptr);
+  std::shared_ptr<const TCoastline> coast = c.Model().Coastlines().fCHTVectorChart_Hi;
+  if (state.range(0) != 2) std::swap(tracks, c.Model().Document().Tracks);
+  if (state.range(0) != 1) std::swap(grids, c.Model().Winds().fWindGrids);
+  if (state.range(0) != 0) c.Model().SetCoastline(crHigh, nullptr);
   for (auto _ : state) c.Redraw(true, true, nullptr);
-  if (state.range(0) != 2) std::swap(tracks, c.Document().Tracks);
-  if (state.range(0) != 1) std::swap(grids, c.Winds().fWindGrids);
-  if (state.range(0) != 0) c.SetCoastline(crHigh, coast);
+  if (state.range(0) != 2) std::swap(tracks, c.Model().Document().Tracks);
+  if (state.range(0) != 1) std::swap(grids, c.Model().Winds().fWindGrids);
+  if (state.range(0) != 0) c.Model().SetCoastline(crHigh, coast);
   static const char* kNames[] = {"coast", "wind barbs", "100 tracks"};
   state.SetLabel(kNames[state.range(0)]);
 }

@@ -57,9 +57,9 @@ void BM_TrackReadoutOnMove(benchmark::State& state) {
   TfmxLogCarta c;
   c.resize(1000, 800);
   c.InitEscala(0, 0, 30);
-  c.WindDisplay().fPolars = &polars;
-  c.SetWindCube(Cube());
-  c.SetToolClock(46000, 0);
+  c.Model().WindDisplay().fPolars = &polars;
+  c.Model().SetWindCube(Cube());
+  c.Model().SetToolClock(46000, 0);
   c.SetFerramenta(fcTrack);
   // Legs due east of 6 nm per hour covered, drawn as four clicks.
   const double hours = double(state.range(0));

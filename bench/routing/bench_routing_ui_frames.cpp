@@ -123,11 +123,12 @@ int main(int argc, char** argv) {
   chart.resize(900, 600);
   chart.InitEscala(42, 14, 40);
   if (const char* real = std::getenv("SAIL_REAL_DATA_DIR"); real && *real) {
-    chart.startTARVvectorChartLoad(QString::fromLocal8Bit(real));
+    chart.Model().StartCoastlineLoad(real);
     chart.WaitForChartLoad();
   }
-  if (!chart.HiChartLoaded())
-    for (TCoastResolution r : {crHigh, crIntermediate, crLow}) chart.SetCoastline(r, IslandCoast());
+  if (!chart.Model().HiChartLoaded())
+    for (TCoastResolution r : {crHigh, crIntermediate, crLow})
+      chart.Model().SetCoastline(r, IslandCoast());
   chart.show();
   std::unique_ptr<TWindCube> cube = OceanCube();
   cube->fTimestamp = NowUTC() - 0.1;  // a fresh forecast

@@ -131,7 +131,7 @@ TEST(RealData, CoastlinesLoadInTheBackgroundAndAllowRelease) {
   TMainWindowFixture f;
   f.WaitForChart();  // the fixture's empty folder: nothing loads
   f.carta->fChartFolder = QString(real);
-  f.carta->fCarta1->startTARVvectorChartLoad(f.carta->fChartFolder);
+  f.carta->fCarta1->Model().StartCoastlineLoad(f.carta->fChartFolder.toStdString());
   QElapsedTimer t;
   t.start();
   f.WaitForChart();

@@ -35,11 +35,11 @@ TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndLeavesNoStalePlace) {
   c.resize(800, 600);
   c.SetScreenScale(1);
   c.InitEscala(50, -23, 4);
-  c.SetWindCube(SmallCube(-45, 30, 40, 40));  // 1600 points, a few dozen in view
-  c.buildWindgridFromCube();
+  c.Model().SetWindCube(SmallCube(-45, 30, 40, 40));  // 1600 points, a few dozen in view
+  c.Model().buildWindgridFromCube();
   c.Redraw(true, true, nullptr);
-  TChtChart& chart = c.Chart();
-  TWindForecastGrid& g = *c.Winds().fWindGrids.at(0);
+  TChtChart& chart = c.Model().Chart();
+  TWindForecastGrid& g = *c.Model().Winds().fWindGrids.at(0);
   // Two views: the first, then one ten degrees north, where other rows show.
   for (double lat : {-23.0, -13.0}) {
     chart.Escala.InitEscala(50, lat, 4);

@@ -98,8 +98,8 @@ void ServerTest::StopServer() {
   fLand.reset();
 }
 
-THttpResult ServerTest::Get(const std::string& pathAndQuery) {
-  httplib::Client cli("127.0.0.1", fPort);
+THttpResult ServerTest::Get(const std::string& pathAndQuery, int port) {
+  httplib::Client cli("127.0.0.1", port ? port : fPort);
   cli.set_url_encode(false);  // the query is sent exactly as the regatta client builds it
   auto res = cli.Get(pathAndQuery.c_str());
   THttpResult r;
@@ -107,6 +107,7 @@ THttpResult ServerTest::Get(const std::string& pathAndQuery) {
   r.fStatus = res->status;
   r.fBody = res->body;
   r.fContentType = res->get_header_value("Content-Type");
+  r.fHeaders = res->headers;
   return r;
 }
 

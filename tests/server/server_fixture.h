@@ -35,6 +35,7 @@ struct THttpResult {
   int fStatus = 0;
   std::string fBody;
   std::string fContentType;
+  httplib::Headers fHeaders;
 };
 
 class ServerTest : public ::testing::Test {
@@ -52,7 +53,7 @@ class ServerTest : public ::testing::Test {
 
   // GET of a request built by the protocol library (its URL minus the base).
   THttpResult Send(const TRegattaRequest& req);
-  THttpResult Get(const std::string& pathAndQuery);
+  THttpResult Get(const std::string& pathAndQuery, int port = 0);  // 0: the server's port
   // The path and query of a request's URL (its URL minus the base).
   static std::string PathOf(const TRegattaRequest& req);
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/race_page.h"
 #include "server_fixture.h"
 #include "tls_handshake.h"
 #include "loopback_tools.h"
@@ -38,6 +39,12 @@ class NginxTest : public ServerTest {
     TFrontConfig front;
     front.fThreads = 16;
     front.fTrustedProxies = {"127.0.0.1"};
+    // The race page too, its own per-address count off: the edge's limit is what is tested.
+    TRacePageConfig page;
+    page.fWebDir = std::string(TARV_SOURCE_DIR) + "/server/web";
+    page.fDataPerAddress = {1e6, 1e6};
+    fRacePage = std::make_unique<TRacePage>(*fService, *fStore, fWind, fLand.get(), page);
+    front.fRacePage = fRacePage.get();
     RestartFront(front);
     if (HasFatalFailure()) return;
 
@@ -81,6 +88,7 @@ class NginxTest : public ServerTest {
     }
     ServerTest::TearDown();
   }
+  std::unique_ptr<TRacePage> fRacePage;
   std::string fCert, fKey;
   int fNginxPort = 0;
   pid_t fNginx = -1;
@@ -152,4 +160,26 @@ TEST_F(NginxTest, OnlyStrongTlsAndAWholeHeadDeadline) {
   SSL_CTX_free(ctx);
   EXPECT_GT(cutAfter, 1.5);
   EXPECT_LT(cutAfter, 4.0);
+}
+
+TEST_F(NginxTest, TheRacePageDataHasALimitOfItsOwnAtTheEdge) {
+  httplib::SSLClient cli("localhost", fNginxPort);
+  cli.set_ca_cert_path(fCert.c_str());
+  cli.enable_server_certificate_verification(true);
+  // The page's files pass under the general limit.
+  for (int i = 0; i < 10; ++i) {
+    auto res = cli.Get("/web/race.js");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+  }
+  // Its data far faster than a page polls: a burst passes, then nginx answers 429.
+  int passed = 0, refused = 0;
+  for (int i = 0; i < 60; ++i) {
+    auto res = cli.Get("/races");
+    ASSERT_TRUE(res);
+    (res->status == 200 ? passed : refused) += res->status == 200 || res->status == 429;
+  }
+  EXPECT_GE(passed, 30);
+  EXPECT_LE(passed, 40);
+  EXPECT_EQ(passed + refused, 60);
 }
