@@ -12,26 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "run_tool.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
-
-// Run under a time limit: a hang is a failure (exit 124), not a stuck test.
-TRun RunTool(const std::string& command) {
-  TRun r;
-  FILE* p = popen(("QT_QPA_PLATFORM=offscreen timeout 60 " + command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return r;
+// Under a time limit: a hang is a failure (exit 124), not a stuck test.
+TRun RunLimited(const std::string& command) {
+  return RunTool(command, "QT_QPA_PLATFORM=offscreen timeout 60 ");
 }
 
 std::string ReadAll(const fs::path& p) {
@@ -99,7 +88,7 @@ TEST_F(ToolNonsense, ArgumentsAndFilesThatMeanNothingAreRefusedByName) {
     fs::copy_file(fs::path(SAIL_SOURCE_DIR) / "fuzz/seeds/fuzz_gshhs_reader" / "four_polygons.b", dir / name);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const TRun r = RunTool(c.command);
+    const TRun r = RunLimited(c.command);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(" kn"), std::string::npos) << r.output;
@@ -115,7 +104,7 @@ TEST_F(ToolNonsense, ConvertReplacesItsOutputWholeOrNotAtAll) {
   const std::string in = File("big.nav", big);
   const std::string old = "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk><name>old</name></trk></gpx>\n";
   const std::string out = File("routes.gpx", old);
-  const TRun r = RunTool("bash -c \"trap '' XFSZ; ulimit -f 4; exec " + std::string(CHARTTOOL_EXE) +
+  const TRun r = RunLimited("bash -c \"trap '' XFSZ; ulimit -f 4; exec " + std::string(CHARTTOOL_EXE) +
                      " convert " + in + " " + out + "\"");
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("Error creating file " + out), std::string::npos) << r.output;
@@ -129,13 +118,13 @@ TEST_F(ToolNonsense, ConvertSaysWhatGpxLeavesOutAndANavKeepsWhatItCannotShow) {
   const std::string in = File("all.nav",
       "O;Route;r\nP;1;1\nP;2;2\n\nO;PtColl;dots\nP;1;1\n\nO;Circle;c;10;20;2;3\n\n"
       "O;Polygon;reef\nP;1;1\nP;2;2\nP;1;3\n\nO;Weather;front\nA;strength=gale\nP;3;3\n");
-  const TRun gpx = RunTool(std::string(CHARTTOOL_EXE) + " convert " + in + " " + (dir / "all.gpx").string());
+  const TRun gpx = RunLimited(std::string(CHARTTOOL_EXE) + " convert " + in + " " + (dir / "all.gpx").string());
   EXPECT_EQ(gpx.exitCode, 0) << gpx.output;
   EXPECT_NE(gpx.output.find("leaves out (GPX has no place for them): 1 circle, 1 point collection, "
                             "2 polygons or objects of other kinds"),
             std::string::npos)
       << gpx.output;
-  const TRun nav = RunTool(std::string(CHARTTOOL_EXE) + " convert " + in + " " + (dir / "copy.nav").string());
+  const TRun nav = RunLimited(std::string(CHARTTOOL_EXE) + " convert " + in + " " + (dir / "copy.nav").string());
   EXPECT_EQ(nav.exitCode, 0) << nav.output;
   const std::string copy = ReadAll(dir / "copy.nav");
   EXPECT_NE(copy.find("O;Polygon;reef\nP;1;1\nP;2;2\nP;1;3\n"), std::string::npos) << copy;
