@@ -217,12 +217,12 @@ TEST_F(BoatPolars, XmlRoundTrip) {
 TEST(SailTable, HeaderAndRowRules) {
   TZelSailPolars sail(nullptr);
   sail.SailNumber = 4;
-  // A non-numeric header field makes only two lines; the columns after it shift left.
-  sail.LoadFromSL({"0;6;x;10;", "", "45;5.0;9.9;6.0:2;", "90;6.0;;7"});
+  // Only the field after a trailing ";" is skipped in the header; an empty field ends a row.
+  sail.LoadFromSL({"0;6;10;", "", "45;5.0;9.9:2;", "90;6.0;;7"});
   ASSERT_EQ(sail.Count(), 2);
   EXPECT_EQ(sail.Line(1)->WindSpeed, 10);
   EXPECT_EQ(sail.Line(0)->Count(), 2);
-  EXPECT_DOUBLE_EQ((*sail.Line(1))[0].BoatSpeed, 9.9) << "shifted onto the wrong line";
+  EXPECT_DOUBLE_EQ((*sail.Line(1))[0].BoatSpeed, 9.9);
   EXPECT_EQ((*sail.Line(1))[0].SailNumber, 4);
   EXPECT_EQ(sail.Line(1)->Count(), 1) << "an empty field ends the row";
   EXPECT_EQ(sail.Line(0)->Color, PolarLineColor(6));
@@ -231,6 +231,9 @@ TEST(SailTable, HeaderAndRowRules) {
     std::vector<std::string> text;
     std::string message;
   } cases[] = {
+      // A header field that is no number shifted every later column onto the wrong wind.
+      {{"0;6;x;10;", "45;5.0;9.9;6.0"}, "invalid windspeed: \"x\""},
+      {{"0;6;;10;", "45;5.0;9.9"}, "invalid windspeed: \"\""},
       {{"0;6;", "4x;5"}, "invalid windangle: 4x"},
       {{"0;6;", "45;fast"}, "invalid boatspeed: fast"},
       {{"0;6;", "45;5 5:2"}, "invalid boatspeed: 5 5:2"},
@@ -310,4 +313,44 @@ TEST(ShippedPolars, TheSimulatedBoatLoadsAndSails) {
   std::vector<std::string> file;
   for (std::string line; std::getline(in, line);) file.push_back(line);
   EXPECT_EQ(lines, file);
+}
+
+// The tack and gybe costs ride on the root element: absent they are the defaults and stay absent
+// on writing; given they are read and written back; a value that is not a sane number of seconds
+// refuses the file rather than routing with nonsense.
+TEST(BoatPolarsXml, ManoeuvrePenaltyAttributes) {
+  auto withRoot = [](const std::string& attributes) {
+    std::string text = kTwoSails;
+    const std::string root = "<polars boatname=\"Tester\"";
+    return text.replace(text.find(root), root.size(), root + attributes);
+  };
+  TBoatPolarsDatabase db;
+  ASSERT_TRUE(db.SetXMLText(std::string(kTwoSails)));
+  EXPECT_EQ(db.ManoeuvrePenalty().fTackSeconds, kDefaultTackPenaltySeconds);
+  EXPECT_EQ(db.ManoeuvrePenalty().fGybeSeconds, kDefaultGybePenaltySeconds);
+  std::vector<std::string> lines;
+  db.GetXMLText(lines);
+  EXPECT_EQ(lines[0], "<polars boatname=\"Tester\">");
+
+  ASSERT_TRUE(db.SetXMLText(withRoot(" tackpenalty=\"42.5\"")));
+  EXPECT_EQ(db.ManoeuvrePenalty().fTackSeconds, 42.5);
+  EXPECT_EQ(db.ManoeuvrePenalty().fGybeSeconds, kDefaultGybePenaltySeconds) << "one given alone";
+  ASSERT_TRUE(db.SetXMLText(withRoot(" tackpenalty=\"42.5\" gybepenalty=\"0\"")));
+  lines.clear();
+  db.GetXMLText(lines);
+  EXPECT_EQ(lines[0], "<polars boatname=\"Tester\" tackpenalty=\"42.5\" gybepenalty=\"0\">");
+  TBoatPolarsDatabase back;
+  ASSERT_TRUE(back.SetXMLText(lines));
+  EXPECT_EQ(back.ManoeuvrePenalty().fTackSeconds, 42.5);
+  EXPECT_EQ(back.ManoeuvrePenalty().fGybeSeconds, 0.0);
+  EXPECT_EQ(db.CloneDatabase()->ManoeuvrePenalty().fTackSeconds, 42.5);
+
+  for (const char* bad : {"-5", "abc", "", "1e9", "nan"}) {
+    EXPECT_FALSE(db.SetXMLText(withRoot(std::string(" gybepenalty=\"") + bad + "\"")))
+        << "gybepenalty=\"" << bad << "\"";
+    EXPECT_NE(db.LastError().find("gybepenalty"), std::string::npos) << db.LastError();
+  }
+  ASSERT_TRUE(db.SetXMLText(std::string(kTwoSails)));
+  EXPECT_EQ(db.ManoeuvrePenalty().fTackSeconds, kDefaultTackPenaltySeconds)
+      << "a file without them does not keep the last file's";
 }
