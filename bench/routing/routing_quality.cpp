@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     TResult converged{r.knownConverged, 0, 0, true};
     if (doConverged || !(r.knownConverged > 0)) {
       converged = RunOnce(r, cube, polars, pdHi, 1000, 0.25f);
-      const TResult hourly = RunOnce(r, cube, polars, pdHi, 2000, 1.0f);
+      // 500 at 1 h: the router keeps four times the base count there, 2,000 sectors.
+      const TResult hourly = RunOnce(r, cube, polars, pdHi, 500, 1.0f);
       if (hourly.reached && !(hourly.eta >= converged.eta)) {
         converged.eta = hourly.eta;
         converged.reached = true;

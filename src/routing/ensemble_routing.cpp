@@ -49,14 +49,14 @@ double SailTrackThrough(const TWRBestTrack& aTrack, const TWindCube& aCube,
 
 TEnsembleResult RouteEnsemble(const std::vector<const TWindCube*>& aCubes,
                               const std::vector<std::string>& aNames,
-                              const std::function<void(TRoutingJob&)>& aSetup) {
+                              const std::function<void(TRoutingJob&, const TWindCube&)>& aSetup) {
   TEnsembleResult result;
   std::shared_ptr<IPolarDatabase> polars;
   for (size_t k = 0; k < aCubes.size(); ++k) {
     TEnsembleMember m;
     m.Name = k < aNames.size() ? aNames[k] : std::to_string(k + 1);
     TRoutingJob job;
-    aSetup(job);
+    aSetup(job, *aCubes[k]);
     job.SetWindCube(*aCubes[k]);
     polars = job.fPolars;
     job.Execute();

@@ -42,7 +42,7 @@ double SailTrackThrough(const TWRBestTrack& aTrack, const TWindCube& aCube,
                         const IPolarDatabase& aPolars);
 
 // Routes through each cube: aSetup fills a fresh job with the route, the polars and the run's
-// settings; the cube is given to it after. aNames name the cubes (their count must match).
+// settings for that cube (given to the job after). aNames name the cubes.
 TEnsembleResult RouteEnsemble(const std::vector<const TWindCube*>& aCubes,
                               const std::vector<std::string>& aNames,
-                              const std::function<void(TRoutingJob&)>& aSetup);
+                              const std::function<void(TRoutingJob&, const TWindCube&)>& aSetup);

@@ -25,7 +25,7 @@ std::unique_ptr<TWindCube> FreshensAfter(int shiftHours) {
   return cube;
 }
 
-void ReachEast(TRoutingJob& job) {
+void ReachEast(TRoutingJob& job, const TWindCube&) {
   job.fPolars = TestPolars();
   job.fStartTime = kCubeTime;
   job.fLatIni = 20.0;  // 300 nm due east on a beam reach
