@@ -51,6 +51,9 @@
 #include "sim/settings.h"
 
 class TFormCartaTolvar;
+namespace chart {
+class TChartModel;
+}
 class TFormDump;
 class TfmxStateBox;
 class QSensor;
@@ -142,6 +145,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void CreateGatesB2dBodies();
   void AddCoin(int aFaceValue, const QString& aSig);
   // The 3D window's factory (none: the "3D" button says the view is not in this build).
+  // Told what the saves at quit could not save (one line each); a message box unless replaced.
+  std::function<void(const QString& aFailures)> OnQuitSavesFailed;
   void Set3DWindowFactory(std::function<std::unique_ptr<I3DViewFeed>()> create) {
     fCreate3DWindow = std::move(create);
   }
@@ -299,6 +304,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   IRegattaWindow* fRegatta;
   std::unique_ptr<TOfflineRegattaWindow> fOfflineRegatta;
   TFormCartaTolvar* fCarta;
+  // The chart window's model (null without a chart window): marks, the boat's marker and the
+  // coastlines the terrain is cut from.
+  chart::TChartModel* fChartModel = nullptr;
   std::unique_ptr<TFormDump> fFormDump;
   std::unique_ptr<I3DViewFeed> f3DWindow;
   std::unique_ptr<TSceneExtras> fSceneExtras;
