@@ -315,7 +315,7 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
     Scene()->SecondTick();
     if (fCarta) {
       const auto& ref = Scene()->m_Sailboat->m_positionReference;
-      fChartModel->SetBoatPosition(ref.lat, ref.lon);
+      fChartModel->SetBoatPosition({ref.lat, ref.lon});
     }
   }
   layoutMonitor->ShowFPS(fSession.TakeFPS(now));

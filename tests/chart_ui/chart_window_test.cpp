@@ -66,7 +66,7 @@ class ChartWindowTest : public ::testing::Test {
     // The shipped boat polars, where the window looks for them.
     ASSERT_TRUE(QFile::copy(QString(SAIL_DATA_DIR) + "/polars.xml", fDir.filePath("polars.xml")));
     w = std::make_unique<TFormCartaTolvar>();
-    w->fCarta1->InitEscala(45.5, -23.5, 20);
+    w->fCarta1->InitEscala({-23.5, 45.5}, 20);
     w->fCarta1->resize(600, 400);
     w->AskYesNo = [this](const QString& q) {
       fQuestions << q;
@@ -277,7 +277,7 @@ TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
   TfmxLogCarta& c = *w->fCarta1;
   auto click = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
   };
   w->fToolButtons[9]->click();
@@ -297,7 +297,7 @@ TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
   TfmxLogCarta& c = *w->fCarta1;
   auto click = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
   };
   struct TCase {
@@ -435,7 +435,7 @@ TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
   TfmxLogCarta& c = *w->fCarta1;
   auto px = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     return QPoint(int(std::lround(x)), int(std::lround(y)));
   };
   w->ToolButtonClick(3);  // "Track"

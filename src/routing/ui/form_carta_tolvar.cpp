@@ -169,7 +169,7 @@ void TFormCartaTolvar::FormShow() {
   if (!fFirstShow) return;
   fFirstShow = false;
   ColourForecastButtons(nullptr);
-  fCarta1->InitEscala(45.5, -23.5, 20);
+  fCarta1->InitEscala({-23.5, 45.5}, 20);
   if (fDTFilename.isEmpty()) fDTFilename = TarvDataFolder() + chart::kNavDocumentName;
   LoadDesktopFile(fDTFilename, true);
   fCarta1->Model().StartCoastlineLoad(fChartFolder.toStdString());
@@ -233,7 +233,7 @@ bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMy
 }
 
 void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) {
-  fCarta1->CenterAt(aLat, aLon);
+  fCarta1->CenterAt({aLat, aLon});
   if (fCarta1->Model().Winds().WindCube()) SelectNow();
 }
 
