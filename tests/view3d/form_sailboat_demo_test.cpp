@@ -286,3 +286,52 @@ TEST_F(FormSailboatDemo, WaveClocksStepOncePerFrame) {
   EXPECT_EQ(w->WaveSystem1().fTime, e1);
   EXPECT_EQ(w->WaveSystem2().fTime, e2);
 }
+
+// The feed's course and heel reach the boat as they are, not rounded to whole degrees.
+TEST_F(FormSailboatDemo, CourseAndHeelKeepTheirFractions) {
+  w->SetBoatState(123.6, 7.4, 10, 0, 0, 270, 12);
+  Frames(2);
+  EXPECT_NEAR(w->SceneObject("dummyBoatCap")->property("eulerRotation").value<QVector3D>().y(), -123.6, 1e-4);
+  EXPECT_NEAR(w->SceneObject("dummyBoatHeel")->property("eulerRotation").value<QVector3D>().z(), -7.4, 1e-4);
+}
+
+#include <QSettings>
+
+// A state file written under the earlier key names is read once: the camera and the switches
+// come back, and the next write keeps only the names of now.
+TEST_F(FormSailboatDemo, EarlierStateKeysAreReadOnce) {
+  w.reset();
+  const QString ini = qEnvironmentVariable("TARV_DATA_DIR") + "/state.ini";
+  {
+    QSettings s(ini, QSettings::IniFormat);
+    s.remove("");
+    s.beginGroup("FormSailboatDemo_State");
+    s.setValue("tbViewAng", 50);
+    s.setValue("tbElevation", 40);
+    s.setValue("tbAzimuth", 200);
+    s.setValue("tbOpacity", 70);  // counted in hundredths
+    s.setValue("swClouds", false);
+    s.setValue("swWindArrow", false);
+  }
+  w = std::make_unique<TFormSailboatDemo>();
+  w->Show("3D");
+  Pump(200);
+  EXPECT_EQ(w->ViewAngle(), 50);
+  EXPECT_EQ(w->Elevation(), 40);
+  EXPECT_EQ(w->Azimuth(), 200);
+  EXPECT_FALSE(w->findChild<QAbstractButton*>("cbClouds")->isChecked());
+  EXPECT_FALSE(w->findChild<QAbstractButton*>("cbShowWindArrow")->isChecked());
+  EXPECT_TRUE(w->findChild<QAbstractButton*>("cbShowDolphin")->isChecked());  // not saved: default
+  w->PanBy(5, 0);  // azimuth 201
+  w.reset();       // writes the state
+  QSettings s(ini, QSettings::IniFormat);
+  s.beginGroup("FormSailboatDemo_State");
+  EXPECT_EQ(s.value("tbCameraAz").toDouble(), 201);
+  EXPECT_EQ(s.value("tbOpacite").toDouble(), 0.7);
+  EXPECT_EQ(s.value("tbAngleOfView").toDouble(), 50);
+  EXPECT_EQ(s.value("cbClouds").toBool(), false);
+  for (const char* old : {"tbViewAng", "tbElevation", "tbAzimuth", "tbOpacity", "swClouds", "swWindArrow"})
+    EXPECT_FALSE(s.contains(old)) << old;
+  s.endGroup();
+  s.remove("");  // the other tests start from no state
+}
