@@ -129,6 +129,16 @@ TEST_F(FormSailboatDemo, MoveBoatOffStopsTheSea) {
   EXPECT_GT(w->WaveSystem1().fTime, 0);
 }
 
+// At rest no foam piles up behind the boat; under way it does.
+TEST_F(FormSailboatDemo, NoWakeAtRest) {
+  w->SetBoatState(90, 0, 0, 0, 0, 270, 10);
+  Frames(30);
+  EXPECT_EQ(w->BubbleCount(), 0u);
+  w->SetBoatState(90, 0, 5, 0, 0, 270, 10);
+  Frames(30);
+  EXPECT_GT(w->BubbleCount(), 0u);
+}
+
 TEST_F(FormSailboatDemo, CameraControls) {
   EXPECT_NEAR(TFormSailboatDemo::CameraHeight(0), -1.23, 0.01);
   EXPECT_NEAR(TFormSailboatDemo::CameraHeight(100), 997.2, 0.5);
