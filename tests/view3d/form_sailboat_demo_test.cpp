@@ -345,3 +345,23 @@ TEST_F(FormSailboatDemo, EarlierStateKeysAreReadOnce) {
   s.endGroup();
   s.remove("");  // the other tests start from no state
 }
+
+// "Lignes" shows the main sea's wire lines, one segment per grid edge, in the sea's line colour;
+// a sail's ShowLines does the same for the sail.
+TEST_F(FormSailboatDemo, LinesFollowShowLinesInTheirColour) {
+  QObject* lines = w->SceneObject("OceanSurfaceLines");
+  ASSERT_TRUE(lines);
+  EXPECT_FALSE(lines->property("visible").toBool());
+  w->MainSea().fMaterialLignes = TColorMaterial{1, 0, 0, 1};
+  w->SetSwitch("swLines", true);
+  Frames(3);
+  EXPECT_TRUE(lines->property("visible").toBool());
+  EXPECT_EQ(w->SceneObject("OceanSurfaceLinesMaterial")->property("baseColor").value<QColor>(), QColor(255, 0, 0));
+  w->MainSail().fShowlines = true;
+  Frames(2);
+  EXPECT_TRUE(w->SceneObject("MainSailLines")->property("visible").toBool());
+  EXPECT_FALSE(w->SceneObject("JibSailLines")->property("visible").toBool());
+  w->SetSwitch("swLines", false);
+  Frames(2);
+  EXPECT_FALSE(lines->property("visible").toBool());
+}

@@ -775,13 +775,13 @@ void TFormSailboatDemo::PushLines() {
     if (!l.model) continue;
     const bool on = *l.show;
     SetProp(l.model, "visible", on);
-    // The main sea's lines go up with its heights, before its next update starts.
-    if (!on || !l.geom || l.mesh == &fSeas[0]) continue;
-    l.geom->SetPlaneLines(*l.mesh);
+    if (!on) continue;
     if (l.material) {
       const TColorMaterial& c = *l.color;
       SetProp(l.material, "baseColor", QColor::fromRgbF(c.r, c.g, c.b, c.a));
     }
+    // The main sea's lines go up with its heights, before its next update starts.
+    if (l.geom && l.mesh != &fSeas[0]) l.geom->SetPlaneLines(*l.mesh);
   }
 }
 
