@@ -22,7 +22,7 @@
 #include "app/form_dump.h"
 #include "app/label_formats.h"
 #include "app/start_position.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "sim/terrain_bodies.h"
 #include "util/clock.h"
 #include "util/data_folder.h"

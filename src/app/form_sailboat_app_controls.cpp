@@ -11,7 +11,7 @@
 #include "app/form_sailboat_app.h"
 #include "app/first_run_hint.h"
 #include "app/panel_widgets.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "util/number_format.h"
 #include "util/state_box.h"
 #ifdef SAIL_HAVE_APP_SCENE

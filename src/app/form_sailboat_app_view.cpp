@@ -8,7 +8,7 @@
 #include "app/label_formats.h"
 #include "app/sail_view_layers.h"
 #include "app/scene_extras_layers.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "util/clock.h"
 #include "util/text_forms.h"
 #include "util/units.h"

@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "main_window_fixture.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 
 TEST(ChartWindowState, PropertiesComeBackAndTheCoastlineDoesNot) {
   TTempDataFolder data;

@@ -17,7 +17,7 @@
 #include "chart_ui/chart_fixture.h"
 #include "chart/cht_marks.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "routing/ui/wind_grid_download.h"
 #include "util/clock.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "regatta_ui_fixture.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "routing/ui/wind_grid_download.h"
 
 TEST_F(RegattaWindowTest, ChartWindowGetWindsKeepsTheServersCube) {

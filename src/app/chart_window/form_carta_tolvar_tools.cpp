@@ -9,7 +9,7 @@
 #include "polars/boat_polars_database.h"
 #include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "routing/ui/thread_calc_weather_routing.h"
 #include "util/clock.h"

@@ -1,4 +1,4 @@
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,7 +11,7 @@
 #include "chart/ui/chart_panels.h"
 #include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/chart_desktop_file.h"
+#include "app/chart_window/chart_desktop_file.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "util/clock.h"
 #include "util/data_folder.h"
