@@ -17,6 +17,9 @@ constexpr float kGridLabelSize = 12;
 // Limits of the view width, degrees of longitude.
 constexpr double kMinViewWidth = 0.05;
 constexpr double kMaxViewWidth = 350;
+// Lines one grid pass draws at most: a view far off the globe (a centre of 1e17 degrees, where
+// adding a step changes nothing) would otherwise never end.
+constexpr int kMaxGridLines = 10000;
 constexpr double kWheelZoomStep = 1.05;
 
 double Frac(double v) { return v - std::trunc(v); }
@@ -186,10 +189,12 @@ void TEscalaCarta::PanPixels(double x0, double y0, double x1, double y1) {
 }
 
 std::vector<double> TEscalaCarta::DrawingPasses() const {
+  // Whole turns west of the view's west edge and east of its east edge, found by division: a
+  // view of 1e300 degrees stepped 360 at a time never ended (a step too small to change it).
   double p = 0;
-  while (LonMn < p - 179) p -= 360;
+  if (LonMn < -179) p = -360 * std::ceil((-179 - LonMn) / 360);
   double q = p;
-  while (LonMx > q + 179) q += 360;
+  if (LonMx > q + 179) q += 360 * std::ceil((LonMx - 179 - q) / 360);
   std::vector<double> passes;
   for (double b = p; b <= q && passes.size() < 8; b += 360) passes.push_back(b);
   return passes;
@@ -219,7 +224,7 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
   };
   // Meridians and their labels at the top edge.
   const double lon0 = std::trunc(LonMn) - 1;
-  for (int i = 0;; ++i) {
+  for (int i = 0; i < kMaxGridLines; ++i) {
     const double l = lon0 + i * s.e;
     if (!(l < RoundEven(LonMx) + 1)) break;
     if (!IsMultipleOf(l, s.b)) continue;
@@ -228,7 +233,7 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
     if (IsWhole(l)) label(float(x), 0, LonLabel(l));
   }
   if (fShowGrid) {
-    for (int i = 0;; ++i) {
+    for (int i = 0; i < kMaxGridLines; ++i) {
       const double g = lon0 + i * s.c;
       if (!(g <= RoundEven(LonMx) + 1)) break;
       const float len = IsMultipleOf(g, s.d) ? 6.f : 3.f;
@@ -240,7 +245,7 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
   }
   const double start = std::max(std::trunc(LatMn), -90.0) - 1;
   const double end = std::min(RoundEven(LatMx), 90.0) + 1;
-  for (int i = 0;; ++i) {
+  for (int i = 0; i < kMaxGridLines; ++i) {
     const double u = start + i * s.e;
     if (!(u < end)) break;
     if (!IsMultipleOf(u, s.b)) continue;
@@ -249,7 +254,7 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
     if (IsWhole(u)) label(0, float(y), LatLabel(u));
   }
   if (fShowGrid) {
-    for (int i = 0;; ++i) {
+    for (int i = 0; i < kMaxGridLines; ++i) {
       const double t = start + i * s.c;
       if (!(t <= end)) break;
       const float len = IsMultipleOf(t, s.d) ? 6.f : 3.f;

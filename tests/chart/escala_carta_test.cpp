@@ -145,3 +145,20 @@ TEST(EscalaCarta, NarrowViewGridsEveryHalfDegreeAndTicksEveryMinute) {
   EXPECT_EQ(longTicks + shortTicks, 301);
   EXPECT_EQ(longTicks, 61);
 }
+
+TEST(EscalaCarta, AViewOffTheGlobeStillDrawsAndEnds) {
+  // A span of 1e300 or a centre of 1e17 degrees: stepping by 360 or by a grid step changes
+  // nothing at that size, and the passes and the grid never ended.
+  struct Case {
+    double lon, lat, width;
+  } cases[] = {{0, 0, 1e300}, {1e17, 0, 10}, {1e308, 0, 1e300}, {-1e300, 10, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lon);
+    TEscalaCarta e = Scale(c.lat, c.lon, c.width);
+    EXPECT_LE(e.DrawingPasses().size(), 8u);
+    e.fShowGrid = true;
+    TRecordingCanvas canvas;
+    e.DesenhaGrid(canvas);
+    EXPECT_LE(canvas.Items.size(), 8u * 10000);
+  }
+}

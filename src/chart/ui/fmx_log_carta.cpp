@@ -404,7 +404,13 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
     fLastRedrawMs = double(t.nsecsElapsed()) / 1e6;
   }
   if (aTarget) {
+    // An opaque sea leaves every pixel of the bitmap opaque: copied rather than blended.
+    const bool opaque = qAlpha(fModel->Chart().fSeaColor) == 255;
+    const QPainter::CompositionMode mode = aTarget->compositionMode();
+    if (opaque && mode == QPainter::CompositionMode_SourceOver)
+      aTarget->setCompositionMode(QPainter::CompositionMode_Source);
     aTarget->drawImage(QRectF(0, 0, width(), height()), fBitmap);
+    aTarget->setCompositionMode(mode);
     PaintOverlays(*aTarget);
     ++fPresents;
   }
