@@ -8,10 +8,10 @@
 #include <QSensor>
 #include <cmath>
 
-#include "app/form_sailboat_app.h"
+#include "app/chart_window/chart_window_interface.h"
 #include "app/first_run_hint.h"
+#include "app/form_sailboat_app.h"
 #include "app/panel_widgets.h"
-#include "app/chart_window/form_carta_tolvar.h"
 #include "util/number_format.h"
 #include "util/state_box.h"
 #ifdef SAIL_HAVE_APP_SCENE
@@ -438,12 +438,13 @@ void TFormSailboatApp::ChartButtonClick() {
   if (!fCarta) return;
   // A chart window that is open but behind this one is not what the player sees: the button
   // brings it to the front; it hides the window only when that is the one in front.
-  if (fCarta->isVisible() && !fCarta->isMinimized() && fCarta->isActiveWindow()) {
-    fCarta->hide();
+  QWidget* w = fCarta->Window();
+  if (w->isVisible() && !w->isMinimized() && w->isActiveWindow()) {
+    w->hide();
     return;
   }
-  fCarta->setWindowTitle(tr("TARV chart"));
-  BringToFront(fCarta);
+  w->setWindowTitle(tr("TARV chart"));
+  BringToFront(w);
 }
 
 void TFormSailboatApp::BringToFront(QWidget* window) {

@@ -119,5 +119,5 @@ class TMainWindowFixture {
     QPainter p(&img);
     form->paintboxSailboatPaint(p);
   }
-  void WaitForChart() { carta->fCarta1->WaitForChartLoad(); }
+  void WaitForChart() { carta->ChartView().WaitForChartLoad(); }
 };

@@ -94,8 +94,8 @@ void TFormCartaTolvar::ShowRoutingPanel() {
   p->raise();
 }
 
-void TFormCartaTolvar::SetWRStartPos(double aLat, double aLon) {
-  RoutingPanel()->SetStartPos(aLat, aLon);
+void TFormCartaTolvar::SetWRStartPos(TLatLon aPos) {
+  RoutingPanel()->SetStartPos(aPos.lat, aPos.lon);
 }
 
 // ---- GPS and typed points
@@ -125,7 +125,7 @@ void TFormCartaTolvar::LocationChanged(double aLat, double aLonEast) {
   if (LocationSensor) LocationSensor->stopUpdates();
   const double lon = -aLonEast;
   fCarta1->CenterAt({aLat, lon});
-  AddPointToBoatTrack("GPS", true, NowUTC(), aLat, lon, "", 0xFFFFFFFF);
+  AddPointToBoatTrack("GPS", true, NowUTC(), {aLat, lon}, "", 0xFFFFFFFF);
   ConsoleLine("GPS pos added");
   labTime->setText(LocalTimeText(Now()));
 }
@@ -136,9 +136,9 @@ void TFormCartaTolvar::TypePoint() {
 }
 
 void TFormCartaTolvar::TypedPointEntered(double aLat, double aLon) {
-  AddPointToBoatTrack("POINTS", true, NowUTC(), aLat, aLon, "", 0xFFFFFFFF);
+  AddPointToBoatTrack("POINTS", true, NowUTC(), {aLat, aLon}, "", 0xFFFFFFFF);
   ConsoleLine("Point added");
-  SetWRStartPos(aLat, aLon);
+  SetWRStartPos({aLat, aLon});
   labTime->setText(LocalTimeText(Now()));
 }
 
