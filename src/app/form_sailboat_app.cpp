@@ -403,7 +403,7 @@ void TFormSailboatApp::UpdatePauseControls() {
 void TFormSailboatApp::DoReleaseBoat() {
   if (!fChartModel || !fChartModel->HiChartLoaded()) throw Exception("loading chart. wait..");
   if (!Scene()) return;
-  Scene()->Keyboard('Q');
+  Scene()->ReleaseBoat();
   toolbar->ReleaseButton()->hide();
   LayoutOverlays();
   Scene()->resetChronomerters();

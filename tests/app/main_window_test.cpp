@@ -333,8 +333,9 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.5);
 
-  f.form->TypedChar(' ');  // the " space" button's first character launches a projectile
-  EXPECT_NE(s.m_bomb, nullptr);
+  const int bodies = s.GetWorld()->GetBodyCount();
+  f.form->TypedChar(' ');  // the " space" button's first character names no command now
+  EXPECT_EQ(s.GetWorld()->GetBodyCount(), bodies);
   f.form->OuthaulKey('N');
   EXPECT_EQ(f.form->ControlPanel()->OuthaulLabel()->text(),
             FormatLabel("%4.2f", s.m_Sailboat->getOutHaulLength()));
