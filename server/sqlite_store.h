@@ -68,6 +68,7 @@ class TSqliteStore final : public IRegattaStore {
   // the write threw.
   void Write(std::function<void(sqlite3*)> work) { fBatcher->Write(std::move(work)); }
   void RunBatch(const std::vector<TBatcher::TJob*>& batch);
+  void RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch);
 
   // A read connection from the pool, given back by the guard.
   class TReader {

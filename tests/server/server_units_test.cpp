@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -102,6 +103,48 @@ TEST(SqliteStore, ConcurrentWritersLoseNothingAndShareCommits) {
   // 16 writers waiting on one another's fsync: far fewer commits than writes.
   EXPECT_LT(commits, 800);
   EXPECT_TRUE(reopened.FindBoat("TERN"));
+}
+
+// A write that fails inside a shared commit fails alone: the reports queued beside it are all
+// stored, and nothing of the failed write is.
+TEST(SqliteStore, AFailingWriteFailsAloneInItsBatch) {
+  TTempDir dir;
+  TSqliteStore store((dir.fPath / "s.db").string());
+  const TDateTime now = 45000;
+  std::vector<TGateRecord> all(9999);  // every coin gate id taken: one more cannot be added
+  for (size_t i = 0; i < all.size(); ++i) {
+    all[i].fToken = "g" + std::to_string(i);
+    all[i].fExpires = now + 1;
+  }
+  store.AddCoinGates(all, now);
+  std::atomic<int> refused{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        TPositionReport p;
+        p.fBoatId = 1 + t;
+        p.fTime = now + i * 1e-4;
+        store.AddReport(p);
+      }
+    });
+  }
+  writers.emplace_back([&] {
+    for (int i = 0; i < 20; ++i) {
+      std::vector<TGateRecord> one(1);
+      one[0].fToken = "extra" + std::to_string(i);
+      one[0].fExpires = now + 1;
+      try {
+        store.AddCoinGates(one, now);
+      } catch (const std::exception&) {
+        ++refused;
+      }
+    }
+  });
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(refused.load(), 20);
+  EXPECT_EQ(store.CountReports(), 400);
+  EXPECT_EQ(store.CoinGatesNear(0, 0, 1, now).size(), 9999u);
 }
 
 TEST(PasswordHash, SaltedSlowAndChecked) {
