@@ -169,6 +169,11 @@ THttpAnswer TRacePage::RacesPage() {
 }
 
 TAreaBox TRacePage::RaceArea(const TRaceRecord& race) {
+  // Room for the land around the course: half a degree, or the course's own size.
+  return CourseBox(race, 0.5, 1.0);
+}
+
+TAreaBox TRacePage::CourseBox(const TRaceRecord& race, double minPad, double spanFactor) {
   const TVenueDef* v = FindVenue(race.fVenue);
   TAreaBox b{90, 180, -90, -180};
   if (!v) return {-1, -1, 1, 1};
@@ -180,8 +185,8 @@ TAreaBox TRacePage::RaceArea(const TRaceRecord& race) {
   };
   add(v->fStart);
   for (const TCourseMark& m : v->fMarks) add(m);
-  // Room for the land around the course: half a degree, or the course's own size.
-  const double pad = std::max(0.5, std::max(b.fLatMax - b.fLatMin, b.fLonMax - b.fLonMin));
+  const double pad =
+      std::max(minPad, spanFactor * std::max(b.fLatMax - b.fLatMin, b.fLonMax - b.fLonMin));
   return {std::max(-89.0, b.fLatMin - pad), b.fLonMin - pad, std::min(89.0, b.fLatMax + pad),
           b.fLonMax + pad};
 }
@@ -335,9 +340,9 @@ std::string TRacePage::BuildLive(const TRaceRecord& race, std::map<int64_t, TTra
              ",\"finished\":" + (b.fFinished == "T" ? "true" : "false") +
              ",\"finish\":" + JsonString(b.fFinishTime) + ",\"track\":[" + track + "]}";
   }
-  // The server's wind on a square grid over the race area.
+  // The server's wind on a square grid over the course, where the page first looks.
   std::string wind;
-  const TAreaBox a = RaceArea(race);
+  const TAreaBox a = CourseBox(race, 0.02, 0.1);
   const int n = std::max(2, fConfig.fWindPointsPerSide);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {

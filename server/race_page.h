@@ -68,7 +68,10 @@ class TRacePage {
   };
   std::string BuildLive(const TRaceRecord& race, std::map<int64_t, TTrack>& tracks);
   void UpdateTrack(int64_t boatId, TDateTime now, TTrack& track);
-  // The box the page shows: the start and every mark, with room around them.
+  // The box of the start and every mark, widened by the larger of minPad degrees and
+  // spanFactor times its larger side.
+  static TAreaBox CourseBox(const TRaceRecord& race, double minPad, double spanFactor);
+  // The box the page's coastline covers: the course with room for the land around it.
   static TAreaBox RaceArea(const TRaceRecord& race);
 
   TRegattaService& fService;

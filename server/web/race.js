@@ -18,7 +18,7 @@
   document.getElementById("race-name").textContent = raceName;
   document.title = raceName + " - TARV race";
 
-  var map = L.map(mapEl, { attributionControl: false, zoomSnap: 1, worldCopyJump: false });
+  var map = L.map(mapEl, { attributionControl: false, zoomSnap: 0.25, worldCopyJump: false });
   var coastLayer = L.geoJSON(null, {
     interactive: false,
     style: function () {
@@ -53,12 +53,29 @@
 
   // ---- course and coast ----
 
+  // The course fills the map until the watcher moves it (also when the map changes size: a
+  // phone turned, the ranking filled in below the map).
+  var courseBounds = null, fitting = false, userMoved = false;
+  function fitCourse() {
+    if (!courseBounds || userMoved) return;
+    fitting = true;
+    // Room for the labels right of the marks.
+    map.fitBounds(courseBounds, { paddingTopLeft: [24, 24], paddingBottomRight: [90, 24], animate: false });
+    fitting = false;
+  }
+  map.on("dragstart", function () { userMoved = true; });
+  map.on("zoomstart", function () { if (!fitting) userMoved = true; });
+  if (window.ResizeObserver) {
+    new ResizeObserver(function () { map.invalidateSize(false); fitCourse(); }).observe(mapEl);
+  }
+
   function drawCourse(course) {
     var bounds = L.latLngBounds(course.area[0], course.area[1]);
     map.setMaxBounds(bounds.pad(0.5));
     var marks = course.gates.map(function (g) { return g.center; });
     if (course.startLine) marks.push(course.startLine);
-    map.fitBounds(marks.length ? L.latLngBounds(marks).pad(0.15) : bounds);
+    courseBounds = marks.length ? L.latLngBounds(marks) : bounds;
+    fitCourse();
     map.setMinZoom(Math.max(3, map.getBoundsZoom(bounds) - 1));
     course.gates.forEach(function (g) {
       L.polyline(g.line, { className: "gate-line", color: "#c01010", weight: 4 }).addTo(gateLayer);
@@ -183,20 +200,33 @@
       'fill="#1b2a8a" stroke="#fff" stroke-width="0.8"/></svg>';
   }
 
+  var WIND_SPACING_PX = 70;  // arrows closer than this on screen are left out
+
   function showWind(list) {
     windLayer.clearLayers();
-    windMarkers = list.map(function (w) {
-      return L.marker(w.pos, {
+    var placed = [];
+    windMarkers = [];
+    list.forEach(function (w) {
+      var p = map.latLngToContainerPoint(w.pos);
+      for (var i = 0; i < placed.length; i++) {
+        if (placed[i].distanceTo(p) < WIND_SPACING_PX) return;
+      }
+      placed.push(p);
+      windMarkers.push(L.marker(w.pos, {
         interactive: false, keyboard: false,
         icon: L.divIcon({ className: "wind-icon", iconSize: [40, 40], iconAnchor: [20, 14],
                           html: windSvg(w.from) + "<span>" + w.kn.toFixed(0) + " kn</span>" })
-      }).addTo(windLayer);
+      }).addTo(windLayer));
     });
     mapEl.dataset.windArrows = String(windMarkers.length);
   }
 
+  var lastWind = [];
+  map.on("zoomend", function () { showWind(lastWind); });
+
   function showLive(live) {
     polls += 1;
+    lastWind = live.wind;
     clock = { elapsed: live.elapsed, remaining: live.remaining, state: live.state, at: performance.now() };
     showClock();
     live.boats.forEach(updateBoat);

@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <cstdio>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include "util/clock.h"
 #include "util/data_folder.h"
 #include "util/number_format.h"
+#include "util/save_steps.h"
 #include "util/state_box.h"
 #include "util_qt/ambient_sound.h"
 #ifdef SAIL_HAVE_APP_SCENE
@@ -313,7 +315,7 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
     Scene()->SecondTick();
     if (fCarta) {
       const auto& ref = Scene()->m_Sailboat->m_positionReference;
-      fChartModel->SetBoatPosition(ref.lat, ref.lon);
+      fChartModel->SetBoatPosition({ref.lat, ref.lon});
     }
   }
   layoutMonitor->ShowFPS(fSession.TakeFPS(now));
@@ -597,12 +599,19 @@ void TFormSailboatApp::StateBoxCustomRetrieve(QSettings& ini) {
 
 void TFormSailboatApp::closeEvent(QCloseEvent* e) {
   f3DWindow.reset();
-  try {
-    StateBox->WriteStateToIni();
-  } catch (const std::exception&) {
-    // A failed write loses the state of this run only.
+  // Every save runs, whichever failed before it; none ends the program, each failure is shown.
+  const std::vector<std::string> failed = RunEverySave({
+      {"window state", [this] { StateBox->WriteStateToIni(); return std::string(); }},
+      {"regatta state", [this] { fRegatta->SaveState(); return std::string(); }},
+      {"chart", [this] { return fCarta ? fCarta->SaveAll().toStdString() : std::string(); }},
+  });
+  if (!failed.empty()) {
+    QString text = tr("Not everything could be saved:");
+    for (const std::string& line : failed) text += "\n" + QString::fromStdString(line);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (OnQuitSavesFailed) OnQuitSavesFailed(text);
+    else QMessageBox::warning(this, windowTitle(), text);
   }
-  fRegatta->SaveState();
   FCadencer->SetEnabled(false);
   e->accept();
   QApplication::quit();

@@ -145,6 +145,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void CreateGatesB2dBodies();
   void AddCoin(int aFaceValue, const QString& aSig);
   // The 3D window's factory (none: the "3D" button says the view is not in this build).
+  // Told what the saves at quit could not save (one line each); a message box unless replaced.
+  std::function<void(const QString& aFailures)> OnQuitSavesFailed;
   void Set3DWindowFactory(std::function<std::unique_ptr<I3DViewFeed>()> create) {
     fCreate3DWindow = std::move(create);
   }

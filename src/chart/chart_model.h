@@ -26,6 +26,7 @@
 #include "chart/marcador_de_posicao.h"
 #include "chart/wind_forecast_grid.h"
 #include "util/date_time.h"
+#include "util/lat_lon.h"
 
 class IPolarDatabase;
 
@@ -106,7 +107,7 @@ class TChartModel {
   void SetWindCube(std::unique_ptr<TWindCube> aCube) { fWinds.SetWindCube(std::move(aCube)); }
   void buildWindgridFromCube();
   void SelectWindForecastTime(double aHours);
-  void SetDestination(double aLat, double aLon);
+  void SetDestination(TLatLon aPos);
 
   // ---- the document
   TChtDocument& Document() { return fDoc; }
@@ -162,7 +163,7 @@ class TChartModel {
   void SignalMarkChanged(TChtObject* aMark);
   void DoCircleChanged(TChtObject* aCircle);
   // The own-boat marker (shown once set).
-  void SetBoatPosition(double aLat, double aLon);
+  void SetBoatPosition(TLatLon aPos);
   bool HasBoat() const { return fHasBoat; }
   TMarcadorDePosicao& BoatMarker() { return *fGPSPos; }
   float GPSLat() const { return fGPSLat; }

@@ -1,5 +1,8 @@
 #include "chart/cht_document.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,7 +12,9 @@
 #include "chart/cht_number_forms.h"
 #include "chart/cht_track.h"
 #include "util/errors.h"
+#include "util/move_aside.h"
 #include "util/number_format.h"
+#include "util/replace_file.h"
 #include "util/str_token.h"
 
 namespace chart {
@@ -34,6 +39,18 @@ std::unique_ptr<TChtObject> NewObjectOfClass(const std::string& kind, TChtChart*
   return nullptr;
 }
 
+// Positions are degrees on the globe (longitudes west-positive; a track across the antimeridian
+// may run past 180 but never round the globe a second time).
+constexpr double kMaxLatitude = 90, kMaxLongitude = 360;
+// A ring's radius in nautical miles: more than the globe's circumference means nothing.
+constexpr double kMaxCircleRadius = 21600;
+
+void CheckPosition(double lat, double lon, int line) {
+  if (std::fabs(lat) > kMaxLatitude || std::fabs(lon) > kMaxLongitude)
+    throw EFormatError("Error in line " + LineNo(line) + ": position outside the globe (" +
+                       FloatToStr(lat) + ", " + FloatToStr(lon) + ").");
+}
+
 std::string Relative(const std::string& name, const std::string& base) {
   if (base.empty()) return name;
   std::error_code ec;
@@ -43,15 +60,18 @@ std::string Relative(const std::string& name, const std::string& base) {
 }  // namespace
 
 void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
-                  TChtFileList* aEntries) {
+                  TChtFileList* aEntries, std::vector<std::string>* aKept) {
   TChtObjectList result;
   std::vector<std::unique_ptr<TChtFileObject>> newEntries;
+  std::vector<std::string> kept;
   std::unique_ptr<TChtObject> current;
   TChtObject* currentEntry = nullptr;  // a chart entry being read (its attributes apply)
+  std::string* currentKept = nullptr;  // the lines of an object kept as read
   auto finish = [&]() {
     if (current && current->Valido()) result.push_back(std::move(current));
     current.reset();
     currentEntry = nullptr;
+    currentKept = nullptr;
   };
   auto entryKnown = [&](const std::string& name) {
     if (aEntries->JaTemChart(name)) return true;
@@ -65,6 +85,7 @@ void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
   while (std::getline(f, line)) {
     ++lineNo;
     while (!line.empty() && line.back() == '\r') line.pop_back();  // files edited on Windows
+    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a UTF-8 mark
     if (line.empty() || line[0] == ';') continue;
     tk.SetStr(line);
     if (tk.Count() < 2) continue;
@@ -72,25 +93,39 @@ void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
     if (kind == "O") {
       finish();
       const std::string cls = LowerCase(Trim(tk.GetItem(1)));
-      if (auto obj = NewObjectOfClass(cls, aChart)) {
+      auto obj = NewObjectOfClass(cls, aChart);
+      const bool known = obj || cls == "circle" || cls == "url" || cls == "chart";
+      if (aKept && (cls == "polygon" || !known)) {
+        kept.push_back(line);
+        currentKept = &kept.back();
+        continue;
+      }
+      if (obj) {
         current = std::move(obj);
       } else if (cls == "circle") {
         if (tk.Count() < 5) throw EFormatError("Missing parameters in Circle object. Line: " + LineNo(lineNo));
         double lat, lon, radius;
         if (!ToNumber(tk, 3, lat) || !ToNumber(tk, 4, lon) || !ToNumber(tk, 5, radius)) NumberError(lineNo);
+        CheckPosition(lat, lon, lineNo);
         int rings = 1;
         if (tk.Count() > 6 && !TryStrToInt(tk.GetItem(6), rings)) rings = 1;
+        if (!(radius > 0 && radius <= kMaxCircleRadius) || rings < 1 || rings > kMaxCircleRings)
+          throw EFormatError("Error in line " + LineNo(lineNo) + ": a circle needs a radius above 0 and up to " +
+                             FloatToStr(kMaxCircleRadius) + " nm and 1 to " +
+                             std::to_string(kMaxCircleRings) + " rings.");
         current = std::make_unique<TChtCircle>(aChart, lat, lon, radius, rings);
       } else if (cls == "url") {
         if (tk.Count() < 8) throw EFormatError("Missing parameters in URL object. Line: " + LineNo(lineNo));
         double lat, lon, size;
         if (!ToNumber(tk, 3, lat) || !ToNumber(tk, 4, lon) || !ToNumber(tk, 5, size)) NumberError(lineNo);
+        CheckPosition(lat, lon, lineNo);
         current = std::make_unique<TChtURLObject>(aChart, lat, lon, size, tk.GetItem(6),
                                                   tk.GetItem(2), tk.GetItem(7));
       } else if (cls == "chart") {
         if (tk.Count() < 6) throw EFormatError("Missing parameters in Chart object. Line: " + LineNo(lineNo));
         double lat, lon, width;
         if (!ToNumber(tk, 3, lat) || !ToNumber(tk, 4, lon) || !ToNumber(tk, 5, width)) NumberError(lineNo);
+        CheckPosition(lat, lon, lineNo);
         if (aEntries && !entryKnown(tk.GetItem(2))) {
           newEntries.push_back(std::make_unique<TChtFileObject>(aChart, tk.GetItem(2), lat, lon, width));
           currentEntry = newEntries.back().get();
@@ -101,6 +136,10 @@ void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
       }
       if (tk.Count() > 2) current->Name = tk.GetItem(2);
     } else if (kind == "A") {
+      if (currentKept) {
+        *currentKept += "\n" + line;
+        continue;
+      }
       TChtObject* target = current ? current.get() : currentEntry;
       if (!target) continue;
       try {
@@ -113,6 +152,11 @@ void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
       double lat, lon;
       if (!ToNumber(tk, 1, lat) || !ToNumber(tk, 2, lon))
         throw EFormatError("Error in line " + LineNo(lineNo) + ": invalid point format.");
+      CheckPosition(lat, lon, lineNo);
+      if (currentKept) {
+        *currentKept += "\n" + line;
+        continue;
+      }
       const std::string text = tk.Count() >= 4 ? tk.GetItem(3) : std::string();
       const TDateTime t = tk.Count() >= 5 ? ParseVertexTime(tk.GetItem(4)) : 0;
       if (current) current->InsertPoint(lat, lon, t, text);
@@ -122,6 +166,8 @@ void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
   for (auto& o : result) aResult.push_back(std::move(o));
   if (aEntries)
     for (auto& e : newEntries) aEntries->Items.push_back(std::move(e));
+  if (aKept)
+    for (auto& k : kept) aKept->push_back(std::move(k));
 }
 
 void WriteObject(const TChtObject& o, std::ostream& f) {
@@ -154,22 +200,23 @@ void WriteNavDocument(const TChtDocument& d, std::ostream& f, const std::string&
       WriteObject(*o, f);
       f << "\n";
     }
+  for (const std::string& k : d.Kept) f << k << "\n\n";
 }
 
 void SaveNavDesktopFile(TChtDocument& aDoc, const std::string& aFileName) {
-  aDoc.NavDesktopFileName = aFileName;
   const std::string base = LowerCase(std::filesystem::path(aFileName).parent_path().string());
-  std::ofstream f(aFileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EInOutError("Error creating file " + aFileName);
-  WriteNavDocument(aDoc, f, base);
-  f.close();
-  if (!f) throw EInOutError("Error creating file " + aFileName);
+  std::ostringstream text;
+  WriteNavDocument(aDoc, text, base);
+  int err = 0;
+  if (!ReplaceFileContents(aFileName, text.str(), kPrivateFileMode, err))
+    throw EInOutError("Error creating file " + aFileName + ": " + std::strerror(err));
+  aDoc.NavDesktopFileName = aFileName;
 }
 
 TChtDocument ReadNavDocument(std::istream& f, TChtChart* aChart) {
   TChtDocument d;
   TChtObjectList all;
-  ReadChtLines(f, aChart, all, &d.Charts);
+  ReadChtLines(f, aChart, all, &d.Charts, &d.Kept);
   for (auto& o : all) {
     if (dynamic_cast<TChtTrack*>(o.get())) d.Tracks.push_back(std::move(o));
     else if (dynamic_cast<TChtRoute*>(o.get())) d.Routes.push_back(std::move(o));
@@ -195,12 +242,71 @@ TChtDocument ReadNavDocument(std::istream& f, TChtChart* aChart) {
   return d;
 }
 
-TChtDocument OpenNavDesktopFile(const std::string& aFileName, TChtChart* aChart) {
+TNavFileRead ReadNavDesktopFile(const std::string& aFileName, TChtChart* aChart) {
+  TNavFileRead r;
+  std::error_code ec;
+  const auto status = std::filesystem::status(aFileName, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return r;
+  r.State = TNavFileRead::Unreadable;
+  if (status.type() == std::filesystem::file_type::directory) {
+    r.Reason = "it is a folder, not a file";
+    return r;
+  }
   std::ifstream f(aFileName, std::ios::binary);
-  if (!f) throw EInOutError("File " + aFileName + " not found");
-  TChtDocument d = ReadNavDocument(f, aChart);
-  d.NavDesktopFileName = aFileName;
-  return d;
+  if (!f) {
+    r.Reason = std::string("it cannot be opened: ") + std::strerror(errno);
+    return r;
+  }
+  std::ostringstream bytes;
+  bytes << f.rdbuf();
+  if (f.bad()) {
+    r.Reason = std::string("it cannot be read: ") + std::strerror(errno);
+    return r;
+  }
+  const std::string text = bytes.str();
+  // A document is text: NUL bytes mean UTF-16 or some other file under this name, which the
+  // line reader would take for an empty document.
+  if (text.find('\0') != std::string::npos) {
+    r.Reason = "it holds NUL bytes: not a chart document in plain text (UTF-16, or binary data)";
+    return r;
+  }
+  if (text.find_first_not_of(" \t\r\n") != std::string::npos &&
+      text.find("O;") == std::string::npos) {
+    r.Reason = "no line of it is a chart object (\"O;...\")";
+    return r;
+  }
+  try {
+    std::istringstream in(text);
+    r.Document = ReadNavDocument(in, aChart);
+  } catch (const Exception& e) {
+    r.Reason = e.Message();
+    return r;
+  }
+  r.Document.NavDesktopFileName = aFileName;
+  r.State = TNavFileRead::Read;
+  return r;
+}
+
+std::string SetUnreadableDocumentAside(const std::string& aFileName, const std::string& aReason,
+                                       TDateTime aNow, bool& aSaveAllowed) {
+  std::string text = "The chart document " + aFileName + " could not be read: " + aReason + ".\n";
+  int err = 0;
+  const std::string kept = MoveAsideWithDatedName(aFileName, aNow, err);
+  aSaveAllowed = !kept.empty();
+  if (aSaveAllowed)
+    text += "It is kept, unchanged, as " + kept + "; the chart starts empty.";
+  else
+    text += std::string("It could not be moved aside (") + std::strerror(err) +
+            "), so it is left as it is and nothing will be saved over it; the chart starts empty "
+            "and this session's chart changes will not be saved.";
+  return text;
+}
+
+TChtDocument OpenNavDesktopFile(const std::string& aFileName, TChtChart* aChart) {
+  TNavFileRead r = ReadNavDesktopFile(aFileName, aChart);
+  if (r.State == TNavFileRead::Missing) throw EInOutError("File " + aFileName + " not found");
+  if (r.State == TNavFileRead::Unreadable) throw EFormatError(aFileName + ": " + r.Reason);
+  return std::move(r.Document);
 }
 
 TChtObjectList ReadVectorChartFile(const std::string& aFileName, TChtChart* aChart) {

@@ -12,6 +12,7 @@
 
 #include "chart/cht_marks.h"
 #include "chart/cht_object.h"
+#include "util/date_time.h"
 
 namespace chart {
 
@@ -32,6 +33,9 @@ struct TChtDocument {
   TChtObjectList Tracks;
   TChtObjectList Objetos;  // marks and range circles
   TChtFileList Charts;     // chart entries read from the document
+  // Objects the chart does not show (polygons, kinds this program does not know), each kept as
+  // its lines were read and written back after the others: a save never drops them.
+  std::vector<std::string> Kept;
 
   // Notes a loaded chart file once (names compared ignoring case): a document read from disk
   // already names the files the chart then loads.
@@ -40,19 +44,40 @@ struct TChtDocument {
 
 // The common parser. Appends the valid objects in file order to aResult; chart entries go to
 // aEntries when given (once per file name, ignoring case), else are skipped with their
-// attributes. Throws EFormatError with the reader's messages; aResult is left as it was then.
+// attributes. With aKept, polygons and objects of unknown kinds go there as their lines (else
+// polygons are read into aResult and unknown kinds dropped). Throws EFormatError with the
+// reader's messages (a number that is no number, a position outside the globe, a circle of no
+// radius or rings); aResult is left as it was then.
 void ReadChtLines(std::istream& f, TChtChart* aChart, TChtObjectList& aResult,
-                  TChtFileList* aEntries);
+                  TChtFileList* aEntries, std::vector<std::string>* aKept = nullptr);
 
 // Writes the document: chart entries, then routes, tracks and marks, each followed by an empty
-// line. aBaseDir (lower-cased) makes the chart file names relative.
+// line, then the kept objects. aBaseDir (lower-cased) makes the chart file names relative.
 void WriteNavDocument(const TChtDocument& aDoc, std::ostream& f, const std::string& aBaseDir = "");
-// Raises "Error creating file " + name when the file cannot be created.
+// Replaces the file whole through the atomic helper (an existing file keeps its mode, a new one
+// is private); raises "Error creating file " + name + ": " + why when it cannot, the old file
+// left as it was.
 void SaveNavDesktopFile(TChtDocument& aDoc, const std::string& aFileName);
-// Reads a document ("File " + name + " not found" when it cannot be opened) and distributes
-// its objects: tracks, other route kinds, marks and circles; polygons and plain objects are
-// dropped.
+
+// What reading a document file gave: no file (a first start), the document, or why the file is
+// unreadable. An unreadable file is never to be written over: see MoveAsideWithDatedName.
+struct TNavFileRead {
+  enum TState { Missing, Read, Unreadable } State = Missing;
+  TChtDocument Document;  // the file's objects when Read, else empty
+  std::string Reason;     // when Unreadable: "Error in line 17: invalid point format.", ...
+};
+TNavFileRead ReadNavDesktopFile(const std::string& aFileName, TChtChart* aChart);
+// Keeps an unreadable document (before anything is written under its name): moves it aside
+// with a dated name and gives the message to show, naming the file, the reason and the new name.
+// aSaveAllowed turns false when it could not be moved (a read-only folder): then nothing may be
+// saved under that name in this session.
+std::string SetUnreadableDocumentAside(const std::string& aFileName, const std::string& aReason,
+                                       TDateTime aNow, bool& aSaveAllowed);
+// The same as one call that throws: "File " + name + " not found" when missing, the file's name
+// and the reason when unreadable.
 TChtDocument OpenNavDesktopFile(const std::string& aFileName, TChtChart* aChart);
+// Distributes the objects: tracks, other route kinds, marks and circles; polygons and unknown
+// kinds are kept as read.
 TChtDocument ReadNavDocument(std::istream& f, TChtChart* aChart);
 // A ".cht" vector chart: every valid object of the file (chart entries skipped).
 TChtObjectList ReadVectorChartFile(const std::string& aFileName, TChtChart* aChart);

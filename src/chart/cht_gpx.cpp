@@ -11,6 +11,7 @@
 #include "chart/cht_track.h"
 #include "util/errors.h"
 #include "util/number_format.h"
+#include "util/replace_file.h"
 
 namespace chart {
 
@@ -216,12 +217,34 @@ void WriteGpx(const TChtDocument& d, std::ostream& f) {
   xml.save(f, "  ", pugi::format_default | pugi::format_no_declaration * 0, pugi::encoding_utf8);
 }
 
+std::string GpxLeavesOut(const TChtDocument& d) {
+  int circles = 0, collections = 0, isochrones = 0;
+  for (const auto& o : d.Objetos)
+    if (dynamic_cast<const TChtCircle*>(o.get())) ++circles;
+  for (const auto& o : d.Routes) {
+    if (dynamic_cast<const TChtPointCollection*>(o.get())) ++collections;
+    else if (dynamic_cast<const TChtIsochroneSet*>(o.get())) ++isochrones;
+  }
+  std::string out;
+  auto add = [&](size_t n, const char* one, const char* many) {
+    if (n == 0) return;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  add(d.CHTFiles.size(), "chart file entry", "chart file entries");
+  add(size_t(circles), "circle", "circles");
+  add(size_t(collections), "point collection", "point collections");
+  add(size_t(isochrones), "isochrone set", "isochrone sets");
+  add(d.Kept.size(), "polygon or object of another kind", "polygons or objects of other kinds");
+  return out;
+}
+
 void SaveGpxFile(const TChtDocument& aDoc, const std::string& aFileName) {
-  std::ofstream f(aFileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EInOutError("Error creating file " + aFileName);
-  WriteGpx(aDoc, f);
-  f.close();
-  if (!f) throw EInOutError("Error creating file " + aFileName);
+  std::ostringstream text;
+  WriteGpx(aDoc, text);
+  int err = 0;
+  if (!ReplaceFileContents(aFileName, text.str(), kPrivateFileMode, err))
+    throw EInOutError("Error creating file " + aFileName + ": " + std::strerror(err));
 }
 
 }  // namespace chart

@@ -27,7 +27,10 @@ TChtDocument ReadGpxFile(const std::string& aFileName, TChtChart* aChart);
 // The document's routes (rte), tracks (trk, one segment, with times when the points have them)
 // and marks (wpt). Point collections and isochrone sets are not GPX routes and are left out.
 void WriteGpx(const TChtDocument& aDoc, std::ostream& f);
+// Through the atomic helper, as the document itself; "Error creating file <name>: <why>".
 void SaveGpxFile(const TChtDocument& aDoc, const std::string& aFileName);
+// What GPX has no place for, counted ("2 circles, 1 point collection"); "" when nothing is lost.
+std::string GpxLeavesOut(const TChtDocument& aDoc);
 
 // "2026-12-19T03:04:05Z"; parsing also takes fractions of a second and "+hh:mm" offsets.
 std::string GpxTimeText(TDateTime t);

@@ -44,6 +44,9 @@ class TChtURLObject : public TChtObject {
   void SetPosition(double aLat, double aLon);
 };
 
+// The most rings a circle has: the editor's limit, and the reader refuses more.
+inline constexpr int kMaxCircleRings = 1000;
+
 class TChtCircle : public TChtObject {
  public:
   double fRadius = 0;  // nautical miles between rings

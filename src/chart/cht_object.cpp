@@ -37,8 +37,11 @@ bool TChtObject::ApplyBaseAtribute(const std::string& key, const std::string& va
     return true;
   }
   if (key == "timestamp") {
+    // Only a time can replace the creation time: a value that is none (or 0 and below, which is
+    // never written) would be dropped on save and read back as "now", so a document would change
+    // between two saves.
     double t;
-    fTimestamp = TryStrToFloat(value, t) && std::isfinite(t) ? t : 0;
+    if (TryStrToFloat(value, t) && std::isfinite(t) && t > 0) fTimestamp = t;
     return true;
   }
   return false;
@@ -82,7 +85,7 @@ void TChtObject::Draw(TChtChart&, bool) {}
 
 void TChtObject::DrawName(TChtChart& aChart) {
   float x, y;
-  aChart.Escala.World2Screen(LatMin, LonMax, x, y);
+  aChart.Escala.World2Screen({LatMin, LonMax}, x, y);
   aChart.Escreve(x + aChart.Escala.xDisplacement, y, Name, 10, 0xFFFFFFFF);
 }
 
@@ -112,7 +115,7 @@ bool TChtObject::IsInside(double aLatMn, double aLonMn, double aLatMx, double aL
 }
 
 void TChtObject::ObjCenter(const TChtChart& aChart, float& x, float& y) const {
-  aChart.Escala.World2Screen(getLatC(), getLonC(), x, y);
+  aChart.Escala.World2Screen({getLatC(), getLonC()}, x, y);
 }
 
 }  // namespace chart

@@ -141,5 +141,5 @@ void TIniText::LoadFromFile(const std::string& path) {
 void TIniText::SaveToFile(const std::string& path) const {
   // Mode 0600: the secrets are never readable by others.
   int err = 0;
-  if (!ReplaceFileContents(path, ToText(), 0600, err)) throw EInOutError("Cannot write " + path);
+  if (!ReplaceFileContents(path, ToText(), 0600, err, TFileModeRule::Exactly)) throw EInOutError("Cannot write " + path);
 }

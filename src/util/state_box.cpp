@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +111,7 @@ QByteArray TfmxStateBox::LoadKey(bool create) const {
     throw EInOutError("Cannot create the key for protected values");
   int err = 0;
   if (!ReplaceFileContents(QFile::encodeName(fKeyFileName).toStdString(), key.toStdString(), 0600,
-                           err))
+                           err, TFileModeRule::Exactly))
     throw EInOutError("Cannot write " + fKeyFileName.toStdString());
   return key;
 }
@@ -290,6 +292,15 @@ void TfmxStateBox::WriteStateToIni() {
   // The box never creates the data folder: without it nothing is saved and the caller hears of it.
   if (!info.absoluteDir().exists())
     throw EInOutError("Unable to write to " + fIniFileName.toStdString());
+  // The state holds the user's name, e-mail and boat: a new file is private from its creation,
+  // an existing one keeps the mode its owner gave it (the settings writer would reset it).
+  const QString target = QString::fromStdString(FollowLinks(QFile::encodeName(fIniFileName).toStdString()));
+  if (!QFileInfo::exists(target)) {
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          kPrivateFileMode);
+    if (fd >= 0) ::close(fd);
+  }
+  const QFileDevice::Permissions mode = QFile::permissions(target);
   QSettings ini(fIniFileName, QSettings::IniFormat);
   const QString section = SectionName();
   ini.beginGroup(section);
@@ -336,4 +347,5 @@ void TfmxStateBox::WriteStateToIni() {
   ini.sync();
   if (ini.status() != QSettings::NoError)
     throw EInOutError("Unable to write to " + fIniFileName.toStdString());
+  if (mode) QFile::setPermissions(target, mode);
 }

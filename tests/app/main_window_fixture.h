@@ -14,6 +14,7 @@
 #include "qt_test_app.h"
 #include "routing/ui/form_carta_tolvar.h"
 #include "util/clock.h"
+#include "util/errors.h"
 
 class TFakeRegattaWindow final : public IRegattaWindow {
  public:
@@ -42,6 +43,11 @@ class TFakeRegattaWindow final : public IRegattaWindow {
   void gotoRegattas() override {}
   void goToAboutBox() override {}
   void playCrashSound() override { ++crashSounds; }
+  // The real window throws when its state file cannot be written.
+  bool failSaveState = false;
+  void SaveState() override {
+    if (failSaveState) throw EInOutError("Unable to write to the regatta window's state");
+  }
   void playHornSound() override {}
   void playCoinSound() override {}
   bool fIsInRace() const override { return inRace; }

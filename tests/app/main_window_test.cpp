@@ -469,3 +469,24 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.05);  // the routing's start
   EXPECT_DOUBLE_EQ(f.carta->fCarta1->CenterLon(), 46.3);
 }
+
+TEST(MainWindowState, QuitRunsEverySaveWhenTheStateFileCannotBeWritten) {
+  // A directory where state.ini belongs (as a read-only file or a full disk would): the
+  // regatta window's save threw out of the close, the program aborted and the chart, saved
+  // later in a destructor, lost the session's edits.
+  TMainWindowFixture f;
+  ASSERT_TRUE(QDir().mkpath(f.data.Path() + "state.ini"));
+  f.regatta.failSaveState = true;
+  f.carta->AddPointToBoatTrack("GPS", true, Now(), -23, 43, "this session", 0xFFFFFFFF);
+  QString shown;
+  f.form->OnQuitSavesFailed = [&](const QString& text) { shown = text; };
+  f.form->close();
+  QFile nav(f.data.Path() + "tarv.nav");
+  ASSERT_TRUE(nav.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(nav.readAll().contains("this session"));
+  EXPECT_TRUE(shown.contains("window state: Unable to write to " + f.data.Path() + "state.ini"))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.contains("regatta state: Unable to write to the regatta window's state"))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.contains("chart: Unable to write to")) << shown.toStdString();
+}

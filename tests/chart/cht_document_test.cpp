@@ -87,6 +87,8 @@ TEST(ChtDocument, WriteReadWriteGivesIdenticalBytesForEveryKind) {
 }
 
 TEST(ChtDocument, ReaderErrorsNameTheLine) {
+  const char* kBadCircle =
+      "Error in line 1: a circle needs a radius above 0 and up to 21600 nm and 1 to 1000 rings.";
   struct Case {
     const char* text;
     const char* message;
@@ -98,6 +100,16 @@ TEST(ChtDocument, ReaderErrorsNameTheLine) {
       {"O;Chart;f.cht;1;2\n", "Missing parameters in Chart object. Line: 1"},
       {"O;Route;r\nP;1;\n", "Error in line 2: invalid point format."},
       {"O;Route;r\nP;1;1e999\n", "Error in line 2: invalid point format."},
+      // Nonsense that reads as numbers: places off the globe, circles of no size or rings.
+      {"O;Route;r\nP;1;1\nP;91;1\n", "Error in line 3: position outside the globe (91, 1)."},
+      {"O;Track;t\nP;1;400\n", "Error in line 2: position outside the globe (1, 400)."},
+      {"O;Polygon;p\nP;-90.5;0\n", "Error in line 2: position outside the globe (-90.5, 0)."},
+      {"O;URL;m;1;1e308;3;link;DEST\n", "Error in line 1: position outside the globe (1, 1e+308)."},
+      {"O;Chart;f.cht;95;2;3\n", "Error in line 1: position outside the globe (95, 2)."},
+      {"O;Circle;c;10;20;-5;2\n", kBadCircle},
+      {"O;Circle;c;10;20;0\n", kBadCircle},
+      {"O;Circle;c;10;20;5;-3\n", kBadCircle},
+      {"O;Circle;c;10;20;5;1000000\n", kBadCircle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -115,7 +127,7 @@ TEST(ChtDocument, ReaderEdgeCases) {
       "o;Route;lower\nP;1;1\n"                                 // lower-case o: ignored
       "O; ROUTE ;upper\nP;1;1\n"                               // class trimmed and lower-cased
       "O;Route;empty\n"                                        // no points: dropped
-      "O;Polygon;land\nA;color=$FF00FF00\nP;1;1\nP;2;2\nP;1;3\n"  // polygons are not kept
+      "O;Polygon;land\nA;color=$FF00FF00\nP;1;1\nP;2;2\nP;1;3\n"  // kept as read, not shown
       "O;Circle;ring;10;20;1.5\n"                              // 6 tokens: one ring
       "O;Track;t\nP;1;1;text\nP;2;2;text;not a date\n"         // times 0
       "O;Chart;Coast.cht;1;2;3\nA;seacolor=$FF000001\n"
@@ -220,4 +232,33 @@ TEST(ChtDocument, AChartFileLoadedAgainIsWrittenOnce) {
   const std::string text = Write(d);
   EXPECT_EQ(Read(text).CHTFiles, (std::vector<std::string>{"gshhs_l.b", "gshhs_h.b", "gshhs_i.b"}))
       << text;
+}
+
+TEST(ChtDocument, WhatTheChartCannotShowIsWrittenBackAsRead) {
+  // Polygons and kinds of objects this program does not know (a newer one's, a hand-made one)
+  // were read and left out of the next save.
+  const std::string polygon = "O;Polygon;reef\nA;color=$FF00FF00\nP;1;1\nP;2;2\nP;1;3";
+  const std::string future = "O;Weather;front;1;2\nA;strength=gale\nP;10;20;north end\nP;11;21";
+  const std::string text = "\xEF\xBB\xBFO;Route;r\nP;1;1\nP;2;2\n\n" + polygon + "\n; a comment\n\n" +
+                           future + "\nO;Circle;c;10;20;2;3\n";
+  const TChtDocument d = Read(text);
+  ASSERT_EQ(d.Routes.size(), 1u);  // the byte-order mark did not hide the first object
+  ASSERT_EQ(d.Objetos.size(), 1u);
+  EXPECT_EQ(d.Kept, (std::vector<std::string>{polygon, future}));
+  const std::string first = Write(d);
+  EXPECT_NE(first.find(polygon + "\n\n"), std::string::npos) << first;
+  EXPECT_NE(first.find(future + "\n\n"), std::string::npos) << first;
+  EXPECT_EQ(Write(Read(first)), first);
+}
+
+TEST(ChtDocument, ATimestampThatIsNoTimeReadsTheSameOnEverySave) {
+  // A bad or non-positive time was dropped on save, read back as "now" and written: the
+  // document changed between two saves.
+  for (const char* value : {"junk", "-5", "0", "", "1e999"}) {
+    SCOPED_TRACE(value);
+    const std::string text = std::string("O;Route;r\nA;timestamp=") + value + "\nP;1;1\n" +
+                             "O;URL;m;1;2;0.05;;BOAT\nA;Timestamp=" + value + "\n";
+    const std::string first = Write(Read(text));
+    EXPECT_EQ(Write(Read(first)), first);
+  }
 }

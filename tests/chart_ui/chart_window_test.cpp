@@ -66,7 +66,7 @@ class ChartWindowTest : public ::testing::Test {
     // The shipped boat polars, where the window looks for them.
     ASSERT_TRUE(QFile::copy(QString(SAIL_DATA_DIR) + "/polars.xml", fDir.filePath("polars.xml")));
     w = std::make_unique<TFormCartaTolvar>();
-    w->fCarta1->InitEscala(45.5, -23.5, 20);
+    w->fCarta1->InitEscala({-23.5, 45.5}, 20);
     w->fCarta1->resize(600, 400);
     w->AskYesNo = [this](const QString& q) {
       fQuestions << q;
@@ -277,7 +277,7 @@ TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
   TfmxLogCarta& c = *w->fCarta1;
   auto click = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
   };
   w->fToolButtons[9]->click();
@@ -297,7 +297,7 @@ TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
   TfmxLogCarta& c = *w->fCarta1;
   auto click = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
   };
   struct TCase {
@@ -435,7 +435,7 @@ TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
   TfmxLogCarta& c = *w->fCarta1;
   auto px = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     return QPoint(int(std::lround(x)), int(std::lround(y)));
   };
   w->ToolButtonClick(3);  // "Track"
@@ -547,3 +547,33 @@ TEST_F(ChartWindowTest, MenuCommandsOpenTheirPanels) {
 }
 
 }  // namespace
+
+TEST_F(ChartWindowTest, AnUnreadableDesktopIsKeptAndTheUserToldBeforeAnythingIsSaved) {
+  // A logged-in user's first position is a change: the window saved a chart it had started
+  // empty over the file it could not read, and said so only in its console.
+  const QString file = fDir.filePath("tarv.nav");
+  const std::string damaged = "O;Route;two weeks of routes\nP;  -23.9x0000;  46.3;start\nP;1;1\n";
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(damaged.data(), qint64(damaged.size()));
+  }
+  QStringList warnings;
+  auto chart = std::make_unique<TFormCartaTolvar>();
+  chart->ShowWarning = [&](const QString& text) { warnings << text; };
+  chart->fDTFilename = file;
+  chart->fChartFolder = fDir.path() + "/";
+  chart->FormShow();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains(file)) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains("Error in line 2: invalid point format.")) << warnings[0].toStdString();
+  const QStringList kept = QDir(fDir.path()).entryList({"tarv.nav.unreadable-*"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(warnings[0].contains(kept[0])) << warnings[0].toStdString();
+  EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
+  EXPECT_TRUE(chart->fCarta1->Model().Document().Routes.empty());  // the chart starts empty
+  chart->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "logged in", 0xFFFFFFFF);
+  chart.reset();  // the program quits
+  EXPECT_NE(ReadAll(file).find("logged in"), std::string::npos);
+  EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
+}

@@ -9,7 +9,7 @@
 
 TEST_F(RegattaWindowTest, ChartWindowGetWindsKeepsTheServersCube) {
   TFormCartaTolvar w;  // never shown: no coastline load
-  w.fCarta1->InitEscala(45.5, -23.5, 20);
+  w.fCarta1->InitEscala({-23.5, 45.5}, 20);
   ASSERT_NE(w.btnGetWinds, nullptr);
   w.btnGetWinds->click();
   QElapsedTimer t;

@@ -17,7 +17,7 @@
 using chart::TChtCircle;
 
 namespace {
-constexpr int kMaxRings = 1000;
+constexpr int kMaxRings = chart::kMaxCircleRings;
 }
 
 TFrameEditCircleParams::TFrameEditCircleParams(QWidget* parent)

@@ -12,9 +12,9 @@
 
 bool SaveTextFileSafely(const QString& aFileName, const std::string& aText, QString& aError) {
   // Not QSaveFile: checked by hand, Qt 6.4's renamed a short-written file over the old one after
-  // a write the file-size limit cut. The desktop keeps the usual permissions.
+  // a write the file-size limit cut. An existing file keeps its mode, a new one is private.
   int err = 0;
-  if (ReplaceFileContents(QFile::encodeName(aFileName).toStdString(), aText, 0644, err))
+  if (ReplaceFileContents(QFile::encodeName(aFileName).toStdString(), aText, kPrivateFileMode, err))
     return true;
   aError = "Error saving " + aFileName + ": " + QString::fromLocal8Bit(std::strerror(err));
   return false;

@@ -111,6 +111,11 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
     return QMessageBox::question(this, windowTitle(), q, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
   };
+  ShowWarning = [this](const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  };
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState s) { AppEventHandler(s); });
   StateBox = new TfmxStateBox(this);
@@ -164,26 +169,35 @@ void TFormCartaTolvar::FormShow() {
   if (!fFirstShow) return;
   fFirstShow = false;
   ColourForecastButtons(nullptr);
-  fCarta1->InitEscala(45.5, -23.5, 20);
+  fCarta1->InitEscala({-23.5, 45.5}, 20);
   if (fDTFilename.isEmpty()) fDTFilename = TarvDataFolder() + chart::kNavDocumentName;
-  if (QFileInfo::exists(fDTFilename)) LoadDesktopFile(fDTFilename);
+  LoadDesktopFile(fDTFilename, true);
   fCarta1->Model().StartCoastlineLoad(fChartFolder.toStdString());
   HoursBar->hide();
   ToolsBar->hide();
   MonitorBar->hide();
 }
 
-bool TFormCartaTolvar::LoadDesktopFile(const QString& aFileName) {
-  try {
-    chart::TChtDocument doc =
-        chart::OpenNavDesktopFile(aFileName.toStdString(), &fCarta1->Model().Chart());
-    fCarta1->Model().Document() = std::move(doc);
+bool TFormCartaTolvar::LoadDesktopFile(const QString& aFileName, bool aOwnDocument) {
+  chart::TNavFileRead r = chart::ReadNavDesktopFile(aFileName.toStdString(), &fCarta1->Model().Chart());
+  if (r.State == chart::TNavFileRead::Read) {
+    fCarta1->Model().Document() = std::move(r.Document);
     fCarta1->FullRebuildNeeded();
     return true;
-  } catch (const Exception& e) {
-    ConsoleLine(QString::fromStdString(e.Message()));
+  }
+  if (r.State == chart::TNavFileRead::Missing) {
+    if (!aOwnDocument) ConsoleLine("File " + aFileName + " not found");
     return false;
   }
+  QString text = tr("The chart document %1 could not be read: %2.").arg(aFileName, QString::fromStdString(r.Reason));
+  if (aOwnDocument) {
+    bool saveAllowed = true;
+    text = QString::fromStdString(chart::SetUnreadableDocumentAside(aFileName.toStdString(), r.Reason, Now(), saveAllowed));
+    if (!saveAllowed) fDTFilename.clear();
+  }
+  ConsoleLine(text);
+  if (ShowWarning) ShowWarning(text);
+  return false;
 }
 
 QString TFormCartaTolvar::WindSourceConsoleText(const QString& line) {
@@ -219,25 +233,33 @@ bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMy
 }
 
 void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) {
-  fCarta1->CenterAt(aLat, aLon);
+  fCarta1->CenterAt({aLat, aLon});
   if (fCarta1->Model().Winds().WindCube()) SelectNow();
 }
 
 void TFormCartaTolvar::DoSaveState() {
+  const QString failed = SaveAll();
+  if (!failed.isEmpty()) ConsoleLine(failed);  // the old files stay whole; the next save tries again
+}
+
+QString TFormCartaTolvar::SaveAll() {
+  QString failed;
   try {
     StateBox->WriteStateToIni();
-  } catch (...) {
-    // A missing or read-only data folder must not stop the window closing.
+  } catch (const std::exception& e) {
+    failed = QString::fromStdString(e.what());
   }
   // The object tree and the editors change the chart's lists without telling the window: their
   // flags count as a change too.
-  if ((!fDTchanged && !fCarta1->Model().DocumentChanged()) || fDTFilename.isEmpty()) return;
+  if ((!fDTchanged && !fCarta1->Model().DocumentChanged()) || fDTFilename.isEmpty()) return failed;
   QString error;
   if (SaveNavDesktopFileSafely(fCarta1->Model().Document(), fDTFilename, error)) {
     fDTchanged = false;
     fCarta1->Model().DocumentSaved();
-  } else
-    ConsoleLine(error);  // the old file stays whole; the next save tries again
+  } else {
+    failed += (failed.isEmpty() ? "" : "\n") + error;
+  }
+  return failed;
 }
 
 void TFormCartaTolvar::AppEventHandler(Qt::ApplicationState aState) {

@@ -135,6 +135,11 @@ class TFormCartaTolvar : public QWidget {
   // "Clear All" (asks first: AskYesNo, a message box unless replaced).
   void ClearAll();
   std::function<bool(const QString& aQuestion)> AskYesNo;
+  // What the user must know and can do nothing about now (a kept unreadable document, a failed
+  // save): a message box that does not stop the window, unless replaced; the console hears it too.
+  std::function<void(const QString& aText)> ShowWarning;
+  // Saves the window state and, when changed, the chart document; "" or what failed.
+  QString SaveAll();
   // The finishing bar follows the chart's route/track dialog state.
   void UpdateFinishingBar();
 
@@ -231,7 +236,8 @@ class TFormCartaTolvar : public QWidget {
   void CDClick();
   void ClipChartClick();
   void TestInsideClick();
-  bool LoadDesktopFile(const QString& aFileName);
+  // The window's own document (the data folder's): an unreadable one is set aside first.
+  bool LoadDesktopFile(const QString& aFileName, bool aOwnDocument = false);
   // Hands the chart's readouts and track timing the program's current polar source.
   void FollowPolarSource();
   void ArmLocationHandler();

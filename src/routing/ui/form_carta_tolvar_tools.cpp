@@ -124,7 +124,7 @@ void TFormCartaTolvar::AddGPSPos() {
 void TFormCartaTolvar::LocationChanged(double aLat, double aLonEast) {
   if (LocationSensor) LocationSensor->stopUpdates();
   const double lon = -aLonEast;
-  fCarta1->CenterAt(aLat, lon);
+  fCarta1->CenterAt({aLat, lon});
   AddPointToBoatTrack("GPS", true, NowUTC(), aLat, lon, "", 0xFFFFFFFF);
   ConsoleLine("GPS pos added");
   labTime->setText(LocalTimeText(Now()));

@@ -136,9 +136,9 @@ void TFormSailboatDemo::BuildScene() {
   connect(fView, &QQuickWindow::frameSwapped, this, [this] {
     ++fRenderedFrames;
     fShownGen = fSyncedGen.load();
-    // The next animation step as soon as this frame is on screen.
-    QMetaObject::invokeMethod(this, [this] { ScheduleTick(); }, Qt::QueuedConnection);
   }, Qt::DirectConnection);
+  // The next animation step as soon as a frame is on screen.
+  connect(fView, &QQuickWindow::frameSwapped, this, &TFormSailboatDemo::ScheduleTick, Qt::QueuedConnection);
   fContainer = QWidget::createWindowContainer(fView, this);
   fContainer->setFocusPolicy(Qt::StrongFocus);
   auto* lay = new QVBoxLayout(this);
@@ -670,8 +670,7 @@ void TFormSailboatDemo::UpdateWake(float dx, float dy) {
     }
   }
   if (!fBubbleTable) return;
-  auto& inst = fBubbleTable->Instances();
-  inst.clear();
+  std::vector<TInstance> inst;
   for (const TBubble& b : fBubbles) {
     TInstance i;
     i.position = QVector3D(b.x, WaveHeightAt(b.x, b.y) + 0.01f, -b.y);
@@ -680,7 +679,7 @@ void TFormSailboatDemo::UpdateWake(float dx, float dy) {
     i.color = QColor::fromRgbF(1, 1, 1, b.opacity);
     inst.push_back(i);
   }
-  fBubbleTable->Changed();
+  fBubbleTable->SetInstances(std::move(inst));
 }
 
 void TFormSailboatDemo::UpdateClouds(bool step) {
@@ -703,15 +702,14 @@ void TFormSailboatDemo::UpdateClouds(bool step) {
     }
   }
   if (!fCloudTable) return;
-  auto& inst = fCloudTable->Instances();
-  inst.clear();
+  std::vector<TInstance> inst;
   for (const TCloud& c : fClouds) {
     TInstance i;
     i.position = QVector3D(c.x, fCloudsY + c.h, -c.y);
     i.scale = QVector3D(c.size, c.size * 0.45f, c.size * 0.8f);
     inst.push_back(i);
   }
-  fCloudTable->Changed();
+  fCloudTable->SetInstances(std::move(inst));
 }
 
 void TFormSailboatDemo::AnimateWildlife() {
@@ -729,9 +727,10 @@ void TFormSailboatDemo::AnimateWildlife() {
   }
   if (fWhale && GetProp(fWhale, "visible").toBool() && fWhaleModel) {
     const float g = fTimeDolphinAnim * 3 * static_cast<float>(kPi);
-    SetProp(fWhaleModel, "y", 1.2f * std::sin(g) - 0.9f);
+    // It breaches: up to 1.3 above the sea and 1.1 under it, rolling over 3 degrees a frame.
+    SetProp(fWhaleModel, "y", 1.2f * std::sin(g) + 0.1f);
     const QVector3D r = GetProp(fWhaleModel, "eulerRotation").value<QVector3D>();
-    SetNodeRotation(fWhaleModel, static_cast<float>(std::cos(g) * 12), r.y() + 0.3f, 0);
+    SetNodeRotation(fWhaleModel, std::fmod(r.x() + 3, 360.0f), r.y(), r.z());
   }
   fTimeDolphinAnim += 0.01f;
 }
@@ -809,6 +808,7 @@ void TFormSailboatDemo::PushHorizon() {
     const double a = i * 2 * kPi / kSegments;
     add(static_cast<float>(kHorizonRadius * std::cos(a)), static_cast<float>(kHorizonRadius * std::sin(a)));
   }
-  for (uint32_t i = 0; i < kSegments; ++i) m.indices.insert(m.indices.end(), {0, 1 + (i + 1) % kSegments, 1 + i});
+  // Counter-clockwise seen from above: its face looks up.
+  for (uint32_t i = 0; i < kSegments; ++i) m.indices.insert(m.indices.end(), {0, 1 + i, 1 + (i + 1) % kSegments});
   fHorizonGeom->SetModelMesh(m, sameTriangles);
 }
