@@ -106,17 +106,21 @@ TEST(SqliteStore, ConcurrentWritersLoseNothingAndShareCommits) {
 }
 
 // A write that fails inside a shared commit fails alone: the reports queued beside it are all
-// stored, and nothing of the failed write is.
+// stored, and nothing of the failed write is (its first gate went in before its second, with a
+// token already taken, threw).
 TEST(SqliteStore, AFailingWriteFailsAloneInItsBatch) {
   TTempDir dir;
   TSqliteStore store((dir.fPath / "s.db").string());
   const TDateTime now = 45000;
-  std::vector<TGateRecord> all(9999);  // every coin gate id taken: one more cannot be added
-  for (size_t i = 0; i < all.size(); ++i) {
-    all[i].fToken = "g" + std::to_string(i);
-    all[i].fExpires = now + 1;
-  }
-  store.AddCoinGates(all, now);
+  auto numbered = [](const std::vector<int32_t>& live, std::vector<TGateRecord>& gates) {
+    int32_t id = 1 + static_cast<int32_t>(live.size());
+    for (TGateRecord& g : gates) g.fGateID = id++;
+    return true;
+  };
+  std::vector<TGateRecord> taken(1);
+  taken[0].fToken = "taken";
+  taken[0].fExpires = now + 1;
+  ASSERT_TRUE(store.AddCoinGates(taken, now, numbered));
   std::atomic<int> refused{0};
   std::vector<std::thread> writers;
   for (int t = 0; t < 8; ++t) {
@@ -131,11 +135,12 @@ TEST(SqliteStore, AFailingWriteFailsAloneInItsBatch) {
   }
   writers.emplace_back([&] {
     for (int i = 0; i < 20; ++i) {
-      std::vector<TGateRecord> one(1);
-      one[0].fToken = "extra" + std::to_string(i);
-      one[0].fExpires = now + 1;
+      std::vector<TGateRecord> two(2);
+      two[0].fToken = "fresh" + std::to_string(i);
+      two[1].fToken = "taken";
+      for (TGateRecord& g : two) g.fExpires = now + 1;
       try {
-        store.AddCoinGates(one, now);
+        store.AddCoinGates(two, now, numbered);
       } catch (const std::exception&) {
         ++refused;
       }
@@ -144,7 +149,7 @@ TEST(SqliteStore, AFailingWriteFailsAloneInItsBatch) {
   for (auto& w : writers) w.join();
   EXPECT_EQ(refused.load(), 20);
   EXPECT_EQ(store.CountReports(), 400);
-  EXPECT_EQ(store.CoinGatesNear(0, 0, 1, now).size(), 9999u);
+  EXPECT_EQ(store.CoinGatesNear(0, 0, 1, now).size(), 1u);
 }
 
 TEST(PasswordHash, SaltedSlowAndChecked) {
