@@ -170,6 +170,7 @@ class TStmt {
     return false;
   }
   int64_t Int(int c) const { return sqlite3_column_int64(fStmt, c); }
+  bool IsNull(int c) const { return sqlite3_column_type(fStmt, c) == SQLITE_NULL; }
   double Real(int c) const { return sqlite3_column_double(fStmt, c); }
   std::string Text(int c) const {
     const void* p = sqlite3_column_blob(fStmt, c);
@@ -466,20 +467,44 @@ void TSqliteStore::OpenSession(const TSessionRecord& session) {
   });
 }
 
-std::optional<TSessionRecord> TSqliteStore::FindSession(int64_t boatId) {
-  TReader r(*this);
-  TStmt s(r.db(),
-          "SELECT server_token, client_token, expires, address, report_seq FROM sessions "
-          "WHERE boat_id = ?");
-  s.Bind(1, boatId);
-  if (!s.Step()) return std::nullopt;
+namespace {
+const char kSessionColumns[] = "server_token, client_token, expires, address, report_seq";
+TSessionRecord ReadSession(const TStmt& s, int64_t boatId, int c0 = 0) {
   TSessionRecord out;
   out.fBoatId = boatId;
-  out.fServerToken = s.Text(0);
-  out.fClientToken = s.Text(1);
-  out.fExpires = s.Real(2);
-  out.fAddress = s.Text(3);
-  out.fReportSeq = s.Int(4);
+  out.fServerToken = s.Text(c0);
+  out.fClientToken = s.Text(c0 + 1);
+  out.fExpires = s.Real(c0 + 2);
+  out.fAddress = s.Text(c0 + 3);
+  out.fReportSeq = s.Int(c0 + 4);
+  return out;
+}
+}  // namespace
+
+std::optional<TSessionRecord> TSqliteStore::FindSession(int64_t boatId) {
+  TReader r(*this);
+  static const std::string sql =
+      std::string("SELECT ") + kSessionColumns + " FROM sessions WHERE boat_id = ?";
+  TStmt s(r.db(), sql);
+  s.Bind(1, boatId);
+  if (!s.Step()) return std::nullopt;
+  return ReadSession(s, boatId);
+}
+
+std::optional<IRegattaStore::TBoatAndSession> TSqliteStore::FindBoatAndSession(
+    const std::string& name) {
+  TReader r(*this);
+  // boats.name compares without regard to case, as FindBoat's does.
+  static const std::string sql = std::string("SELECT ") + kBoatColumnsB +
+                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
+                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
+                                 "s.boat_id = b.id WHERE b.name = ?";
+  TStmt s(r.db(), sql);
+  s.Bind(1, name);
+  if (!s.Step()) return std::nullopt;
+  TBoatAndSession out{ReadBoat(s), std::nullopt};
+  constexpr int kSession = 17;  // the columns after the boat's
+  if (!s.IsNull(kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
   return out;
 }
 
