@@ -124,8 +124,9 @@ void TfmxLogCarta::ParseFinished(int resolution, std::shared_ptr<TCoastline> lis
   fLoading[resolution] = false;
   const char* name = CoastlineFileName(static_cast<TCoastResolution>(resolution));
   if (!result.fParseOk) {
-    if (OnDebugMessage)
-      OnDebugMessage(QString("%1: %2").arg(name, QString::fromStdString(result.fErrorMessage)));
+    const QString why = QString("%1: %2").arg(name, QString::fromStdString(result.fErrorMessage));
+    if (OnDebugMessage) OnDebugMessage(why);
+    if (resolution == crHigh && OnHighResChartFailed) OnHighResChartFailed(why);
     return;
   }
   SetCoastline(static_cast<TCoastResolution>(resolution), std::move(list));

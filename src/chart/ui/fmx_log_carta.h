@@ -230,6 +230,8 @@ class TfmxLogCarta : public QWidget {
   void ReadPropsFromIni(QSettings& aIF);
 
   std::function<void()> OnHighResChartLoaded;
+  // The high resolution could not be read: the file's name and why.
+  std::function<void(const QString& aWhy)> OnHighResChartFailed;
   std::function<void(const QString&)> OnDebugMessage;
   std::function<void(double, double)> OnChangeScale;  // (aLatC, aLonC)
   std::function<void()> OnRedrawChart;

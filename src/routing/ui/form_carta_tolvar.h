@@ -43,6 +43,7 @@ class TFormCartaTolvar : public QWidget {
   TfmxLogCarta* fCarta1;
   // Called once the high-resolution coastline is loaded (after the console line).
   std::function<void()> fOnHighResChartLoaded;
+  std::function<void(const QString& aWhy)> fOnHighResChartFailed;
   // Where the coastline files are read from (the data folder by default).
   QString fChartFolder;
   // The chart desktop file; set at first show to the data folder + "tarv.nav".
@@ -142,6 +143,7 @@ class TFormCartaTolvar : public QWidget {
   void UpdateFinishingBar();
 
   bool fDTchanged = false;  // the desktop changed since it was saved
+  QString fLastSaveWarning;  // shown once until a save succeeds or fails otherwise
   TChtPolygonCache fPolyCache;
   TDateTime fTimeMonitorAutoshowed = 0;  // when the console bar was shown automatically, 0 = not
   TDateTime fTimeLastChartRender = 0;  // when the chart last redrew its layers
