@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "util/date_time.h"
 #include "util/errors.h"
 
 namespace {
@@ -82,6 +83,12 @@ TDateTime TGribWindSource::ForecastBase(TDateTime utc) const {
 }
 
 std::string TGribWindSource::Describe() const {
+  // The span too: after a reload the log says which run the server now uses.
+  const std::string span =
+      fForecasts.empty()
+          ? std::string()
+          : " (" + FormatDateTime("yyyy-mm-dd hh:nn", fForecasts.front().validTime) + " to " +
+                FormatDateTime("yyyy-mm-dd hh:nn", fForecasts.back().validTime) + " UTC)";
   return std::to_string(fForecasts.size()) + " GRIB2 forecasts from " + std::to_string(fFiles) +
-         " files" + (fFallback ? ", " + fFallback->Describe() + " elsewhere" : std::string());
+         " files" + span + (fFallback ? ", " + fFallback->Describe() + " elsewhere" : std::string());
 }

@@ -10,15 +10,20 @@
 #include <cstring>
 #include <thread>
 
+#include "server/bounded_http.h"
 #include "server/connection_guard.h"
 #include "server/control_chars.h"
+#include "server/race_page.h"
 #include "server/regatta_service.h"
+#include "server/rotating_log.h"
 #include "server/tls_policy.h"
 #include "server/venue_catalog.h"
 #include "util/clock.h"
 #include "util/markup_escape.h"
 
 namespace {
+// Longest path a log line shows.
+constexpr size_t kLoggedPathBytes = 200;
 // How long Start waits for the listen loop to begin.
 constexpr int kListenStartMs = 5000;
 
@@ -61,27 +66,46 @@ std::string THttpFront::ClientAddress(const httplib::Request& req) const {
 }
 
 void THttpFront::Route(httplib::Server& server) {
-  auto regatta = [this](const httplib::Request& req, httplib::Response& res) {
+  // Every request answered by a service function: its path, its raw query and the client's
+  // address in, one answer and one log line out.
+  using THandler = std::function<THttpAnswer(const std::string&, const std::string&,
+                                             const std::string&)>;
+  auto serve = [this](THandler handle) {
+    return [this, handle](const httplib::Request& req, httplib::Response& res) {
     const auto t0 = std::chrono::steady_clock::now();
     std::string path = req.path;
     if (path.rfind(kTarvGatePrefix, 0) == 0) path = path.substr(std::strlen(kTarvGatePrefix));
     // The raw query as sent: the request digest covers its exact text.
     const size_t q = req.target.find('?');
     const std::string raw = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-    THttpAnswer a = fService.Handle(path, raw, ClientAddress(req));
+    THttpAnswer a = handle(path, raw, ClientAddress(req));
     res.status = a.fStatus;
     if (a.fRetryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(a.fRetryAfterSeconds));
+    if (a.fCacheSeconds > 0) res.set_header("Cache-Control", "max-age=" + std::to_string(a.fCacheSeconds));
     res.set_content(a.fBody, a.fContentType.c_str());
     if (fConfig.fLog) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      // The path and the outcome may carry what the client sent: one log line stays one line.
-      fConfig.fLog(EscapeControlChars(req.remote_addr + " GET " + path + " " +
-                                      std::to_string(a.fStatus) + " " +
+      // The path and the outcome may carry what the client sent: one log line stays one line,
+      // and a long path is cut (the service's outcome never repeats it).
+      fConfig.fLog(EscapeControlChars(req.remote_addr + " GET " + CutLine(path, kLoggedPathBytes) +
+                                      " " + std::to_string(a.fStatus) + " " +
                                       std::to_string(static_cast<int>(ms)) + "ms " + a.fLog));
     }
+    };
   };
+  auto regatta = serve([this](const std::string& path, const std::string& query,
+                              const std::string& address) {
+    return fService.Handle(path, query, address);
+  });
   server.Get("/tarv/.*", regatta);
+  if (TRacePage* racePage = fConfig.fRacePage) {
+    auto page = serve([racePage](const std::string& path, const std::string& query,
+                                 const std::string& address) {
+      return racePage->Handle(path, query, address);
+    });
+    for (const std::string& route : TRacePage::Routes()) server.Get(route, page);
+  }
   server.Get("/getwindgrid\\.cgi", regatta);
   server.Get("/scripts/TarvGate\\.dll/1/.*", regatta);
 
@@ -92,6 +116,7 @@ void THttpFront::Route(httplib::Server& server) {
   };
   server.Get("/", page("TARV",
                        "<p>Worldwide sailing simulation using physics.</p>\n"
+                       "<p><a href=\"/races\">Watch a race</a></p>\n"
                        "<p><a href=\"/nav/tarv/TarvRules.htm\">Terms of Service</a> - "
                        "<a href=\"/nav/tarv/TarvPrivacy.htm\">Privacy</a></p>"));
   server.Get("/nav/tarv/TarvRules\\.htm", page("TARV Terms of Service", kRules));
@@ -154,12 +179,12 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
 }
 
 int THttpFront::StartHttp(const std::string& host, int port) {
-  return Start(std::make_unique<httplib::Server>(), host, port);
+  return Start(std::make_unique<TBoundedHttpServer>(), host, port);
 }
 
 int THttpFront::StartHttps(const std::string& host, int port, const std::string& certFile,
                            const std::string& keyFile) {
-  auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+  auto server = std::make_unique<TBoundedHttpsServer>(certFile.c_str(), keyFile.c_str());
   if (!server->is_valid() || !ApplyTlsPolicy(server->ssl_context())) return -1;
   return Start(std::move(server), host, port);
 }

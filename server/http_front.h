@@ -15,6 +15,7 @@
 #include <vector>
 
 class TConnectionGuard;
+class TRacePage;
 class TRegattaService;
 namespace httplib {
 class Server;
@@ -33,6 +34,8 @@ struct TFrontConfig {
   std::vector<std::string> fTrustedProxies;
   // Receives one line per request: time, peer, method, path (never the query), status, outcome.
   std::function<void(const std::string&)> fLog;
+  // The live race page and its data (race_page.h), when the server offers it.
+  TRacePage* fRacePage = nullptr;
 };
 
 class THttpFront {

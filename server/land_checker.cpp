@@ -40,6 +40,10 @@ bool TLandChecker::StartLoading(const std::string& folder) {
   return true;
 }
 
+const TCoastlineSet* TLandChecker::Coastlines() const {
+  return fLoaded.load() && fSet ? &fSet->fSet : nullptr;
+}
+
 void TLandChecker::WaitLoaded() {
   if (fLoader.joinable()) fLoader.join();
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 class TChtPolygonCache;
+class TCoastlineSet;
 struct TCoastlineSetHolder;
 
 struct TLandVerdict {
@@ -36,6 +37,8 @@ class TLandChecker {
   // Waits for the background reading (tests, tools).
   void WaitLoaded();
   bool Loaded() const { return fLoaded.load(); }
+  // The coastlines read, once Loaded (null before): the race page draws them.
+  const TCoastlineSet* Coastlines() const;
 
   // The leg from (lat1, lon1) to (lat2, lon2), degrees, longitudes west-positive.
   TLandVerdict CheckLeg(double lat1, double lon1, double lat2, double lon2);

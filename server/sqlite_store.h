@@ -54,10 +54,14 @@ class TSqliteStore final : public IRegattaStore {
   std::vector<TGateRecord> RaceGates(int64_t raceId) override;
   std::vector<TGateRecord> CoinGatesNear(double lat, double lon, double halfBoxDeg,
                                          TDateTime now) override;
-  void AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) override;
+  bool AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now,
+                    const TCoinGateIdAssigner& assign) override;
+  int CountCoinGatesOf(int64_t boatId, TDateTime now) override;
   std::optional<TGateRecord> FindGate(int32_t gateId, const std::string& token) override;
-  bool CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate, TDateTime now,
-                 int64_t& coins) override;
+  bool CrossGate(const TCrossing& crossing, int64_t& coins) override;
+  void UpdateThrottle(const std::string& key,
+                      const std::function<void(TThrottleRecord&)>& update) override;
+  void PruneThrottles(TDateTime before) override;
 
   // Number of commits the writer made (each covers one or more writes).
   int64_t CommitCount() const;

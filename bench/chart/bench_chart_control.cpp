@@ -2,6 +2,8 @@
 // global 1-degree wind grid as barbs and 100 tracks of 1000 points; a repaint of the overlays
 // over the kept bitmap; and a pan step (move the view, scroll the bitmap and draw what it
 // uncovers, present).
+// BENCH_CHART_SAVE=FILE.png saves the scene's first full redraw and FILE.png.pan.png the bitmap
+// after seven pan steps, to compare two builds' pixels.
 // Needs the coastline files in the data folder (documents folder + "/TARV/"); without them the
 // coast is left out and the label says so.
 
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "chart/ui/fmx_log_carta.h"
@@ -57,26 +60,39 @@ struct TBenchChart {
             .toStdString();
     auto hi = std::make_shared<TCoastline>();
     if (LoadCoastlineFile(folder + "gshhs_h.b", *hi).fParseOk) {
-      carta->SetCoastline(crHigh, hi);
+      carta->Model().SetCoastline(crHigh, hi);
       hasCoast = true;
     }
     // Off Rio de Janeiro and Santos, 4 degrees wide: the high resolution's drawing copy.
-    carta->InitEscala(44.5, -23.5, 4);
-    carta->SetWindCube(GlobalCube());
-    carta->buildWindgridFromCube();
+    carta->InitEscala({-23.5, 44.5}, 4);
+    carta->Model().SetWindCube(GlobalCube());
+    carta->Model().buildWindgridFromCube();
     // 100 tracks of 1000 points wandering across the view.
     for (int t = 0; t < 100; ++t)
       for (int i = 0; i < 1000; ++i) {
         const double lat = -25.0 + 0.03 * t + 0.5 * std::sin(i * 0.01 + t);
         const double lon = 46.5 - 0.004 * i + 0.2 * std::cos(i * 0.02 * (1 + t % 3));
-        carta->AddPointToTrack(QString("Boat %1").arg(t), false, 1.0 + i / 1440.0, lat, lon, "",
-                               0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
+        carta->Model().AddPointToTrack("Boat " + std::to_string(t), false, 1.0 + i / 1440.0, lat,
+                                       lon, "", 0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
       }
     // Plain tracks: the boat tracks of the chart window also write a text at every point.
-    for (auto& o : carta->Document().Tracks)
+    for (auto& o : carta->Model().Document().Tracks)
       if (auto* t = dynamic_cast<chart::TChtTrack*>(o.get()))
         t->fShowText = t->fShowBoat = t->fShowWindArrow = false;
     carta->Redraw(true, true, nullptr);
+    if (const char* save = std::getenv("BENCH_CHART_SAVE")) {
+      // And the bitmap after seven pan steps (FILE.pan.png), then back where it was.
+      carta->Bitmap().save(save);
+      QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+      for (const double dx : {10.0, -10.0})
+        for (int i = 0; i < 7; ++i) {
+          carta->GestureStep(QPointF(960, 540), 1, QPointF(960 + dx, 540), 1);
+          QPainter p(&screen);
+          carta->Redraw(false, true, &p);
+          if (dx > 0 && i == 6) carta->Bitmap().save(QString(save) + ".pan.png");
+        }
+      carta->Redraw(true, true, nullptr);
+    }
   }
 };
 
@@ -103,14 +119,14 @@ void BM_FullRedrawLayer(benchmark::State& state) {
   TfmxLogCarta& c = *b.carta;
   chart::TChtObjectList tracks;
   std::vector<std::unique_ptr<chart::TWindForecastGrid>> grids;
-  std::shared_ptr<const TCoastline> coast = c.Coastlines().fCHTVectorChart_Hi;
-  if (state.range(0) != 2) std::swap(tracks, c.Document().Tracks);
-  if (state.range(0) != 1) std::swap(grids, c.Winds().fWindGrids);
-  if (state.range(0) != 0) c.SetCoastline(crHigh, nullptr);
+  std::shared_ptr<const TCoastline> coast = c.Model().Coastlines().fCHTVectorChart_Hi;
+  if (state.range(0) != 2) std::swap(tracks, c.Model().Document().Tracks);
+  if (state.range(0) != 1) std::swap(grids, c.Model().Winds().fWindGrids);
+  if (state.range(0) != 0) c.Model().SetCoastline(crHigh, nullptr);
   for (auto _ : state) c.Redraw(true, true, nullptr);
-  if (state.range(0) != 2) std::swap(tracks, c.Document().Tracks);
-  if (state.range(0) != 1) std::swap(grids, c.Winds().fWindGrids);
-  if (state.range(0) != 0) c.SetCoastline(crHigh, coast);
+  if (state.range(0) != 2) std::swap(tracks, c.Model().Document().Tracks);
+  if (state.range(0) != 1) std::swap(grids, c.Model().Winds().fWindGrids);
+  if (state.range(0) != 0) c.Model().SetCoastline(crHigh, coast);
   static const char* kNames[] = {"coast", "wind barbs", "100 tracks"};
   state.SetLabel(kNames[state.range(0)]);
 }

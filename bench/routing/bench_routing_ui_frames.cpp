@@ -121,13 +121,14 @@ int main(int argc, char** argv) {
   // The chart with the routing panel, as a second window.
   TfmxLogCarta chart;
   chart.resize(900, 600);
-  chart.InitEscala(42, 14, 40);
+  chart.InitEscala({14, 42}, 40);
   if (const char* real = std::getenv("SAIL_REAL_DATA_DIR"); real && *real) {
-    chart.startTARVvectorChartLoad(QString::fromLocal8Bit(real));
+    chart.Model().StartCoastlineLoad(real);
     chart.WaitForChartLoad();
   }
-  if (!chart.HiChartLoaded())
-    for (TCoastResolution r : {crHigh, crIntermediate, crLow}) chart.SetCoastline(r, IslandCoast());
+  if (!chart.Model().HiChartLoaded())
+    for (TCoastResolution r : {crHigh, crIntermediate, crLow})
+      chart.Model().SetCoastline(r, IslandCoast());
   chart.show();
   std::unique_ptr<TWindCube> cube = OceanCube();
   cube->fTimestamp = NowUTC() - 0.1;  // a fresh forecast

@@ -32,6 +32,7 @@
 #include "regatta/tarv_secret_agent.h"
 #include "server/sqlite_store.h"
 #include "loopback_tools.h"
+#include "race_watchers.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const char kUsage[] =
     "usage: bench_server_load [--server EXE] [--ceiling-server EXE|none] [--boats 300]\n"
     "         [--seconds 20] [--kill-after 8] [--pbkdf2-iterations 10000] [--enrol VENUE]\n"
     "         [--https 0|1] [--coast-dir DIR] [--server-cpus 0,1] [--limit-args 1|0]\n"
-    "         [--interval-ms 0]\n"
+    "         [--interval-ms 0] [--watchers 0]\n"
     "Starts the regatta server on loopback, registers and logs in the boats, lets every boat\n"
     "report positions on its own keep-alive connection for --seconds, kills the server with\n"
     "SIGKILL after --kill-after seconds (0: never) and restarts it, then checks that every\n"
@@ -49,7 +50,9 @@ const char kUsage[] =
     "instead of as fast as answers come, for latencies at a given load). Then runs the same boats for the same time against\n"
     "the ceiling server (cpp-httplib + SQLite, batched durable inserts and nothing else) and\n"
     "prints both rates and their ratio. --server-cpus pins both servers to these CPUs;\n"
-    "--limit-args 0 leaves out the throttle options (for a server built before them).\n";
+    "--limit-args 0 leaves out the throttle options (for a server built before them).\n"
+    "--watchers N (with --enrol, no kill): the run alternates quarters without and with N\n"
+    "watchers of the race page polling its live data once a second, and compares the rates.\n";
 
 struct TOptions {
   std::string fServer = TARV_SERVER_EXE;
@@ -66,6 +69,7 @@ struct TOptions {
   double fIntervalMs = 0;   // > 0: each boat reports at most once per interval (paced load)
   int fHttpsPort = 0;
   std::string fCert, fKey;
+  int fWatchers = 0;  // > 0: race page watchers in the second and fourth quarter of the run
 };
 
 
@@ -120,6 +124,11 @@ pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
                                    std::to_string(o.fIterations),
                                    "--ports",
                                    std::string(SAIL_DATA_DIR) + "/ports.txt"};
+  if (o.fWatchers > 0) {
+    // The watchers come as through nginx: from 127.0.0.1, each with its own X-Real-IP.
+    args.push_back("--trusted-proxy");
+    args.push_back("127.0.0.1");
+  }
   if (o.fLimitArgs) {
     // every boat registers, logs in and connects from this one address
     for (const std::string& a :
@@ -269,6 +278,8 @@ int main(int argc, char** argv) {
         o.fServerCpus = v;
       else if (a == "--interval-ms")
         o.fIntervalMs = std::stod(v);
+      else if (a == "--watchers")
+        o.fWatchers = std::stoi(v);
       else if (a == "--limit-args")
         o.fLimitArgs = v == "1" || v == "yes";
       else {
@@ -321,6 +332,8 @@ int main(int argc, char** argv) {
 
   // Registration, login and (with --enrol) enrolment, 32 boats at a time.
   std::vector<TBoat> boats(o.fBoats);
+  std::string raceName;
+  std::mutex raceMutex;
   {
     const auto t0 = Clock::now();
     std::atomic<int> next{0}, failed{0};
@@ -353,6 +366,8 @@ int main(int argc, char** argv) {
               continue;
             }
             b.fLat = ea.FloatValue("tlat", 0);
+            std::lock_guard<std::mutex> lock(raceMutex);
+            raceName = ea.Value("race");
             b.fLon = ea.FloatValue("tlon", 0);
           }
         }
@@ -382,6 +397,8 @@ int main(int argc, char** argv) {
   };
   std::map<const TBoat*, TBoatReport> pending;  // written by each boat's own thread only
   std::mutex pendingMutex;
+  std::atomic<int64_t> answered{0};  // the reports acknowledged so far
+  TRaceWatcherPhases phases;
   auto lastSent = [&](const TBoat& b) -> TBoatReport& {
     std::lock_guard<std::mutex> lock(pendingMutex);
     return pending[&b];
@@ -402,9 +419,15 @@ int main(int argc, char** argv) {
         if (a.Value("hitland") == "1") ++refused;
         const TBoatReport& r = lastSent(b);
         b.fAcked.push_back({r.fLat, r.fLon});
+        ++answered;
         return true;
       },
       [&] {
+        if (o.fWatchers > 0 && !raceName.empty()) {
+          phases = RunWatcherPhases(port, "/race/" + raceName + "/live.json", o.fWatchers,
+                                    o.fSeconds, answered);
+          return;
+        }
         if (o.fKillAfter <= 0 || o.fKillAfter >= o.fSeconds) return;
         std::this_thread::sleep_for(std::chrono::duration<double>(o.fKillAfter));
         kill(server, SIGKILL);
@@ -453,6 +476,7 @@ int main(int argc, char** argv) {
   PrintLatency("regatta server", run);
   std::printf("  %.1f s of it down after SIGKILL, %lld answers refused the position\n", downtime,
               static_cast<long long>(refused.load()));
+  if (o.fWatchers > 0) phases.Print(o.fWatchers);
   std::printf("  store: %lld of %lld answered reports found, %lld missing\n",
               static_cast<long long>(found), static_cast<long long>(run.fAcked),
               static_cast<long long>(missing));

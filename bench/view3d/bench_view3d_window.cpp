@@ -1,4 +1,4 @@
-// bench_view3d_window [SECONDS] [--shots DIR]: a stand-in for the main window (a widget
+// bench_view3d_window [SECONDS] [--size WxH] [--shots DIR]: a stand-in for the main window (a widget
 // repainted from a 1 ms timer that feeds the 3D window from its paint, as the main window
 // does) runs SECONDS (5 by default) alone, then with the 3D window open and the boat on a
 // beam reach. Prints the stand-in's frame times in both runs, the 3D window's frame rate
@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QQuickView>
 #include <algorithm>
 #include <QTimer>
@@ -78,13 +79,17 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   double seconds = 5;
   QString shots;
+  QSize size(1000, 720);
   for (int i = 1; i < argc; ++i) {
     const QString a = argv[i];
     if (a == "--shots" && i + 1 < argc) shots = argv[++i];
-    else seconds = a.toDouble();
+    else if (a == "--size" && i + 1 < argc) {
+      const QStringList wh = QString(argv[++i]).split('x');
+      if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
+    } else seconds = a.toDouble();
   }
   TFormSailboatDemo w;
-  w.resize(1000, 700);
+  w.resize(size);
   QElapsedTimer clock;
   clock.start();
   double feedMs = 0, feedMax = 0;
@@ -132,26 +137,39 @@ int main(int argc, char** argv) {
   runFor(seconds);
   const double s = run.elapsed() / 1000.0;
   report("3D window open");
-  std::printf("3D window: frames animated per second %.1f, frames rendered per second %.1f\n",
-              (w.FrameCount() - f0) / s, (w.RenderedFrames() - r0) / s);
+  const int animated = w.FrameCount() - f0, swapped = w.RenderedFrames() - r0;
+  std::printf("3D window %dx%d: frames animated per second %.1f, frames rendered per second %.1f, "
+              "frames swapped per animated frame %.2f\n",
+              w.width(), w.height(), animated / s, swapped / s,
+              animated > 0 ? static_cast<double>(swapped) / animated : 0.0);
   std::printf("3D frame tick: %.2f ms mean, %.2f ms max\n", w.fTickMsTotal / std::max(1, w.FrameCount()), w.fTickMsMax);
   std::printf("feed calls: %.3f ms mean, %.3f ms max over %d calls\n", feedMs / std::max(1, feeds),
               feedMax, feeds);
   if (!shots.isEmpty()) {
     QDir().mkpath(shots);
-    auto shot = [&](const char* name, double az, double el, double fov) {
-      w.SetCamera(az, el, fov);
+    // The whole window as the screen shows it (the scene is a window of its own inside it).
+    auto shot = [&](const char* name, std::function<void()> set) {
+      set();
       QElapsedTimer t;
       t.start();
-      while (t.elapsed() < 600) app.processEvents(QEventLoop::AllEvents, 20);
-      w.Viewport()->grabWindow().save(shots + "/" + name + ".png");
+      while (t.elapsed() < 700) app.processEvents(QEventLoop::AllEvents, 20);
+      const QRect g = w.frameGeometry();
+      w.screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).save(shots + "/" + name + ".png");
     };
-    shot("side", 90, 4, 40);
-    w.SetSwitch("swWindArrow", false);  // it hides the boat from straight above
-    shot("above", 90, 40, 22);
-    w.SetSwitch("swWindArrow", true);
-    shot("turned", 215, 20, 45);
-    shot("dolphins", 55, 8, 50);
+    auto camera = [&](double az, double el, double fov) { return [&w, az, el, fov] { w.SetCamera(az, el, fov); }; };
+    shot("panel_open", [] {});  // the defaults, with the controls panel open
+    shot("default", [&] { w.Panel()->hide(); });
+    shot("sea_level", camera(90, 0, 35));
+    w.SetSwitch("cbShowWindArrow", false);  // it hides the boat from straight above
+    shot("straight_above", camera(90, 60, 30));
+    shot("high_up", camera(90, 88, 35));
+    w.SetSwitch("cbShowWindArrow", true);
+    shot("lines", [&] {
+      w.SetCamera(90, 18, 35);
+      w.SetSwitch("swLines", true);
+    });
+    w.SetSwitch("swLines", false);
+    shot("turned", camera(215, 20, 45));
   }
   return 0;
 }

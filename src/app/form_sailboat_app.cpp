@@ -63,7 +63,10 @@ std::vector<TTestEntry>& TestEntries() {
 
 TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* carta,
                                    QWidget* parent)
-    : QWidget(parent), fRegatta(regatta), fCarta(carta) {
+    : QWidget(parent),
+      fRegatta(regatta),
+      fCarta(carta),
+      fChartModel(carta ? &carta->ChartModel() : nullptr) {
   setObjectName("FormSailboatApp");
   setWindowTitle(tr("TARV Tarvik Bay Sailing Club"));
   resize(1280, 800);
@@ -118,10 +121,10 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   fSceneExtras->fOnHornSound = [this] { playHornSound(); };
   fSceneExtras->fOnCoinSound = [this] { playCoinSound(); };
   fSceneExtras->fOnInsertMark = [this](const std::string& name, double lat, double lon, int icon) {
-    if (fCarta) fCarta->fCarta1->InsertMark(QString::fromStdString(name), lat, lon, icon);
+    if (fChartModel) fChartModel->InsertMark(name, lat, lon, icon);
   };
   fSceneExtras->fOnDeleteMarks = [this](const std::string& prefix) {
-    if (fCarta) fCarta->fCarta1->DeleteMarks(QString::fromStdString(prefix));
+    if (fChartModel) fChartModel->DeleteMarks(prefix);
   };
   fSceneExtras->fOnCoinsChanged = [this](int coins) {
     fSession.SetCoins(coins);
@@ -314,7 +317,7 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
     Scene()->SecondTick();
     if (fCarta) {
       const auto& ref = Scene()->m_Sailboat->m_positionReference;
-      fCarta->fCarta1->SetBoatPosition(ref.lat, ref.lon);
+      fChartModel->SetBoatPosition({ref.lat, ref.lon});
     }
   }
   layoutMonitor->ShowFPS(fSession.TakeFPS(now));
@@ -400,7 +403,7 @@ void TFormSailboatApp::UpdatePauseControls() {
 }
 
 void TFormSailboatApp::DoReleaseBoat() {
-  if (!fCarta || !fCarta->fCarta1->HiChartLoaded()) throw Exception("loading chart. wait..");
+  if (!fChartModel || !fChartModel->HiChartLoaded()) throw Exception("loading chart. wait..");
   if (!Scene()) return;
   Scene()->Keyboard('Q');
   toolbar->ReleaseButton()->hide();
@@ -453,14 +456,14 @@ void TFormSailboatApp::DoResetBoat() {
 }
 
 void TFormSailboatApp::RebuildTerrain() {
-  if (!fCarta || !fCarta->fCarta1->HiChartLoaded() || !Scene()) return;
+  if (!fChartModel || !fChartModel->HiChartLoaded() || !Scene()) return;
   fSession.TerrainRebuildStarted();
   fPolyCache.Polygons.clear();
   const auto& ref = Scene()->m_Sailboat->m_positionReference;
   const double lat = ref.lat, lon = ref.lon;
   const double c = std::cos(lat * M_PI / 180.0);
   if (std::abs(c) < 1e-12) return;
-  fCarta->fCarta1->MakeClippedMap(lat - 0.1, lon - 0.1 / c, lat + 0.1, lon + 0.1 / c, fPolyCache);
+  fChartModel->MakeClippedMap(lat - 0.1, lon - 0.1 / c, lat + 0.1, lon + 0.1 / c, fPolyCache);
   std::vector<std::vector<TGeoVertex>> polys;
   polys.reserve(fPolyCache.Polygons.size());
   for (const TChtSlimPolygon& p : fPolyCache.Polygons) {
@@ -546,7 +549,7 @@ void TFormSailboatApp::addPtToCurrentTrack() {
 }
 
 void TFormSailboatApp::FullRebuildCarta() {
-  if (fCarta) fCarta->fCarta1->update();
+  if (fChartModel) fChartModel->Changed(chart::cmRepaint);
 }
 
 #ifdef SAIL_HAVE_APP_SCENE

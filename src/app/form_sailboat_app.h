@@ -51,6 +51,9 @@
 #include "sim/settings.h"
 
 class TFormCartaTolvar;
+namespace chart {
+class TChartModel;
+}
 class TFormDump;
 class TfmxStateBox;
 class QSensor;
@@ -302,6 +305,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   IRegattaWindow* fRegatta;
   std::unique_ptr<TOfflineRegattaWindow> fOfflineRegatta;
   TFormCartaTolvar* fCarta;
+  // The chart window's model (null without a chart window): marks, the boat's marker and the
+  // coastlines the terrain is cut from.
+  chart::TChartModel* fChartModel = nullptr;
   std::unique_ptr<TFormDump> fFormDump;
   std::unique_ptr<I3DViewFeed> f3DWindow;
   std::unique_ptr<TSceneExtras> fSceneExtras;

@@ -192,7 +192,7 @@ void TFormSailboatApp::BeginFrame() {
   fSession.FramePainted();
   fFrameTimes.Frame(Clock().Milliseconds());
   fZoomAnimation.Play();
-  const bool hiLoaded = fCarta && fCarta->fCarta1->HiChartLoaded();
+  const bool hiLoaded = fChartModel && fChartModel->HiChartLoaded();
   if (fSession.TakeTerrainCheck(Now(), fSettings.pause, hiLoaded)) CheckTerrainRebuild();
 }
 

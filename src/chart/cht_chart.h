@@ -45,6 +45,20 @@ class TChtChart {
   const IPolarDatabase* Polars = nullptr;  // sail names and icons; the defaults when none
   std::function<void()> OnRepaint;
 
+  // Takes the colours and settings of aFrom, keeping this chart's scale, canvas and repaint: a
+  // view's chart draws with the model's.
+  void AdoptStyle(const TChtChart& aFrom) {
+    fSeaColor = aFrom.fSeaColor;
+    fGridColor = aFrom.fGridColor;
+    fDefaultLandColor = aFrom.fDefaultLandColor;
+    fDefaultShoreColor = aFrom.fDefaultShoreColor;
+    BoatSizeFactor = aFrom.BoatSizeFactor;
+    LegendVisibility = aFrom.LegendVisibility;
+    WindGridAlpha = aFrom.WindGridAlpha;
+    WindOutlines = aFrom.WindOutlines;
+    Polars = aFrom.Polars;
+  }
+
   int Width() const { return Canvas ? Canvas->Width() : Escala.W; }
   int Height() const { return Canvas ? Canvas->Height() : Escala.H; }
   // The chart's text operation: aText left/top aligned at (x, y) in the given size and colour.

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,6 +164,8 @@ void TBoatPolarsDatabase::UpdateMergedSail() {
 std::shared_ptr<TBoatPolarsDatabase> TBoatPolarsDatabase::CloneDatabase() const {
   auto db = std::make_shared<TBoatPolarsDatabase>();
   db->fBoatname = fBoatname;
+  db->fTackPenaltySeconds = fTackPenaltySeconds;
+  db->fGybePenaltySeconds = fGybePenaltySeconds;
   db->fChanged = fChanged;
   db->fAutoZigZag = fAutoZigZag;
   db->fInterpolateBetweenLines = fInterpolateBetweenLines;
@@ -268,6 +271,18 @@ bool TBoatPolarsDatabase::ParseXML(const std::string& aText) {
   pugi::xml_node sails = root.child("sails");
   if (!sails.child("sail")) return Refuse("holds no sails");
   fBoatname = root.attribute("boatname").value();
+  fTackPenaltySeconds = fGybePenaltySeconds = -1.0;
+  for (auto [name, field] : {std::pair{"tackpenalty", &fTackPenaltySeconds},
+                             std::pair{"gybepenalty", &fGybePenaltySeconds}}) {
+    const pugi::xml_attribute a = root.attribute(name);
+    if (!a) continue;
+    double seconds = 0.0;
+    if (!TryStrToFloat(Trim(a.value()), seconds) || !(seconds >= 0.0) ||
+        seconds > kMaxManoeuvrePenaltySeconds)
+      return Refuse(std::string(name) + " \"" + a.value() + "\" is not seconds from 0 to " +
+                    std::to_string(static_cast<int>(kMaxManoeuvrePenaltySeconds)));
+    *field = seconds;
+  }
   for (pugi::xml_node e : sails.children("sail")) {
     auto sail = std::make_unique<TZelSailPolars>(this);
     sail->SailNumber = XmlInt(e.attribute("id"), 0);
@@ -289,6 +304,13 @@ bool TBoatPolarsDatabase::ParseXML(const std::string& aText) {
   }
   UpdateMergedSail();
   return true;
+}
+
+TManoeuvrePenalty TBoatPolarsDatabase::ManoeuvrePenalty() const {
+  TManoeuvrePenalty p;
+  if (fTackPenaltySeconds >= 0.0) p.fTackSeconds = fTackPenaltySeconds;
+  if (fGybePenaltySeconds >= 0.0) p.fGybeSeconds = fGybePenaltySeconds;
+  return p;
 }
 
 bool TBoatPolarsDatabase::LoadFromXML(const std::string& aFilename) {
@@ -316,7 +338,15 @@ bool TBoatPolarsDatabase::SetXMLText(const std::vector<std::string>& aLines) {
 }
 
 void TBoatPolarsDatabase::GetXMLText(std::vector<std::string>& aLines) const {
-  aLines.push_back("<polars boatname=\"" + XmlEscape(fBoatname) + "\">");
+  std::string root = "<polars boatname=\"" + XmlEscape(fBoatname) + "\"";
+  for (auto [name, seconds] : {std::pair{"tackpenalty", fTackPenaltySeconds},
+                               std::pair{"gybepenalty", fGybePenaltySeconds}}) {
+    if (seconds < 0.0) continue;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", seconds);
+    root += std::string(" ") + name + "=\"" + buf + "\"";
+  }
+  aLines.push_back(root + ">");
   aLines.push_back("<!-- edited with Quenta -->");
   aLines.push_back("<sails>");
   for (const auto& sail : fSailPolars) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "polars/manoeuvre_penalty.h"
 #include "polars/polar_source_base.h"
 #include "polars/zel_sail_polars.h"
 
@@ -86,6 +87,12 @@ class TBoatPolarsDatabase : public TPolarSourceBase {
   bool Changed() const { return fChanged; }
   void SetChanged(bool b) { fChanged = b; }
   bool AutoZigZag() const { return fAutoZigZag; }
+  // Seconds lost per tack and per gybe: the file's tackpenalty and gybepenalty, each when given,
+  // else the default. A file without them is written back without them.
+  TManoeuvrePenalty ManoeuvrePenalty() const;
+  // Negative: not given (the default applies).
+  double fTackPenaltySeconds = -1.0;
+  double fGybePenaltySeconds = -1.0;
 
  private:
   bool ParseXML(const std::string& aText);

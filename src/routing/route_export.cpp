@@ -17,23 +17,6 @@ double EastLon(double westLon) {
   return e;
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string Position(double lat, double westLon) {
   return "[" + FormatFloat(EastLon(westLon), 5) + "," + FormatFloat(lat, 5) + "]";
 }

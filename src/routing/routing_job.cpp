@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "chart/coastline_set.h"
@@ -148,13 +149,21 @@ void TRoutingJob::GetBoatspeed(double aLat, double aLon, double aCourse, TDateTi
   if (!fPolars || !SampleWind(aLat, aLon, aTrackTime, twd, tws)) return;
   int32_t course = static_cast<int32_t>(std::trunc(aCourse));
   WrapAngle360Int(course);
-  const int32_t twa = AngleToReciprocal(course, twd);
+  const int32_t signedTwa = SignedAngleToReciprocal(course, twd);
+  const int32_t twa = std::abs(signedTwa);
   bool zigzag;
   int32_t sail;
-  aWindAngle = static_cast<float>(twa);
+  aWindAngle = static_cast<float>(signedTwa);
   aWindSpeed = tws;
   aBoatspeed =
       static_cast<float>(fPolars->CalcBoatSpeed(twa, tws, zigzag, sail) * fBoatSpeedFactor);
+}
+
+TManoeuvrePenalty TRoutingJob::ManoeuvrePenalty() const {
+  if (fManoeuvrePenalty) return *fManoeuvrePenalty;
+  if (auto* db = dynamic_cast<const TBoatPolarsDatabase*>(fPolars.get()))
+    return db->ManoeuvrePenalty();
+  return {};
 }
 
 const TPolarLine* TRoutingJob::CandidateLine(double aWindSpeed) const {
@@ -266,6 +275,9 @@ void TRoutingJob::Calculate() {
   if (maxSpeed == 0.0) throw EWeatherRoutingError("No polar data");
   if (!(calc.fForecastInterval > 0.0)) throw EWeatherRoutingError("forecast interval invalid");
 
+  const TManoeuvrePenalty penalty = ManoeuvrePenalty();
+  calc.fTackPenaltySeconds = penalty.fTackSeconds;
+  calc.fGybePenaltySeconds = penalty.fGybeSeconds;
   calc.fWakeAngle = 180 - fWakeAngle;
   calc.fAutoPrune = true;
   calc.OnGetBoatspeed = [this](double lat, double lon, double course, TDateTime t, float& b,

@@ -16,11 +16,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "chart/cht_polygon_cache.h"
+#include "polars/manoeuvre_penalty.h"
 #include "polars/polar_database.h"
 #include "routing/routing_land.h"
 #include "routing/track_repair.h"
@@ -140,6 +142,9 @@ class TRoutingJob {
   int32_t fIsochroneFrequency = 4;    // label step selector
   int32_t fIsochroneDisplayMode = 0;  // 0 points, 1 lines
   double fBoatSpeedFactor = 1.0;      // the global boat-speed factor
+  // Seconds a tack and a gybe cost; unset: the polar file's, else the defaults.
+  std::optional<TManoeuvrePenalty> fManoeuvrePenalty;
+  TManoeuvrePenalty ManoeuvrePenalty() const;
   uint32_t fWRAssetColor = 0xFFFFFF00;
   int32_t fProgressIsoFrequency = 6;  // notify every this many isochrone hours
 

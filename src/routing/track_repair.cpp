@@ -32,6 +32,8 @@ std::unique_ptr<TwrPoint> CopyPoint(const TwrPoint& p) {
   q->fBoatSpeed = p.fBoatSpeed;
   q->fWindSpeed = p.fWindSpeed;
   q->fWindAngle = p.fWindAngle;
+  q->fTackSide = p.fTackSide;
+  q->fManoeuvreOwed = p.fManoeuvreOwed;
   return q;
 }
 
@@ -75,6 +77,8 @@ TTrack LocalRoute(const TWeatherRoutingCalculator& engine, TRoutingLand& land, c
   local.fBranchCount = engine.fBranchCount;
   local.fBaseIsoPointCount = engine.fBaseIsoPointCount;
   local.fIsoPtDensity = pdHi;
+  local.fTackPenaltySeconds = engine.fTackPenaltySeconds;
+  local.fGybePenaltySeconds = engine.fGybePenaltySeconds;
   // Round a headland the way may lead well away from the course to b for a while.
   local.fTreeConeAngle = 150;
   TWRTimeScale& scale = WRTimeScale();
@@ -113,7 +117,10 @@ void Retime(TTrack& track, size_t from, const std::vector<double>& oldHours,
     float b = -1.0f, twa = -1.0f, tws = -1.0f;
     if (engine.OnGetBoatspeed)
       engine.OnGetBoatspeed(parent.Lat, parent.Lon, course, parent.fTrackTime - base, b, twa, tws);
-    const double hours = b > 0.0f ? distance / b : oldHours[k];
+    const int side = twa < 0.0f ? -1 : twa > 0.0f ? 1 : parent.fTackSide;
+    const int32_t angle = static_cast<int32_t>(std::lround(std::fabs(twa)));
+    const double hours = b > 0.0f ? distance / b + engine.ManoeuvreDays(parent, side, angle) * 24.0
+                                  : oldHours[k];
     const TDateTime time = parent.fTrackTime + hours / 24.0;
     // The leg no longer ends on the isochrone it was cut at unless its time stayed.
     if (std::fabs(time - p.fTrackTime) * 24.0 > 1e-6) p.fIsochroneTime = 0.0;
@@ -123,7 +130,8 @@ void Retime(TTrack& track, size_t from, const std::vector<double>& oldHours,
     if (b > 0.0f) {
       p.fBoatSpeed = b;
       p.fWindSpeed = tws;
-      p.fWindAngle = static_cast<int32_t>(std::lround(twa));
+      p.fWindAngle = angle;
+      p.fTackSide = static_cast<int8_t>(side);
     }
   }
 }

@@ -125,6 +125,13 @@ std::unique_ptr<TwrPoint> TWeatherRoutingCalculator::StepAlongCourse(const TwrPo
   return q;
 }
 
+double TWeatherRoutingCalculator::ManoeuvreDays(const TwrPoint& parent, int aSide,
+                                                int32_t aWindAngle) const {
+  if (parent.fTackSide == 0 || aSide == 0 || parent.fTackSide == aSide) return 0.0;
+  const bool tack = parent.fWindAngle + aWindAngle < 180;
+  return (tack ? fTackPenaltySeconds : fGybePenaltySeconds) / 86400.0;
+}
+
 void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& parent,
                                              double course, double& g) {
   if (!OnGetBoatspeed) throw EWeatherRoutingError("no boat speed callback");
@@ -139,8 +146,12 @@ void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& pa
     ++fNoWindLegs;
     return;
   }
+  const int side = twa < 0.0f ? -1 : twa > 0.0f ? 1 : parent.fTackSide;
+  const int32_t angle = static_cast<int32_t>(std::lround(std::fabs(twa)));
+  // A tack or gybe (and what is left of one begun before) holds the boat at the parent first.
+  const double owed = parent.fManoeuvreOwed + ManoeuvreDays(parent, side, angle);
   const double dt = g * 60.0 / b / 24.0;  // days
-  const TDateTime end = t0 + dt;
+  const TDateTime end = t0 + owed + dt;
 
   bool cut = false;
   TDateTime cutTime = 0.0;
@@ -161,8 +172,12 @@ void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& pa
       cutTime = (k0 + 1.0) * F / 24.0;
     }
   }
+  child.fManoeuvreOwed = 0.0;
   if (cut) {
-    g = (cutTime - t0) * 24.0 * b / 60.0;
+    const double sailing = cutTime - t0 - owed;
+    // Cut before the manoeuvre is over: the child waits where the parent was with the rest owed.
+    if (sailing < 0.0) child.fManoeuvreOwed = -sailing;
+    g = std::max(0.0, sailing) * 24.0 * b / 60.0;
     double sinC, cosC;
     CourseSinCos(course, sinC, cosC);
     child.Lat = parent.Lat + g * cosC;
@@ -174,7 +189,8 @@ void TWeatherRoutingCalculator::AdvancePoint(TwrPoint& child, const TwrPoint& pa
   }
   child.fBoatSpeed = b;
   child.fWindSpeed = tws;
-  child.fWindAngle = static_cast<int32_t>(std::lround(twa));
+  child.fWindAngle = angle;
+  child.fTackSide = static_cast<int8_t>(side);
 
   if (OnCheckLandCollision) {
     bool hit = false;
@@ -216,7 +232,7 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
     course = parent->gcCourseToDestination;
     AdvancePoint(*child, *parent, course, g);
   }
-  if (child->fbHitLand || g == 0.0) return false;
+  if (child->fbHitLand || (g == 0.0 && !(child->fManoeuvreOwed > 0.0))) return false;
 
   SetGreatCircles(*child);
   child->gcCloseRange =

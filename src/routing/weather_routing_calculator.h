@@ -39,7 +39,9 @@ struct TWRTimeScale {
 };
 TWRTimeScale& WRTimeScale();
 
-// aTrackTime: relative days. Speeds knots; angles degrees. A speed <= 0 drops the leg.
+// aTrackTime: relative days. Speeds knots; angles degrees. A speed <= 0 drops the leg. The wind
+// angle is signed: negative with the wind from the left (port tack), which tells the router when
+// a track tacks or gybes.
 using TOnWRGetBoatspeedNotify =
     std::function<void(double aLat, double aLon, double aCourse, TDateTime aTrackTime,
                        float& aBoatspeed, float& aWindAngle, float& aWindSpeed)>;
@@ -112,6 +114,10 @@ class TWeatherRoutingCalculator {
   // Extends p along the candidate courses; true when an open child was produced.
   bool ExpandPoint(TwrPoint* p);
   bool IsTerminal(const TwrPoint& p) const;
+  // Days a leg with the wind on aSide at aWindAngle costs after a leg that reached `parent`: a
+  // tack or a gybe when the wind changes sides (a tack when the shorter turn passes head to
+  // wind), nothing otherwise or after the start.
+  double ManoeuvreDays(const TwrPoint& parent, int aSide, int32_t aWindAngle) const;
 
   TOnWRGetBoatspeedNotify OnGetBoatspeed;
   TOnWRCheckForLandCollisionNotify OnCheckLandCollision;
@@ -142,6 +148,9 @@ class TWeatherRoutingCalculator {
   int32_t fWakeAngle = 135;      // kept for owners; unused by the run
   float fGridResolution = 1.0f;  // degrees
   bool fAutoPrune = true;
+  // Seconds lost in a tack and in a gybe (0: manoeuvres are free).
+  double fTackPenaltySeconds = 0.0;
+  double fGybePenaltySeconds = 0.0;
   double fInitialCourse = 0.0, fTotalDistance = 0.0;  // start to destination
   int32_t fMaxRecursionDepthReached = 0;
   TWRPointF fIsoPtBest, fIsoPtLeft, fIsoPtRight;  // best point and fan edges of the last pruning

@@ -45,6 +45,8 @@ class TwrPoint {
   float fBoatSpeed = 0.0f;    // boat speed on the leg, knots
   float fWindSpeed = 0.0f;    // true wind speed on the leg, knots
   int32_t fWindAngle = 0;     // true wind angle on the leg, rounded degrees
+  int8_t fTackSide = 0;       // the wind on the leg from the right +1, from the left -1; 0 none
+  double fManoeuvreOwed = 0.0;  // days of a tack or gybe begun and not yet sailed off here
   bool fbHitLand = false;     // the leg ended on land
 };
 

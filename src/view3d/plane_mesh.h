@@ -11,6 +11,11 @@ struct TVec3 {
   float x = 0, y = 0, z = 0;
 };
 
+// A plain colour material (the wire lines of a mesh), components 0..1.
+struct TColorMaterial {
+  float r = 0, g = 0, b = 0, a = 1;
+};
+
 struct TMeshVertex {
   float x = 0, y = 0, z = 0;     // position
   float nx = 0, ny = 0, nz = 1;  // normal

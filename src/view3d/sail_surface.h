@@ -35,6 +35,8 @@ class TzelSailSurface : public TPlaneMesh {
   float fTime = 0;
   TSailParams fSailParams;
   bool fShowlines = false;
+  // The colour of the wire lines drawn over the mesh while fShowlines is on.
+  TColorMaterial fMaterialLignes{0.05f, 0.12f, 0.25f, 1};
   bool fUseTasks = true;
   bool fCamberRight = true;
 

@@ -13,6 +13,8 @@ class TWindArrowSurface : public TPlaneMesh {
   TWaveSystem fWaveSystem;
   bool fActiveWaves = true;
   bool fShowlines = false;
+  // The colour of the wire lines drawn over the mesh while fShowlines is on.
+  TColorMaterial fMaterialLignes{0.05f, 0.12f, 0.25f, 1};
   bool fUseTasks = true;
 
   int version() const { return fVersion; }

@@ -19,21 +19,21 @@ TEST(ChartWindowState, PropertiesComeBackAndTheCoastlineDoesNot) {
     a.fChartFolder = coast;
     a.FormShow();
     a.fCarta1->WaitForChartLoad();
-    ASSERT_TRUE(a.fCarta1->HiChartLoaded());
+    ASSERT_TRUE(a.fCarta1->Model().HiChartLoaded());
     grid = !a.fCarta1->ShowGrid();
     a.fCarta1->SetShowGrid(grid);
-    chart::TWindDisplay d = a.fCarta1->WindDisplay();
+    chart::TWindDisplay d = a.fCarta1->Model().WindDisplay();
     d.fWindArrowSizeFactor = 2.5f;
-    a.fCarta1->SetWindDisplay(d);
+    a.fCarta1->Model().SetWindDisplay(d);
   }  // closing the window writes its state box into the data folder
   ASSERT_TRUE(QFile::exists(data.Path() + "state.ini"));
   TFormCartaTolvar b;
   EXPECT_EQ(b.fCarta1->ShowGrid(), grid);
-  EXPECT_FLOAT_EQ(b.fCarta1->WindDisplay().fWindArrowSizeFactor, 2.5f);
-  EXPECT_FALSE(b.fCarta1->HiChartLoaded());
+  EXPECT_FLOAT_EQ(b.fCarta1->Model().WindDisplay().fWindArrowSizeFactor, 2.5f);
+  EXPECT_FALSE(b.fCarta1->Model().HiChartLoaded());
   b.fChartFolder = data.Path();  // no coastline file here
   b.FormShow();
   b.fCarta1->WaitForChartLoad();
-  EXPECT_FALSE(b.fCarta1->HiChartLoaded());
+  EXPECT_FALSE(b.fCarta1->Model().HiChartLoaded());
   EXPECT_FALSE(b.Memo1->toPlainText().contains("error reading chart state"));
 }

@@ -434,12 +434,12 @@ TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
   f.form->ClearGates();
   ASSERT_NE(f.form->AddGate(-23.49, 46.5, 90, 100, 7, 1, 1, "tok", "Gate 7"), nullptr);
   f.form->AddGate(-23.48, 46.5, 90, 100, 8, 1, 2, "tok", "Gate 8");
-  const auto& marks = f.carta->fCarta1->Document().Objetos;
+  const auto& marks = f.carta->fCarta1->Model().Document().Objetos;
   ASSERT_EQ(marks.size(), 2u);
   EXPECT_EQ(marks[0]->Name, "TARV_7");
   EXPECT_NEAR(marks[1]->getLatC(), -23.48, 1e-5);
   f.form->ClearGates();
-  EXPECT_TRUE(f.carta->fCarta1->Document().Objetos.empty());
+  EXPECT_TRUE(f.carta->fCarta1->Model().Document().Objetos.empty());
   EXPECT_EQ(f.form->FriendsCount(), 0);
   f.form->AddFriendBoat("Nautilus", -23.5, 46.49, 5, 90);
   EXPECT_EQ(f.form->FriendsCount(), 1);
@@ -461,7 +461,7 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_EQ(sail, 4);
   f.form->addPtToCurrentTrack();
-  const auto& tracks = f.carta->fCarta1->Document().Tracks;
+  const auto& tracks = f.carta->fCarta1->Model().Document().Tracks;
   ASSERT_EQ(tracks.size(), 1u);
   auto* track = dynamic_cast<chart::TChtTrack*>(tracks[0].get());
   ASSERT_NE(track, nullptr);
@@ -469,7 +469,7 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   EXPECT_EQ(track->Color, 0xFFFFFF00u);  // -256: opaque yellow
   ASSERT_EQ(track->Count(), 1);
   // The own boat's point is the chart's last known own position.
-  EXPECT_FLOAT_EQ(f.carta->fCarta1->GPSLat(), -24.05f);
+  EXPECT_FLOAT_EQ(f.carta->fCarta1->Model().GPSLat(), -24.05f);
   EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.05);  // the routing's start
   EXPECT_DOUBLE_EQ(f.carta->fCarta1->CenterLon(), 46.3);
 }

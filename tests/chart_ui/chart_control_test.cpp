@@ -25,7 +25,7 @@ struct TShownChart {
     // The window must be exposed before a repaint paints.
     for (int i = 0; i < 50 && !carta.windowHandle()->isExposed(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-    carta.InitEscala(45, -23, 6);
+    carta.InitEscala({-23, 45}, 6);
     QApplication::processEvents();
   }
 };
@@ -46,26 +46,26 @@ TEST(ChartControl, DrawsTheLayersInOrder) {
   TShownChart t;
   TfmxLogCarta& c = t.carta;
   c.SetShowGrid(true);
-  c.SetCoastline(crLow, IslandCoast(-23.5, 45.5, -23.2, 45.8));
-  c.SetCoastline(crIntermediate, IslandCoast(-23.5, 45.5, -23.2, 45.8));
-  c.SetWindCube(SmallCube(-24, 44));
-  c.buildWindgridFromCube();
-  TWindDisplay d = c.WindDisplay();
+  c.Model().SetCoastline(crLow, IslandCoast(-23.5, 45.5, -23.2, 45.8));
+  c.Model().SetCoastline(crIntermediate, IslandCoast(-23.5, 45.5, -23.2, 45.8));
+  c.Model().SetWindCube(SmallCube(-24, 44));
+  c.Model().buildWindgridFromCube();
+  TWindDisplay d = c.Model().WindDisplay();
   d.fWindArrowMode = wamLine;
   d.fUseColorGradient = false;
   d.fWindField = false;
-  c.SetWindDisplay(d);
-  auto route = std::make_unique<TChtRoute>(&c.Chart());
+  c.Model().SetWindDisplay(d);
+  auto route = std::make_unique<TChtRoute>(&c.Model().Chart());
   route->Color = 0xFF112233;
   route->InsertPoint(-23.0, 45.0, 0, "");
   route->InsertPoint(-22.8, 44.8, 0, "");
-  c.Document().Routes.push_back(std::move(route));
-  c.AddPointToTrack("T", false, 1.0, -23.1, 45.1, "", 0xFF445566);
-  c.AddPointToTrack("T", false, 2.0, -22.9, 44.9, "", 0xFF445566);
-  c.InsertMark("M", -23.0, 45.2, 3);
-  c.CurrentRoute()->Color = 0xFF778899;
-  c.CurrentRoute()->InsertPoint(-23.3, 45.3, 0, "");
-  c.CurrentRoute()->InsertPoint(-23.2, 45.4, 0, "");
+  c.Model().Document().Routes.push_back(std::move(route));
+  c.Model().AddPointToTrack("T", false, 1.0, -23.1, 45.1, "", 0xFF445566);
+  c.Model().AddPointToTrack("T", false, 2.0, -22.9, 44.9, "", 0xFF445566);
+  c.Model().InsertMark("M", -23.0, 45.2, 3);
+  c.Model().CurrentRoute()->Color = 0xFF778899;
+  c.Model().CurrentRoute()->InsertPoint(-23.3, 45.3, 0, "");
+  c.Model().CurrentRoute()->InsertPoint(-23.2, 45.4, 0, "");
 
   TRecordingCanvas rec(400, 300);
   c.DrawLayers(rec, true);
@@ -107,11 +107,11 @@ TEST(ChartControl, RedrawsTheBitmapOnlyAfterAChange) {
   EXPECT_EQ(c.FullRedrawCount(), full);
   EXPECT_EQ(c.PresentCount(), shown + 2);
   // A change of content or of scale redraws once.
-  c.SetSeaColor(0xFF204060);
+  c.Model().SetSeaColor(0xFF204060);
   c.repaint();
   c.repaint();
   EXPECT_EQ(c.FullRedrawCount(), full + 1);
-  c.SetSeaColor(0xFF204060);  // the same colour: nothing to redraw
+  c.Model().SetSeaColor(0xFF204060);  // the same colour: nothing to redraw
   c.repaint();
   EXPECT_EQ(c.FullRedrawCount(), full + 1);
   c.DoZoomIn();
@@ -157,7 +157,7 @@ TEST(ChartControl, StateRoundTripsThroughTheChartSection) {
   const QString file = dir.filePath("state.ini");
   {
     TfmxLogCarta a;
-    TWindDisplay d = a.WindDisplay();
+    TWindDisplay d = a.Model().WindDisplay();
     d.fWindArrowMode = wamLine;
     d.fWindArrowTexts = WatBit(watWindDir) | WatBit(watPressure);
     d.fWindArrowSizeFactor = 2.25f;
@@ -166,7 +166,7 @@ TEST(ChartControl, StateRoundTripsThroughTheChartSection) {
     d.fWindOutlines = false;
     d.fWindField = false;
     d.fWindShowGrids = false;
-    a.SetWindDisplay(d);
+    a.Model().SetWindDisplay(d);
     a.SetShowGrid(true);
     QSettings s(file, QSettings::IniFormat);
     a.SavePropsToIni(s);
@@ -175,7 +175,7 @@ TEST(ChartControl, StateRoundTripsThroughTheChartSection) {
   EXPECT_TRUE(s.childGroups().contains("Chart"));
   TfmxLogCarta b;
   b.ReadPropsFromIni(s);
-  const TWindDisplay& d = b.WindDisplay();
+  const TWindDisplay& d = b.Model().WindDisplay();
   EXPECT_EQ(d.fWindArrowMode, wamLine);
   EXPECT_EQ(d.fWindArrowTexts, WatBit(watWindDir) | WatBit(watPressure));
   EXPECT_FLOAT_EQ(d.fWindArrowSizeFactor, 2.25f);
@@ -190,41 +190,42 @@ TEST(ChartControl, StateRoundTripsThroughTheChartSection) {
   empty.setValue("Chart/WindArrowMode", 9);
   TfmxLogCarta c;
   c.ReadPropsFromIni(empty);
-  EXPECT_EQ(c.WindDisplay().fWindArrowMode, wanBarb);
-  EXPECT_EQ(c.WindDisplay().fWindGridAlpha, 192);
+  EXPECT_EQ(c.Model().WindDisplay().fWindArrowMode, wanBarb);
+  EXPECT_EQ(c.Model().WindDisplay().fWindGridAlpha, 192);
 }
 
 TEST(ChartControl, InsertTrackPointRules) {
   TestApp();
   TfmxLogCarta c;
-  ASSERT_TRUE(c.AddPointToTrack("B", true, 10.0, -23, 45, "", 0xFF00FF00));
-  TChtTrack* t = c.FindTrack("b");  // names compare ignoring case
+  ASSERT_TRUE(c.Model().AddPointToTrack("B", true, 10.0, -23, 45, "", 0xFF00FF00));
+  TChtTrack* t = c.Model().FindTrack("b");  // names compare ignoring case
   ASSERT_NE(t, nullptr);
-  EXPECT_FALSE(c.InsertTrackPoint(t, -23.1, 45, "", 10.0, false));  // same time
-  EXPECT_FALSE(c.InsertTrackPoint(t, -23, 45, "", 11.0, false));    // same position
-  EXPECT_FALSE(c.InsertTrackPoint(t, NAN, 45, "", 12.0, false));
-  EXPECT_TRUE(c.InsertTrackPoint(t, -23.1, 45, "", 11.0, false));
+  EXPECT_FALSE(c.Model().InsertTrackPoint(t, -23.1, 45, "", 10.0, false));  // same time
+  EXPECT_FALSE(c.Model().InsertTrackPoint(t, -23, 45, "", 11.0, false));    // same position
+  EXPECT_FALSE(c.Model().InsertTrackPoint(t, NAN, 45, "", 12.0, false));
+  EXPECT_TRUE(c.Model().InsertTrackPoint(t, -23.1, 45, "", 11.0, false));
   EXPECT_EQ(t->Count(), 2);
-  EXPECT_FLOAT_EQ(c.GPSLat(), -23.0f);  // only own-boat points move it
-  TChtTrack stray(&c.Chart());
+  EXPECT_FLOAT_EQ(c.Model().GPSLat(), -23.0f);  // only own-boat points move it
+  TChtTrack stray(&c.Model().Chart());
   try {
-    c.InsertTrackPoint(&stray, 0, 0, "", 1, false);
+    c.Model().InsertTrackPoint(&stray, 0, 0, "", 1, false);
     FAIL() << "no error";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "invalid Track.");
   }
   // The track being edited takes points too.
-  EXPECT_TRUE(c.InsertTrackPoint(c.CurrentTrack(), 1, 1, "", 1, false));
+  EXPECT_TRUE(c.Model().InsertTrackPoint(c.Model().CurrentTrack(), 1, 1, "", 1, false));
 }
 
 TEST(ChartControl, ClearTracksNamesTheNewTrackWithTheFirstFreeNumber) {
   TestApp();
   TfmxLogCarta c;
-  for (const char* n : {"Track1", "Track2", "Track4"}) c.AddPointToTrack(n, false, 1, 0, 0, "", 0);
-  c.ClearTracks();
-  EXPECT_EQ(c.CurrentTrack()->Name, "Track3");
-  EXPECT_TRUE(c.Document().Tracks.empty());
-  EXPECT_TRUE(c.TracksChanged);
+  for (const char* n : {"Track1", "Track2", "Track4"})
+    c.Model().AddPointToTrack(n, false, 1, 0, 0, "", 0);
+  c.Model().ClearTracks();
+  EXPECT_EQ(c.Model().CurrentTrack()->Name, "Track3");
+  EXPECT_TRUE(c.Model().Document().Tracks.empty());
+  EXPECT_TRUE(c.Model().TracksChanged);
 }
 
 TEST(ChartControl, SmallOperations) {
@@ -233,31 +234,30 @@ TEST(ChartControl, SmallOperations) {
   // No own-boat position yet: centring on it does nothing.
   c.CenterAtGPSLastKnownPosition();
   EXPECT_DOUBLE_EQ(c.CenterLat(), -23);
-  c.SetTWSDecimalPlaces(3);
-  EXPECT_EQ(c.TWSDecimalPlaces(), 1);
-  c.SetTWSDecimalPlaces(2);
-  EXPECT_EQ(c.TWSDecimalPlaces(), 2);
+  c.Model().SetTWSDecimalPlaces(3);
+  EXPECT_EQ(c.Model().TWSDecimalPlaces(), 1);
+  c.Model().SetTWSDecimalPlaces(2);
+  EXPECT_EQ(c.Model().TWSDecimalPlaces(), 2);
   // Marks: a name replaces its mark; a prefix removes its family.
-  c.InsertMark("TARV_1", -23, 45, 1);
-  c.InsertMark("TARV_1", -23.5, 45, 1);
-  c.InsertMark("TARV_2", -23, 45.5, 1);
-  c.InsertMark("Home", -23, 46, 0);
-  EXPECT_EQ(c.Document().Objetos.size(), 3u);
-  EXPECT_NEAR(c.FindMark("tarv_1")->getLatC(), -23.5, 1e-9);
-  c.DeleteMarksStartedBy("TARV_");
-  ASSERT_EQ(c.Document().Objetos.size(), 1u);
-  EXPECT_EQ(c.Document().Objetos[0]->Name, "Home");
+  c.Model().InsertMark("TARV_1", -23, 45, 1);
+  c.Model().InsertMark("TARV_1", -23.5, 45, 1);
+  c.Model().InsertMark("TARV_2", -23, 45.5, 1);
+  c.Model().InsertMark("Home", -23, 46, 0);
+  EXPECT_EQ(c.Model().Document().Objetos.size(), 3u);
+  EXPECT_NEAR(c.Model().FindMark("tarv_1")->getLatC(), -23.5, 1e-9);
+  c.Model().DeleteMarksStartedBy("TARV_");
+  ASSERT_EQ(c.Model().Document().Objetos.size(), 1u);
+  EXPECT_EQ(c.Model().Document().Objetos[0]->Name, "Home");
 }
 
 TEST(ChartControl, AGestureStepKeepsThePositionUnderTheFingers) {
   TShownChart t;
   TfmxLogCarta& c = t.carta;
-  double lat0, lon0;
-  c.Escala().Screen2World(100.0, 80.0, lon0, lat0);
+  const TLatLon p0 = c.ScreenToLatLon(QPointF(100, 80));
   // A pinch that doubles the finger distance while moving from (100, 80) to (220, 150).
   c.GestureStep(QPointF(100, 80), 1, QPointF(220, 150), 2);
   EXPECT_NEAR(c.WidthDeg(), 3, 1e-9);
-  const QPointF at = c.LatLonToScreen(lat0, lon0);
+  const QPointF at = c.LatLonToScreen(p0);
   EXPECT_NEAR(at.x(), 220, 1e-6);
   EXPECT_NEAR(at.y(), 150, 1e-6);
   // A pan step keeps the width.
@@ -269,19 +269,19 @@ TEST(ChartControl, DrawsTheCoastAtTheResolutionTheViewNeeds) {
   TShownChart t;
   TfmxLogCarta& c = t.carta;
   for (TCoastResolution r : {crHigh, crIntermediate, crLow})
-    c.SetCoastline(r, IslandCoast(-23.5, 45.5, -23.2, 45.8));
+    c.Model().SetCoastline(r, IslandCoast(-23.5, 45.5, -23.2, 45.8));
   const struct { double width; TCoastResolution res; } cases[] = {
       {4, crHigh}, {12, crIntermediate}, {40, crLow}};
   for (const auto& k : cases) {
-    c.InitEscala(45, -23, k.width);
+    c.InitEscala({-23, 45}, k.width);
     c.repaint();
     EXPECT_EQ(c.DrawnResolution(), k.res) << k.width;
   }
   // Up close the drawing copy is reused while the view stays inside it.
-  c.InitEscala(45.6, -23.3, 1);
+  c.InitEscala({-23.3, 45.6}, 1);
   c.repaint();
   const int32_t v = c.CacheVersion();
-  c.InitEscala(45.62, -23.31, 1);
+  c.InitEscala({-23.31, 45.62}, 1);
   c.repaint();
   EXPECT_EQ(c.CacheVersion(), v);
 }

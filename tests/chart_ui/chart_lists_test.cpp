@@ -20,21 +20,21 @@ struct TFilledChart {
   TChtObject *route, *iso, *track, *mark, *circle;
   template <class T, class... A>
   TChtObject* Add(TChtObjectList& aList, const char* aName, A... a) {
-    auto o = std::make_unique<T>(&c.Chart(), a...);
+    auto o = std::make_unique<T>(&c.Model().Chart(), a...);
     o->Name = aName;
     aList.push_back(std::move(o));
     return aList.back().get();
   }
   TFilledChart() {
-    route = Add<TChtRoute>(c.Document().Routes, "Leg");
-    iso = Add<TChtIsochroneSet>(c.Document().Routes, "Leg");  // same name as the route
-    track = Add<TChtTrack>(c.Document().Tracks, "Boat");
-    mark = Add<TChtURLObject>(c.Document().Objetos, "Buoy", -23.0, 45.0, 0.0, std::string(),
+    route = Add<TChtRoute>(c.Model().Document().Routes, "Leg");
+    iso = Add<TChtIsochroneSet>(c.Model().Document().Routes, "Leg");  // same name as the route
+    track = Add<TChtTrack>(c.Model().Document().Tracks, "Boat");
+    mark = Add<TChtURLObject>(c.Model().Document().Objetos, "Buoy", -23.0, 45.0, 0.0, std::string(),
                               std::string("Buoy"), std::string());
-    circle = Add<TChtCircle>(c.Document().Objetos, "Range", -23.0, 45.0, 1.0, 3);
+    circle = Add<TChtCircle>(c.Model().Document().Objetos, "Range", -23.0, 45.0, 1.0, 3);
   }
   size_t Total() {
-    auto& d = c.Document();
+    auto& d = c.Model().Document();
     return d.Routes.size() + d.Tracks.size() + d.Objetos.size();
   }
 };
@@ -43,22 +43,22 @@ struct TFilledChart {
 
 TEST(ChartLists, FindIsochroneSetSkipsRoutesOfTheSameName) {
   TFilledChart f;
-  EXPECT_EQ(f.c.FindRoute("leg"), f.route);  // any entry, first match
-  EXPECT_EQ(f.c.FindIsochroneSet("LEG"), f.iso);
-  EXPECT_EQ(f.c.FindIsochroneSet("Boat"), nullptr);
+  EXPECT_EQ(f.c.Model().FindRoute("leg"), f.route);  // any entry, first match
+  EXPECT_EQ(f.c.Model().FindIsochroneSet("LEG"), f.iso);
+  EXPECT_EQ(f.c.Model().FindIsochroneSet("Boat"), nullptr);
 }
 
 TEST(ChartLists, DeleteChtObjectRemovesEachClassFromItsOwnList) {
   TFilledChart f;
   bool markHeard = false;
-  f.c.OnObjectChanged = [&](TChtObject* o) { markHeard = o == f.mark; };
+  f.c.Model().OnObjectChanged = [&](TChtObject* o) { markHeard = o == f.mark; };
   for (TChtObject* o : {f.iso, f.track, f.mark, f.circle, f.route}) {
     const size_t n = f.Total();
-    EXPECT_TRUE(f.c.DeleteChtObject(o));
+    EXPECT_TRUE(f.c.Model().DeleteChtObject(o));
     EXPECT_EQ(f.Total(), n - 1);
   }
   EXPECT_TRUE(markHeard);
-  EXPECT_TRUE(f.c.ObjetosChanged);
+  EXPECT_TRUE(f.c.Model().ObjetosChanged);
 }
 
 TEST(ChartLists, EveryRemovalMarksItsListChanged) {
@@ -67,55 +67,62 @@ TEST(ChartLists, EveryRemovalMarksItsListChanged) {
   struct Case {
     const char* what;
     std::function<void(TFilledChart&)> act;
-    bool TfmxLogCarta::*flag;
+    bool chart::TChartModel::*flag;
   };
   const Case cases[] = {
-      {"delete route", [](TFilledChart& f) { f.c.DeleteRoute(f.route); }, &TfmxLogCarta::RoutesChanged},
-      {"delete isochrones", [](TFilledChart& f) { f.c.DeleteIsochrone(f.iso); }, &TfmxLogCarta::RoutesChanged},
-      {"delete track", [](TFilledChart& f) { f.c.DeleteTrack(f.track); }, &TfmxLogCarta::TracksChanged},
-      {"delete circle", [](TFilledChart& f) { f.c.DeleteCircle(f.circle); }, &TfmxLogCarta::ObjetosChanged},
-      {"delete mark", [](TFilledChart& f) { f.c.DeleteMark(f.mark); }, &TfmxLogCarta::ObjetosChanged},
-      {"clear marks", [](TFilledChart& f) { f.c.ClearMarks(); }, &TfmxLogCarta::ObjetosChanged},
-      {"mark changed", [](TFilledChart& f) { f.c.SignalMarkChanged(f.mark); }, &TfmxLogCarta::ObjetosChanged},
+      {"delete route", [](TFilledChart& f) { f.c.Model().DeleteRoute(f.route); },
+       &chart::TChartModel::RoutesChanged},
+      {"delete isochrones", [](TFilledChart& f) { f.c.Model().DeleteIsochrone(f.iso); },
+       &chart::TChartModel::RoutesChanged},
+      {"delete track", [](TFilledChart& f) { f.c.Model().DeleteTrack(f.track); },
+       &chart::TChartModel::TracksChanged},
+      {"delete circle", [](TFilledChart& f) { f.c.Model().DeleteCircle(f.circle); },
+       &chart::TChartModel::ObjetosChanged},
+      {"delete mark", [](TFilledChart& f) { f.c.Model().DeleteMark(f.mark); },
+       &chart::TChartModel::ObjetosChanged},
+      {"clear marks", [](TFilledChart& f) { f.c.Model().ClearMarks(); },
+       &chart::TChartModel::ObjetosChanged},
+      {"mark changed", [](TFilledChart& f) { f.c.Model().SignalMarkChanged(f.mark); },
+       &chart::TChartModel::ObjetosChanged},
   };
   for (const Case& k : cases) {
     TFilledChart f;
-    ASSERT_FALSE(f.c.*k.flag) << k.what;
+    ASSERT_FALSE(f.c.Model().*k.flag) << k.what;
     k.act(f);
-    EXPECT_TRUE(f.c.*k.flag) << k.what;
+    EXPECT_TRUE(f.c.Model().*k.flag) << k.what;
   }
   // Nothing removed, nothing changed.
   TestApp();
   TfmxLogCarta empty;
-  empty.ClearMarks();
-  TChtRoute stray(&empty.Chart());
-  empty.DeleteRoute(&stray);
-  EXPECT_FALSE(empty.ObjetosChanged);
-  EXPECT_FALSE(empty.RoutesChanged);
+  empty.Model().ClearMarks();
+  TChtRoute stray(&empty.Model().Chart());
+  empty.Model().DeleteRoute(&stray);
+  EXPECT_FALSE(empty.Model().ObjetosChanged);
+  EXPECT_FALSE(empty.Model().RoutesChanged);
 }
 
 TEST(ChartLists, DeletingAnObjectNotInItsListLeavesTheListsAlone) {
   TFilledChart f;
-  TChtRoute stray(&f.c.Chart());
-  f.c.DeleteRoute(&stray);
-  f.c.DeleteIsochrone(f.track);  // a track is not in Routes
-  f.c.DeleteCircle(f.route);
-  f.c.DeleteMark(nullptr);
+  TChtRoute stray(&f.c.Model().Chart());
+  f.c.Model().DeleteRoute(&stray);
+  f.c.Model().DeleteIsochrone(f.track);  // a track is not in Routes
+  f.c.Model().DeleteCircle(f.route);
+  f.c.Model().DeleteMark(nullptr);
   EXPECT_EQ(f.Total(), 5u);
 }
 
 TEST(ChartLists, DeleteLastPointOfTheEditedRouteAndTrack) {
   TestApp();
   TfmxLogCarta c;
-  EXPECT_FALSE(c.DeleteLastRoutePoint());
-  EXPECT_FALSE(c.DeleteLastTrackPoint());
-  c.CurrentRoute()->InsertPoint(-23, 45, 0, "");
-  c.CurrentRoute()->InsertPoint(-24, 45, 0, "");
-  c.InsertTrackPoint(c.CurrentTrack(), -23, 45, "", 1, false);
-  EXPECT_TRUE(c.DeleteLastRoutePoint());
-  EXPECT_EQ(c.CurrentRoute()->Count(), 1);
-  EXPECT_TRUE(c.DeleteLastTrackPoint());
-  EXPECT_FALSE(c.DeleteLastTrackPoint());
+  EXPECT_FALSE(c.Model().DeleteLastRoutePoint());
+  EXPECT_FALSE(c.Model().DeleteLastTrackPoint());
+  c.Model().CurrentRoute()->InsertPoint(-23, 45, 0, "");
+  c.Model().CurrentRoute()->InsertPoint(-24, 45, 0, "");
+  c.Model().InsertTrackPoint(c.Model().CurrentTrack(), -23, 45, "", 1, false);
+  EXPECT_TRUE(c.Model().DeleteLastRoutePoint());
+  EXPECT_EQ(c.Model().CurrentRoute()->Count(), 1);
+  EXPECT_TRUE(c.Model().DeleteLastTrackPoint());
+  EXPECT_FALSE(c.Model().DeleteLastTrackPoint());
 }
 
 TEST(ChartLists, EditChtObjectHandsTheObjectToTheEditorHook) {
@@ -131,23 +138,20 @@ TEST(ChartLists, ConversionsMapTheCentreToTheMiddleAndBack) {
   TestApp();
   TfmxLogCarta c;
   c.resize(400, 300);
-  c.InitEscala(45, -23, 6);
+  c.InitEscala({-23, 45}, 6);
   const int W = c.Escala().W, H = c.Escala().H;
   int32_t xi, yi;
-  double xd, yd;
-  c.World2Screen(-23, 45, xi, yi);
-  c.World2Screen(-23, 45, xd, yd);
+  c.Escala().World2ScreenRounded({-23, 45}, xi, yi);
   EXPECT_EQ(xi, W / 2);
   EXPECT_EQ(yi, H / 2);
-  EXPECT_NEAR(xd, W / 2.0, 0.5);
-  double lat, lon;
-  c.Screen2World(int32_t(0), int32_t(0), lat, lon);
-  EXPECT_NEAR(lat, c.Escala().LatMx, 1e-9);
-  EXPECT_NEAR(lon, c.Escala().LonMx, 1e-9);
-  float flon, flat;
-  c.Screen2World(float(xd), float(yd), flon, flat);
-  EXPECT_NEAR(flat, -23, 1e-3);
-  EXPECT_NEAR(flon, 45, 1e-3);
+  const QPointF centre = c.LatLonToScreen({-23, 45});
+  EXPECT_NEAR(centre.x(), W / 2.0, 0.5);
+  const TLatLon corner = c.ScreenToLatLon(QPointF(0, 0));
+  EXPECT_NEAR(corner.lat, c.Escala().LatMx, 1e-9);
+  EXPECT_NEAR(corner.lon, c.Escala().LonMx, 1e-9);
+  const TLatLon back = c.ScreenToLatLon(centre);
+  EXPECT_NEAR(back.lat, -23, 1e-9);
+  EXPECT_NEAR(back.lon, 45, 1e-9);
 }
 
 TEST(ChartLists, DrawingOnTheKeptBitmap) {
@@ -155,20 +159,20 @@ TEST(ChartLists, DrawingOnTheKeptBitmap) {
   TfmxLogCarta c;
   c.resize(400, 300);
   c.SetScreenScale(1);
-  c.InitEscala(45, -23, 6);
+  c.InitEscala({-23, 45}, 6);
   c.SetAntialias(false);  // whole pixels to compare
   c.Redraw(true, true, nullptr);
   const QImage before = c.Bitmap();
   c.Bolinha(-90, 45);  // off the control: nothing
   EXPECT_EQ(c.Bitmap(), before);
   int32_t x, y;
-  c.World2Screen(-23, 45, x, y);
+  c.Escala().World2ScreenRounded({-23, 45}, x, y);
   c.Bolinha(-23, 45);
   EXPECT_EQ(c.Bitmap().pixel(x + 3, y), 0xFFFFFF00u);
   c.PenColor = 0xFFFF0000;
   c.RetaHoriz(int(Qt::SolidLine), -23.5);
   int32_t hx, hy;
-  c.World2Screen(-23.5, 45, hx, hy);
+  c.Escala().World2ScreenRounded({-23.5, 45}, hx, hy);
   EXPECT_EQ(c.Bitmap().pixel(2, hy), 0xFFFF0000u);
   EXPECT_EQ(c.Bitmap().pixel(397, hy), 0xFFFF0000u);
   EXPECT_EQ(c.FullRedrawCount(), 1);  // drawn on the bitmap, no redraw
@@ -177,14 +181,14 @@ TEST(ChartLists, DrawingOnTheKeptBitmap) {
 TEST(ChartLists, CloneAndDisposeTheCoastlineLists) {
   TestApp();
   TfmxLogCarta a, b;
-  a.SetCoastline(crLow, IslandCoast(-24, 44, -22, 46));
-  b.SetCoastline(crHigh, IslandCoast(-24, 44, -22, 46));
-  b.CloneVectorChart(a);
-  EXPECT_EQ(b.Coastlines().List(crLow), a.Coastlines().List(crLow));
-  EXPECT_FALSE(b.HiChartLoaded());  // a has none: b's becomes none
-  b.DisposeVectorChart_Lo();
-  EXPECT_FALSE(b.Coastlines().List(crLow));
-  EXPECT_TRUE(a.Coastlines().List(crLow));
-  a.DisposeVectorCharts();
-  EXPECT_FALSE(a.Coastlines().List(crLow));
+  a.Model().SetCoastline(crLow, IslandCoast(-24, 44, -22, 46));
+  b.Model().SetCoastline(crHigh, IslandCoast(-24, 44, -22, 46));
+  b.Model().CloneVectorChart(a.Model());
+  EXPECT_EQ(b.Model().Coastlines().List(crLow), a.Model().Coastlines().List(crLow));
+  EXPECT_FALSE(b.Model().HiChartLoaded());  // a has none: b's becomes none
+  b.Model().SetCoastline(crLow, nullptr);
+  EXPECT_FALSE(b.Model().Coastlines().List(crLow));
+  EXPECT_TRUE(a.Model().Coastlines().List(crLow));
+  a.Model().DisposeVectorCharts();
+  EXPECT_FALSE(a.Model().Coastlines().List(crLow));
 }

@@ -70,7 +70,7 @@ class ChartPanels : public ::testing::Test {
     window.activateWindow();
     for (int i = 0; i < 50 && !window.windowHandle()->isExposed(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-    carta->InitEscala(45, -23, 6);
+    carta->InitEscala({-23, 45}, 6);
     panels.emplace(&window);
     panels->Attach(carta);
   }
@@ -80,11 +80,11 @@ class ChartPanels : public ::testing::Test {
     panels.reset();
   }
 
-  TChtDocument& Doc() { return carta->Document(); }
+  TChtDocument& Doc() { return carta->Model().Document(); }
 
   template <class T, class... A>
   T* Add(TChtObjectList& aList, A&&... a) {
-    auto o = std::make_unique<T>(&carta->Chart(), std::forward<A>(a)...);
+    auto o = std::make_unique<T>(&carta->Model().Chart(), std::forward<A>(a)...);
     T* p = o.get();
     aList.push_back(std::move(o));
     return p;
@@ -482,7 +482,7 @@ TEST_F(ChartPanels, MarkEditorChangesNameLinkIconAndPosition) {
   EXPECT_EQ(m->URL, "https://example.org/cardinal%3Bv=2");  // the same address
   EXPECT_EQ(m->BMPName, "WARNING");
   EXPECT_EQ(m->fBMP, IconBitmapIndex("WARNING"));
-  EXPECT_TRUE(carta->ObjetosChanged);
+  EXPECT_TRUE(carta->Model().ObjetosChanged);
   EXPECT_TRUE(RebuiltSinceMark());
 
   TChtDocument d = Reloaded();
@@ -582,8 +582,8 @@ TEST_F(ChartPanels, RouteTrackEditorServesRoutesAndTracks) {
     EXPECT_EQ(o->Color, ed->btnColor->Color());
     EXPECT_EQ(o->fAlpha, 99);
   }
-  EXPECT_TRUE(carta->RoutesChanged);
-  EXPECT_TRUE(carta->TracksChanged);
+  EXPECT_TRUE(carta->Model().RoutesChanged);
+  EXPECT_TRUE(carta->Model().TracksChanged);
   TChtDocument d = Reloaded();
   auto* r = Named<TChtRoute>(d.Routes, "Route A edited");
   auto* t = Named<TChtTrack>(d.Tracks, "Track A edited");
@@ -647,7 +647,7 @@ TEST_F(ChartPanels, EachKindOpensItsOwnEditorAndANewOneCancelledGoes) {
     EXPECT_EQ(k.list->size(), before - 1);
     EXPECT_EQ(k.edited(), nullptr);
   }
-  auto polygon = std::make_unique<TChtPolygon>(&carta->Chart());
+  auto polygon = std::make_unique<TChtPolygon>(&carta->Model().Chart());
   EXPECT_FALSE(panels->EditChtObject(polygon.get(), false));  // no editor for chart polygons
 }
 
@@ -655,7 +655,7 @@ TEST_F(ChartPanels, AnAnswerAfterTheObjectWentElsewhereTouchesNothing) {
   TChtRoute* route = AddRoute("Route A", 3);
   carta->EditChtObject(route);
   Click(panels->RouteTrackEditor()->btnDelete);
-  carta->ClearRoutes();  // gone before the answer
+  carta->Model().ClearRoutes();  // gone before the answer
   AddRoute("Route B", 2);
   ASSERT_TRUE(Answer(QMessageBox::Yes));
   EXPECT_EQ(Doc().Routes.size(), 1u);
@@ -685,7 +685,7 @@ TEST_F(ChartPanels, TheToolsOpenTheEditorsOnNewObjectsAndOnObjectsHit) {
 
   // A new mark cancelled goes; one kept by OK leaves the mark tool on and is signalled.
   int signalled = 0;
-  carta->OnObjectChanged = [&](TChtObject*) { ++signalled; };
+  carta->Model().OnObjectChanged = [&](TChtObject*) { ++signalled; };
   TFrameEditMarkParameters* marks = panels->MarkEditor();
   carta->SetFerramenta(fcObjects);
   QTest::mouseClick(carta, Qt::LeftButton, {}, elsewhere);
@@ -706,7 +706,7 @@ TEST_F(ChartPanels, TheToolsOpenTheEditorsOnNewObjectsAndOnObjectsHit) {
 // ------------------------------------------------------------------ settings panels
 
 TEST_F(ChartPanels, WindPropertiesLoadWithoutWritingAndApplyEachChange) {
-  TWindDisplay d0 = carta->WindDisplay();
+  TWindDisplay d0 = carta->Model().WindDisplay();
   d0.fWindArrowMode = wamLine;
   d0.fWindArrowTexts = WatBit(watWindDir) | WatBit(watTemperature);
   d0.fWindArrowSizeFactor = 1.5f;
@@ -714,7 +714,7 @@ TEST_F(ChartPanels, WindPropertiesLoadWithoutWritingAndApplyEachChange) {
   d0.fWindOutlines = false;
   d0.fWindField = true;
   d0.fWindsPaintRectangle = false;
-  carta->SetWindDisplay(d0);
+  carta->Model().SetWindDisplay(d0);
   MarkRedraws();
   panels->EditWindProps();
   TFrameEditChartProperties* p = panels->WindPropertiesPanel();
@@ -728,10 +728,10 @@ TEST_F(ChartPanels, WindPropertiesLoadWithoutWritingAndApplyEachChange) {
   EXPECT_FALSE(p->cbWindOutlines->isChecked());
   EXPECT_TRUE(p->cbWindField->isChecked());
   // Loading changed nothing (the temperature text, which has no box, is still there).
-  EXPECT_EQ(carta->WindDisplay().fWindArrowTexts, d0.fWindArrowTexts);
+  EXPECT_EQ(carta->Model().WindDisplay().fWindArrowTexts, d0.fWindArrowTexts);
   EXPECT_FALSE(RebuiltSinceMark());
 
-  const TWindDisplay& d = carta->WindDisplay();
+  const TWindDisplay& d = carta->Model().WindDisplay();
   Click(p->rbBarbs);
   EXPECT_EQ(d.fWindArrowMode, wanBarb);
   EXPECT_TRUE(RebuiltSinceMark());
@@ -768,14 +768,14 @@ TEST_F(ChartPanels, VisibilityPanelSwitchesGridAndWinds) {
   ASSERT_TRUE(p->isVisible());
   EXPECT_EQ(p->Caption(), "Chart Visibility");
   EXPECT_FALSE(p->cbGridVisible->isChecked());
-  EXPECT_EQ(p->cbWindsVisible->isChecked(), carta->WindDisplay().fWindShowGrids);
+  EXPECT_EQ(p->cbWindsVisible->isChecked(), carta->Model().WindDisplay().fWindShowGrids);
   MarkRedraws();
   Click(p->cbGridVisible);
   EXPECT_TRUE(carta->ShowGrid());
   EXPECT_TRUE(RebuiltSinceMark());
-  const bool winds = carta->WindDisplay().fWindShowGrids;
+  const bool winds = carta->Model().WindDisplay().fWindShowGrids;
   Click(p->cbWindsVisible);
-  EXPECT_EQ(carta->WindDisplay().fWindShowGrids, !winds);
+  EXPECT_EQ(carta->Model().WindDisplay().fWindShowGrids, !winds);
   EXPECT_TRUE(RebuiltSinceMark());
   Click(p->btnClose);
   EXPECT_FALSE(p->isVisible());
@@ -924,9 +924,9 @@ TEST_F(ObjectTree, DeleteAsksThenRemovesTheObjectOrTheWholeGroup) {
 }
 
 TEST_F(ObjectTree, DrawnOverTheChartAsARoundedPanel) {
-  carta->SetCoastline(crLow, IslandCoast(-24, 44, -22, 46));
-  carta->SetWindCube(SmallCube(-24, 44));
-  carta->buildWindgridFromCube();
+  carta->Model().SetCoastline(crLow, IslandCoast(-24, 44, -22, 46));
+  carta->Model().SetWindCube(SmallCube(-24, 44));
+  carta->Model().buildWindgridFromCube();
   QApplication::processEvents();
   const QImage shot = window.grab().toImage();
   if (const char* out = std::getenv("CHART_PANELS_SHOT")) shot.save(out);

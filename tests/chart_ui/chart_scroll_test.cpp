@@ -14,16 +14,16 @@ namespace {
 void Fill(TfmxLogCarta& c, float dpr) {
   c.resize(640, 480);
   c.SetScreenScale(dpr);
-  c.SetCoastline(crHigh, IslandCoast(-24.2, 46.1, -23.9, 46.4));
-  c.SetCoastline(crIntermediate, IslandCoast(-24.2, 46.1, -23.9, 46.4));
-  c.SetCoastline(crLow, IslandCoast(-24.2, 46.1, -23.9, 46.4));
+  c.Model().SetCoastline(crHigh, IslandCoast(-24.2, 46.1, -23.9, 46.4));
+  c.Model().SetCoastline(crIntermediate, IslandCoast(-24.2, 46.1, -23.9, 46.4));
+  c.Model().SetCoastline(crLow, IslandCoast(-24.2, 46.1, -23.9, 46.4));
   c.SetShowGrid(true);
-  c.InitEscala(46.2, -24.0, 0.8);
-  c.SetWindCube(SmallCube(-25, 45, 4, 4));
-  c.buildWindgridFromCube();
+  c.InitEscala({-24.0, 46.2}, 0.8);
+  c.Model().SetWindCube(SmallCube(-25, 45, 4, 4));
+  c.Model().buildWindgridFromCube();
   for (int i = 0; i < 300; ++i)
-    c.AddPointToTrack("T", false, 1 + i / 1440.0, -24.2 + 0.0015 * i, 46.5 - 0.002 * i, "",
-                      0xFFFF4040);
+    c.Model().AddPointToTrack("T", false, 1 + i / 1440.0, -24.2 + 0.0015 * i, 46.5 - 0.002 * i, "",
+                              0xFFFF4040);
 }
 
 // The share of pixels that differ by more than a shade.
@@ -77,7 +77,7 @@ TEST(ChartScroll, ZoomsAndOtherChangesRedrawEverything) {
   c.GestureStep(QPointF(300, 200), 1, QPointF(300, 200), 1.25);  // a pinch
   c.Redraw(false, true, nullptr);
   c.GestureStep(QPointF(300, 200), 1, QPointF(310, 200), 1);
-  c.SetSeaColor(0xFF203040);  // a pan and a new colour before the paint
+  c.Model().SetSeaColor(0xFF203040);  // a pan and a new colour before the paint
   c.Redraw(false, true, nullptr);
   c.GestureStep(QPointF(300, 200), 1, QPointF(300.5, 200), 1);  // half a pixel
   c.Redraw(false, true, nullptr);

@@ -54,13 +54,13 @@ struct TToolChart {
     c.show();
     for (int i = 0; i < 50 && !c.windowHandle()->isExposed(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-    c.InitEscala(0, 0, 10);
-    c.WindDisplay().fPolars = &polars;
-    if (bWind) c.SetWindCube(NorthWindCube());
-    c.SetToolClock(kNow, 0);
+    c.InitEscala({0, 0}, 10);
+    c.Model().WindDisplay().fPolars = &polars;
+    if (bWind) c.Model().SetWindCube(NorthWindCube());
+    c.Model().SetToolClock(kNow, 0);
     c.repaint();
   }
-  QPoint Px(double lat, double lon) const { return c.LatLonToScreen(lat, lon).toPoint(); }
+  QPoint Px(double lat, double lon) const { return c.LatLonToScreen({lat, lon}).toPoint(); }
   void Click(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
     QTest::mouseClick(&c, b, m, p);
   }
@@ -77,7 +77,9 @@ struct TToolChart {
     QTest::mouseRelease(&c, Qt::LeftButton, {}, p);
   }
   void Pos(QPoint p, double& lat, double& lon) const {
-    c.Screen2World(double(p.x()), double(p.y()), lon, lat);
+    const TLatLon q = c.ScreenToLatLon(QPointF(p));
+    lat = q.lat;
+    lon = q.lon;
   }
 };
 
@@ -135,12 +137,12 @@ TEST(ChartTools, RouteOfTwoClicksHasThreePointsAndADoubleClickConfirmsIt) {
   TfmxLogCarta& c = t.c;
   std::vector<TChtObject*> changed;
   QStringList debug;
-  c.OnRouteChanged = [&](TChtObject* o) { changed.push_back(o); };
-  c.OnDebugMessage = [&](const QString& m) { debug << m; };
+  c.Model().OnRouteChanged = [&](TChtObject* o) { changed.push_back(o); };
+  c.Model().OnDebugMessage = [&](const std::string& m) { debug << QString::fromStdString(m); };
   c.SetFerramenta(fcRoute);
   EXPECT_EQ(c.cursor().shape(), Qt::CrossCursor);
   EXPECT_FALSE(c.DlgOkCancelRouteTrackVisible());
-  TChtRoute* route = c.CurrentRoute();
+  TChtRoute* route = c.Model().CurrentRoute();
   t.Click(t.Px(0, 0));
   t.Click(t.Px(1, -1));
   ASSERT_EQ(route->Count(), 3);
@@ -154,16 +156,16 @@ TEST(ChartTools, RouteOfTwoClicksHasThreePointsAndADoubleClickConfirmsIt) {
       << c.MeasureToolHint().JoinedText().toStdString();
   t.DoubleClick(t.Px(1, -2));
   EXPECT_EQ(debug, QStringList{"dblclk"});
-  ASSERT_EQ(c.Document().Routes.size(), 1u);
-  EXPECT_EQ(c.Document().Routes[0].get(), route);
+  ASSERT_EQ(c.Model().Document().Routes.size(), 1u);
+  EXPECT_EQ(c.Model().Document().Routes[0].get(), route);
   EXPECT_EQ(route->Count(), 4);  // the double click's first click adds one
   EXPECT_EQ(changed.front(), route);
   EXPECT_EQ(changed.back(), route);
-  EXPECT_TRUE(c.RoutesChanged);
+  EXPECT_TRUE(c.Model().RoutesChanged);
   // A fresh route is drawn next, and the double click's release left it empty.
-  EXPECT_NE(c.CurrentRoute(), route);
-  EXPECT_EQ(c.CurrentRoute()->Name, "Route2");
-  EXPECT_EQ(c.CurrentRoute()->Count(), 0);
+  EXPECT_NE(c.Model().CurrentRoute(), route);
+  EXPECT_EQ(c.Model().CurrentRoute()->Name, "Route2");
+  EXPECT_EQ(c.Model().CurrentRoute()->Count(), 0);
   EXPECT_FALSE(c.DrawingRubberBand());
 }
 
@@ -173,16 +175,17 @@ TEST(ChartTools, RouteRightClickConfirmsAndCancelDropsThePoints) {
   c.SetFerramenta(fcRoute);
   t.Click(t.Px(0, 0));
   t.Click(t.Px(0, -1), Qt::RightButton);
-  ASSERT_EQ(c.Document().Routes.size(), 1u);
-  EXPECT_EQ(static_cast<TChtRoute*>(c.Document().Routes[0].get())->Count(), 2);
-  EXPECT_EQ(c.CurrentRoute()->Count(), 0);  // the right release adds nothing to the next one
+  ASSERT_EQ(c.Model().Document().Routes.size(), 1u);
+  EXPECT_EQ(static_cast<TChtRoute*>(c.Model().Document().Routes[0].get())->Count(), 2);
+  EXPECT_EQ(c.Model().CurrentRoute()->Count(),
+            0);  // the right release adds nothing to the next one
   t.Click(t.Px(0, 0));
   c.CancelRouteTrack();
-  EXPECT_EQ(c.CurrentRoute()->Count(), 0);
-  EXPECT_EQ(c.Document().Routes.size(), 1u);
+  EXPECT_EQ(c.Model().CurrentRoute()->Count(), 0);
+  EXPECT_EQ(c.Model().Document().Routes.size(), 1u);
   // Confirming an empty route lists nothing.
   c.OkRouteTrack();
-  EXPECT_EQ(c.Document().Routes.size(), 1u);
+  EXPECT_EQ(c.Model().Document().Routes.size(), 1u);
 }
 
 TEST(ChartTools, ShiftSnapsTheBandAndThePointToTheMainDirections) {
@@ -202,7 +205,7 @@ TEST(ChartTools, ShiftSnapsTheBandAndThePointToTheMainDirections) {
   double lat0, lon0, lat1, lon1;
   t.Pos(QPoint(100, 100), lat0, lon0);
   t.Pos(QPoint(200, 100), lat1, lon1);
-  TChtRoute* r = c.CurrentRoute();
+  TChtRoute* r = c.Model().CurrentRoute();
   ASSERT_EQ(r->Count(), 3);
   EXPECT_NEAR(r->GetLatitude(2), lat1, 1e-9);
   EXPECT_NEAR(r->GetLongitude(2), lon1, 1e-9);
@@ -217,7 +220,7 @@ TEST(ChartTools, ShiftSnapsToAWholeDegreeCourse) {
   const QPoint a = t.Px(0, 0);
   t.Click(a);
   QTest::mouseClick(&c, Qt::LeftButton, Qt::ShiftModifier, QPoint(a.x() + 97, a.y() - 31));
-  TChtRoute* r = c.CurrentRoute();
+  TChtRoute* r = c.Model().CurrentRoute();
   ASSERT_EQ(r->Count(), 3);
   double course, dist;
   bool u;
@@ -232,9 +235,9 @@ TEST(ChartTools, TrackIsTimedThroughTheWindAndShowsItsArrival) {
   TToolChart t;
   TfmxLogCarta& c = t.c;
   int trackEvents = 0;
-  c.OnTrackChanged = [&](TChtTrack*) { ++trackEvents; };
+  c.Model().OnTrackChanged = [&](TChtTrack*) { ++trackEvents; };
   c.SetFerramenta(fcTrack);
-  TChtTrack* track = c.CurrentTrack();
+  TChtTrack* track = c.Model().CurrentTrack();
   t.Click(t.Px(0, 0));
   ASSERT_EQ(track->Count(), 2);
   EXPECT_EQ(track->TrackPoint(0)->PosTime, kNow);
@@ -253,20 +256,20 @@ TEST(ChartTools, TrackIsTimedThroughTheWindAndShowsItsArrival) {
   EXPECT_EQ(trk, "trk tm=" + FormatSpanOrDate(end));
   EXPECT_TRUE(c.DlgOkCancelRouteTrackVisible());
   c.OkRouteTrack();
-  ASSERT_EQ(c.Document().Tracks.size(), 1u);
-  EXPECT_EQ(c.Document().Tracks[0].get(), track);
-  EXPECT_TRUE(c.TracksChanged);
-  EXPECT_EQ(c.CurrentTrack()->Name, "Track2");
+  ASSERT_EQ(c.Model().Document().Tracks.size(), 1u);
+  EXPECT_EQ(c.Model().Document().Tracks[0].get(), track);
+  EXPECT_TRUE(c.Model().TracksChanged);
+  EXPECT_EQ(c.Model().CurrentTrack()->Name, "Track2");
 }
 
 TEST(ChartTools, TrackWithoutWindHasNoArrivalAndAnEmptyTrackIsNotConfirmed) {
   TToolChart t(false);
   TfmxLogCarta& c = t.c;
   c.SetFerramenta(fcTrack);
-  TChtTrack* empty = c.CurrentTrack();
+  TChtTrack* empty = c.Model().CurrentTrack();
   c.OkRouteTrack();
-  EXPECT_EQ(c.CurrentTrack(), empty);
-  EXPECT_TRUE(c.Document().Tracks.empty());
+  EXPECT_EQ(c.Model().CurrentTrack(), empty);
+  EXPECT_TRUE(c.Model().Document().Tracks.empty());
   t.Click(t.Px(0, 0));
   t.Move(t.Px(0, -1));
   const QString text = c.MeasureToolHint().JoinedText();
@@ -274,13 +277,13 @@ TEST(ChartTools, TrackWithoutWindHasNoArrivalAndAnEmptyTrackIsNotConfirmed) {
   EXPECT_FALSE(text.contains("trk tm=")) << text.toStdString();
   // Right click confirms; its release starts nothing.
   t.Click(t.Px(0, -1), Qt::RightButton);
-  EXPECT_EQ(c.Document().Tracks.size(), 1u);
-  EXPECT_EQ(c.CurrentTrack()->Count(), 0);
+  EXPECT_EQ(c.Model().Document().Tracks.size(), 1u);
+  EXPECT_EQ(c.Model().CurrentTrack()->Count(), 0);
   // A double click confirms the track with a track tool.
   t.Click(t.Px(1, 0));
   t.DoubleClick(t.Px(1, -1));
-  EXPECT_EQ(c.Document().Tracks.size(), 2u);
-  EXPECT_EQ(c.CurrentTrack()->Count(), 0);
+  EXPECT_EQ(c.Model().Document().Tracks.size(), 2u);
+  EXPECT_EQ(c.Model().CurrentTrack()->Count(), 0);
 }
 
 TEST(ChartTools, FixedTWATrackBendsItsLastLeg) {
@@ -291,7 +294,7 @@ TEST(ChartTools, FixedTWATrackBendsItsLastLeg) {
   EXPECT_FALSE(c.ShowZoomDetail());
   // Due north-east into a north wind: the leg is sailed at a fixed 45° off the wind.
   t.Click(t.Px(1, -1));
-  TChtTrack* track = c.CurrentTrack();
+  TChtTrack* track = c.Model().CurrentTrack();
   const TChtTrack* curve = c.FixedTWA_Track();
   ASSERT_GT(curve->Count(), 1);
   // The first click's two points, the curve's turns and forecast marks, its sailed end.
@@ -311,18 +314,18 @@ TEST(ChartTools, FixedTWATrackBendsItsLastLeg) {
 TEST(ChartTools, MarkToolNamesTheGapAndHandsTheMarkToTheEditors) {
   TToolChart t;
   TfmxLogCarta& c = t.c;
-  c.InsertNamedMarkAt("Mark1", 3, 3, 0);
-  c.InsertNamedMarkAt("Mark3", 3, 2, 0);
+  c.Model().InsertNamedMarkAt("Mark1", 3, 3, 0);
+  c.Model().InsertNamedMarkAt("Mark3", 3, 2, 0);
   std::vector<std::pair<TChtObject*, bool>> edited;
   int changed = 0;
   c.OnEditNewChtObject = [&](TChtObject* o, bool bNew) { edited.push_back({o, bNew}); };
-  c.OnObjectChanged = [&](TChtObject*) { ++changed; };
+  c.Model().OnObjectChanged = [&](TChtObject*) { ++changed; };
   c.SetFerramenta(fcObjects);
   EXPECT_EQ(c.cursor().shape(), Qt::ArrowCursor);
   const QPoint p = t.Px(-2, -2);
   t.Click(p);
-  ASSERT_EQ(c.Document().Objetos.size(), 3u);
-  auto* m = dynamic_cast<TChtURLObject*>(c.Document().Objetos.back().get());
+  ASSERT_EQ(c.Model().Document().Objetos.size(), 3u);
+  auto* m = dynamic_cast<TChtURLObject*>(c.Model().Document().Objetos.back().get());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Name, "Mark2");
   EXPECT_DOUBLE_EQ(m->NGLon, 0.1);
@@ -332,7 +335,7 @@ TEST(ChartTools, MarkToolNamesTheGapAndHandsTheMarkToTheEditors) {
   EXPECT_EQ(changed, 1);
   // A click on it opens it again, as an existing object.
   t.Click(p + QPoint(3, 2));
-  EXPECT_EQ(c.Document().Objetos.size(), 3u);
+  EXPECT_EQ(c.Model().Document().Objetos.size(), 3u);
   ASSERT_EQ(edited.size(), 2u);
   EXPECT_EQ(edited[1], std::make_pair(static_cast<TChtObject*>(m), false));
 }
@@ -345,8 +348,8 @@ TEST(ChartTools, CircleToolMakesRangeRings) {
   c.SetFerramenta(fcCircle);
   const QPoint p = t.Px(1, 1);
   t.Click(p);
-  ASSERT_EQ(c.Document().Objetos.size(), 1u);
-  auto* circle = dynamic_cast<TChtCircle*>(c.Document().Objetos[0].get());
+  ASSERT_EQ(c.Model().Document().Objetos.size(), 1u);
+  auto* circle = dynamic_cast<TChtCircle*>(c.Model().Document().Objetos[0].get());
   ASSERT_NE(circle, nullptr);
   EXPECT_EQ(circle->Name, "Circle1");
   EXPECT_EQ(circle->fRadius, 50);
@@ -356,42 +359,43 @@ TEST(ChartTools, CircleToolMakesRangeRings) {
   EXPECT_NE(std::find(std::begin(IsochronePalette), std::end(IsochronePalette), circle->Color),
             std::end(IsochronePalette));
   t.Click(p);
-  EXPECT_EQ(c.Document().Objetos.size(), 1u);
+  EXPECT_EQ(c.Model().Document().Objetos.size(), 1u);
   ASSERT_EQ(edited.size(), 2u);
   EXPECT_TRUE(edited[0].second);
   EXPECT_FALSE(edited[1].second);
   t.Click(t.Px(-3, -3));
-  EXPECT_EQ(c.Document().Objetos.back()->Name, "Circle2");
+  EXPECT_EQ(c.Model().Document().Objetos.back()->Name, "Circle2");
 }
 
 TEST(ChartTools, ForceMarkKeepsOneMarkPerIcon) {
   TToolChart t;
   TfmxLogCarta& c = t.c;
   int changed = 0;
-  c.OnObjectChanged = [&](TChtObject*) { ++changed; };
-  c.ForceMarkAt(1, 1, 4);
-  c.ForceMarkAt(2, -3, 4);
-  ASSERT_EQ(c.Document().Objetos.size(), 1u);
-  auto* eye = dynamic_cast<TChtURLObject*>(c.Document().Objetos[0].get());
+  c.Model().OnObjectChanged = [&](TChtObject*) { ++changed; };
+  c.Model().ForceMarkAt(1, 1, 4);
+  c.Model().ForceMarkAt(2, -3, 4);
+  ASSERT_EQ(c.Model().Document().Objetos.size(), 1u);
+  auto* eye = dynamic_cast<TChtURLObject*>(c.Model().Document().Objetos[0].get());
   EXPECT_EQ(eye->Name, "EYE");
   EXPECT_EQ(eye->LatC, 2);
   EXPECT_EQ(eye->LonC, -3);
   EXPECT_EQ(changed, 1);  // made once, then moved
   // The numbered marks: ForceMarkAt has only the anchor for them.
-  c.ForceMarkAt(0, 0, 10);
-  c.InsertMarkAt(0, 0, 10);
-  ASSERT_EQ(c.Document().Objetos.size(), 3u);
-  auto* forced = dynamic_cast<TChtURLObject*>(c.Document().Objetos[1].get());
-  auto* inserted = dynamic_cast<TChtURLObject*>(c.Document().Objetos[2].get());
+  c.Model().ForceMarkAt(0, 0, 10);
+  c.Model().InsertMarkAt(0, 0, 10);
+  ASSERT_EQ(c.Model().Document().Objetos.size(), 3u);
+  auto* forced = dynamic_cast<TChtURLObject*>(c.Model().Document().Objetos[1].get());
+  auto* inserted = dynamic_cast<TChtURLObject*>(c.Model().Document().Objetos[2].get());
   EXPECT_EQ(forced->BMPName, "ANCOR");
   EXPECT_EQ(forced->Name, "ANCOR");
   EXPECT_EQ(inserted->BMPName, "MARK1");
   EXPECT_EQ(inserted->Name, "MARK1");
   EXPECT_EQ(changed, 3);
   // A named mark raises nothing.
-  c.InsertNamedMarkAt("Start", 0, 1, 8);
+  c.Model().InsertNamedMarkAt("Start", 0, 1, 8);
   EXPECT_EQ(changed, 3);
-  EXPECT_EQ(dynamic_cast<TChtURLObject*>(c.Document().Objetos.back().get())->BMPName, "ROCK");
+  EXPECT_EQ(dynamic_cast<TChtURLObject*>(c.Model().Document().Objetos.back().get())->BMPName,
+            "ROCK");
 }
 
 TEST(ChartTools, LocationPickFiresOnceAndReturnsToTheTool) {
@@ -458,12 +462,12 @@ TEST(ChartTools, ZoomAndHandDrag) {
 TEST(ChartTools, PointNameShowsWhatIsUnderTheMouse) {
   TToolChart t;
   TfmxLogCarta& c = t.c;
-  auto r = std::make_unique<TChtRoute>(&c.Chart());
+  auto r = std::make_unique<TChtRoute>(&c.Model().Chart());
   r->Name = "Passage";
   r->Color = 0xFFFF8000;
   r->InsertPoint(1, 1, 0, "");
   r->InsertPoint(2, 2, 0, "Cape/nlight");
-  c.Document().Routes.push_back(std::move(r));
+  c.Model().Document().Routes.push_back(std::move(r));
   c.FullRebuildNeeded();
   c.repaint();  // the drawing puts the points on the screen
   QStringList clicked;

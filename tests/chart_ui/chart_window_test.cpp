@@ -66,7 +66,7 @@ class ChartWindowTest : public ::testing::Test {
     // The shipped boat polars, where the window looks for them.
     ASSERT_TRUE(QFile::copy(QString(SAIL_DATA_DIR) + "/polars.xml", fDir.filePath("polars.xml")));
     w = std::make_unique<TFormCartaTolvar>();
-    w->fCarta1->InitEscala(45.5, -23.5, 20);
+    w->fCarta1->InitEscala({-23.5, 45.5}, 20);
     w->fCarta1->resize(600, 400);
     w->AskYesNo = [this](const QString& q) {
       fQuestions << q;
@@ -147,17 +147,17 @@ TEST_F(ChartWindowTest, DownloadsAreAskedAtMostOnceInFiveSecondsAndTheAnswerIsIn
   std::vector<std::string> text;
   SixHourCube()->SaveToStringList(text);
   w->fWindDownload->AnswerArrived(200, "application/zlib", Zlib(JoinTextLines(text)));
-  ASSERT_TRUE(w->fCarta1->Winds().WindCube());
+  ASSERT_TRUE(w->fCarta1->Model().Winds().WindCube());
   EXPECT_TRUE(Console().contains("Winds Ok :) "));
   EXPECT_EQ(w->btnF12->text(), "6");
   EXPECT_EQ(w->btnF24->text(), "12");
   EXPECT_NEAR(w->SelectedForecastHours(), 30.0, 0.01);
 
   // A failed answer leaves the cube in place.
-  const TWindCube* before = w->fCarta1->Winds().WindCube();
+  const TWindCube* before = w->fCarta1->Model().Winds().WindCube();
   w->fWindDownload->AnswerArrived(500, "text/plain", "down");
   EXPECT_TRUE(Console().contains("Http error in wind download:500"));
-  EXPECT_EQ(w->fCarta1->Winds().WindCube(), before);
+  EXPECT_EQ(w->fCarta1->Model().Winds().WindCube(), before);
 }
 
 TEST_F(ChartWindowTest, ForecastButtonsSelectTimesAndLabelThem) {
@@ -186,7 +186,7 @@ TEST_F(ChartWindowTest, ForecastButtonsSelectTimesAndLabelThem) {
   // Moving the track bar selects its hour: 40 h after 00:00 UTC is 16:00 UTC, 13:00 local.
   w->tbWindTime->setValue(40);
   EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 40);
-  EXPECT_DOUBLE_EQ(w->fCarta1->WindDisplay().fSelectedWindForecastTime, 40);
+  EXPECT_DOUBLE_EQ(w->fCarta1->Model().WindDisplay().fSelectedWindForecastTime, 40);
   EXPECT_EQ(w->labWindTime->text(), "1d 16h");
   EXPECT_EQ(w->labTime->text(), "20/Dec 13:00:00 L  [16:00 Z] 16:00");
 }
@@ -245,14 +245,14 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
   ASSERT_TRUE(w->fCarta1->OnLocationPointed);
   w->fCarta1->OnLocationPointed(-23.0, 43.0);
   EXPECT_TRUE(Console().contains("pointed -23.00/ 43.00"));
-  ASSERT_EQ(w->fCarta1->Document().Objetos.size(), 1u);
+  ASSERT_EQ(w->fCarta1->Model().Document().Objetos.size(), 1u);
   EXPECT_TRUE(fRequests.empty());
   EXPECT_EQ(w->fCarta1->Ferramenta(), fcPointLocation);  // still picking
 
   // The second click is the destination; without winds the routing asks for them first,
   // for the middle of the route.
   w->fCarta1->OnLocationPointed(-21.0, 40.0);
-  ASSERT_EQ(w->fCarta1->Document().Objetos.size(), 2u);
+  ASSERT_EQ(w->fCarta1->Model().Document().Objetos.size(), 2u);
   EXPECT_TRUE(Console().contains("Downloading wind forecasts first"));
   ASSERT_EQ(fRequests.size(), 1u);
   EXPECT_DOUBLE_EQ(fRequests[0].first, -22.0);
@@ -262,7 +262,7 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
 
   // Then it starts over: the next click moves the start mark, no routing.
   w->fCarta1->OnLocationPointed(-24.0, 44.0);
-  EXPECT_EQ(w->fCarta1->Document().Objetos.size(), 2u);
+  EXPECT_EQ(w->fCarta1->Model().Document().Objetos.size(), 2u);
   EXPECT_EQ(fRequests.size(), 1u);
 
   // Another tool ignores pointed positions.
@@ -277,13 +277,13 @@ TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
   TfmxLogCarta& c = *w->fCarta1;
   auto click = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
   };
   w->fToolButtons[9]->click();
   click(-23, 43);
   click(-21, 40);
-  EXPECT_EQ(c.Document().Objetos.size(), 2u);
+  EXPECT_EQ(c.Model().Document().Objetos.size(), 2u);
   EXPECT_EQ(fRequests.size(), 1u);  // the routing asked for its winds
   EXPECT_EQ(Console().count("pointed "), 2);
   // And the tool keeps picking: the next click moves the start.
@@ -297,14 +297,15 @@ TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
   TfmxLogCarta& c = *w->fCarta1;
   auto click = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
   };
   struct TCase {
     int tag;
     const chart::TChtObjectList& list;
   };
-  for (const TCase& k : {TCase{2, c.Document().Routes}, TCase{3, c.Document().Tracks}}) {
+  for (const TCase& k :
+       {TCase{2, c.Model().Document().Routes}, TCase{3, c.Model().Document().Tracks}}) {
     w->ToolButtonClick(k.tag);
     click(-23, 43);
     click(-23.5, 43.5);
@@ -327,19 +328,19 @@ TEST_F(ChartWindowTest, ToolButtonsSelectTheirChartTools) {
 
 TEST_F(ChartWindowTest, ClearAllAsksAndClearsOnlyOnYes) {
   w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "", 0xFFFFFFFF);
-  w->fCarta1->InsertMark("M", -23, 44, 1);
+  w->fCarta1->Model().InsertMark("M", -23, 44, 1);
   w->fDTchanged = false;
   fAnswer = false;
   w->btnClearAll->click();
   EXPECT_EQ(fQuestions, QStringList{"Clear all objects?"});
-  EXPECT_EQ(w->fCarta1->Document().Tracks.size(), 1u);
-  EXPECT_EQ(w->fCarta1->Document().Objetos.size(), 1u);
+  EXPECT_EQ(w->fCarta1->Model().Document().Tracks.size(), 1u);
+  EXPECT_EQ(w->fCarta1->Model().Document().Objetos.size(), 1u);
   EXPECT_FALSE(w->fDTchanged);
 
   fAnswer = true;
   w->btnClearAll->click();
-  EXPECT_TRUE(w->fCarta1->Document().Tracks.empty());
-  EXPECT_TRUE(w->fCarta1->Document().Objetos.empty());
+  EXPECT_TRUE(w->fCarta1->Model().Document().Tracks.empty());
+  EXPECT_TRUE(w->fCarta1->Model().Document().Objetos.empty());
   EXPECT_TRUE(w->fDTchanged);
 }
 
@@ -385,7 +386,7 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   again.fDTFilename = w->fDTFilename;
   again.fChartFolder = fDir.path() + "/";
   again.FormShow();
-  ASSERT_EQ(again.fCarta1->Document().Tracks.size(), 1u);
+  ASSERT_EQ(again.fCarta1->Model().Document().Tracks.size(), 1u);
   EXPECT_NE(ReadAll(w->fDTFilename).find("later"), std::string::npos);
 }
 
@@ -394,20 +395,21 @@ TEST_F(ChartWindowTest, ObjectsDeletedWithoutAWordToTheWindowAreGoneAfterReopeni
   // saved nothing and the deleted track and circle came back from the desktop file.
   w->fDTFilename = fDir.filePath("tarv.nav");
   w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "", 0xFFFFFFFF);
-  auto& doc = w->fCarta1->Document();
-  doc.Objetos.push_back(std::make_unique<chart::TChtCircle>(&w->fCarta1->Chart(), -23, 44, 2, 3));
+  auto& doc = w->fCarta1->Model().Document();
+  doc.Objetos.push_back(
+      std::make_unique<chart::TChtCircle>(&w->fCarta1->Model().Chart(), -23, 44, 2, 3));
   w->DoSaveState();
   ASSERT_FALSE(w->fDTchanged);
-  w->fCarta1->DeleteChtObject(doc.Tracks[0].get());
-  w->fCarta1->DeleteChtObject(doc.Objetos[0].get());
+  w->fCarta1->Model().DeleteChtObject(doc.Tracks[0].get());
+  w->fCarta1->Model().DeleteChtObject(doc.Objetos[0].get());
   const QString file = w->fDTFilename;
   w.reset();  // the window closing with the program
   TFormCartaTolvar again;
   again.fDTFilename = file;
   again.fChartFolder = fDir.path() + "/";
   again.FormShow();
-  EXPECT_TRUE(again.fCarta1->Document().Tracks.empty());
-  EXPECT_TRUE(again.fCarta1->Document().Objetos.empty());
+  EXPECT_TRUE(again.fCarta1->Model().Document().Tracks.empty());
+  EXPECT_TRUE(again.fCarta1->Model().Document().Objetos.empty());
 }
 
 TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
@@ -433,7 +435,7 @@ TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
   TfmxLogCarta& c = *w->fCarta1;
   auto px = [&](double aLat, double aLon) {
     float x, y;
-    c.World2Screen(aLat, aLon, x, y);
+    c.Escala().World2Screen({aLat, aLon}, x, y);
     return QPoint(int(std::lround(x)), int(std::lround(y)));
   };
   w->ToolButtonClick(3);  // "Track"
@@ -476,7 +478,7 @@ TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
   ASSERT_TRUE(w->OpenGribFiles({QString::fromStdString(data + "gfs_1p00_f000_biscay_as_f012.grib2"),
                                 QString::fromStdString(data + "gfs_1p00_f000_biscay.grib2")}))
       << Console().toStdString();
-  const TWindCube* cube = w->fCarta1->Winds().WindCube();
+  const TWindCube* cube = w->fCarta1->Model().Winds().WindCube();
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->NumForecasts(), 2);
   EXPECT_DOUBLE_EQ(cube->fForecastInterval, 0.5);
@@ -486,7 +488,7 @@ TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
 
   EXPECT_FALSE(w->OpenGribFiles({QString::fromStdString(data + "fuzz_sections_shuffled.grib2")}));
   EXPECT_TRUE(Console().contains("Wind download error"));
-  EXPECT_EQ(w->fCarta1->Winds().WindCube(), cube);
+  EXPECT_EQ(w->fCarta1->Model().Winds().WindCube(), cube);
 }
 
 TEST_F(ChartWindowTest, GpxExportHoldsTheBestTrackAndTheChartsTracks) {
@@ -505,7 +507,7 @@ TEST_F(ChartWindowTest, GpxExportHoldsTheBestTrackAndTheChartsTracks) {
 
 TEST_F(ChartWindowTest, TypedPointGoesToPointsTrackAndBecomesTheRoutingStart) {
   w->TypedPointEntered(-23.25, 43.75);
-  chart::TChtTrack* t = w->fCarta1->FindTrack("POINTS");
+  chart::TChtTrack* t = w->fCarta1->Model().FindTrack("POINTS");
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(Console().endsWith("Point added"));
   EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.25);
@@ -517,7 +519,7 @@ TEST_F(ChartWindowTest, AGpsPositionGoesToTheGpsTrackAndCentresTheChart) {
   w->LocationChanged(-22.9, -43.2);  // the sensor's longitude is east-positive
   EXPECT_DOUBLE_EQ(w->fCarta1->CenterLat(), -22.9);
   EXPECT_DOUBLE_EQ(w->fCarta1->CenterLon(), 43.2);
-  chart::TChtTrack* t = w->fCarta1->FindTrack("GPS");
+  chart::TChtTrack* t = w->fCarta1->Model().FindTrack("GPS");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Count(), 1);
   EXPECT_TRUE(Console().endsWith("GPS pos added"));
@@ -569,7 +571,7 @@ TEST_F(ChartWindowTest, AnUnreadableDesktopIsKeptAndTheUserToldBeforeAnythingIsS
   ASSERT_EQ(kept.size(), 1);
   EXPECT_TRUE(warnings[0].contains(kept[0])) << warnings[0].toStdString();
   EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
-  EXPECT_TRUE(chart->fCarta1->Document().Routes.empty());  // the chart starts empty
+  EXPECT_TRUE(chart->fCarta1->Model().Document().Routes.empty());  // the chart starts empty
   chart->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "logged in", 0xFFFFFFFF);
   chart.reset();  // the program quits
   EXPECT_NE(ReadAll(file).find("logged in"), std::string::npos);

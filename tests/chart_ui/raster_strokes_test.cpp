@@ -198,3 +198,80 @@ TEST(RasterStrokes, RingsAcrossTheClipsEdgesKeepQtsPixelsInsideOnly) {
       }
   }
 }
+
+// Stamps blended eight, four or one pixel at a time (whatever the processor has) are the same
+// pixels: a half-transparent filled ring over a background of every shade, at places that put
+// it whole inside the image, across its right edge and across its corner.
+TEST(RasterStrokes, StampsAreTheSamePixelsWhateverTheBlendWidth) {
+  TestApp();
+  QImage ring(9, 7, QImage::Format_ARGB32_Premultiplied);
+  ring.fill(Qt::transparent);
+  {
+    QPainter p(&ring);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(250, 120, 10, 230), 1.5));
+    p.setBrush(QColor(20, 200, 90, 100));
+    p.drawEllipse(QRectF(1.3, 1.1, 6.2, 4.7));
+  }
+  const TRasterPicture picture = MakeRasterPicture(ring);
+  auto stamped = [&](TRasterBlendWidth width) {
+    QImage img(64, 48, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        img.setPixel(x, y, qPremultiply(qRgba(x * 4, y * 5, (x * y) % 256, 128 + (x + y) % 128)));
+    SetRasterBlendWidth(width);
+    const TRasterTarget target = RasterTargetOf(img, img.rect());
+    for (int i = 0; i < 40; ++i) RasterStamp(target, picture, (i * 7) % 50, (i * 5) % 38);
+    RasterStamp(target, picture, 60, 20);
+    RasterStamp(target, picture, 59, 44);
+    SetRasterBlendWidth(TRasterBlendWidth::kWidest);
+    return img;
+  };
+  const QImage one = stamped(TRasterBlendWidth::kOne);
+  EXPECT_EQ(stamped(TRasterBlendWidth::kFour), one);
+  EXPECT_EQ(stamped(TRasterBlendWidth::kWidest), one);
+}
+
+// Ring pictures outlive the canvas that drew them; a later canvas on an image of another pixel
+// ratio, or without smoothing, must get its own: the pixels Qt draws there itself.
+TEST(RasterStrokes, KeptRingPicturesFollowPixelRatioAndSmoothing) {
+  TestApp();
+  for (const bool smooth : {true, false, true})
+    for (const qreal dpr : {1.0, 2.0, 1.0}) {
+      // Centres on whole pixels, where the canvas puts its pictures unmoved.
+      const float xs[] = {10, 30};
+      QImage direct = Sea(60, 40, dpr), viaQt = Sea(60, 40, dpr);
+      {
+        QPainter p(&direct);
+        TQPainterCanvas canvas(p, 60, 40, nullptr, smooth);
+        canvas.SetStroke(kInk, 1.5f);
+        for (float x : xs) canvas.DrawEllipse(x - 2, 18, x + 2, 22, false, true, 1);
+      }
+      {
+        QPainter p(&viaQt);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        p.setPen(QPen(QColor::fromRgba(kInk), 1.5));
+        for (float x : xs) p.drawEllipse(QRectF(x - 2, 18, 4, 4));
+      }
+      const TCompare r = Compare(viaQt, direct);
+      EXPECT_GT(r.inkA, 0) << smooth << " " << dpr;
+      EXPECT_LE(r.worst, 2) << smooth << " " << dpr;
+    }
+}
+
+// A ring's box a hair wider than four pixels (as float sums far from the origin give) is the
+// same ring in the same place: the picture's size follows the rounded box, not the first box
+// that asked for it.
+TEST(RasterStrokes, RingsAHairWiderAreTheSameRing) {
+  TestApp();
+  auto ring = [](float extra) {
+    QImage img = Sea(40, 30);
+    QPainter p(&img);
+    TQPainterCanvas canvas(p, 40, 30, nullptr, true);
+    canvas.SetStroke(0xFF30C0F0u, 1.5f);
+    canvas.DrawEllipse(18.6f, 13, 22.6f + extra, 17 + extra, false, true, 1);
+    return img;
+  };
+  const QImage wider = ring(0.0002f);  // drawn first: it must not set the picture's size
+  EXPECT_EQ(wider, ring(0));
+}

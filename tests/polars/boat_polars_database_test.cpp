@@ -314,3 +314,43 @@ TEST(ShippedPolars, TheSimulatedBoatLoadsAndSails) {
   for (std::string line; std::getline(in, line);) file.push_back(line);
   EXPECT_EQ(lines, file);
 }
+
+// The tack and gybe costs ride on the root element: absent they are the defaults and stay absent
+// on writing; given they are read and written back; a value that is not a sane number of seconds
+// refuses the file rather than routing with nonsense.
+TEST(BoatPolarsXml, ManoeuvrePenaltyAttributes) {
+  auto withRoot = [](const std::string& attributes) {
+    std::string text = kTwoSails;
+    const std::string root = "<polars boatname=\"Tester\"";
+    return text.replace(text.find(root), root.size(), root + attributes);
+  };
+  TBoatPolarsDatabase db;
+  ASSERT_TRUE(db.SetXMLText(std::string(kTwoSails)));
+  EXPECT_EQ(db.ManoeuvrePenalty().fTackSeconds, kDefaultTackPenaltySeconds);
+  EXPECT_EQ(db.ManoeuvrePenalty().fGybeSeconds, kDefaultGybePenaltySeconds);
+  std::vector<std::string> lines;
+  db.GetXMLText(lines);
+  EXPECT_EQ(lines[0], "<polars boatname=\"Tester\">");
+
+  ASSERT_TRUE(db.SetXMLText(withRoot(" tackpenalty=\"42.5\"")));
+  EXPECT_EQ(db.ManoeuvrePenalty().fTackSeconds, 42.5);
+  EXPECT_EQ(db.ManoeuvrePenalty().fGybeSeconds, kDefaultGybePenaltySeconds) << "one given alone";
+  ASSERT_TRUE(db.SetXMLText(withRoot(" tackpenalty=\"42.5\" gybepenalty=\"0\"")));
+  lines.clear();
+  db.GetXMLText(lines);
+  EXPECT_EQ(lines[0], "<polars boatname=\"Tester\" tackpenalty=\"42.5\" gybepenalty=\"0\">");
+  TBoatPolarsDatabase back;
+  ASSERT_TRUE(back.SetXMLText(lines));
+  EXPECT_EQ(back.ManoeuvrePenalty().fTackSeconds, 42.5);
+  EXPECT_EQ(back.ManoeuvrePenalty().fGybeSeconds, 0.0);
+  EXPECT_EQ(db.CloneDatabase()->ManoeuvrePenalty().fTackSeconds, 42.5);
+
+  for (const char* bad : {"-5", "abc", "", "1e9", "nan"}) {
+    EXPECT_FALSE(db.SetXMLText(withRoot(std::string(" gybepenalty=\"") + bad + "\"")))
+        << "gybepenalty=\"" << bad << "\"";
+    EXPECT_NE(db.LastError().find("gybepenalty"), std::string::npos) << db.LastError();
+  }
+  ASSERT_TRUE(db.SetXMLText(std::string(kTwoSails)));
+  EXPECT_EQ(db.ManoeuvrePenalty().fTackSeconds, kDefaultTackPenaltySeconds)
+      << "a file without them does not keep the last file's";
+}

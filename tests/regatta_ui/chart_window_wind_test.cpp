@@ -9,7 +9,7 @@
 
 TEST_F(RegattaWindowTest, ChartWindowGetWindsKeepsTheServersCube) {
   TFormCartaTolvar w;  // never shown: no coastline load
-  w.fCarta1->InitEscala(45.5, -23.5, 20);
+  w.fCarta1->InitEscala({-23.5, 45.5}, 20);
   ASSERT_NE(w.btnGetWinds, nullptr);
   w.btnGetWinds->click();
   QElapsedTimer t;
@@ -24,11 +24,11 @@ TEST_F(RegattaWindowTest, ChartWindowGetWindsKeepsTheServersCube) {
   EXPECT_FALSE(w.Memo1->toPlainText().contains("NOAA")) << w.Memo1->toPlainText().toStdString();
   EXPECT_TRUE(w.Memo1->toPlainText().contains("regatta server's synthetic wind model"));
   // The chart shows the same winds as a grid of points, one per node.
-  ASSERT_EQ(w.fCarta1->Winds().fWindGrids.size(), 1u);
-  EXPECT_EQ(w.fCarta1->Winds().fWindGrids[0]->fWindPts.size(),
+  ASSERT_EQ(w.fCarta1->Model().Winds().fWindGrids.size(), 1u);
+  EXPECT_EQ(w.fCarta1->Model().Winds().fWindGrids[0]->fWindPts.size(),
             size_t(w.fWindCube->NumCols()) * size_t(w.fWindCube->NumRows()));
   double dir, speed;
-  EXPECT_TRUE(w.fCarta1->Winds().GetWindAtPosition(-23.5, 45.5, dir, speed));
+  EXPECT_TRUE(w.fCarta1->Model().Winds().GetWindAtPosition(-23.5, 45.5, dir, speed));
 }
 
 TEST_F(RegattaWindowTest, ChartWindowGetWindsWithoutSettingsSaysSo) {

@@ -16,7 +16,7 @@ namespace {
 TRoutingJob& HeadlessRun(TRoutingJob& job, THostedPanel& h, int32_t aLastIsochrone) {
   SetPassage(job, h, 15.0, 29.0);
   job.fbLandCollision = true;
-  EXPECT_GT(job.BuildPolygonCache(h.chart.Coastlines()), 0);
+  EXPECT_GT(job.BuildPolygonCache(h.chart.Model().Coastlines()), 0);
   job.fLastIsochrone = aLastIsochrone;
   job.fIsoPtDensity = pdMed;
   job.fIsochroneFrequency = IsochroneFrequencyForLength(aLastIsochrone);
@@ -61,7 +61,7 @@ TEST(PanelVsRouterTest, SameBestTrackAndEtaAsTheHeadlessRouter) {
     EXPECT_EQ(h.endTrack.Points[i].fTime, headless.Points[i].fTime) << i;
   }
   // The chart track holds it, labelled every 6 hours on a 48-hour run.
-  chart::TChtTrack* track = h.chart.FindTrack("WR_best");
+  chart::TChtTrack* track = h.chart.Model().FindTrack("WR_best");
   ASSERT_NE(track, nullptr);
   ASSERT_EQ(track->Count(), static_cast<int>(headless.Points.size()));
   for (int i = 0; i < track->Count(); ++i) {
@@ -79,7 +79,7 @@ TEST(PanelVsRouterTest, SameBestTrackAndEtaAsTheHeadlessRouter) {
     }
   EXPECT_GT(labels, 0);
 
-  chart::TChtIsochroneSet* iso = h.chart.FindIsochroneSet("WR_Isochrones");
+  chart::TChtIsochroneSet* iso = h.chart.Model().FindIsochroneSet("WR_Isochrones");
   ASSERT_NE(iso, nullptr);
   EXPECT_EQ(iso->Count(), static_cast<int>(job.Isochrones().Points.size()));
   EXPECT_EQ(iso->fLineIndex, job.Isochrones().LineIndex);
@@ -94,12 +94,12 @@ TEST(PanelVsRouterTest, RunningTwiceReusesTheChartObjectsByName) {
   h.panel.comboLastIsochrone->setCurrentText("24");
   h.panel.btnGo_Cancel_WRCalc->click();
   ASSERT_TRUE(h.WaitForEnd());
-  chart::TChtTrack* track = h.chart.FindTrack("WR_best");
-  chart::TChtIsochroneSet* iso = h.chart.FindIsochroneSet("WR_Isochrones");
+  chart::TChtTrack* track = h.chart.Model().FindTrack("WR_best");
+  chart::TChtIsochroneSet* iso = h.chart.Model().FindIsochroneSet("WR_Isochrones");
   ASSERT_NE(track, nullptr);
   ASSERT_NE(iso, nullptr);
-  const size_t tracks = h.chart.Document().Tracks.size();
-  const size_t routes = h.chart.Document().Routes.size();
+  const size_t tracks = h.chart.Model().Document().Tracks.size();
+  const size_t routes = h.chart.Model().Document().Routes.size();
   // A 24-hour run labels every 3 hours.
   for (double t : h.endIsochrones.IsoTimes) EXPECT_EQ(std::fmod(t, 3.0), 0.0) << t;
 
@@ -107,10 +107,10 @@ TEST(PanelVsRouterTest, RunningTwiceReusesTheChartObjectsByName) {
   h.panel.btnGo_Cancel_WRCalc->click();
   ASSERT_TRUE(h.WaitForEnd());
   EXPECT_EQ(h.terminations, 2);
-  EXPECT_EQ(h.chart.FindTrack("WR_best"), track);
-  EXPECT_EQ(h.chart.FindIsochroneSet("WR_Isochrones"), iso);
-  EXPECT_EQ(h.chart.Document().Tracks.size(), tracks);
-  EXPECT_EQ(h.chart.Document().Routes.size(), routes);
+  EXPECT_EQ(h.chart.Model().FindTrack("WR_best"), track);
+  EXPECT_EQ(h.chart.Model().FindIsochroneSet("WR_Isochrones"), iso);
+  EXPECT_EQ(h.chart.Model().Document().Tracks.size(), tracks);
+  EXPECT_EQ(h.chart.Model().Document().Routes.size(), routes);
   // Refilled with the second run's shorter result, not appended to.
   EXPECT_EQ(track->Count(), static_cast<int>(h.endTrack.Points.size()));
   EXPECT_EQ(iso->Count(), static_cast<int>(h.endIsochrones.Points.size()));

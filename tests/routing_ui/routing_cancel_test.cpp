@@ -45,7 +45,7 @@ void ExpectWholeIsochroneSet(const chart::TChtIsochroneSet& s, size_t aIsochrone
 std::unique_ptr<TThreadCalcWeatherRouting> LongPassage(THostedPanel& h) {
   auto t = std::make_unique<TThreadCalcWeatherRouting>();
   t->fFreeOnTerminate = false;
-  t->fChart = &h.chart;
+  t->fModel = &h.chart.Model();
   SetPassage(t->Job(), h, 12.0, 60.0);
   t->Job().fLastIsochrone = 144;
   return t;
@@ -67,7 +67,7 @@ TEST(RoutingCancelTest, GoWhileRunningCancelsAndLeavesWholeObjects) {
   wait.start();
   while (notices < 2 && wait.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_GE(notices, 2) << "no progress notices";
-  ASSERT_NE(h.chart.FindTrack("WR_best"), nullptr);
+  ASSERT_NE(h.chart.Model().FindTrack("WR_best"), nullptr);
   // The hidden panel's progress bar shows on the chart meanwhile.
   EXPECT_EQ(h.panel.ProgressBar()->parentWidget(), &h.chart);
   EXPECT_FALSE(h.panel.ProgressBar()->isHidden());
@@ -87,14 +87,14 @@ TEST(RoutingCancelTest, GoWhileRunningCancelsAndLeavesWholeObjects) {
   ASSERT_FALSE(h.endLog.empty());
   EXPECT_EQ(h.endLog.back(), "** WR calc cancelled **");
   EXPECT_EQ(h.console.back(), "** WR calc cancelled **");  // the error message after the log
-  EXPECT_EQ(CountNamed(h.chart.Document().Tracks, "WR_best"), 1);
-  EXPECT_EQ(CountNamed(h.chart.Document().Routes, "WR_Isochrones"), 1);
+  EXPECT_EQ(CountNamed(h.chart.Model().Document().Tracks, "WR_best"), 1);
+  EXPECT_EQ(CountNamed(h.chart.Model().Document().Routes, "WR_Isochrones"), 1);
   // The objects hold the last completed isochrone's results in full.
-  chart::TChtTrack* track = h.chart.FindTrack("WR_best");
+  chart::TChtTrack* track = h.chart.Model().FindTrack("WR_best");
   ASSERT_EQ(track->Count(), static_cast<int>(h.endTrack.Points.size()));
   for (int i = 0; i < track->Count(); ++i)
     EXPECT_EQ(track->GetLongitude(i), h.endTrack.Points[i].Lon) << i;
-  chart::TChtIsochroneSet* iso = h.chart.FindIsochroneSet("WR_Isochrones");
+  chart::TChtIsochroneSet* iso = h.chart.Model().FindIsochroneSet("WR_Isochrones");
   EXPECT_EQ(iso->Count(), static_cast<int>(h.endIsochrones.Points.size()));
   ExpectWholeIsochroneSet(*iso, h.endIsochrones.IsoTimes.size());
 }
@@ -115,8 +115,8 @@ TEST(RoutingCancelTest, CancelBeforeTheWorkerStartsMakesNoChartObjects) {
   EXPECT_EQ(terminated, 1);
   EXPECT_EQ(t->Status(), 2);
   EXPECT_EQ(t->ErrorMessage(), "** WR calc cancelled **");
-  EXPECT_EQ(h.chart.FindTrack("WR_best"), nullptr);
-  EXPECT_EQ(h.chart.FindIsochroneSet("WR_Isochrones"), nullptr);
+  EXPECT_EQ(h.chart.Model().FindTrack("WR_best"), nullptr);
+  EXPECT_EQ(h.chart.Model().FindIsochroneSet("WR_Isochrones"), nullptr);
 }
 
 TEST(RoutingCancelTest, CancelReleasesAWorkerWaitingOnABusyUserInterface) {

@@ -46,12 +46,12 @@ inline std::shared_ptr<const TCoastline> TestIslandCoast() {
 // the test island in all three resolutions.
 inline void LoadTestCoast(TfmxLogCarta& aChart) {
   if (const char* real = std::getenv("SAIL_REAL_DATA_DIR"); real && *real) {
-    aChart.startTARVvectorChartLoad(QString::fromLocal8Bit(real));
+    aChart.Model().StartCoastlineLoad(real);
     aChart.WaitForChartLoad();
-    if (aChart.HiChartLoaded()) return;
+    if (aChart.Model().HiChartLoaded()) return;
   }
   const auto coast = TestIslandCoast();
-  for (TCoastResolution r : {crHigh, crIntermediate, crLow}) aChart.SetCoastline(r, coast);
+  for (TCoastResolution r : {crHigh, crIntermediate, crLow}) aChart.Model().SetCoastline(r, coast);
 }
 
 // The data folder (state.ini) in a temporary folder for the test's lifetime.
@@ -85,7 +85,7 @@ struct THostedPanel {
 
   THostedPanel() {
     chart.resize(600, 400);
-    chart.InitEscala(27, 15.5, 8);
+    chart.InitEscala({15.5, 27}, 8);
     LoadTestCoast(chart);
     panel.SetChart(&chart);
     panel.GetWindCube = [this] { return cube.get(); };

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/race_page.h"
 #include "server_fixture.h"
 #include "tls_handshake.h"
 #include "loopback_tools.h"
@@ -38,6 +39,12 @@ class NginxTest : public ServerTest {
     TFrontConfig front;
     front.fThreads = 16;
     front.fTrustedProxies = {"127.0.0.1"};
+    // The race page too, its own per-address count off: the edge's limit is what is tested.
+    TRacePageConfig page;
+    page.fWebDir = std::string(TARV_SOURCE_DIR) + "/server/web";
+    page.fDataPerAddress = {1e6, 1e6};
+    fRacePage = std::make_unique<TRacePage>(*fService, *fStore, fWind, fLand.get(), page);
+    front.fRacePage = fRacePage.get();
     RestartFront(front);
     if (HasFatalFailure()) return;
 
@@ -56,6 +63,9 @@ class NginxTest : public ServerTest {
     // The head deadline itself, shorter so the test is quick.
     ReplaceOnce(site, "client_header_timeout 10s;", "client_header_timeout 2s;");
     const std::string dir = fDir.fPath.string();
+    fLogs = {dir + "/access.log", dir + "/error.log"};
+    ReplaceOnce(site, "/var/log/nginx/tarv-access.log", fLogs[0]);
+    ReplaceOnce(site, "/var/log/nginx/error.log", fLogs[1]);
     std::ofstream(dir + "/tarv-server.conf") << site;
     std::ofstream(dir + "/nginx.conf")
         << "daemon off;\nworker_processes 1;\npid " << dir << "/nginx.pid;\nerror_log " << dir
@@ -81,7 +91,9 @@ class NginxTest : public ServerTest {
     }
     ServerTest::TearDown();
   }
+  std::unique_ptr<TRacePage> fRacePage;
   std::string fCert, fKey;
+  std::vector<std::string> fLogs;  // nginx's access and error logs
   int fNginxPort = 0;
   pid_t fNginx = -1;
 };
@@ -152,4 +164,65 @@ TEST_F(NginxTest, OnlyStrongTlsAndAWholeHeadDeadline) {
   SSL_CTX_free(ctx);
   EXPECT_GT(cutAfter, 1.5);
   EXPECT_LT(cutAfter, 4.0);
+}
+
+TEST_F(NginxTest, NoPasswordReachesItsLogsAndEveryPathHasARatePerAddress) {
+  ASSERT_TRUE(Register("Boobook").IsOk());
+  httplib::SSLClient cli("localhost", fNginxPort);
+  cli.set_ca_cert_path(fCert.c_str());
+  cli.enable_server_certificate_verification(true);
+  cli.set_url_encode(false);
+  auto viaProxy = [&](const std::string& pathAndQuery) {
+    auto res = cli.Get(std::string(kTarvGatePrefix) + pathAndQuery);
+    return res ? res->status : 0;
+  };
+  const std::string login =
+      PathOf(BuildLoginRequest(sSettings, "Boobook", "Hunter2pass", NewClientToken()));
+  // Faster than the edge lets one address through: logins and any other path are refused.
+  int loginsRefused = 0, othersRefused = 0;
+  for (int i = 0; i < 60; ++i) {
+    loginsRefused += viaProxy(login) == 429;
+    othersRefused += viaProxy("/tarv/getranking.txt?r=none") == 429;
+  }
+  EXPECT_GT(loginsRefused, 0);
+  EXPECT_GT(othersRefused, 0);
+  // With the server gone, the proxied login fails upstream.
+  fFront->Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(viaProxy(login), 502);
+  kill(fNginx, SIGTERM);  // its logs complete
+  waitpid(fNginx, nullptr, 0);
+  fNginx = -1;
+  size_t logged = 0;
+  for (const std::string& path : fLogs) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    logged += text.str().size();
+    EXPECT_EQ(text.str().find("Hunter2pass"), std::string::npos) << path;
+    EXPECT_EQ(text.str().find("?"), std::string::npos) << path << ":\n" << text.str();
+  }
+  EXPECT_GT(logged, 0u);
+}
+
+TEST_F(NginxTest, TheRacePageDataHasALimitOfItsOwnAtTheEdge) {
+  httplib::SSLClient cli("localhost", fNginxPort);
+  cli.set_ca_cert_path(fCert.c_str());
+  cli.enable_server_certificate_verification(true);
+  // The page's files pass under the general limit.
+  for (int i = 0; i < 10; ++i) {
+    auto res = cli.Get("/web/race.js");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+  }
+  // Its data far faster than a page polls: a burst passes, then nginx answers 429.
+  int passed = 0, refused = 0;
+  for (int i = 0; i < 60; ++i) {
+    auto res = cli.Get("/races");
+    ASSERT_TRUE(res);
+    (res->status == 200 ? passed : refused) += res->status == 200 || res->status == 429;
+  }
+  EXPECT_GE(passed, 30);
+  EXPECT_LE(passed, 40);
+  EXPECT_EQ(passed + refused, 60);
 }

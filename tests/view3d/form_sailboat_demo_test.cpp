@@ -206,3 +206,83 @@ TEST_F(FormSailboatDemo, FingersTurnAndZoomTheCamera) {
   QTest::touchEvent(view, touch).release(0, QPoint(75, 100)).release(1, QPoint(225, 100));
   EXPECT_NEAR(w->ViewAngle(), 60, 1);
 }
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QWheelEvent>
+
+// The controls panel as drawn: every text of the open tab, the tab names and the buttons are
+// light strokes on a dark ground.
+TEST_F(FormSailboatDemo, PanelTextsAreLightOnDark) {
+  QWidget* panel = w->Panel();
+  ASSERT_TRUE(panel->isVisible());
+  const QImage shot = panel->grab().toImage();
+  std::vector<QWidget*> texts;
+  for (QWidget* c : panel->findChildren<QWidget*>())
+    if (c->isVisible() && (qobject_cast<QLabel*>(c) || qobject_cast<QPushButton*>(c) || qobject_cast<QTabBar*>(c)))
+      if (!(qobject_cast<QLabel*>(c) && static_cast<QLabel*>(c)->text().isEmpty())) texts.push_back(c);
+  ASSERT_GE(texts.size(), 8u);  // tab names, row labels, values, the button, the fps label
+  for (QWidget* c : texts) {
+    const QRect r(c->mapTo(panel, QPoint(0, 0)), c->size());
+    std::vector<int> lum;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (shot.rect().contains(x, y)) lum.push_back(qGray(shot.pixel(x, y)));
+    ASSERT_FALSE(lum.empty());
+    std::sort(lum.begin(), lum.end());
+    SCOPED_TRACE(c->metaObject()->className() + (" " + c->objectName()).toStdString());
+    EXPECT_LT(lum[lum.size() / 2], 90);  // the ground is dark
+    EXPECT_GT(lum.back(), 170);          // and the text on it light
+  }
+}
+
+// Small pointer steps count: a drag of 50 moves of 2 px turns the camera 20 degrees, 20 moves
+// of 3 px raise the elevation by 3 % each, and wheel notches of 15 narrow the view by 0.15.
+TEST_F(FormSailboatDemo, SmallDragAndWheelStepsMoveTheCamera) {
+  QWindow* view = w->Viewport();
+  auto mouse = [&](QEvent::Type t, QPointF p) {
+    QMouseEvent e(t, p, view->mapToGlobal(p), Qt::LeftButton,
+                  t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &e);
+  };
+  const struct {
+    double dx, dy;
+    int moves;
+    double azimuth, elevation;
+  } drags[] = {{2, 0, 50, 110, 10}, {0, 3, 20, 90, 10 * std::pow(1.03, 20)}, {0, -3, 20, 90, 10 * std::pow(0.97, 20)}};
+  for (const auto& d : drags) {
+    w->SetCamera(90, 10, 35);
+    QPointF p(300, 200);
+    mouse(QEvent::MouseButtonPress, p);
+    for (int i = 0; i < d.moves; ++i) mouse(QEvent::MouseMove, p += QPointF(d.dx, d.dy));
+    mouse(QEvent::MouseButtonRelease, p);
+    EXPECT_NEAR(w->Azimuth(), d.azimuth, 1e-6);
+    EXPECT_NEAR(w->Elevation(), d.elevation, 1e-6);
+  }
+  // The wheel, with the panel closed by its own button.
+  w->Panel()->findChild<QAbstractButton*>("btnClosePanel")->click();
+  Pump(50);
+  ASSERT_FALSE(w->Panel()->isVisible());
+  for (int i = 0; i < 10; ++i) {
+    QWheelEvent e(QPointF(300, 200), view->mapToGlobal(QPointF(300, 200)), QPoint(), QPoint(0, 15),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &e);
+  }
+  EXPECT_NEAR(w->ViewAngle(), 33.5, 1e-9);
+}
+
+// Both wave clocks step once per animated frame, whatever the number of sea surfaces.
+TEST_F(FormSailboatDemo, WaveClocksStepOncePerFrame) {
+  Frames(1);
+  const float t1 = w->WaveSystem1().fTime, t2 = w->WaveSystem2().fTime;
+  const int f0 = w->FrameCount();
+  Frames(40);
+  const int n = w->FrameCount() - f0;
+  ASSERT_GE(n, 40);
+  float e1 = t1, e2 = t2;
+  for (int i = 0; i < n; ++i) e1 += 0.01f, e2 += 0.01f;
+  EXPECT_EQ(w->WaveSystem1().fTime, e1);
+  EXPECT_EQ(w->WaveSystem2().fTime, e2);
+}

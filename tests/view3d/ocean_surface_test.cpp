@@ -130,11 +130,10 @@ TEST(OceanSurface, MoveTextureByShiftsTextureAndTheTravellingWaves) {
   const float a12 = heightWith(w12), a35 = heightWith(w35);
   sea.MoveTextureBy(1, 0);
   EXPECT_FLOAT_EQ(sea.fVirtualSeaOrigin.x, -1);
+  // Every point's u grew by 1/60, v did not move.
   for (size_t i = 0; i < before.size(); ++i) {
-    EXPECT_NEAR(sea.Vertices()[i].u, WrapUnit(before[i].u + 1.0f / 60), 1e-6);
-    EXPECT_FLOAT_EQ(sea.Vertices()[i].v, WrapUnit(before[i].v));
-    EXPECT_GE(sea.Vertices()[i].u, 0);
-    EXPECT_LT(sea.Vertices()[i].u, 1);
+    EXPECT_NEAR(sea.Vertices()[i].u, before[i].u + 1.0f / 60, 1e-6);
+    EXPECT_FLOAT_EQ(sea.Vertices()[i].v, before[i].v);
   }
   h1 = heightWith(w12);
   h3 = heightWith(w35);
@@ -148,6 +147,29 @@ TEST(OceanSurface, MoveTextureByShiftsTextureAndTheTravellingWaves) {
   const TVec3 q{2 * 0.5f, 3 * 0.5f, 0};
   EXPECT_NEAR(h1, 100 * (WaveContribution(moved, q, 0) + WaveContribution(moved2, q, 0)), 1e-6);
   EXPECT_FLOAT_EQ(WrapUnit(-0.25f), 0.75f);
+}
+
+TEST(OceanSurface, TextureWrapsAsAWholeNeverTearing) {
+  // After sliding past a whole repeat, neighbours still lie one subdivision apart in u and v
+  // (a point wrapped alone would stretch the whole texture over its triangles), and the
+  // shift is back within one repeat.
+  TOceanSurface sea;
+  sea.SetSize(60, 60);
+  for (int i = 0; i < 75; ++i) sea.MoveTextureBy(1, -0.7f);
+  EXPECT_GE(sea.TextureOffsetU(), 0);
+  EXPECT_LT(sea.TextureOffsetU(), 1);
+  EXPECT_NEAR(sea.TextureOffsetU(), 15.0f / 60, 1e-4);
+  for (int r = 0; r <= 30; ++r)
+    for (int c = 0; c < 30; ++c) {
+      ASSERT_NEAR(sea.Front(c + 1, r).u - sea.Front(c, r).u, 1.0f / 30, 1e-5) << c << "," << r;
+      if (r < 30) ASSERT_NEAR(sea.Front(c, r).v - sea.Front(c, r + 1).v, 1.0f / 30, 1e-5);
+    }
+  std::string points, coords;
+  TOceanSurface small;
+  small.SetSubdivisions(1, 1);
+  small.GetPointsTexCoordinates(points, coords);
+  EXPECT_EQ(points, "-0.5 -0.5 0, 0.5 -0.5 0, -0.5 0.5 0, 0.5 0.5 0");
+  EXPECT_EQ(coords, "0 1, 1 1, 0 0, 1 0");
   EXPECT_FLOAT_EQ(WrapUnit(1.0f), 0.0f);
 }
 
@@ -157,10 +179,7 @@ TEST(OceanSurface, PoolUpdateMatchesTheDirectOne) {
   for (int frame = 0; frame < 3; ++frame) {
     direct.sea.Render();
     pooled.sea.Render();  // starts the update on a pool thread
-    float h = 0, p = 0;
-    // Asking a height waits for the update in flight, so both surfaces agree.
-    pooled.sea.calcWaveAmplitudeAndPitch(TVec3{1, 0, 1}, 10, h, p);
-    EXPECT_FALSE(pooled.sea.UpdateInFlight());
+    pooled.sea.WaitForUpdate();
     EXPECT_EQ(direct.sea.Vertices()[777].z, pooled.sea.Vertices()[777].z);
     EXPECT_EQ(direct.waves.fTime, pooled.waves.fTime);
   }
@@ -169,4 +188,69 @@ TEST(OceanSurface, PoolUpdateMatchesTheDirectOne) {
   const float t = pooled.waves.fTime;
   pooled.sea.Render();
   EXPECT_EQ(pooled.waves.fTime, t);
+}
+
+// Surfaces sharing one wave system, updated on pool threads while the owner changes the
+// waves and advances the clock: each update works on what it was handed when it started.
+TEST(OceanSurface, SharedWavesHandedByValue) {
+  TWaveSystem shared;
+  shared.fTime = 0.3f;
+  std::array<TOceanSurface, 4> tiles;
+  for (TOceanSurface& t : tiles) {
+    t.SetSize(30, 60);
+    t.SetSubdivisions(15, 30);
+    t.SetWaveSystem(&shared);
+    t.fAdvancesClock = false;
+  }
+  TWaveSystem then = shared;
+  for (TOceanSurface& t : tiles) t.Render();
+  // The owner, meanwhile: one step of the clock, a new wave 3.
+  shared.IncTime();
+  shared.fAmplitude[2] = 9;
+  for (TOceanSurface& t : tiles) t.WaitForUpdate();
+  EXPECT_FLOAT_EQ(shared.fTime, 0.31f);  // the surfaces did not touch it
+  TOceanSurface serial;
+  serial.SetSize(30, 60);
+  serial.SetSubdivisions(15, 30);
+  serial.SetWaveSystem(&then);
+  serial.UpdateWaves();
+  for (const TOceanSurface& t : tiles)
+    for (size_t i = 0; i < t.Vertices().size(); ++i) ASSERT_EQ(t.Vertices()[i].z, serial.Vertices()[i].z);
+}
+
+// A sea whose edge runs into the tiles around: inside it keeps its own waves, at the edge it
+// has the tiles' waves, and a tile placed beside it has the same heights along the join.
+TEST(OceanSurface, EdgeMeetsTheTileBeside) {
+  TWaveSystem own, outer;
+  outer.fOrigine[0] = TVec3{40, -3, 0};
+  TOceanSurface sea, tile;
+  sea.SetSize(60, 60);
+  sea.SetSubdivisions(120, 120);
+  sea.SetWaveSystem(&own);
+  sea.fEdgeWaveSystem = &outer;
+  sea.fEdgeScale = 0.25f;
+  sea.fEdgeWidth = 12;
+  sea.fUseTasks = tile.fUseTasks = false;
+  // The tile east of the sea: 40 x 40 at x = 40, 2 units a subdivision, grid in the sea's frame.
+  tile.SetSize(40, 40);
+  tile.SetSubdivisions(20, 20);
+  tile.SetWaveSystem(&outer);
+  tile.fGridOffset = TVec3{40 * 0.5f, 0, 0};
+  for (TOceanSurface* s : {&sea, &tile}) {
+    s->MoveTextureBy(3, -2);  // the travelling waves move alike on both
+    s->UpdateWaves();
+  }
+  // The sea's east edge (column 120) against the tile's column 5 (x = 30), every 2 units.
+  for (int k = 0; k <= 20; ++k)
+    EXPECT_NEAR(sea.Front(120, 20 + 4 * k).z, tile.Front(5, k).z, 1e-6) << k;
+  // The middle of the sea is its own.
+  TOceanSurface plain;
+  plain.SetSize(60, 60);
+  plain.SetSubdivisions(120, 120);
+  plain.SetWaveSystem(&own);
+  plain.fUseTasks = false;
+  plain.MoveTextureBy(3, -2);
+  own.fTime = 0;
+  plain.UpdateWaves();
+  for (int c = 13; c <= 107; c += 47) EXPECT_EQ(sea.Front(c, 60).z, plain.Front(c, 60).z);
 }

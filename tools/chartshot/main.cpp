@@ -62,38 +62,38 @@ int main(int argc, char** argv) {
   TfmxLogCarta carta;
   carta.resize(w, h);
   if (!window) carta.SetScreenScale(float(dpr));
-  carta.OnDebugMessage = [](const QString& s) { std::cerr << s.toStdString() << "\n"; };
-  carta.startTARVvectorChartLoad(data);
+  carta.Model().OnDebugMessage = [](const std::string& s) { std::cerr << s << "\n"; };
+  carta.Model().StartCoastlineLoad(data.toStdString());
   carta.WaitForChartLoad();
-  carta.InitEscala(lon, lat, width);
+  carta.InitEscala({lat, lon}, width);
   carta.SetShowGrid(true);
   // Tracks across the view from its east edge, a point every 0.001 of the view's width.
   for (int t = 0; t < tracks; ++t)
     for (int i = 0; i < 1000; ++i) {
       const double la = lat - 0.375 * width + 0.0075 * width * t + 0.125 * width * std::sin(i * 0.01 + t);
       const double lo = lon + 0.5 * width - 0.001 * width * i + 0.05 * width * std::cos(i * 0.02 * (1 + t % 3));
-      carta.AddPointToTrack(QString("Boat %1").arg(t), false, 1.0 + i / 1440.0, la, lo, "",
-                            0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
+      carta.Model().AddPointToTrack("Boat " + std::to_string(t), false, 1.0 + i / 1440.0, la, lo,
+                                    "", 0xFF000000u | uint32_t(0x10101 * (t * 2 + 50)));
     }
-  for (auto& o : carta.Document().Tracks)
+  for (auto& o : carta.Model().Document().Tracks)
     if (auto* tr = dynamic_cast<chart::TChtTrack*>(o.get()))
       tr->fShowText = tr->fShowBoat = tr->fShowWindArrow = false;
   if (!fwf.empty()) {
     try {
-      carta.SetWindCube(TWindCube::WindCubeFromFWF(fwf));
+      carta.Model().SetWindCube(TWindCube::WindCubeFromFWF(fwf));
     } catch (const std::exception& e) {
       std::cerr << fwf << ": " << e.what() << "\n";
       return 1;
     }
-    carta.buildWindgridFromCube();
-    chart::TWindDisplay d = carta.WindDisplay();
+    carta.Model().buildWindgridFromCube();
+    chart::TWindDisplay d = carta.Model().WindDisplay();
     d.fWindArrowMode = mode == "arrow" ? chart::wamArrow
                        : mode == "line" ? chart::wamLine
                        : mode == "none" ? chart::wamNothing
                                         : chart::wanBarb;
     d.fWindsPaintRectangle = cells;
     d.fWindProporcionalSize = false;
-    carta.SetWindDisplay(d);
+    carta.Model().SetWindDisplay(d);
   }
   if (window) {
     QElapsedTimer t;

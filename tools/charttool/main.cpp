@@ -190,7 +190,7 @@ int Draw(int argc, char** argv) {
     span = std::min(fit, 350.0);
   }
   chart.Escala.SetSize(width, height);
-  chart.Escala.InitEscala(lon, lat, span);
+  chart.Escala.InitEscala({lat, lon}, span);
   chart.Escala.fShowGrid = grid;
   chart.LegendVisibility = lvBoatName;
   QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -212,7 +212,7 @@ int Kinds(const std::string& out) {
   for (size_t i = 0; i < icons.size(); ++i) RegisterIconBitmap();
   TChtChart chart;
   chart.Escala.SetSize(width, height);
-  chart.Escala.InitEscala(30, 10, 12);
+  chart.Escala.InitEscala({10, 30}, 12);
   chart.Escala.fShowGrid = true;
   chart.LegendVisibility = lvBoatName | lvBoatCourseSpeed | lvWindSpeedDirAngle | lvClassifSail;
   chart.BoatSizeFactor = 25;  // end boats large enough to see their hulls and sails

@@ -19,11 +19,13 @@
 namespace {
 const char* kUsage =
     "usage:\n"
-    "  polartool import --out polars.xml [--boat NAME] [--append] TABLE.pol[=NAME[:ID]]...\n"
+    "  polartool import --out polars.xml [--boat NAME] [--append] [--tack-penalty S]\n"
+    "                   [--gybe-penalty S] TABLE.pol[=NAME[:ID]]...\n"
     "      one sail per table (tab- or blank-separated: first row wind speeds, first column\n"
     "      wind angles); a file may hold several tables, each after a \"# sailname\" line\n"
     "      (a table named \"best\" is skipped); a lone table is named after the file unless\n"
-    "      NAME is given\n"
+    "      NAME is given; --tack-penalty and --gybe-penalty store the seconds a tack and a\n"
+    "      gybe cost the boat (the router charges them)\n"
     "  polartool list polars.xml\n"
     "  polartool speed polars.xml TWA TWS [--sail ID] [--no-zigzag]\n"
     "  polartool table polars.xml [TWS...]      boat speeds of the best sail, TWA by TWS\n";
@@ -68,6 +70,7 @@ std::pair<std::string, int32_t> SailNameId(const std::string& name, const std::s
 int Import(const std::vector<std::string>& args) {
   std::string out, boat;
   bool append = false;
+  double tackPenalty = -1.0, gybePenalty = -1.0;
   std::vector<std::string> tables;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size())
@@ -76,6 +79,10 @@ int Import(const std::vector<std::string>& args) {
       boat = args[++i];
     else if (args[i] == "--append")
       append = true;
+    else if (args[i] == "--tack-penalty" && i + 1 < args.size())
+      tackPenalty = NumberIn(args[++i], "--tack-penalty", 0.0, kMaxManoeuvrePenaltySeconds);
+    else if (args[i] == "--gybe-penalty" && i + 1 < args.size())
+      gybePenalty = NumberIn(args[++i], "--gybe-penalty", 0.0, kMaxManoeuvrePenaltySeconds);
     else if (!args[i].empty() && args[i][0] == '-')
       Usage();
     else
@@ -85,6 +92,8 @@ int Import(const std::vector<std::string>& args) {
   TBoatPolarsDatabase db;
   if (append && std::filesystem::exists(out)) Load(db, out, false);
   if (!boat.empty()) db.SetBoatname(boat);
+  if (tackPenalty >= 0.0) db.fTackPenaltySeconds = tackPenalty;
+  if (gybePenalty >= 0.0) db.fGybePenaltySeconds = gybePenalty;
   std::set<int32_t> used;
   for (int i = 0; i < db.SailCount(); ++i) used.insert(db.SailPolars(i)->SailNumber);
   for (const std::string& argument : tables) {
@@ -149,6 +158,11 @@ int List(const std::vector<std::string>& args) {
     std::cout << "\n";
   }
   std::cout << "max boat speed: " << FormatFloat(db.getMaxBoatspeed(), 2) << " kn\n";
+  const TManoeuvrePenalty penalty = db.ManoeuvrePenalty();
+  std::cout << "tack penalty: " << FloatToStr(penalty.fTackSeconds) << " s"
+            << (db.fTackPenaltySeconds < 0 ? " (default)" : "") << ", gybe penalty: "
+            << FloatToStr(penalty.fGybeSeconds) << " s"
+            << (db.fGybePenaltySeconds < 0 ? " (default)" : "") << "\n";
   return 0;
 }
 

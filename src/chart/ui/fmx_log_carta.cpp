@@ -11,10 +11,8 @@
 #include <QSettings>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 #include "chart/chart_clipping.h"
 #include "chart/cht_marks.h"
@@ -33,35 +31,30 @@ constexpr double kWheelZoom = 1.2;
 constexpr uint32_t kCoastLandColor = 0xFFCD853F;
 constexpr const char* kSection = "Chart";
 
-// SameText without its two lowered copies: a fleet's load looks a track up for every point.
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && std::tolower(static_cast<unsigned char>(a[i])) !=
-                            std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 }  // namespace
 
-TfmxLogCarta::TfmxLogCarta(QWidget* parent) : QWidget(parent) {
+TfmxLogCarta::TfmxLogCarta(QWidget* parent, std::shared_ptr<TChartModel> aModel)
+    : QWidget(parent), fModel(aModel ? std::move(aModel) : std::make_shared<TChartModel>()) {
   setMinimumSize(200, 150);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);
   setMouseTracking(true);
   grabGesture(Qt::PinchGesture);
   grabGesture(Qt::PanGesture);
-  fChart.BoatSizeFactor = 0.1;
-  fChart.LegendVisibility = lvBoatName | lvBoatCourseSpeed | lvWindSpeedDirAngle;
-  fChart.WindGridAlpha = fWinds.Display.fWindGridAlpha;
-  fChart.OnRepaint = [this] { update(); };
-  fCurrentRoute = std::make_unique<TChtRoute>(&fChart);
-  fCurrentRoute->Name = "Route1";
-  fCurrentTrack = std::make_unique<TChtTrack>(&fChart);
-  fCurrentTrack->Name = "Track1";
-  fFixedTWA_Track = std::make_unique<TChtTrack>(&fChart);
-  fGPSPos = std::make_unique<TMarcadorDePosicao>(&fChart, 0, 0, 100, msBOAT);
-  fGPSPos->fVisible = false;
+  fView.AdoptStyle(fModel->Chart());
+  fListener = fModel->AddListener([this](TChartModelChange c) { ModelChanged(c); });
+  if (!fModel->PostToOwner) {
+    // Results reach the model on this thread; a result queued when this view is gone is dropped
+    // with it.
+    fPosts = true;
+    QPointer<TfmxLogCarta> self(this);
+    fModel->PostToOwner = [self](std::function<void()> aDelivery) {
+      QObject* target = self.data();
+      if (!target) return;
+      QMetaObject::invokeMethod(target, std::move(aDelivery), Qt::QueuedConnection);
+    };
+  }
+  fFixedTWA_Track = std::make_unique<TChtTrack>(&fModel->Chart());
   fIcons = MakeMarkIcons();
   if (RegisteredIconBitmaps() == 0)
     for (size_t i = 0; i < fIcons.size(); ++i) RegisterIconBitmap();
@@ -69,112 +62,61 @@ TfmxLogCarta::TfmxLogCarta(QWidget* parent) : QWidget(parent) {
   fScreenScale = s ? float(s->devicePixelRatio()) : 1.0f;
   fBitmap = QImage(10, 10, QImage::Format_ARGB32_Premultiplied);
   fBitmap.setDevicePixelRatio(fScreenScale);
-  fChart.Escala.SetSize(width(), height());
+  fView.Escala.SetSize(width(), height());
 }
 
 TfmxLogCarta::~TfmxLogCarta() {
-  for (auto& t : fThreads)
-    if (t.joinable()) t.join();
-  fChart.Canvas = nullptr;
+  fModel->RemoveListener(fListener);
+  if (fPosts) fModel->PostToOwner = nullptr;
+  if (fModel->PlacedBy() == this) fModel->SetPlacedBy(nullptr);
+  fView.Canvas = nullptr;
 }
 
-// ------------------------------------------------------------------ coastline
+// ------------------------------------------------------------------ the model
 
-void TfmxLogCarta::startTARVvectorChartLoad(const QString& aFolder) {
-  QString folder = aFolder;
-  if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
-  for (int r = crHigh; r <= crLow; ++r) {
-    if (fLoading[r] || fCoastlines.List(static_cast<TCoastResolution>(r))) continue;
-    if (fThreads[r].joinable()) fThreads[r].join();
-    fLoading[r] = true;
-    const std::string path =
-        (folder + CoastlineFileName(static_cast<TCoastResolution>(r))).toStdString();
-    QPointer<TfmxLogCarta> self(this);
-    fThreads[r] = std::thread([self, r, path] {
-      // The worker owns its list until the handover; it never lets an exception escape.
-      auto list = std::make_shared<TCoastline>();
-      TCoastlineLoadResult result;
-      try {
-        result = LoadCoastlineFile(path, *list);
-      } catch (const std::exception& e) {
-        result.fParseOk = false;
-        result.fErrorMessage = e.what();
-      }
-      QObject* target = self.data();
-      if (!target) return;
-      QMetaObject::invokeMethod(
-          target,
-          [self, r, list, result] {
-            if (self) self->ParseFinished(r, list, result);
-          },
-          Qt::QueuedConnection);
-    });
+void TfmxLogCarta::ModelChanged(TChartModelChange aChange) {
+  if (aChange == cmRepaint) {
+    update();
+    return;
   }
+  if (aChange == cmCoastline) CoastlinesChanged();
+  FullRebuildNeeded();
+}
+
+void TfmxLogCarta::CoastlinesChanged() {
+  // Which list changed is not said: every list this view made is made again on its next draw.
+  for (auto& l : fCoastObjects) l.clear();
+  fCoastObjectsBuilt = {false, false, false};
+  fCopyObjects.clear();
+  fDrawingCopy.ResetPolyCache();
+  fDrawingCopy.fExists = false;
 }
 
 void TfmxLogCarta::WaitForChartLoad() {
-  for (auto& t : fThreads)
-    if (t.joinable()) t.join();
+  fModel->WaitForChartLoad();
   QCoreApplication::sendPostedEvents(this);
   QCoreApplication::processEvents();
 }
 
-void TfmxLogCarta::ParseFinished(int resolution, std::shared_ptr<TCoastline> list,
-                                 TCoastlineLoadResult result) {
-  fLoading[resolution] = false;
-  const char* name = CoastlineFileName(static_cast<TCoastResolution>(resolution));
-  if (!result.fParseOk) {
-    const QString why = QString("%1: %2").arg(name, QString::fromStdString(result.fErrorMessage));
-    if (OnDebugMessage) OnDebugMessage(why);
-    if (resolution == crHigh && OnHighResChartFailed) OnHighResChartFailed(why);
-    return;
-  }
-  SetCoastline(static_cast<TCoastResolution>(resolution), std::move(list));
-  fDoc.AddChartFile(name);  // each start wrote the chart entries once more
-  if (OnDebugMessage)
-    OnDebugMessage(QString("%1: %2 polygons").arg(name).arg(result.Stats.PolygonsKept));
-  if (resolution == crHigh && OnHighResChartLoaded) OnHighResChartLoaded();
-}
-
-void TfmxLogCarta::SetCoastline(TCoastResolution r, std::shared_ptr<const TCoastline> aList) {
-  fCoastlines.List(r) = std::move(aList);
-  fCoastObjects[r].clear();
-  fCoastObjectsBuilt[r] = false;
-  if (r == crHigh) {
-    fCopyObjects.clear();
-    fDrawingCopy.ResetPolyCache();
-    fDrawingCopy.fExists = false;
-  }
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
-                                  TChtPolygonCache& aPolyCache) const {
-  if (!fCoastlines.fCHTVectorChart_Hi) return;
-  ::MakeClippedMap(latMin, lonMin, latMax, lonMax, *fCoastlines.fCHTVectorChart_Hi, aPolyCache);
-}
-
 const TChtObjectList* TfmxLogCarta::CoastObjectsToDraw() {
-  const TEscalaCarta& e = fChart.Escala;
+  const TEscalaCarta& e = fView.Escala;
   TCoastResolution r;
-  auto list = fCoastlines.ListToDraw(e.NGLon, e.NGLat, r);
+  auto list = fModel->Coastlines().ListToDraw(e.NGLon, e.NGLat, r);
   if (!list) return nullptr;
   fDrawnResolution = r;
   if (r == crHigh) {
     // The copy is clipped to about twice the view and reused while the view stays inside it.
     if (!fDrawingCopy.IsValidFor(e.LonMn, e.LatMn, e.LonMx, e.LatMx)) {
       fDrawingCopy.Rebuild(*list, e.LonMn, e.LatMn, e.LonMx, e.LatMx);
-      fCopyObjects = CoastlineToChartObjects(fDrawingCopy.fCHTPolyCache, &fChart);
-      RecolourCoast(kCoastLandColor, fChart.fDefaultLandColor, kCoastLandColor,
-                    fChart.fDefaultShoreColor);
+      fCopyObjects = CoastlineToChartObjects(fDrawingCopy.fCHTPolyCache, &fView);
+      RecolourCoast(kCoastLandColor, fCoastLand, kCoastLandColor, fCoastShore);
     }
     return &fCopyObjects;
   }
   if (!fCoastObjectsBuilt[r]) {
-    fCoastObjects[r] = CoastlineToChartObjects(*list, &fChart);
+    fCoastObjects[r] = CoastlineToChartObjects(*list, &fView);
     fCoastObjectsBuilt[r] = true;
-    RecolourCoast(kCoastLandColor, fChart.fDefaultLandColor, kCoastLandColor,
-                  fChart.fDefaultShoreColor);
+    RecolourCoast(kCoastLandColor, fCoastLand, kCoastLandColor, fCoastShore);
   }
   return &fCoastObjects[r];
 }
@@ -196,7 +138,7 @@ void TfmxLogCarta::RecolourCoast(uint32_t oldLand, uint32_t newLand, uint32_t ol
 // ------------------------------------------------------------------ view
 
 void TfmxLogCarta::ScaleChanged() {
-  if (OnChangeScale) OnChangeScale(fChart.Escala.LatC, fChart.Escala.LonC);
+  if (OnChangeScale) OnChangeScale(fView.Escala.LatC, fView.Escala.LonC);
   // A bitmap that was up to date needs no erase: the paint scrolls it (see Redraw).
   const bool upToDate = (!fErase && !fRemap) || fMovedOnly;
   FullRebuildNeeded();
@@ -206,50 +148,53 @@ void TfmxLogCarta::ScaleChanged() {
   }
 }
 
-void TfmxLogCarta::InitEscala(double aLonC, double aLatC, double aNGLon) {
-  fChart.Escala.InitEscala(aLonC, aLatC, aNGLon);
+void TfmxLogCarta::InitEscala(TLatLon aCentre, double aNGLon) {
+  fView.Escala.InitEscala(aCentre, aNGLon);
   ScaleChanged();
 }
 
-void TfmxLogCarta::CenterAt(double aLatC, double aLonC) {
-  fChart.Escala.InitEscala(aLonC, aLatC, fChart.Escala.NGLon);
+void TfmxLogCarta::CenterAt(TLatLon aCentre) {
+  fView.Escala.InitEscala(aCentre, fView.Escala.NGLon);
   ScaleChanged();
 }
 
 void TfmxLogCarta::CenterAtGPSLastKnownPosition() {
-  if (fGPSLat == 0 && fGPSLon == 0) return;
-  CenterAt(fGPSLat, fGPSLon);
+  if (fModel->GPSLat() == 0 && fModel->GPSLon() == 0) return;
+  CenterAt({fModel->GPSLat(), fModel->GPSLon()});
 }
 
 void TfmxLogCarta::DoZoomIn() {
-  if (fChart.Escala.ZoomIn(1.5)) {
-    fChart.Escala.RecalcEscala();
+  if (fView.Escala.ZoomIn(1.5)) {
+    fView.Escala.RecalcEscala();
     FullRebuildNeeded();
   }
 }
 
 void TfmxLogCarta::DoZoomOut() {
-  if (fChart.Escala.ZoomOut(1.5)) {
-    fChart.Escala.RecalcEscala();
+  if (fView.Escala.ZoomOut(1.5)) {
+    fView.Escala.RecalcEscala();
     FullRebuildNeeded();
   }
 }
 
-void TfmxLogCarta::ZoomAndCenter(bool bZoomOut, double K, double aLatC, double aLonC) {
-  const bool changed = bZoomOut ? fChart.Escala.ZoomOut(K) : fChart.Escala.ZoomIn(K);
+void TfmxLogCarta::ZoomAndCenter(bool bZoomOut, double K, TLatLon aCentre) {
+  const bool changed = bZoomOut ? fView.Escala.ZoomOut(K) : fView.Escala.ZoomIn(K);
   if (!changed) return;
-  InitEscala(aLonC, aLatC, fChart.Escala.NGLon);
+  InitEscala(aCentre, fView.Escala.NGLon);
 }
 
-QPointF TfmxLogCarta::LatLonToScreen(double aLat, double aLon) const {
-  double x, y;
-  fChart.Escala.World2Screen(aLat, aLon, x, y);
-  return {x, y};
+QPointF TfmxLogCarta::LatLonToScreen(TLatLon aPos) const {
+  const TPixelXY p = fView.Escala.World2Screen(aPos);
+  return {p.x, p.y};
+}
+
+TLatLon TfmxLogCarta::ScreenToLatLon(QPointF aPt) const {
+  return fView.Escala.Screen2World(aPt.x(), aPt.y());
 }
 
 void TfmxLogCarta::GestureStep(QPointF P, double dP, QPointF Q, double dQ) {
   if (dP == 0 || dQ == 0) return;
-  TEscalaCarta& e = fChart.Escala;
+  TEscalaCarta& e = fView.Escala;
   if (e.W <= 0 || e.H <= 0) return;
   const double nLon = e.NGLon * dP / dQ, nLat = e.NGLat * dP / dQ;
   // The corner that keeps the position under P at Q (x grows as the longitude falls).
@@ -259,7 +204,7 @@ void TfmxLogCarta::GestureStep(QPointF P, double dP, QPointF Q, double dQ) {
   const double latC = std::clamp(latMx - nLat / 2, -89.0, 89.0);
   if (lonC > 180) lonC -= 360;
   if (lonC < -180) lonC += 360;
-  InitEscala(lonC, latC, std::clamp(nLon, 0.05, 350.0));
+  InitEscala({latC, lonC}, std::clamp(nLon, 0.05, 350.0));
 }
 
 // ------------------------------------------------------------------ redraw
@@ -284,11 +229,22 @@ void TfmxLogCarta::SetAntialias(bool b) {
 }
 
 void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
-  fChart.Canvas = &aCanvas;
-  fChart.WindGridAlpha = fWinds.Display.fWindGridAlpha;
-  fChart.WindOutlines = fWinds.Display.fWindOutlines;
+  TChartModel& m = *fModel;
+  // Screen places left by another view's pass (or none since a change) are placed again.
+  if (m.PlacedBy() != this) Remap = true;
+  fView.AdoptStyle(m.Chart());
+  if (fCoastLand != fView.fDefaultLandColor || fCoastShore != fView.fDefaultShoreColor) {
+    RecolourCoast(fCoastLand, fView.fDefaultLandColor, fCoastShore, fView.fDefaultShoreColor);
+    fCoastLand = fView.fDefaultLandColor;
+    fCoastShore = fView.fDefaultShoreColor;
+  }
+  TChartWinds& winds = m.Winds();
+  const TChtDocument& doc = m.Document();
+  fView.Canvas = &aCanvas;
+  fView.WindGridAlpha = winds.Display.fWindGridAlpha;
+  fView.WindOutlines = winds.Display.fWindOutlines;
   if (bFillSea) {
-    aCanvas.SetFill(fChart.fSeaColor);
+    aCanvas.SetFill(fView.fSeaColor);
     aCanvas.DrawPolygon({{0, 0}, {float(aCanvas.Width()), 0},
                          {float(aCanvas.Width()), float(aCanvas.Height())},
                          {0, float(aCanvas.Height())}},
@@ -296,22 +252,52 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
   }
   const TChtObjectList* land = CoastObjectsToDraw();
   const TDateTime now = NowUTC();
-  for (double b : fChart.Escala.DrawingPasses()) {
-    fChart.Escala.SetDisplacement(b);
+  for (double b : fView.Escala.DrawingPasses()) {
+    fView.Escala.SetDisplacement(b);
     if (land)
-      for (const auto& o : *land) o->Draw(fChart, Remap);
-    fWinds.DrawGrids(fChart, Remap, now);
-    for (const TChtObjectList* list : {&fDoc.Routes, &fDoc.Tracks, &fDoc.Objetos})
-      for (const auto& o : *list) o->Draw(fChart, Remap);
-    aCanvas.SetStroke(fChart.fGridColor, 1);
-    fChart.Escala.DesenhaGrid(aCanvas);
-    fCurrentRoute->Draw(fChart, Remap);
-    fCurrentTrack->Draw(fChart, Remap);
-    if (fHasBoat) fGPSPos->Draw(fChart, Remap);
+      for (const auto& o : *land) o->Draw(fView, Remap);
+    winds.DrawGrids(fView, Remap, now);
+    for (const TChtObjectList* list : {&doc.Routes, &doc.Tracks, &doc.Objetos})
+      for (const auto& o : *list) o->Draw(fView, Remap);
+    aCanvas.SetStroke(fView.fGridColor, 1);
+    fView.Escala.DesenhaGrid(aCanvas);
+    m.CurrentRoute()->Draw(fView, Remap);
+    m.CurrentTrack()->Draw(fView, Remap);
+    if (m.HasBoat()) m.BoatMarker().Draw(fView, Remap);
   }
-  fChart.Escala.SetDisplacement(0);
-  if (fWinds.Display.fWindField) fWinds.DrawWindField(fChart);
-  fChart.Canvas = nullptr;
+  fView.Escala.SetDisplacement(0);
+  if (winds.Display.fWindField) winds.DrawWindField(fView);
+  fView.Canvas = nullptr;
+  if (Remap) m.SetPlacedBy(this);
+}
+
+// A canvas that draws nothing: a pass on it only places the objects.
+namespace {
+class TPlacingCanvas final : public IChtCanvas {
+ public:
+  TPlacingCanvas(int w, int h) : fW(w), fH(h) {}
+  int Width() const override { return fW; }
+  int Height() const override { return fH; }
+  void SetStroke(uint32_t, float) override {}
+  void SetFill(uint32_t) override {}
+  void SetFont(float, bool) override {}
+  void DrawLine(float, float, float, float, float) override {}
+  void DrawPolygon(const std::vector<TScreenPoint>&, bool, bool, float, float) override {}
+  void DrawEllipse(float, float, float, float, bool, bool, float) override {}
+  void DrawText(float, float, float, float, const std::string&, uint32_t) override {}
+  float TextWidth(const std::string& t) const override { return 7.0f * float(t.size()); }
+  float TextHeight(const std::string&) const override { return 14; }
+  void DrawIcon(int, float, float) override {}
+
+ private:
+  int fW, fH;
+};
+}  // namespace
+
+void TfmxLogCarta::EnsurePlaced() {
+  if (fModel->PlacedBy() == this) return;
+  TPlacingCanvas canvas(width(), height());
+  DrawLayers(canvas, true, false);
 }
 
 QRegion TfmxLogCarta::ScrollKeptBitmap() {
@@ -322,7 +308,7 @@ QRegion TfmxLogCarta::ScrollKeptBitmap() {
   // A step may leave the old parts this far (pixels) from where the new view has them, and
   // all steps together this far before a full redraw.
   constexpr double kMaxStepDrift = 0.1, kMaxDrift = 0.5;
-  const TEscalaCarta& e = fChart.Escala;
+  const TEscalaCarta& e = fView.Escala;
   const TDrawnView& d = fDrawnView;
   if (d.W != e.W || d.H != e.H || d.PixLon <= 0 || d.PixLat <= 0 || e.W <= 0 || e.H <= 0)
     return {};
@@ -369,7 +355,7 @@ QRegion TfmxLogCarta::ScrollKeptBitmap() {
   r += QRect(0, 0, kLeftBand + ax, H);
   r += QRect(0, H - kTickBand - ay, W, kTickBand + ay);
   r += QRect(W - kTickBand - ax, 0, kTickBand + ax, H);
-  if (!fWinds.fWindGrids.empty())
+  if (!fModel->Winds().fWindGrids.empty())
     r += QRect(W - kForecastBoxW - ax, H - kForecastBoxH - ay, kForecastBoxW + ax, kForecastBoxH + ay);
   return r;
 }
@@ -378,8 +364,8 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
   const QSize want(int(std::lround(width() * fScreenScale)), int(height() * fScreenScale));
   bool resized = false;
   // A hidden control gets its resize event only when shown: the scale follows the size here.
-  if ((fChart.Escala.W != width() || fChart.Escala.H != height()) && width() > 0 && height() > 0) {
-    fChart.Escala.SetSize(width(), height());
+  if ((fView.Escala.W != width() || fView.Escala.H != height()) && width() > 0 && height() > 0) {
+    fView.Escala.SetSize(width(), height());
     Erase = Remap = true;
   }
   if (fBitmap.size() != want && want.width() > 0 && want.height() > 0) {
@@ -399,11 +385,11 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
     if (p.isActive()) {
       if (!strips.isEmpty()) {
         p.setClipRegion(strips);
-        p.fillRect(strips.boundingRect(), QColor::fromRgba(fChart.fSeaColor));
+        p.fillRect(strips.boundingRect(), QColor::fromRgba(fModel->Chart().fSeaColor));
         ++fScrolls;
       } else {
         fScrollError = 0;
-        p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fChart.fSeaColor));
+        p.fillRect(QRectF(0, 0, width(), height()), QColor::fromRgba(fModel->Chart().fSeaColor));
       }
       // While a drag moves the chart it is drawn aliased (a third of the time); the release
       // redraws it smooth.
@@ -413,12 +399,18 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
       if (OnRedrawChart) OnRedrawChart();
     }
     p.end();
-    const TEscalaCarta& e = fChart.Escala;
+    const TEscalaCarta& e = fView.Escala;
     fDrawnView = {e.LonMx, e.LatMx, e.Pix_GLon, e.Pix_GLat, e.W, e.H};
     fLastRedrawMs = double(t.nsecsElapsed()) / 1e6;
   }
   if (aTarget) {
+    // An opaque sea leaves every pixel of the bitmap opaque: copied rather than blended.
+    const bool opaque = qAlpha(fModel->Chart().fSeaColor) == 255;
+    const QPainter::CompositionMode mode = aTarget->compositionMode();
+    if (opaque && mode == QPainter::CompositionMode_SourceOver)
+      aTarget->setCompositionMode(QPainter::CompositionMode_Source);
     aTarget->drawImage(QRectF(0, 0, width(), height()), fBitmap);
+    aTarget->setCompositionMode(mode);
     PaintOverlays(*aTarget);
     ++fPresents;
   }
@@ -439,228 +431,15 @@ void TfmxLogCarta::paintEvent(QPaintEvent*) {
 
 void TfmxLogCarta::resizeEvent(QResizeEvent*) {
   if (width() != 0 && height() != 0) {
-    fChart.Escala.SetSize(width(), height());
+    fView.Escala.SetSize(width(), height());
     fErase = fRemap = true;
   }
-}
-
-// ------------------------------------------------------------------ colours and winds
-
-void TfmxLogCarta::SetSeaColor(uint32_t c) {
-  if (c == fChart.fSeaColor) return;
-  fChart.fSeaColor = c;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetGridColor(uint32_t c) {
-  if (c == fChart.fGridColor) return;
-  fChart.fGridColor = c;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetDefaultLandColor(uint32_t c) {
-  if (c == fChart.fDefaultLandColor) return;
-  RecolourCoast(fChart.fDefaultLandColor, c, fChart.fDefaultShoreColor, fChart.fDefaultShoreColor);
-  fChart.fDefaultLandColor = c;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetDefaultShoreColor(uint32_t c) {
-  if (c == fChart.fDefaultShoreColor) return;
-  RecolourCoast(fChart.fDefaultLandColor, fChart.fDefaultLandColor, fChart.fDefaultShoreColor, c);
-  fChart.fDefaultShoreColor = c;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetLegendVisibility(TLegendVisibility v) {
-  if (v == fChart.LegendVisibility) return;
-  fChart.LegendVisibility = v;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetTWSDecimalPlaces(int32_t n) {
-  if (n < 0 || n > 2 || n == fWinds.Display.fTWSDecimalPlaces) return;
-  fWinds.Display.fTWSDecimalPlaces = n;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetWindDisplay(const TWindDisplay& d) {
-  TWindDisplay next = d;
-  next.fCube = fWinds.Display.fCube;  // the cube is set through SetWindCube only
-  if (next.fTWSDecimalPlaces < 0 || next.fTWSDecimalPlaces > 2)
-    next.fTWSDecimalPlaces = fWinds.Display.fTWSDecimalPlaces;
-  const TWindDisplay& o = fWinds.Display;
-  const bool changed =
-      o.fWindArrowMode != next.fWindArrowMode || o.fWindArrowTexts != next.fWindArrowTexts ||
-      o.fWindFilterMinSpeed != next.fWindFilterMinSpeed ||
-      o.fWindFilterMaxSpeed != next.fWindFilterMaxSpeed ||
-      o.fUseColorGradient != next.fUseColorGradient || o.fWindShowGrids != next.fWindShowGrids ||
-      o.fWindProporcionalSize != next.fWindProporcionalSize ||
-      o.fWindsPaintRectangle != next.fWindsPaintRectangle || o.fWindOutlines != next.fWindOutlines ||
-      o.fWindField != next.fWindField || o.fWindsPaintPolars != next.fWindsPaintPolars ||
-      o.fWindsDrawBoatspeedScale != next.fWindsDrawBoatspeedScale ||
-      o.fWindGridAlpha != next.fWindGridAlpha ||
-      o.fWindArrowSizeFactor != next.fWindArrowSizeFactor ||
-      o.fTWSDecimalPlaces != next.fTWSDecimalPlaces || o.fVMCSensibility != next.fVMCSensibility ||
-      o.fPolars != next.fPolars;
-  fWinds.Display = next;
-  if (changed) FullRebuildNeeded();
-}
-
-void TfmxLogCarta::buildWindgridFromCube() {
-  fWinds.buildWindgridFromCube(NowUTC());
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SelectWindForecastTime(double aHours) {
-  if (fWinds.SelectWindForecastTime(aHours)) FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetDestination(double aLat, double aLon) {
-  fWinds.Display.fDestLat = aLat;
-  fWinds.Display.fDestLon = aLon;
-  for (auto& g : fWinds.fWindGrids)
-    for (auto& p : g->fWindPts) p->InvalidateBestCourse();
-  FullRebuildNeeded();
-}
-
-// ------------------------------------------------------------------ objects
-
-TChtObject* TfmxLogCarta::FindRoute(const std::string& aName) const {
-  for (const auto& o : fDoc.Routes)
-    if (SameName(o->Name, aName)) return o.get();
-  return nullptr;
-}
-
-TChtTrack* TfmxLogCarta::FindTrack(const std::string& aName) const {
-  for (const auto& o : fDoc.Tracks)
-    if (SameName(o->Name, aName))
-      if (auto* t = dynamic_cast<TChtTrack*>(o.get())) return t;
-  return nullptr;
-}
-
-TChtURLObject* TfmxLogCarta::FindMark(const std::string& aName) const {
-  for (const auto& o : fDoc.Objetos)
-    if (SameName(o->Name, aName))
-      if (auto* m = dynamic_cast<TChtURLObject*>(o.get())) return m;
-  return nullptr;
-}
-
-bool TfmxLogCarta::InsertTrackPoint(TChtTrack* aTrack, double aLat, double aLon,
-                                    const std::string& aText, TDateTime aTime, bool bIsMyBoat) {
-  const bool listed = std::any_of(fDoc.Tracks.begin(), fDoc.Tracks.end(),
-                                  [&](const auto& o) { return o.get() == aTrack; });
-  if (!aTrack || !(listed || aTrack == fCurrentTrack.get()))
-    throw std::invalid_argument("invalid Track.");
-  // A position off the globe would poison the track's box and every redraw after it.
-  if (!std::isfinite(aLat) || !std::isfinite(aLon) || std::fabs(aLat) > 90) return false;
-  if (aTrack->Count() > 0) {
-    const TChtTrackPoint* last = aTrack->GetLastTrackPt();
-    if (!(aTime > last->PosTime) || (last->Lat == aLat && last->Lon == aLon)) return false;
-  }
-  aTrack->InsertPoint(aLat, aLon, aTime, aText);
-  TracksChanged = true;
-  if (OnTrackChanged) OnTrackChanged(aTrack);
-  if (bIsMyBoat) {
-    fGPSLat = float(aLat);
-    fGPSLon = float(aLon);
-  }
-  FullRebuildNeeded();
-  return true;
-}
-
-bool TfmxLogCarta::AddPointToTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
-                                   double aLat, double aLon, const QString& aPointText,
-                                   QRgb aDefaultColor) {
-  const std::string name = aTrackname.toStdString();
-  TChtTrack* t = FindTrack(name);
-  if (!t) {
-    auto nt = std::make_unique<TChtTrack>(&fChart);
-    nt->Name = name;
-    nt->Color = aDefaultColor;
-    nt->fShowBoat = nt->fShowText = nt->fShowWindArrow = true;
-    t = nt.get();
-    fDoc.Tracks.push_back(std::move(nt));
-  }
-  return InsertTrackPoint(t, aLat, aLon, aPointText.toStdString(), aPosTime, bIsMyBoat);
-}
-
-std::string TfmxLogCarta::FreeName(const char* aBase, const TChtObjectList& aList) const {
-  for (int n = 1;; ++n) {
-    const std::string name = aBase + std::to_string(n);
-    if (std::none_of(aList.begin(), aList.end(), [&](const auto& o) { return o->Name == name; }))
-      return name;
-  }
-}
-
-void TfmxLogCarta::ClearTracks() {
-  fCurrentTrack = std::make_unique<TChtTrack>(&fChart);
-  fCurrentTrack->Name = FreeName("Track", fDoc.Tracks);
-  if (!fDoc.Tracks.empty()) TracksChanged = true;
-  fDoc.Tracks.clear();
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::ClearRoutes() {
-  fCurrentRoute = std::make_unique<TChtRoute>(&fChart);
-  fCurrentRoute->Name = FreeName("Route", fDoc.Routes);
-  if (!fDoc.Routes.empty()) RoutesChanged = true;
-  fDoc.Routes.clear();
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::ClearMarks() {
-  if (!fDoc.Objetos.empty()) ObjetosChanged = true;
-  fDoc.Objetos.clear();
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::DeleteTrack(TChtObject* aTrack) {
-  auto it = std::find_if(fDoc.Tracks.begin(), fDoc.Tracks.end(),
-                         [&](const auto& o) { return o.get() == aTrack; });
-  if (it == fDoc.Tracks.end()) return;
-  fDoc.Tracks.erase(it);
-  TracksChanged = true;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::InsertMark(const QString& aName, double aLat, double aLon, int aIcon) {
-  const std::string name = aName.toStdString();
-  const std::string icon = aIcon >= 0 && aIcon < IconNameCount() ? IconName(aIcon) : "";
-  std::erase_if(fDoc.Objetos, [&](const auto& o) {
-    return o->Name == name && dynamic_cast<TChtURLObject*>(o.get());
-  });
-  fDoc.Objetos.push_back(std::make_unique<TChtURLObject>(&fChart, aLat, aLon, 0, "", name, icon));
-  ObjetosChanged = true;
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::DeleteMarksStartedBy(const std::string& aPrefix) {
-  std::erase_if(fDoc.Objetos, [&](const auto& o) { return o->Name.starts_with(aPrefix); });
-}
-
-void TfmxLogCarta::DeleteMarks(const QString& aPrefix) {
-  DeleteMarksStartedBy(aPrefix.toStdString());
-  // The main window removes gates and expects them gone from the screen.
-  FullRebuildNeeded();
-}
-
-void TfmxLogCarta::SetBoatPosition(double aLat, double aLon) {
-  fHasBoat = true;
-  fGPSPos->fVisible = true;
-  fGPSPos->fLat = aLat;
-  fGPSPos->fLon = aLon;
-  fGPSPos->LatMin = fGPSPos->LatMax = aLat;
-  fGPSPos->LonMin = fGPSPos->LonMax = aLon;
-  fGPSLat = float(aLat);
-  fGPSLon = float(aLon);
-  FullRebuildNeeded();
 }
 
 // ------------------------------------------------------------------ state
 
 void TfmxLogCarta::SavePropsToIni(QSettings& aIF) const {
-  const TWindDisplay& d = fWinds.Display;
+  const TWindDisplay& d = fModel->Winds().Display;
   aIF.beginGroup(kSection);
   aIF.setValue("WindArrowMode", int(d.fWindArrowMode));
   aIF.setValue("WindArrowTexts", int(d.fWindArrowTexts));
@@ -669,13 +448,13 @@ void TfmxLogCarta::SavePropsToIni(QSettings& aIF) const {
   aIF.setValue("WindsPaintRectangle", d.fWindsPaintRectangle);
   aIF.setValue("WindOutlines", d.fWindOutlines);
   aIF.setValue("WindField", d.fWindField);
-  aIF.setValue("ShowGrid", fChart.Escala.ShowGrid());
+  aIF.setValue("ShowGrid", fView.Escala.ShowGrid());
   aIF.setValue("WindShowGrids", d.fWindShowGrids);
   aIF.endGroup();
 }
 
 void TfmxLogCarta::ReadPropsFromIni(QSettings& aIF) {
-  TWindDisplay& d = fWinds.Display;
+  TWindDisplay& d = fModel->WindDisplay();
   aIF.beginGroup(kSection);
   // A value out of range (an edited file) keeps the current one.
   const int mode = aIF.value("WindArrowMode", int(d.fWindArrowMode)).toInt();
@@ -688,7 +467,7 @@ void TfmxLogCarta::ReadPropsFromIni(QSettings& aIF) {
   d.fWindsPaintRectangle = aIF.value("WindsPaintRectangle", d.fWindsPaintRectangle).toBool();
   d.fWindOutlines = aIF.value("WindOutlines", d.fWindOutlines).toBool();
   d.fWindField = aIF.value("WindField", d.fWindField).toBool();
-  fChart.Escala.SetShowGrid(aIF.value("ShowGrid", fChart.Escala.ShowGrid()).toBool());
+  fView.Escala.SetShowGrid(aIF.value("ShowGrid", fView.Escala.ShowGrid()).toBool());
   d.fWindShowGrids = aIF.value("WindShowGrids", d.fWindShowGrids).toBool();
   aIF.endGroup();
 }
@@ -733,5 +512,5 @@ void TfmxLogCarta::wheelEvent(QWheelEvent* e) {
   const int dy = e->angleDelta().y();
   if (dy == 0) return;
   const double K = std::pow(kWheelZoom, dy / 120.0);
-  if (fChart.Escala.ZoomAt(K, e->position().x(), e->position().y())) ScaleChanged();
+  if (fView.Escala.ZoomAt(K, e->position().x(), e->position().y())) ScaleChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The chart control: owns the chart's scale, objects, coastline lists and winds, and draws them
-// in layers into an off-screen bitmap that it keeps between repaints. A paint redraws the bitmap
+// The chart control: a view of a chart model (coastlines, document, winds). It keeps the view's
+// scale and tools and draws the model in layers into an off-screen bitmap that it keeps between
+// repaints. A paint redraws the bitmap
 // only after a change (fErase/fRemap); any other paint copies the bitmap and paints the overlays
 // (rubber band, hints) over it. Positions are degrees, longitude positive west.
 
@@ -13,9 +14,9 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "chart/chart_model.h"
 #include "chart/chart_tool_kind.h"
 #include "chart/chart_tools.h"
 #include "chart/cht_chart.h"
@@ -25,8 +26,8 @@
 #include "chart/coast_drawing_copy.h"
 #include "chart/coastline_set.h"
 #include "chart/marcador_de_posicao.h"
-#include "chart/wind_forecast_grid.h"
 #include "chart/ui/string_list_hint.h"
+#include "chart/wind_forecast_grid.h"
 #include "util/date_time.h"
 
 class QSettings;
@@ -37,67 +38,50 @@ class TChtIsochroneSet;
 
 class TfmxLogCarta : public QWidget {
  public:
-  explicit TfmxLogCarta(QWidget* parent = nullptr);
+  // A view of aModel (none: a model of its own). The first view of a model hands the coastline
+  // loader's results to the user-interface thread.
+  explicit TfmxLogCarta(QWidget* parent = nullptr,
+                        std::shared_ptr<chart::TChartModel> aModel = nullptr);
   ~TfmxLogCarta() override;
 
-  // ---- coastline
-  // Starts one parse thread per resolution not yet loading or loaded, reading "gshhs_h.b",
-  // "gshhs_i.b" and "gshhs_l.b" from aFolder. Each result is handed to the user-interface
-  // thread; the high resolution's arrival calls OnHighResChartLoaded.
-  void startTARVvectorChartLoad(const QString& aFolder);
-  bool HiChartLoaded() const { return fCoastlines.HiChartLoaded(); }
-  const TCoastlineSet& Coastlines() const { return fCoastlines; }
-  // Installs a list directly (tools, tests); resets the drawing copy and rebuilds.
-  void SetCoastline(TCoastResolution aResolution, std::shared_ptr<const TCoastline> aList);
-  // Free the list(s) of a resolution and leave none.
-  void DisposeVectorChart_Hi() { SetCoastline(crHigh, nullptr); }
-  void DisposeVectorChart_Md() { SetCoastline(crIntermediate, nullptr); }
-  void DisposeVectorChart_Lo() { SetCoastline(crLow, nullptr); }
-  void DisposeVectorCharts();
-  // Takes aChart's list of each resolution (none where it has none; the lists are immutable, so
-  // sharing one is a clone), resets the drawing copy and asks a full rebuild.
-  void CloneVectorChart(const TfmxLogCarta& aChart);
-  // Appends the high-resolution coastline clipped to the box to aPolyCache (nothing when the
-  // high resolution is not loaded).
-  void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
-                      TChtPolygonCache& aPolyCache) const;
-  // Waits for the parse threads and delivers what they read (tests and tools).
+  // ---- the model this view draws
+  chart::TChartModel& Model() { return *fModel; }
+  const chart::TChartModel& Model() const { return *fModel; }
+  const std::shared_ptr<chart::TChartModel>& SharedModel() const { return fModel; }
+  // Joins the model's coastline loaders and delivers what they read (tests and tools).
   void WaitForChartLoad();
   // The resolution the last redraw drew, and the drawing copy's rebuild count.
   TCoastResolution DrawnResolution() const { return fDrawnResolution; }
   int32_t CacheVersion() const { return fDrawingCopy.fCacheVersion; }
 
   // ---- the view
-  chart::TEscalaCarta& Escala() { return fChart.Escala; }
-  chart::TChtChart& Chart() { return fChart; }
+  chart::TEscalaCarta& Escala() { return fView.Escala; }
+  const chart::TEscalaCarta& Escala() const { return fView.Escala; }
   // The view: centre (degrees, longitude positive west) and width in degrees of longitude.
-  void InitEscala(double aLonC, double aLatC, double aNGLon);
-  void CenterAt(double aLatC, double aLonC);
+  void InitEscala(TLatLon aCentre, double aNGLon);
+  void CenterAt(TLatLon aCentre);
   void CenterAtGPSLastKnownPosition();
   void DoZoomIn();
   void DoZoomOut();
-  void ZoomAndCenter(bool bZoomOut, double K, double aLatC, double aLonC);
-  double CenterLat() const { return fChart.Escala.LatC; }
-  double CenterLon() const { return fChart.Escala.LonC; }
-  double WidthDeg() const { return fChart.Escala.NGLon; }
-  QPointF LatLonToScreen(double aLat, double aLon) const;
-  // The scale's conversions (no displacement added).
-  void World2Screen(double aLat, double aLon, int32_t& x, int32_t& y) const;
-  void World2Screen(double aLat, double aLon, double& x, double& y) const;
-  void World2Screen(double aLat, double aLon, float& x, float& y) const;
-  void Screen2World(int32_t x, int32_t y, double& aLat, double& aLon) const;
-  void Screen2World(double x, double y, double& aLon, double& aLat) const;
-  void Screen2World(float x, float y, float& aLon, float& aLat) const;
+  void ZoomAndCenter(bool bZoomOut, double K, TLatLon aCentre);
+  double CenterLat() const { return fView.Escala.LatC; }
+  double CenterLon() const { return fView.Escala.LonC; }
+  double WidthDeg() const { return fView.Escala.NGLon; }
+  // The scale's conversions (no displacement added; the longitude back is normalised).
+  QPointF LatLonToScreen(TLatLon aPos) const;
+  TLatLon ScreenToLatLon(QPointF aPt) const;
   // One gesture step from P (distance dP) to Q (distance dQ): the point under P comes under Q
   // and the view scales by dP / dQ. Pan steps pass dP = dQ = 1.
   void GestureStep(QPointF P, double dP, QPointF Q, double dQ);
+  void SetShowGrid(bool b) { fView.Escala.SetShowGrid(b); }
+  bool ShowGrid() const { return fView.Escala.ShowGrid(); }
 
   // ---- redraw
   // fRemap and fErase set, then a repaint.
   void FullRebuildNeeded();
   // Draws the layers on aCanvas (the bitmap's canvas in a paint; a recorder in tests).
   // bFillSea: the sea first over the whole canvas; the redraw, which has filled its bitmap
-  // already, leaves it out.
+  // already, leaves it out. Objects placed by another view are placed again.
   void DrawLayers(chart::IChtCanvas& aCanvas, bool Remap, bool bFillSea = true);
   // Redraws the bitmap when asked or needed, then presents it with the overlays on aTarget.
   void Redraw(bool Erase, bool Remap, QPainter* aTarget);
@@ -125,22 +109,16 @@ class TfmxLogCarta : public QWidget {
   // ---- tools (the mouse handlers and overlays live in fmx_log_carta_mouse/_overlays.cpp)
   void SetFerramenta(TTipoFerramentaCarta aTool);
   TTipoFerramentaCarta Ferramenta() const { return fFerramenta; }
-  // Route tool: the route being edited is confirmed; track tools: the track. Others: nothing.
+  // Route tool: the route being drawn is confirmed; track tools: the track. Others: nothing.
   void OkRouteTrack();
-  // Route tool: the route being edited loses its points; track tools: the track's.
+  // Route tool: the route being drawn loses its points; track tools: the track's.
   void CancelRouteTrack();
   // The chart tool window shows its confirm/cancel buttons while this holds.
   bool DlgOkCancelRouteTrackVisible() const;
   // Once a second from the chart tool window: the ruler's readout times out.
   void OneSecondTimer();
-  // A mark with the icon of MarkType (named by it), appended, signalled and redrawn.
-  void InsertMarkAt(double aLat, double aLon, int MarkType);
-  // The same named aName, with no event and no redraw.
-  void InsertNamedMarkAt(const QString& aName, double aLat, double aLon, int MarkType);
-  // At most one mark per icon: the one of that name moves, or is made.
-  void ForceMarkAt(double aLat, double aLon, int MarkType);
-  void SignalMarkChanged(chart::TChtObject* aMark);
-  void DoCircleChanged(chart::TChtObject* aCircle);
+  // Hands the object to OnEditChtObject (the editors live above the control).
+  bool EditChtObject(chart::TChtObject* aObj);
   TChtLineSnapMode LineSnapMode() const { return fLineSnapMode; }
   void SetLineSnapMode(TChtLineSnapMode m) { fLineSnapMode = m; }
   int MeaPtCount() const { return fRuler.MeaPtCount; }
@@ -152,90 +130,18 @@ class TfmxLogCarta : public QWidget {
   const TStringListHint& PointNameHint() const { return fPointNameHint; }
   chart::TChtTrack* FixedTWA_Track() const { return fFixedTWA_Track.get(); }
   chart::TChtTrackDesignMarks& DesignMarks() { return *fDesignMarks; }
-  // The current date and time and the days since the forecast's base that drawn tracks are
-  // timed from; the chart tool window keeps them. Unset (now 0): the clock and the cube's base.
-  void SetToolClock(TDateTime aNow, double aDaysSinceForecastBase);
 
   // ---- overlays (painted over the bitmap, no redraw)
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
   void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
   void SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible);
 
-  // ---- colours and switches
-  void SetSeaColor(uint32_t c);
-  void SetGridColor(uint32_t c);
-  void SetDefaultLandColor(uint32_t c);
-  void SetDefaultShoreColor(uint32_t c);
-  void SetShowGrid(bool b) { fChart.Escala.SetShowGrid(b); }
-  bool ShowGrid() const { return fChart.Escala.ShowGrid(); }
-  void SetLegendVisibility(chart::TLegendVisibility v);
-  void SetTWSDecimalPlaces(int32_t n);  // 0, 1 or 2; others are ignored
-  int32_t TWSDecimalPlaces() const { return fWinds.Display.fTWSDecimalPlaces; }
-
-  // ---- winds
-  chart::TChartWinds& Winds() { return fWinds; }
-  chart::TWindDisplay& WindDisplay() { return fWinds.Display; }
-  // Applies a changed display setting: a full rebuild when it differs.
-  void SetWindDisplay(const chart::TWindDisplay& d);
-  void SetWindCube(std::unique_ptr<TWindCube> aCube) { fWinds.SetWindCube(std::move(aCube)); }
-  void buildWindgridFromCube();
-  void SelectWindForecastTime(double aHours);
-  void SetDestination(double aLat, double aLon);
-
-  // ---- objects
-  chart::TChtDocument& Document() { return fDoc; }
-  chart::TChtRoute* CurrentRoute() const { return fCurrentRoute.get(); }
-  chart::TChtTrack* CurrentTrack() const { return fCurrentTrack.get(); }
-  chart::TChtObject* FindRoute(const std::string& aName) const;
-  chart::TChtTrack* FindTrack(const std::string& aName) const;
-  chart::TChtURLObject* FindMark(const std::string& aName) const;
-  // Only isochrone sets of Routes, names compared ignoring case.
-  chart::TChtIsochroneSet* FindIsochroneSet(const std::string& aName) const;
-  // Each removes the object from its list, frees it and asks a full rebuild; an object that is
-  // not in the list is left alone (and not freed: it is not ours).
-  void DeleteRoute(chart::TChtObject* aRoute);
-  void DeleteIsochrone(chart::TChtObject* aSet);
-  void DeleteCircle(chart::TChtObject* aCircle);
-  void DeleteMark(chart::TChtObject* aMark);
-  // Dispatches by class: mark, isochrone set, track, route, circle.
-  bool DeleteChtObject(chart::TChtObject* aObj);
-  // Hands the object to OnEditChtObject (the editors live above the control).
-  bool EditChtObject(chart::TChtObject* aObj);
-  // Delete the last point of the route or track being edited; false when it had none.
-  bool DeleteLastRoutePoint();
-  bool DeleteLastTrackPoint();
-  // Adds the point when the track is empty or the time is later than its last point's and the
-  // position differs; throws "invalid Track." for a track that is neither listed nor edited.
-  bool InsertTrackPoint(chart::TChtTrack* aTrack, double aLat, double aLon,
-                        const std::string& aText, TDateTime aTime, bool bIsMyBoat);
-  // Finds or creates the track (colour, boat, text and wind arrow shown) and inserts a point.
-  bool AddPointToTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime, double aLat,
-                       double aLon, const QString& aPointText, QRgb aDefaultColor);
-  void ClearTracks();
-  void ClearRoutes();
-  void ClearMarks();
-  void DeleteTrack(chart::TChtObject* aTrack);
-  // Marks: a new mark of an existing name replaces it (icon by bitmap index).
-  void InsertMark(const QString& aName, double aLat, double aLon, int aIcon);
-  // Removes every mark whose name starts with the prefix (case-sensitive), no rebuild.
-  void DeleteMarksStartedBy(const std::string& aPrefix);
-  void DeleteMarks(const QString& aPrefix);
-  // The own-boat marker (shown when set).
-  void SetBoatPosition(double aLat, double aLon);
-  float GPSLat() const { return fGPSLat; }
-  float GPSLon() const { return fGPSLon; }
-
-  // ---- state: section "Chart" of the state file
+  // ---- state: section "Chart" of the state file (the model's wind display, this view's grid)
   void SavePropsToIni(QSettings& aIF) const;
   void ReadPropsFromIni(QSettings& aIF);
 
-  std::function<void()> OnHighResChartLoaded;
-  // The high resolution could not be read: the file's name and why.
-  std::function<void(const QString& aWhy)> OnHighResChartFailed;
-  std::function<void(const QString&)> OnDebugMessage;
   std::function<void(double, double)> OnChangeScale;  // (aLatC, aLonC)
   std::function<void()> OnRedrawChart;
-  std::function<void(chart::TChtTrack*)> OnTrackChanged;
   std::function<void(double, double)> OnLocationPointed;  // (aLat, aLon), one shot
   // The course being drawn: tool name ("ruler", "route tool", ...), origin, course, boat
   // speed, wind and the sail the polars chose.
@@ -248,17 +154,9 @@ class TfmxLogCarta : public QWidget {
   std::function<void(const TBoatCourseIndication&)> OnBoatCourseIndicator;
   std::function<void(const QString&)> OnTrackClicked;  // the owning route's or track's name
   std::function<void(const QString&)> OnChartMessage;
-  std::function<void(chart::TChtObject*)> OnRouteChanged;
-  std::function<void(chart::TChtObject*)> OnObjectChanged;
   std::function<void(chart::TChtObject*)> OnEditChtObject;
   // The mark and circle tools hand a new object (bIsNew) or a clicked one to the editors.
   std::function<void(chart::TChtObject*, bool bIsNew)> OnEditNewChtObject;
-  bool RoutesChanged = false, TracksChanged = false, ObjetosChanged = false;
-  // Whether any list changed since the document was last saved, and the saved document's reset.
-  bool DocumentChanged() const { return RoutesChanged || TracksChanged || ObjetosChanged; }
-  void DocumentSaved() { RoutesChanged = TracksChanged = ObjetosChanged = false; }
-  // Raises the flag of the list that holds the object's kind (a shown or hidden object, say).
-  void FlagChanged(const chart::TChtObject* aObj);
 
   // ---- pans scroll the kept bitmap
   // Redraws that only moved the view by whole pixels: the bitmap was scrolled and only the
@@ -276,7 +174,12 @@ class TfmxLogCarta : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent*) override;
 
  private:
-  void ParseFinished(int resolution, std::shared_ptr<TCoastline> list, TCoastlineLoadResult result);
+  void ModelChanged(chart::TChartModelChange aChange);
+  // Drops what this view made of the coastlines (they changed in the model).
+  void CoastlinesChanged();
+  // Places the model's objects for this view when another view's pass placed them last, so
+  // that picks find what this view shows.
+  void EnsurePlaced();
   void ScaleChanged();
   bool GestureEvent(QGestureEvent* e);
   // The coastline objects of this view (the drawing copy's for the high resolution).
@@ -285,29 +188,23 @@ class TfmxLogCarta : public QWidget {
   void PaintOverlays(QPainter& p);
   // A painter on the kept bitmap in control pixels (inactive when the bitmap is empty).
   void BeginBitmapPaint(QPainter& p);
-  // Removes aObj from aList (freeing it) and asks a full rebuild; false when it was not there.
-  bool RemoveFrom(chart::TChtObjectList& aList, chart::TChtObject* aObj);
-  std::string FreeName(const char* aBase, const chart::TChtObjectList& aList) const;
 
-  chart::TChtChart fChart;
-  chart::TChtDocument fDoc;
-  chart::TChartWinds fWinds{&fChart};
-  std::unique_ptr<chart::TChtRoute> fCurrentRoute;
-  std::unique_ptr<chart::TChtTrack> fCurrentTrack;
+  std::shared_ptr<chart::TChartModel> fModel;
+  int fListener = 0;
+  bool fPosts = false;  // this view set the model's PostToOwner
+  // This view's chart: its scale and the canvas of the current pass, with the model's colours
+  // and settings copied in before each pass.
+  chart::TChtChart fView;
   std::unique_ptr<chart::TChtTrack> fFixedTWA_Track;
-  std::unique_ptr<chart::TMarcadorDePosicao> fGPSPos;
-  bool fHasBoat = false;
-  float fGPSLat = 0, fGPSLon = 0;
   std::vector<QImage> fIcons;
 
-  TCoastlineSet fCoastlines;
   std::array<chart::TChtObjectList, 3> fCoastObjects;  // intermediate and low as objects
   std::array<bool, 3> fCoastObjectsBuilt{false, false, false};
   TCoastDrawingCopy fDrawingCopy;
   chart::TChtObjectList fCopyObjects;
   TCoastResolution fDrawnResolution = crLow;
-  std::array<std::thread, 3> fThreads;
-  std::array<bool, 3> fLoading{false, false, false};
+  // The land and shore colours this view's coastline objects carry.
+  uint32_t fCoastLand = chart::kDefaultLandColor, fCoastShore = chart::kDefaultShoreColor;
 
   QImage fBitmap;
   float fScreenScale = 1;
@@ -333,14 +230,7 @@ class TfmxLogCarta : public QWidget {
   TStringListHint fMeasureToolHint{0x80000000, 0xFF00FFFF, false, " "};
   TStringListHint fPointNameHint{0xFF808080, 0xFF00FFFF, false, " "};
   std::unique_ptr<chart::TChtTrackDesignMarks> fDesignMarks =
-      std::make_unique<chart::TChtTrackDesignMarks>(&fChart);
-  TDateTime fToolNow = 0;
-  double fToolDaysSinceBase = 0;
-  void ConfirmRoute();
-  void ConfirmTrack();
-  void AppendMark(std::unique_ptr<chart::TChtURLObject> aMark);
-  TDateTime ToolNow() const;
-  double ToolDaysSinceBase() const;
+      std::make_unique<chart::TChtTrackDesignMarks>(&fView);
   // The mouse position as a position (longitude normalised), and back.
   void PixelToWorld(QPointF aPt, double& aLat, double& aLon) const;
   // Shift held while a rubber band is drawn snaps the point by the snap mode.

@@ -42,25 +42,10 @@ TChtObject* ObjectNear(const TChtObjectList& aList, QPointF pt) {
 
 // ------------------------------------------------------------------ helpers
 
-void TfmxLogCarta::SetToolClock(TDateTime aNow, double aDaysSinceForecastBase) {
-  fToolNow = aNow;
-  fToolDaysSinceBase = aDaysSinceForecastBase;
-}
-
-TDateTime TfmxLogCarta::ToolNow() const {
-  if (fToolNow != 0) return fToolNow;
-  return NowUTC();
-}
-
-double TfmxLogCarta::ToolDaysSinceBase() const {
-  if (fToolNow != 0) return fToolDaysSinceBase;
-  const TWindCube* c = fWinds.WindCube();
-  const TDateTime base = c ? c->fTimestamp : fWinds.GetWindsTimestamp();
-  return base > 0 ? std::max(0.0, ToolNow() - base) : 0.0;
-}
-
 void TfmxLogCarta::PixelToWorld(QPointF aPt, double& aLat, double& aLon) const {
-  fChart.Escala.Screen2World(aPt.x(), aPt.y(), aLon, aLat);
+  const TLatLon p = ScreenToLatLon(aPt);
+  aLat = p.lat;
+  aLon = p.lon;
   NormalizeAngle180(aLon);
 }
 
@@ -77,31 +62,32 @@ QPointF TfmxLogCarta::Snapped(QPointF aPt, Qt::KeyboardModifiers aMods) const {
   double dir = 0, speed = 0;
   const IPolarDatabase* polars = nullptr;
   if (fLineSnapMode == snPolarVertices) {
-    polars = fWinds.Display.fPolars;
-    hasWind = fWinds.GetWindAtPosition(MeaLatIni, MeaLonIni, dir, speed);
+    polars = fModel->Polars();
+    hasWind = fModel->Winds().GetWindAtPosition(MeaLatIni, MeaLonIni, dir, speed);
   }
   if (!SnapToCourse(MeaLatIni, MeaLonIni, lat, lon, polars, hasWind, dir)) return aPt;
-  return LatLonToScreen(lat, lon);
+  return LatLonToScreen({lat, lon});
 }
 
 QString TfmxLogCarta::PositionReadoutAt(QPointF aPt) const {
   double lat, lon;
   PixelToWorld(aPt, lat, lon);
-  return Q(
-      PositionReadout(lat, lon, ReadoutWindAt(fWinds, lat, lon), fFerramenta == fcPointLocation));
+  return Q(PositionReadout(lat, lon, ReadoutWindAt(fModel->Winds(), lat, lon),
+                           fFerramenta == fcPointLocation));
 }
 
 bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aFirst,
                              TDateTime& aDuration, TChtPoint* aEnd) {
-  IPolarDatabase* polars = fWinds.Display.fPolars;
+  IPolarDatabase* polars = fModel->Polars();
   if (!polars || aRoute.Count() == 0) return false;
   TRoute2TrackConverter conv;
   conv.fFixedTWALastSegment = fFerramenta == fcTrackFixedTWA;
-  const TChartRouteWind wind(fWinds);
+  const TChartRouteWind wind(fModel->Winds());
   std::unique_ptr<TChtTrack> t;
   try {
-    t = conv.calcDesignedTrack(aRoute, &fChart, wind, *polars, ToolNow(), ToolDaysSinceBase(),
-                               fFixedTWA_Track.get(), bMarks ? fDesignMarks.get() : nullptr);
+    t = conv.calcDesignedTrack(aRoute, &fModel->Chart(), wind, *polars, fModel->ToolNow(),
+                               fModel->ToolDaysSinceBase(), fFixedTWA_Track.get(),
+                               bMarks ? fDesignMarks.get() : nullptr);
   } catch (const std::exception&) {
     return false;  // no forecast, or a leg without a course: no time shown
   }
@@ -118,12 +104,12 @@ bool TfmxLogCarta::TimeTrack(const TChtRoute& aRoute, bool bMarks, TDateTime& aF
 QString TfmxLogCarta::CourseReadoutAt(QPointF aPt) {
   double lat, lon;
   PixelToWorld(aPt, lat, lon);
-  const TReadoutWind wind = ReadoutWindAt(fWinds, MeaLatIni, MeaLonIni);
+  const TReadoutWind wind = ReadoutWindAt(fModel->Winds(), MeaLatIni, MeaLonIni);
   std::function<bool(TDateTime&)> arrival;
   if (IsTrackTool(fFerramenta))
     arrival = [&](TDateTime& at) {
-      TChtTrack copy(&fChart);
-      copy.AssignPoints(*fCurrentTrack);
+      TChtTrack copy(&fModel->Chart());
+      copy.AssignPoints(*fModel->CurrentTrack());
       copy.InsertPoint(lat, lon, 0, "");
       TDateTime first, duration;
       if (!TimeTrack(copy, true, first, duration)) return false;
@@ -131,7 +117,7 @@ QString TfmxLogCarta::CourseReadoutAt(QPointF aPt) {
       return true;
     };
   const TCourseReadout r =
-      CourseReadout(MeaLatIni, MeaLonIni, lat, lon, wind, fWinds.Display.fPolars, arrival);
+      CourseReadout(MeaLatIni, MeaLonIni, lat, lon, wind, fModel->Polars(), arrival);
   if (!r.valid) return {};
   if (OnBoatCourseIndicator) {
     TBoatCourseIndication b;
@@ -160,11 +146,11 @@ void TfmxLogCarta::ShowRulerBox(const QString& aText, QPointF aMouse) {
 }
 
 void TfmxLogCarta::InsertEditedTrackPoint(double aLat, double aLon) {
-  TChtTrack& t = *fCurrentTrack;
-  t.InsertPoint(aLat, aLon, ToolNow(), "");
-  if (OnTrackChanged) OnTrackChanged(&t);
+  TChtTrack& t = *fModel->CurrentTrack();
+  t.InsertPoint(aLat, aLon, fModel->ToolNow(), "");
+  if (fModel->OnTrackChanged) fModel->OnTrackChanged(&t);
   if (t.Count() == 1) {
-    t.TrackPoint(0)->PosTime = ToolNow();
+    t.TrackPoint(0)->PosTime = fModel->ToolNow();
     return;
   }
   TDateTime first, duration;
@@ -204,8 +190,8 @@ void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
   PixelToWorld(pt, lat, lon);
   switch (fFerramenta) {
     case fcZoom:
-      ZoomAndCenter(bShift || bRight, kZoomFactor, lat, lon);
-      FullRebuildNeeded();
+      ZoomAndCenter(bShift || bRight, kZoomFactor, {lat, lon});
+      fModel->Changed();
       break;
     case fcMeasure: {
       fShowZoomDetail = true;
@@ -229,15 +215,15 @@ void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
     case fcRoute:
       if (bRight) {
         fDrawingRuberbandLine = false;
-        ConfirmRoute();
-        FullRebuildNeeded();
+        fModel->ConfirmRoute();
+        fModel->Changed();
         break;
       }
-      if (fCurrentRoute->Count() == 0) {
-        fCurrentRoute->InsertPoint(lat, lon, 0, "");
+      if (fModel->CurrentRoute()->Count() == 0) {
+        fModel->CurrentRoute()->InsertPoint(lat, lon, 0, "");
         xmi = float(pt.x());
         ymi = float(pt.y());
-        if (OnRouteChanged) OnRouteChanged(fCurrentRoute.get());
+        if (fModel->OnRouteChanged) fModel->OnRouteChanged(fModel->CurrentRoute());
         // Later presses keep the origin at the last point: the readout while the mouse is
         // held is of the leg being drawn.
         MeaLatIni = lat;
@@ -246,32 +232,32 @@ void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
       fDrawingRuberbandLine = fShowZoomDetail = true;
       xmf = float(pt.x());
       ymf = float(pt.y());
-      FullRebuildNeeded();
+      fModel->Changed();
       break;
     case fcTrack:
     case fcTrackFixedTWA:
       if (bRight) {
         fDesignMarks->HideMarks();
         fDrawingRuberbandLine = false;
-        ConfirmTrack();
-        FullRebuildNeeded();
+        fModel->ConfirmTrack();
+        fModel->Changed();
         break;
       }
-      if (fCurrentTrack->Count() == 0) {
-        fCurrentTrack->InsertPoint(lat, lon, ToolNow(), "");
-        if (OnTrackChanged) OnTrackChanged(fCurrentTrack.get());
-        fCurrentTrack->TrackPoint(0)->PosTime = ToolNow();
+      if (fModel->CurrentTrack()->Count() == 0) {
+        fModel->CurrentTrack()->InsertPoint(lat, lon, fModel->ToolNow(), "");
+        if (fModel->OnTrackChanged) fModel->OnTrackChanged(fModel->CurrentTrack());
+        fModel->CurrentTrack()->TrackPoint(0)->PosTime = fModel->ToolNow();
         xmi = float(pt.x());
         ymi = float(pt.y());
         MeaLatIni = lat;
         MeaLonIni = lon;
-        if (OnRouteChanged) OnRouteChanged(fCurrentTrack.get());
+        if (fModel->OnRouteChanged) fModel->OnRouteChanged(fModel->CurrentTrack());
       }
       xmf = float(pt.x());
       ymf = float(pt.y());
       fDrawingRuberbandLine = true;
       fShowZoomDetail = fFerramenta != fcTrackFixedTWA;
-      FullRebuildNeeded();
+      fModel->Changed();
       break;
     case fcObjects:
     case fcCircle:
@@ -327,9 +313,11 @@ void TfmxLogCarta::ToolMove(QPointF pt, Qt::KeyboardModifiers aMods) {
                                 pt.y() < inside.height());
     if (!readout.isEmpty()) ShowRulerBox(readout, pt);
   } else if (t == fcPointName) {
-    const TPickResult pick = PickAt(
-        fDoc, fWinds, fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate] : nullptr,
-        fChart, float(pt.x()), float(pt.y()));
+    EnsurePlaced();
+    const TPickResult pick =
+        PickAt(fModel->Document(), fModel->Winds(),
+               fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate] : nullptr, fView,
+               float(pt.x()), float(pt.y()));
     if (pick.Found()) {
       setCursor(Qt::PointingHandCursor);
       const auto lines = PickLines(pick, [](TDateTime at) {
@@ -391,19 +379,19 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
     case fcRoute:
       if (bRight) {
         fDrawingRuberbandLine = false;
-        ConfirmRoute();
-        FullRebuildNeeded();
+        fModel->ConfirmRoute();
+        fModel->Changed();
         break;
       }
-      fCurrentRoute->InsertPoint(lat, lon, 0, "");
-      fCurrentRoute->LastPt = {float(pt.x()), float(pt.y())};
+      fModel->CurrentRoute()->InsertPoint(lat, lon, 0, "");
+      fModel->CurrentRoute()->LastPt = {float(pt.x()), float(pt.y())};
       MeaLatIni = lat;
       MeaLonIni = lon;
       fDrawingRuberbandLine = true;
       xmi = xmf = float(pt.x());
       ymi = ymf = float(pt.y());
       fShowZoomDetail = false;
-      FullRebuildNeeded();
+      fModel->Changed();
       break;
     case fcTrack:
     case fcTrackFixedTWA:
@@ -416,42 +404,44 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       xmi = xmf = float(pt.x());
       ymi = ymf = float(pt.y());
       fShowZoomDetail = false;
-      FullRebuildNeeded();
+      fModel->Changed();
       break;
     case fcObjects: {
       fShowZoomDetail = false;
-      if (TChtObject* hit = ObjectNear<TChtURLObject>(fDoc.Objetos, pt)) {
+      EnsurePlaced();
+      if (TChtObject* hit = ObjectNear<TChtURLObject>(fModel->Document().Objetos, pt)) {
         OpenEditor(hit);
         update();
         return;
       }
       Bolinha(lat, lon);
-      const std::string name = FreeObjectName("Mark", fDoc.Objetos);
-      AppendMark(std::make_unique<TChtURLObject>(&fChart, lat, lon, kMarkBoxDeg, "", name,
-                                                 RandomIconName()));
-      TChtObject* mark = fDoc.Objetos.back().get();
-      SignalMarkChanged(mark);
+      const std::string name = FreeObjectName("Mark", fModel->Document().Objetos);
+      fModel->AppendObject(std::make_unique<TChtURLObject>(&fModel->Chart(), lat, lon, kMarkBoxDeg,
+                                                           "", name, RandomIconName()));
+      TChtObject* mark = fModel->Document().Objetos.back().get();
+      fModel->SignalMarkChanged(mark);
       if (OnEditNewChtObject) OnEditNewChtObject(mark, true);
-      FullRebuildNeeded();
+      fModel->Changed();
       break;
     }
     case fcCircle: {
       fShowZoomDetail = false;
-      if (TChtObject* hit = ObjectNear<TChtCircle>(fDoc.Objetos, pt)) {
+      EnsurePlaced();
+      if (TChtObject* hit = ObjectNear<TChtCircle>(fModel->Document().Objetos, pt)) {
         OpenEditor(hit);
         update();
         return;
       }
-      auto c = std::make_unique<TChtCircle>(&fChart, lat, lon, kCircleRadiusNM, kCircleRings);
+      auto c =
+          std::make_unique<TChtCircle>(&fModel->Chart(), lat, lon, kCircleRadiusNM, kCircleRings);
       c->fEmphasizeEach = kCircleEmphasis;
-      c->Name = FreeObjectName("Circle", fDoc.Objetos);
+      c->Name = FreeObjectName("Circle", fModel->Document().Objetos);
       c->Color = RandomIsochroneColor();
       c->fAlpha = kOpaque;
       TChtCircle* circle = c.get();
-      fDoc.Objetos.push_back(std::move(c));
-      ObjetosChanged = true;
-      DoCircleChanged(circle);
-      FullRebuildNeeded();
+      fModel->AppendObject(std::move(c));
+      fModel->DoCircleChanged(circle);
+      fModel->Changed();
       if (OnEditNewChtObject) OnEditNewChtObject(circle, true);
       break;
     }
@@ -503,15 +493,15 @@ void TfmxLogCarta::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TfmxLogCarta::mouseDoubleClickEvent(QMouseEvent*) {
-  if (OnDebugMessage) OnDebugMessage("dblclk");
+  if (fModel->OnDebugMessage) fModel->OnDebugMessage("dblclk");
+  fDrawingRuberbandLine = false;
   if (IsTrackTool(fFerramenta)) {
     fDesignMarks->HideMarks();
-    ConfirmTrack();
+    fModel->ConfirmTrack();
   } else {
-    ConfirmRoute();
+    fModel->ConfirmRoute();
   }
-  fDrawingRuberbandLine = false;
   fShowZoomDetail = false;
   fSkipRelease = true;
-  FullRebuildNeeded();
+  fModel->Changed();
 }

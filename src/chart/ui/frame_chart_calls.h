@@ -10,7 +10,7 @@
 // Whether the object is still in one of the chart's lists.
 inline bool ChartHolds(TfmxLogCarta* aChart, const chart::TChtObject* aObj) {
   if (!aChart || !aObj) return false;
-  chart::TChtDocument& d = aChart->Document();
+  chart::TChtDocument& d = aChart->Model().Document();
   for (const chart::TChtObjectList* l : {&d.Routes, &d.Tracks, &d.Objetos})
     for (const auto& o : *l)
       if (o.get() == aObj) return true;

@@ -106,9 +106,9 @@ TFrameEditChartProperties::TFrameEditChartProperties(QWidget* parent)
 template <class F>
 void TFrameEditChartProperties::Change(F aEdit) {
   if (fReading || !fChart) return;
-  TWindDisplay d = fChart->WindDisplay();
+  TWindDisplay d = fChart->Model().WindDisplay();
   aEdit(d);
-  fChart->SetWindDisplay(d);
+  fChart->Model().SetWindDisplay(d);
 }
 
 void TFrameEditChartProperties::OpenWindPropertiesFrame(TfmxLogCarta* aChart) {
@@ -124,7 +124,7 @@ void TFrameEditChartProperties::LoadFromChart() {
     explicit TReading(bool& r) : f(r) { f = true; }
     ~TReading() { f = false; }
   } reading(fReading);
-  const TWindDisplay& d = fChart->WindDisplay();
+  const TWindDisplay& d = fChart->Model().WindDisplay();
   QRadioButton* modes[] = {rbArrows, rbLines, rbBarbs, rbNada};
   if (d.fWindArrowMode <= wamNothing) modes[d.fWindArrowMode]->setChecked(true);
   const TWindArrowTextSet t = d.fWindArrowTexts;

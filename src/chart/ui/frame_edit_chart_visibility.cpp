@@ -26,9 +26,9 @@ TFrameEditChartVisibility::TFrameEditChartVisibility(QWidget* parent)
   });
   connect(cbWindsVisible, &QCheckBox::toggled, this, [this](bool b) {
     if (fReading || !fChart) return;
-    chart::TWindDisplay d = fChart->WindDisplay();
+    chart::TWindDisplay d = fChart->Model().WindDisplay();
     d.fWindShowGrids = b;
-    fChart->SetWindDisplay(d);
+    fChart->Model().SetWindDisplay(d);
   });
   connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
 }
@@ -37,7 +37,7 @@ void TFrameEditChartVisibility::OpenVisibilityFrame(TfmxLogCarta* aChart) {
   fChart = aChart;
   fReading = true;
   cbGridVisible->setChecked(aChart->ShowGrid());
-  cbWindsVisible->setChecked(aChart->WindDisplay().fWindShowGrids);
+  cbWindsVisible->setChecked(aChart->Model().WindDisplay().fWindShowGrids);
   fReading = false;
   ShowOverChart(aChart);
 }

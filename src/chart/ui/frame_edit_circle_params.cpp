@@ -23,7 +23,7 @@ constexpr int kMaxRings = chart::kMaxCircleRings;
 TFrameEditCircleParams::TFrameEditCircleParams(QWidget* parent)
     : TFrameObjectEditor(
           "Edit circle", "Delete this circle ?",
-          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteCircle(o); }, parent) {
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->Model().DeleteCircle(o); }, parent) {
   setObjectName("FrameEditCircleParams");
   edCircleName = NameBox("edCircleName", this);
   AddRow("Name", edCircleName);
@@ -126,7 +126,7 @@ bool TFrameEditCircleParams::OkClicked() {
   c->Color = btnCircleColor->Color();
   c->fAlpha = uint8_t(tbCircleOpacity->value());
   c->RecalcWorldRect();
-  fChart->ObjetosChanged = true;
+  fChart->Model().ObjetosChanged = true;
   fChart->SetFerramenta(fcHandDrag);
   fChart->FullRebuildNeeded();
   return true;
@@ -139,7 +139,7 @@ void TFrameEditCircleParams::PositionEdited(double aLat, double aLon) {
   c->LonC = float(aLon);
   c->RecalcWorldRect();
   c->doRemap();
-  fChart->ObjetosChanged = true;
+  fChart->Model().ObjetosChanged = true;
   fChart->FullRebuildNeeded();
   ShowOverChart(fChart);
 }

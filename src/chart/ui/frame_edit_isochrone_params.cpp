@@ -34,7 +34,7 @@ QRadioButton* Radio(const char* aName, const QString& aText, QWidget* parent) {
 TFrameEditIsochroneParams::TFrameEditIsochroneParams(QWidget* parent)
     : TFrameObjectEditor(
           "Edit Isochrone", "Delete this Isochrone ?",
-          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteIsochrone(o); }, parent) {
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->Model().DeleteIsochrone(o); }, parent) {
   setObjectName("FrameEditIsochroneParams");
   edName = NameBox("edName", this);
   AddRow("Name", edName);
@@ -73,7 +73,7 @@ bool TFrameEditIsochroneParams::OkClicked() {
   s->Name = edName->text().toStdString();
   s->Color = btnColor->Color();
   s->fAlpha = uint8_t(tbOpacity->value());
-  fChart->RoutesChanged = true;
+  fChart->Model().RoutesChanged = true;
   fChart->FullRebuildNeeded();
   return true;
 }

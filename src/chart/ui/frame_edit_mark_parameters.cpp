@@ -21,7 +21,7 @@ constexpr int kPreviewSize = 40;
 TFrameEditMarkParameters::TFrameEditMarkParameters(QWidget* parent)
     : TFrameObjectEditor(
           "Edit mark", "Delete this mark ?",
-          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteMark(o); }, parent) {
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->Model().DeleteMark(o); }, parent) {
   setObjectName("FrameEditMarkParameters");
   edObjectName = NameBox("edObjectName", this);
   AddRow("Name", edObjectName);
@@ -100,8 +100,8 @@ bool TFrameEditMarkParameters::OkClicked() {
   const QListWidgetItem* item = LBIcons->currentItem();
   m->BMPName = item ? item->text().toStdString() : std::string();
   m->fBMP = item ? chart::IconBitmapIndex(m->BMPName) : -1;
-  fChart->ObjetosChanged = true;
-  fChart->SignalMarkChanged(m);
+  fChart->Model().ObjetosChanged = true;
+  fChart->Model().SignalMarkChanged(m);
   fChart->FullRebuildNeeded();
   return true;
 }
@@ -111,7 +111,7 @@ void TFrameEditMarkParameters::PositionEdited(double aLat, double aLon) {
   TChtURLObject* m = Mark();
   m->SetPosition(float(aLat), float(aLon));
   m->doRemap();
-  fChart->ObjetosChanged = true;
+  fChart->Model().ObjetosChanged = true;
   fChart->FullRebuildNeeded();
   ShowOverChart(fChart);
 }

@@ -13,7 +13,7 @@ using chart::TChtRoute;
 TFrameEditRouteTrackParams::TFrameEditRouteTrackParams(QWidget* parent)
     : TFrameObjectEditor(
           "Edit Route/Track", "Delete this Route/Track ?",
-          [](TfmxLogCarta* c, chart::TChtObject* o) { c->DeleteChtObject(o); }, parent) {
+          [](TfmxLogCarta* c, chart::TChtObject* o) { c->Model().DeleteChtObject(o); }, parent) {
   setObjectName("FrameEditRouteTrackParams");
   edName = NameBox("edName", this);
   AddRow("Name", edName);
@@ -46,7 +46,8 @@ bool TFrameEditRouteTrackParams::OkClicked() {
   r->Name = edName->text().toStdString();
   r->Color = btnColor->Color();
   r->fAlpha = uint8_t(tbOpacity->value());
-  (dynamic_cast<chart::TChtTrack*>(r) ? fChart->TracksChanged : fChart->RoutesChanged) = true;
+  (dynamic_cast<chart::TChtTrack*>(r) ? fChart->Model().TracksChanged
+                                      : fChart->Model().RoutesChanged) = true;
   fChart->SetFerramenta(fcHandDrag);
   fChart->FullRebuildNeeded();
   return true;

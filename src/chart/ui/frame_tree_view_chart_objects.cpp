@@ -108,7 +108,7 @@ void TFrameTreeViewChartObjects::RefreshTree() {
   for (QTreeWidgetItem* group : {tvitemRoutes, tvItemTracks, tvItemObjects})
     while (group->childCount() > 0) delete group->takeChild(group->childCount() - 1);
   if (fChart) {
-    chart::TChtDocument& d = fChart->Document();
+    chart::TChtDocument& d = fChart->Model().Document();
     const std::pair<QTreeWidgetItem*, chart::TChtObjectList*> groups[] = {
         {tvitemRoutes, &d.Routes}, {tvItemTracks, &d.Tracks}, {tvItemObjects, &d.Objetos}};
     const TTreeImage images[] = {tiRoute, tiTrack, tiMark};
@@ -128,7 +128,7 @@ void TFrameTreeViewChartObjects::ItemChanged(QTreeWidgetItem* aItem) {
   if (auto* item = dynamic_cast<TChtTreeViewItem*>(aItem)) {
     if (!ChartHolds(fChart, item->fChtObj) || item->fChtObj->fVisible == checked) return;
     item->fChtObj->SetVisible(checked);
-    fChart->FlagChanged(item->fChtObj);
+    fChart->Model().FlagChanged(item->fChtObj);
     fChart->FullRebuildNeeded();
   } else if (aItem == tvItemTracks) {
     // Every track follows its group; each change is handled like the user's own.
@@ -154,7 +154,7 @@ void TFrameTreeViewChartObjects::DeleteClicked() {
     fSelectedObject = item->fChtObj;
     const TAskedObject asked(fSelectedObject);
     AskYesNo(chart, "Delete " + QString::fromStdString(asked.fName) + "?", [self, chart, asked] {
-      if (asked.StillOn(chart)) chart->DeleteChtObject(asked.fObj);
+      if (asked.StillOn(chart)) chart->Model().DeleteChtObject(asked.fObj);
       if (!self) return;
       self->fSelectedObject = nullptr;
       self->RefreshTree();
@@ -174,13 +174,13 @@ void TFrameTreeViewChartObjects::DeleteClicked() {
     if (!self) return;
     switch (self->fDeleteAllMode) {
       case damRoutes:
-        chart->ClearRoutes();
+        chart->Model().ClearRoutes();
         break;
       case damTracks:
-        chart->ClearTracks();
+        chart->Model().ClearTracks();
         break;
       case damMarks:
-        chart->ClearMarks();
+        chart->Model().ClearMarks();
         break;
       default:
         break;

@@ -62,6 +62,7 @@ void TQPainterCanvas::SetStroke(uint32_t aColor, float aThickness) {
   fStroke = c;
   fThickness = aThickness;
   fPenSet = false;
+  ++fStyle;
 }
 
 void TQPainterCanvas::UseStrokePen() {
@@ -74,7 +75,12 @@ void TQPainterCanvas::UseStrokePen() {
   fPenSet = true;
 }
 
-void TQPainterCanvas::SetFill(uint32_t aColor) { fFill = FromArgb(aColor); }
+void TQPainterCanvas::SetFill(uint32_t aColor) {
+  const QColor c = FromArgb(aColor);
+  if (c == fFill) return;
+  fFill = c;
+  ++fStyle;
+}
 
 void TQPainterCanvas::SetFont(float aSize, bool aBold) {
   fFont.setPixelSize(std::max(1, int(aSize * 4 / 3 + 0.5f)));  // points at 96 dpi
@@ -112,6 +118,19 @@ void TQPainterCanvas::DrawPolyline(const std::vector<chart::TScreenPoint>& aPoin
 void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoints, bool bFill,
                                   bool bOutline, float aFillOpacity, float aStrokeOpacity) {
   if (aPoints.size() < 2) return;
+  if (!fClipParts.empty()) {
+    // Nothing to draw when the polygon's box (and its outline's half width and a pixel of
+    // smoothing) misses every part of the clip: the coast's islands during a pan.
+    float x0 = aPoints[0].x, x1 = x0, y0 = aPoints[0].y, y1 = y0;
+    for (const auto& p : aPoints) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    const float m = (bOutline ? fThickness / 2 : 0) + 1;
+    if (!BoxVisible(x0 - m, y0 - m, x1 + m, y1 + m)) return;
+  }
   QPolygonF poly;
   poly.reserve(qsizetype(aPoints.size()));
   for (const auto& p : aPoints) poly << QPointF(p.x, p.y);
@@ -131,47 +150,87 @@ void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoint
   fPainter.setOpacity(1);
 }
 
+namespace {
+// Pictures of rings kept per thread; past this many (colours change, zooms step) they are
+// dropped and drawn again as needed.
+constexpr size_t kMaxKeptDots = 4096;
+
+// std::round and std::lround to int, inline (they are library calls on plain x86-64), with the
+// same halfway cases: away from zero. For values well inside the int range.
+inline int RoundInt(float v) {
+  const int i = int(v);
+  const float rest = v - float(i);  // exact
+  return i + int(rest >= 0.5f) - int(rest <= -0.5f);
+}
+inline int RoundInt(double v) {
+  const int i = int(v);
+  const double rest = v - double(i);
+  return i + int(rest >= 0.5) - int(rest <= -0.5);
+}
+}  // namespace
+
+std::shared_ptr<const TQPainterCanvas::TDot> TQPainterCanvas::FindDot(const TDotKey& aKey,
+                                                                      const QPainter& aLike,
+                                                                      const QPen& aPen,
+                                                                      const QBrush& aBrush,
+                                                                      float aPad) {
+  thread_local std::map<TDotKey, std::shared_ptr<const TDot>> kept;
+  if (auto it = kept.find(aKey); it != kept.end()) return it->second;
+  if (kept.size() >= kMaxKeptDots) kept.clear();  // canvases keep the ones they hold
+  const qreal dpr = std::get<7>(aKey);
+  const int qw = std::get<0>(aKey), qh = std::get<1>(aKey);
+  const QSizeF size(std::ceil(qw / 4.0f + 2 * aPad), std::ceil(qh / 4.0f + 2 * aPad));
+  QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHints(aLike.renderHints());
+  p.setPen(aPen);
+  p.setBrush(aBrush);
+  p.drawEllipse(QRectF(aPad, aPad, qw / 4.0, qh / 4.0));
+  p.end();
+  auto dot = std::make_shared<const TDot>(TDot{img, img.deviceIndependentSize(), dpr, MakeRasterPicture(img)});
+  kept.emplace(aKey, dot);
+  return dot;
+}
+
 bool TQPainterCanvas::DrawSmallEllipse(float aLeft, float aTop, float aRight, float aBottom,
                                        bool bFill, bool bOutline) {
   constexpr float kMaxDot = 8;  // pixels across
   const float w = aRight - aLeft, h = aBottom - aTop;
   if (!(w > 0 && h > 0 && w <= kMaxDot && h <= kMaxDot)) return false;
   // The box's size in quarter pixels names the picture; its place is rounded to the pixel.
-  const int qw = int(std::lround(w * 4)), qh = int(std::lround(h * 4));
-  const TDotKey key{qw, qh, bFill ? fFill.rgba() : 0, bOutline ? fStroke.rgba() : 0,
-                    bOutline ? fThickness : 0, bFill, bOutline};
-  const float pad = std::ceil(fThickness / 2 + 1);
-  if (!fLastDot || !(key == fLastDotKey)) {
-    auto it = fDots.find(key);
-    if (it == fDots.end()) {
-      const qreal dpr = fPainter.device() ? fPainter.device()->devicePixelRatio() : 1;
-      const QSizeF size(std::ceil(w + 2 * pad), std::ceil(h + 2 * pad));
-      QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-      img.setDevicePixelRatio(dpr);
-      img.fill(Qt::transparent);
-      QPainter p(&img);
-      p.setRenderHints(fPainter.renderHints());
-      p.setPen(bOutline ? QPen(fStroke, fThickness) : QPen(Qt::NoPen));
-      p.setBrush(bFill ? QBrush(fFill) : QBrush(Qt::NoBrush));
-      p.drawEllipse(QRectF(pad, pad, qw / 4.0, qh / 4.0));
-      p.end();
-      TDot dot{img, img.deviceIndependentSize(), MakeRasterPicture(img)};
-      it = fDots.emplace(key, std::move(dot)).first;
+  const int qw = RoundInt(w * 4), qh = RoundInt(h * 4);
+  const TDotAsked asked{fStyle, qw, qh, bFill, bOutline};
+  if (!fLastDot || !(asked == fLastDotAsked)) {
+    const qreal dpr = fPainter.device() ? fPainter.device()->devicePixelRatio() : 1;
+    const TDotKey key{qw, qh, bFill ? fFill.rgba() : 0, bOutline ? fStroke.rgba() : 0,
+                      bOutline ? fThickness : 0, bFill, bOutline, dpr,
+                      fPainter.testRenderHint(QPainter::Antialiasing)};
+    if (!fLastDot || !(key == fLastDotKey)) {
+      fLastDot = FindDot(key, fPainter, bOutline ? QPen(fStroke, fThickness) : QPen(Qt::NoPen),
+                         bFill ? QBrush(fFill) : QBrush(Qt::NoBrush),
+                         std::ceil(fThickness / 2 + 1));
+      fLastDotKey = key;
     }
-    fLastDotKey = key;
-    fLastDot = &it->second;
+    fLastDotAsked = asked;
   }
   const TDot& dot = *fLastDot;
   const float cx = (aLeft + aRight) / 2, cy = (aTop + aBottom) / 2;
+  // A pan draws a few bands: most rings miss them all.
+  if (!fClipParts.empty()) {
+    const float hw = float(dot.size.width()) / 2 + 1, hh = float(dot.size.height()) / 2 + 1;
+    if (!BoxVisible(cx - hw, cy - hh, cx + hw, cy + hh)) return true;
+  }
   const QSizeF& size = dot.size;
-  if (UseDirect() && dot.image.devicePixelRatio() == fDirectScale) {
-    const QPointF at = fDirectOrigin + QPointF(std::round(cx - size.width() / 2),
-                                               std::round(cy - size.height() / 2)) * fDirectScale;
-    RasterStamp(fDirect, dot.picture, int(std::lround(at.x())), int(std::lround(at.y())));
+  const double left = RoundInt(double(cx) - size.width() / 2);
+  const double top = RoundInt(double(cy) - size.height() / 2);
+  if (dot.dpr == fDirectScale && UseDirect()) {
+    const QPointF at = fDirectOrigin + QPointF(left, top) * fDirectScale;
+    RasterStamp(fDirect, dot.picture, RoundInt(at.x()), RoundInt(at.y()));
     return true;
   }
-  fPainter.drawImage(QPointF(std::round(cx - size.width() / 2), std::round(cy - size.height() / 2)),
-                     dot.image);
+  fPainter.drawImage(QPointF(left, top), dot.image);
   return true;
 }
 

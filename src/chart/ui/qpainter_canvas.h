@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -67,17 +68,31 @@ class TQPainterCanvas : public chart::IChtCanvas {
 
   void UseStrokePen();
   // Small rings and dots (the points of routes and tracks up close) come from pictures drawn
-  // once per look: a picture copies in a fraction of the time Qt takes to stroke a circle.
-  using TDotKey = std::tuple<int, int, QRgb, QRgb, float, bool, bool>;
+  // once per look and kept for every later canvas on the thread (a redraw makes a new canvas):
+  // a picture copies in a fraction of the time Qt takes to stroke a circle.
+  // The key: box size in quarter pixels, fill, stroke, thickness, fill and outline switches,
+  // device pixel ratio and antialiasing.
+  using TDotKey = std::tuple<int, int, QRgb, QRgb, float, bool, bool, qreal, bool>;
   struct TDot {
     QImage image;
     QSizeF size;  // in control pixels
+    qreal dpr;    // the image's pixel ratio
     TRasterPicture picture;
   };
-  std::map<TDotKey, TDot> fDots;
-  // The last dot drawn: a track's rings are all alike.
+  static std::shared_ptr<const TDot> FindDot(const TDotKey& aKey, const QPainter& aLike,
+                                             const QPen& aPen, const QBrush& aBrush, float aPad);
+  // The last dot drawn: a track's rings are all alike. fStyle counts the changes of stroke and
+  // fill, so a ring like the last one is known without building its key.
   TDotKey fLastDotKey{};
-  const TDot* fLastDot = nullptr;
+  std::shared_ptr<const TDot> fLastDot;
+  struct TDotAsked {
+    uint32_t style;
+    int qw, qh;
+    bool fill, outline;
+    bool operator==(const TDotAsked&) const = default;
+  };
+  uint32_t fStyle = 0;
+  TDotAsked fLastDotAsked{};
   bool DrawSmallEllipse(float aLeft, float aTop, float aRight, float aBottom, bool bFill,
                         bool bOutline);
 };

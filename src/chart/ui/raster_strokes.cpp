@@ -4,7 +4,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -24,25 +28,58 @@ inline void BlendOver(uint32_t& dst, uint32_t src) {
 }
 
 #if defined(__SSE2__)
-// BlendOver on four pixels: the same rounding, each channel in a 16-bit lane.
-inline void BlendOver4(uint32_t* dst, const uint32_t* src) {
+// x * k / 255 in each 16-bit lane, rounded as ByteMul rounds.
+inline __m128i MulLanes(__m128i x, __m128i k) {
+  __m128i t = _mm_mullo_epi16(x, k);
+  t = _mm_add_epi16(t, _mm_add_epi16(_mm_srli_epi16(t, 8), _mm_set1_epi16(0x80)));
+  return _mm_srli_epi16(t, 8);
+}
+
+// BlendOver on four pixels, with 255 - alpha of each source pixel given in all four of its
+// bytes: the same rounding, each channel in a 16-bit lane.
+inline void BlendOver4(uint32_t* dst, const uint32_t* src, const uint32_t* inverse) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inverse));
   const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-  // 255 - alpha of each source pixel, in all four lanes of its pixel.
-  __m128i a = _mm_srli_epi32(s, 24);
-  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-  a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
-  a = _mm_andnot_si128(a, _mm_set1_epi32(-1));  // 255 - a per byte
-  auto mul = [&](__m128i x, __m128i k) {
-    __m128i t = _mm_mullo_epi16(x, k);
-    t = _mm_add_epi16(t, _mm_add_epi16(_mm_srli_epi16(t, 8), _mm_set1_epi16(0x80)));
-    return _mm_srli_epi16(t, 8);
+  const __m128i lo = MulLanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
+  const __m128i hi = MulLanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_add_epi8(s, _mm_packus_epi16(lo, hi)));
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SAIL_RASTER_AVX2 1
+// The padded rows of a picture blended eight pixels at a time, on processors that have AVX2 (the
+// same sums as BlendOver4, twice as wide).
+__attribute__((target("avx2"))) void StampRowsAvx2(uint32_t* dst, size_t stride,
+                                                   const TRasterPicture& aPicture) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(0x80);
+  auto mul = [&](__m256i x, __m256i k) __attribute__((target("avx2"))) {
+    __m256i t = _mm256_mullo_epi16(x, k);
+    t = _mm256_add_epi16(t, _mm256_add_epi16(_mm256_srli_epi16(t, 8), half));
+    return _mm256_srli_epi16(t, 8);
   };
-  const __m128i lo = mul(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero));
-  const __m128i hi = mul(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero));
-  const __m128i r = _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), r);
+  const uint32_t* src = aPicture.rows.data();
+  const uint32_t* inv = aPicture.rowsInverse.data();
+  const int w = aPicture.rowWidth;
+  for (int row = 0; row < aPicture.inkHeight; ++row, dst += stride, src += w, inv += w)
+    for (int i = 0; i < w; i += 8) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inv + i));
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+      // The unpacks work within each 128-bit half, the same way for the pixel and its factor.
+      const __m256i lo = mul(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(a, zero));
+      const __m256i hi = mul(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(a, zero));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                          _mm256_add_epi8(s, _mm256_packus_epi16(lo, hi)));
+    }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
 #endif
 
@@ -70,20 +107,29 @@ TRasterTarget RasterTargetOf(QImage& aImage, const QRect& aClip, const std::vect
 
 namespace {
 
+// A stroke's colour at each coverage 0..255 (ByteMul of it), made once per colour.
+struct TShades {
+  uint32_t color = 0;
+  uint32_t at[256] = {};
+  explicit TShades(uint32_t aColor) : color(aColor) {
+    for (uint32_t c = 0; c < 256; ++c) at[c] = ByteMul(aColor, c);
+  }
+};
+
 // The colour at coverage k (0 or less: nothing, 1 or more: all of it) blended over dst.
-inline void BlendCover(uint32_t& dst, uint32_t color, float k) {
+inline void BlendCover(uint32_t& dst, const TShades& shades, float k) {
   if (!(k > 0)) return;
-  BlendOver(dst, k >= 1 ? color : ByteMul(color, uint32_t(int(k * 255.0f + 0.5f))));
+  BlendOver(dst, k >= 1 ? shades.color : shades.at[int(k * 255.0f + 0.5f)]);
 }
 
 // Blends coverage straight into the target, inside its clip.
 struct TCoverageWriter {
   const TRasterTarget& target;
-  uint32_t color;
+  const TShades& shades;
   bool check = true;  // false while the pixels are known to be inside the target
   void Put(int x, int y, float k) {
     if (!(k > 0) || (check && !target.Contains(x, y))) return;
-    BlendCover(target.bits[size_t(y) * size_t(target.stride) + size_t(x)], color, k);
+    BlendCover(target.bits[size_t(y) * size_t(target.stride) + size_t(x)], shades, k);
   }
 };
 
@@ -126,7 +172,8 @@ void Band(TCoverageWriter& w, float au, float av, float bu, float bv, float hw, 
   const int u0 = std::max(uMin, CeilInt(lo - 0.5f));
   const int u1 = std::min(uMax, CeilInt(hi - 0.5f) - 1);
   if (u0 > u1) return;
-  const uint32_t color = w.color;
+  const TShades& shades = w.shades;
+  const uint32_t color = shades.color;
   // Steps between neighbouring pixels of a column and between columns.
   const size_t stride = size_t(w.target.stride);
   const ptrdiff_t alongV = bXMajor ? ptrdiff_t(stride) : 1;
@@ -149,13 +196,13 @@ void Band(TCoverageWriter& w, float au, float av, float bu, float bv, float hw, 
     uint32_t* p = bXMajor ? w.target.bits + size_t(v0) * stride + size_t(u)
                           : w.target.bits + size_t(u) * stride + size_t(v0);
     if (v0 == v1) {
-      BlendCover(*p, color, bottom - top);
+      BlendCover(*p, shades, bottom - top);
       continue;
     }
-    BlendCover(*p, color, (float(v0) + 1) - top);
+    BlendCover(*p, shades, (float(v0) + 1) - top);
     p += alongV;
     for (int v = v0 + 1; v < v1; ++v, p += alongV) BlendOver(*p, color);
-    BlendCover(*p, color, bottom - float(v1));
+    BlendCover(*p, shades, bottom - float(v1));
   }
 }
 
@@ -212,7 +259,10 @@ void RasterPolyline(const TRasterTarget& aTarget, const QPointF* aPoints, int aC
                     float aWidth, uint32_t aColor) {
   if (!aTarget.bits || aCount < 1 || !(aWidth > 0)) return;
   const QRect& clip = aTarget.clip;
-  TCoverageWriter w{aTarget, aColor};
+  // The last colour's shades are kept: a track's runs are drawn one after another.
+  static thread_local std::unique_ptr<TShades> shades;
+  if (!shades || shades->color != aColor) shades = std::make_unique<TShades>(aColor);
+  TCoverageWriter w{aTarget, *shades};
   const float hw = aWidth / 2;
   const float margin = hw + 2;
   float lastEx = 0, lastEy = 0;  // the previous segment's direction (unit), 0 for none
@@ -274,31 +324,57 @@ TRasterPicture MakeRasterPicture(const QImage& aImage) {
     for (int x = 0; x < img.width(); ++x)
       if (row[x]) p.pixels.push_back({int16_t(x), int16_t(y), row[x]});
   }
-  p.rowWidth = (p.width + 3) / 4 * 4;
-  p.rows.assign(size_t(p.rowWidth) * size_t(p.height), 0u);
-  for (const auto& px : p.pixels) p.rows[size_t(px.dy) * size_t(p.rowWidth) + size_t(px.dx)] = px.value;
+  if (p.pixels.empty()) return p;
+  int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+  for (const auto& px : p.pixels) {
+    x0 = std::min(x0, int(px.dx));
+    x1 = std::max(x1, int(px.dx));
+    y0 = std::min(y0, int(px.dy));
+    y1 = std::max(y1, int(px.dy));
+  }
+  p.inkX = x0;
+  p.inkY = y0;
+  p.inkHeight = y1 - y0 + 1;
+  p.rowWidth = (x1 - x0 + 1 + 7) / 8 * 8;
+  p.rows.assign(size_t(p.rowWidth) * size_t(p.inkHeight), 0u);
+  for (const auto& px : p.pixels)
+    p.rows[size_t(px.dy - y0) * size_t(p.rowWidth) + size_t(px.dx - x0)] = px.value;
+  p.rowsInverse.resize(p.rows.size());
+  for (size_t i = 0; i < p.rows.size(); ++i) p.rowsInverse[i] = 0x01010101u * (255 - (p.rows[i] >> 24));
   p.blockInked.assign(p.rows.size() / 4, 0);
   for (size_t i = 0; i < p.rows.size(); ++i)
     if (p.rows[i]) p.blockInked[i / 4] = 1;
   return p;
 }
 
+namespace {
+TRasterBlendWidth gBlendWidth = TRasterBlendWidth::kWidest;
+}
+
+void SetRasterBlendWidth(TRasterBlendWidth aWidth) { gBlendWidth = aWidth; }
+
 void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, int x, int y) {
   if (!aTarget.bits) return;
   const size_t stride = size_t(aTarget.stride);
-#if defined(__SSE2__)
-  // Four pixels at a time, the transparent ones too (they leave the pixel as it is).
-  if (aPicture.rowWidth > 0 &&
-      aTarget.Cover(QRect(x, y, aPicture.rowWidth, aPicture.height)) == 1) {
-    uint32_t* dst = aTarget.bits + size_t(y) * stride + size_t(x);
-    const uint32_t* src = aPicture.rows.data();
-    const uint8_t* inked = aPicture.blockInked.data();
-    for (int row = 0; row < aPicture.height; ++row, dst += stride, src += aPicture.rowWidth)
-      for (int i = 0; i < aPicture.rowWidth; i += 4, ++inked)
-        if (*inked) BlendOver4(dst + i, src + i);
-    return;
-  }
+  if (aPicture.rowWidth > 0 && gBlendWidth != TRasterBlendWidth::kOne &&
+      aTarget.Cover(QRect(x + aPicture.inkX, y + aPicture.inkY, aPicture.rowWidth,
+                          aPicture.inkHeight)) == 1) {
+    uint32_t* dst = aTarget.bits + size_t(y + aPicture.inkY) * stride + size_t(x + aPicture.inkX);
+#if defined(SAIL_RASTER_AVX2)
+    if (gBlendWidth == TRasterBlendWidth::kWidest && HasAvx2())
+      return StampRowsAvx2(dst, stride, aPicture);
 #endif
+#if defined(__SSE2__)
+    // Four pixels at a time, the transparent ones too (they leave the pixel as it is).
+    const uint32_t* src = aPicture.rows.data();
+    const uint32_t* inv = aPicture.rowsInverse.data();
+    const uint8_t* inked = aPicture.blockInked.data();
+    for (int row = 0; row < aPicture.inkHeight; ++row, dst += stride)
+      for (int i = 0; i < aPicture.rowWidth; i += 4, ++inked, src += 4, inv += 4)
+        if (*inked) BlendOver4(dst + i, src, inv);
+    return;
+#endif
+  }
   const QRect r(x, y, aPicture.width, aPicture.height);
   const int cover = aTarget.Cover(r);
   if (cover == 0) return;
@@ -310,11 +386,12 @@ void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, i
   if (aTarget.parts.empty() && aPicture.rowWidth > 0) {
     // Across the clip's edge: each row's span clipped once.
     const QRect& c = aTarget.clip;
-    const int x0 = std::max(x, c.left()), x1 = std::min(x + aPicture.width - 1, c.right());
-    const int y0 = std::max(y, c.top()), y1 = std::min(y + aPicture.height - 1, c.bottom());
+    const int bx = x + aPicture.inkX, by = y + aPicture.inkY;
+    const int x0 = std::max(bx, c.left()), x1 = std::min(bx + aPicture.rowWidth - 1, c.right());
+    const int y0 = std::max(by, c.top()), y1 = std::min(by + aPicture.inkHeight - 1, c.bottom());
     for (int Y = y0; Y <= y1; ++Y) {
       uint32_t* dst = aTarget.bits + size_t(Y) * stride;
-      const uint32_t* src = aPicture.rows.data() + size_t(Y - y) * size_t(aPicture.rowWidth) - x;
+      const uint32_t* src = aPicture.rows.data() + size_t(Y - by) * size_t(aPicture.rowWidth) - bx;
       for (int X = x0; X <= x1; ++X)
         if (src[X]) BlendOver(dst[X], src[X]);
     }

@@ -69,16 +69,25 @@ struct TRasterPicture {
   };
   int width = 0, height = 0;
   std::vector<TPixel> pixels;
-  // The same as whole rows, each padded with transparent pixels to rowWidth (a multiple of 4):
-  // blended four pixels at a time where the padded box lies inside the target.
+  // The box of the visible pixels (inkX, inkY from the top left, inkHeight rows) as whole rows,
+  // each padded with transparent pixels to rowWidth (a multiple of 8): blended eight or four
+  // pixels at a time where the padded box lies inside the target.
+  int inkX = 0, inkY = 0, inkHeight = 0;
   int rowWidth = 0;
   std::vector<uint32_t> rows;
-  // Per block of four pixels of rows: 0 when all four are transparent (a ring's corners and
-  // middle), so the block is left alone.
+  // 255 minus each pixel's alpha in all four bytes: what the pixel under it is multiplied by.
+  std::vector<uint32_t> rowsInverse;
+  // Per block of four pixels of rows: 0 when all four are transparent (a ring's middle), so the
+  // block is left alone.
   std::vector<uint8_t> blockInked;
 };
 // The picture's pixels that are not fully transparent (any format; converted to premultiplied).
 TRasterPicture MakeRasterPicture(const QImage& aImage);
+
+// Stamps blend as many pixels at a time as the processor can; tests narrow that to check that
+// every width gives the same pixels.
+enum class TRasterBlendWidth { kWidest, kFour, kOne };
+void SetRasterBlendWidth(TRasterBlendWidth aWidth);
 
 // The picture blended (source over) with its top-left pixel at (x, y).
 void RasterStamp(const TRasterTarget& aTarget, const TRasterPicture& aPicture, int x, int y);

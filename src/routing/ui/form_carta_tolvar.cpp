@@ -152,25 +152,27 @@ TFormCartaTolvar::~TFormCartaTolvar() {
 }
 
 void TFormCartaTolvar::ConnectChart() {
-  fCarta1->OnDebugMessage = [this](const QString& s) { ConsoleLine(s); };
+  fCarta1->Model().OnDebugMessage = [this](const std::string& s) {
+    ConsoleLine(QString::fromStdString(s));
+  };
   // The chart's readout of every mouse move (OnChartMessage) stays in its ruler box: written to
   // the console too, three lines a move pushed the forecast and routing lines out of it.
-  fCarta1->OnHighResChartFailed = [this](const QString& why) {
-    if (fOnHighResChartFailed) fOnHighResChartFailed(why);
+  fCarta1->Model().OnHighResChartFailed = [this](const std::string& why) {
+    if (fOnHighResChartFailed) fOnHighResChartFailed(QString::fromStdString(why));
   };
-  fCarta1->OnHighResChartLoaded = [this] {
+  fCarta1->Model().OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
   };
-  fCarta1->OnRouteChanged = [this](chart::TChtObject*) {
+  fCarta1->Model().OnRouteChanged = [this](chart::TChtObject*) {
     UpdateFinishingBar();
     SetDTChanged();
   };
-  fCarta1->OnTrackChanged = [this](chart::TChtTrack*) {
+  fCarta1->Model().OnTrackChanged = [this](chart::TChtTrack*) {
     UpdateFinishingBar();
     SetDTChanged();
   };
-  fCarta1->OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
+  fCarta1->Model().OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
   fCarta1->OnRedrawChart = [this] { fTimeLastChartRender = Now(); };
   ArmLocationHandler();
 }
@@ -183,19 +185,19 @@ void TFormCartaTolvar::FormShow() {
   if (!fFirstShow) return;
   fFirstShow = false;
   ColourForecastButtons(nullptr);
-  fCarta1->InitEscala(45.5, -23.5, 20);
+  fCarta1->InitEscala({-23.5, 45.5}, 20);
   if (fDTFilename.isEmpty()) fDTFilename = TarvDataFolder() + chart::kNavDocumentName;
   LoadDesktopFile(fDTFilename, true);
-  fCarta1->startTARVvectorChartLoad(fChartFolder);
+  fCarta1->Model().StartCoastlineLoad(fChartFolder.toStdString());
   HoursBar->hide();
   ToolsBar->hide();
   MonitorBar->hide();
 }
 
 bool TFormCartaTolvar::LoadDesktopFile(const QString& aFileName, bool aOwnDocument) {
-  chart::TNavFileRead r = chart::ReadNavDesktopFile(aFileName.toStdString(), &fCarta1->Chart());
+  chart::TNavFileRead r = chart::ReadNavDesktopFile(aFileName.toStdString(), &fCarta1->Model().Chart());
   if (r.State == chart::TNavFileRead::Read) {
-    fCarta1->Document() = std::move(r.Document);
+    fCarta1->Model().Document() = std::move(r.Document);
     fCarta1->FullRebuildNeeded();
     return true;
   }
@@ -238,16 +240,17 @@ void TFormCartaTolvar::showHideMonitorBar(bool bShow) { MonitorBar->setVisible(b
 bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
                                            TDateTime aPosTime, double aLat, double aLon,
                                            const QString& aPointText, QRgb aDefaultColor) {
-  const bool added = fCarta1->AddPointToTrack(aTrackname, bIsMyBoat, aPosTime, aLat, aLon,
-                                              aPointText, aDefaultColor);
+  const bool added =
+      fCarta1->Model().AddPointToTrack(aTrackname.toStdString(), bIsMyBoat, aPosTime, aLat, aLon,
+                                       aPointText.toStdString(), aDefaultColor);
   SetDTChanged();
   fCarta1->update();
   return added;
 }
 
 void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) {
-  fCarta1->CenterAt(aLat, aLon);
-  if (fCarta1->Winds().WindCube()) SelectNow();
+  fCarta1->CenterAt({aLat, aLon});
+  if (fCarta1->Model().Winds().WindCube()) SelectNow();
 }
 
 void TFormCartaTolvar::DoSaveState() {
@@ -272,11 +275,11 @@ QString TFormCartaTolvar::SaveAll() {
   }
   // The object tree and the editors change the chart's lists without telling the window: their
   // flags count as a change too.
-  if ((!fDTchanged && !fCarta1->DocumentChanged()) || fDTFilename.isEmpty()) return failed;
+  if ((!fDTchanged && !fCarta1->Model().DocumentChanged()) || fDTFilename.isEmpty()) return failed;
   QString error;
-  if (SaveNavDesktopFileSafely(fCarta1->Document(), fDTFilename, error)) {
+  if (SaveNavDesktopFileSafely(fCarta1->Model().Document(), fDTFilename, error)) {
     fDTchanged = false;
-    fCarta1->DocumentSaved();
+    fCarta1->Model().DocumentSaved();
   } else {
     failed += (failed.isEmpty() ? "" : "\n") + error;
   }
@@ -291,9 +294,9 @@ void TFormCartaTolvar::AppEventHandler(Qt::ApplicationState aState) {
 
 void TFormCartaTolvar::ClearAll() {
   if (!AskYesNo || !AskYesNo("Clear all objects?")) return;
-  fCarta1->ClearRoutes();
-  fCarta1->ClearTracks();
-  fCarta1->ClearMarks();
+  fCarta1->Model().ClearRoutes();
+  fCarta1->Model().ClearTracks();
+  fCarta1->Model().ClearMarks();
   fCarta1->FullRebuildNeeded();
   SetDTChanged();
 }

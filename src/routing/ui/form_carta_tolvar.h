@@ -41,6 +41,8 @@ class TFormCartaTolvar : public QWidget {
 
   // ---- what the main window uses
   TfmxLogCarta* fCarta1;
+  // The chart's data: coastlines, document, winds (the physics terrain reads its coastlines).
+  chart::TChartModel& ChartModel() { return fCarta1->Model(); }
   // Called once the high-resolution coastline is loaded (after the console line).
   std::function<void()> fOnHighResChartLoaded;
   std::function<void(const QString& aWhy)> fOnHighResChartFailed;

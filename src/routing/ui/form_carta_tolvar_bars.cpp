@@ -194,9 +194,9 @@ void TFormCartaTolvar::BuildMenu() {
   });
   connect(btnBack, &QPushButton::clicked, this, [this] {
     if (fCarta1->Ferramenta() == fcRoute)
-      fCarta1->DeleteLastRoutePoint();
+      fCarta1->Model().DeleteLastRoutePoint();
     else if (fCarta1->Ferramenta() == fcTrack)
-      fCarta1->DeleteLastTrackPoint();
+      fCarta1->Model().DeleteLastTrackPoint();
     UpdateFinishingBar();
   });
   FinishBar->adjustSize();

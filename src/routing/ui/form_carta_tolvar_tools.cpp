@@ -53,11 +53,11 @@ void TFormCartaTolvar::ConnectRoutingPanel(TFrameWeatherRouting* p) {
     if (SetSimulationPaused) SetSimulationPaused(bPause);
   };
   p->ForceMarkAt = [this](double aLat, double aLon, int aKind) {
-    fCarta1->ForceMarkAt(aLat, aLon, aKind);
+    fCarta1->Model().ForceMarkAt(aLat, aLon, aKind);
   };
   p->SelectPointLocationTool = [this] { fCarta1->SetFerramenta(fcPointLocation); };
   p->OnTimeLabel = [this](const QString& s) { labTime->setText(s); };
-  p->OnProgressHour = [this](float) { fCarta1->Winds().ResetVMCSensibilityAnalysis(); };
+  p->OnProgressHour = [this](float) { fCarta1->Model().Winds().ResetVMCSensibilityAnalysis(); };
   p->ShowMonitorBar = [this] {
     fTimeMonitorAutoshowed = 0;
     showHideMonitorBar(true);
@@ -124,7 +124,7 @@ void TFormCartaTolvar::AddGPSPos() {
 void TFormCartaTolvar::LocationChanged(double aLat, double aLonEast) {
   if (LocationSensor) LocationSensor->stopUpdates();
   const double lon = -aLonEast;
-  fCarta1->CenterAt(aLat, lon);
+  fCarta1->CenterAt({aLat, lon});
   AddPointToBoatTrack("GPS", true, NowUTC(), aLat, lon, "", 0xFFFFFFFF);
   ConsoleLine("GPS pos added");
   labTime->setText(LocalTimeText(Now()));
@@ -155,7 +155,7 @@ void TFormCartaTolvar::FollowPolarSource() {
     fChartPolars = db->CloneDatabase();
   else
     fChartPolars = current;
-  fCarta1->Winds().Display.fPolars = fChartPolars.get();
+  fCarta1->Model().Winds().Display.fPolars = fChartPolars.get();
 }
 
 TTipoFerramentaCarta TFormCartaTolvar::ToolForTag(int aTag) {
@@ -197,10 +197,10 @@ void TFormCartaTolvar::LocationPointed(double aLat, double aLon) {
   ConsoleLine(QString::asprintf("pointed %6.2f/%6.2f", aLat, aLon));
   if (fQuickRoutingClicks == 0) {
     fQuickStart = {aLon, aLat};
-    fCarta1->ForceMarkAt(aLat, aLon, kStartMark);
+    fCarta1->Model().ForceMarkAt(aLat, aLon, kStartMark);
     fQuickRoutingClicks = 1;
   } else {
-    fCarta1->ForceMarkAt(aLat, aLon, kDestMark);
+    fCarta1->Model().ForceMarkAt(aLat, aLon, kDestMark);
     fQuickRoutingClicks = 0;
     // The panel shows the route it runs, and "Go" runs it again.
     RoutingPanel()->SetStartPos(fQuickStart.y, fQuickStart.x);
@@ -221,7 +221,7 @@ void TFormCartaTolvar::ClipChartClick() {
   const double lat = fCarta1->CenterLat(), lon = fCarta1->CenterLon();
   const double w = fCarta1->WidthDeg() / 2;
   fPolyCache = TChtPolygonCache();
-  fCarta1->MakeClippedMap(lat - w, lon - w, lat + w, lon + w, fPolyCache);
+  fCarta1->Model().MakeClippedMap(lat - w, lon - w, lat + w, lon + w, fPolyCache);
   ConsoleLine("polys:" + QString::number(fPolyCache.Count()));
 }
 
@@ -241,7 +241,7 @@ void TFormCartaTolvar::CDClick() {
                                    {-23.60f, 45.00f, -23.40f, 44.40f},
                                    {-23.10f, 44.30f, -22.80f, 44.35f}};
   const TLeg& g = kLegs[QRandomGenerator::global()->bounded(3)];
-  std::unique_ptr<TChtPolygonCache> cache = fCarta1->Coastlines().CreatePolygonCache(
+  std::unique_ptr<TChtPolygonCache> cache = fCarta1->Model().Coastlines().CreatePolygonCache(
       std::min(g.lat1, g.lat2) - 0.5f, std::min(g.lon1, g.lon2) - 0.5f,
       std::max(g.lat1, g.lat2) + 0.5f, std::max(g.lon1, g.lon2) + 0.5f);
   bool ok = cache != nullptr, collided = false;

@@ -55,10 +55,10 @@ void TFormCartaTolvar::InstallWindCube(std::unique_ptr<TWindCube> aCube) {
   if (!aCube) return;
   fWindCube = std::move(aCube);
   // The chart samples its own copy: the window's cube stays the one the router clones.
-  fCarta1->SetWindCube(fWindCube->CloneCube());
-  fCarta1->buildWindgridFromCube();
+  fCarta1->Model().SetWindCube(fWindCube->CloneCube());
+  fCarta1->Model().buildWindgridFromCube();
   fCarta1->FullRebuildNeeded();
-  const int F = fCarta1->Winds().GetForecastInterval();
+  const int F = fCarta1->Model().Winds().GetForecastInterval();
   btnF0->setText("0");
   btnF12->setText(QString::number(F));
   btnF24->setText(QString::number(2 * F));
@@ -106,7 +106,7 @@ void TFormCartaTolvar::OpenGribDialog() {
 
 bool TFormCartaTolvar::ExportGpx(const QString& aFileName) {
   QString error;
-  if (!SaveGpxFileSafely(fCarta1->Document(), aFileName, error)) {
+  if (!SaveGpxFileSafely(fCarta1->Model().Document(), aFileName, error)) {
     ConsoleLine(error);
     return false;
   }
@@ -130,15 +130,16 @@ void TFormCartaTolvar::ColourForecastButtons(QPushButton* aPressed) {
 
 void TFormCartaTolvar::ForecastButtonClick(int aTag) {
   double hours;
-  if (!ForecastButtonHours(aTag, fSelectedHours, fCarta1->Winds().GetForecastInterval(), hours))
+  if (!ForecastButtonHours(aTag, fSelectedHours, fCarta1->Model().Winds().GetForecastInterval(),
+                           hours))
     return;
   SelectForecastHours(hours);
 }
 
 void TFormCartaTolvar::SelectForecastHours(double aHours) {
   fSelectedHours = aHours;
-  fCarta1->Winds().ResetVMCSensibilityAnalysis();
-  fCarta1->SelectWindForecastTime(aHours);
+  fCarta1->Model().Winds().ResetVMCSensibilityAnalysis();
+  fCarta1->Model().SelectWindForecastTime(aHours);
   {
     const QSignalBlocker block(tbWindTime);
     tbWindTime->setValue(static_cast<int>(std::lround(aHours)));
@@ -148,13 +149,13 @@ void TFormCartaTolvar::SelectForecastHours(double aHours) {
 
 void TFormCartaTolvar::RefreshTimeLabels() {
   labWindTime->setText(QString::fromStdString(WindTimeLabelText(fSelectedHours)));
-  if (!fCarta1->Winds().WindCube()) return;  // the initial texts until a cube is installed
+  if (!fCarta1->Model().Winds().WindCube()) return;  // the initial texts until a cube is installed
   labTime->setText(QString::fromStdString(
       TimeLabelText(RoutingClock().fForecastTime, UTCOffset(), fSelectedHours)));
 }
 
 void TFormCartaTolvar::SelectNow() {
-  if (!fCarta1->Winds().WindCube()) {
+  if (!fCarta1->Model().Winds().WindCube()) {
     ConsoleLine("No wind forecast");
     return;
   }
@@ -162,7 +163,7 @@ void TFormCartaTolvar::SelectNow() {
   ColourForecastButtons(nullptr);
   // A forecast stamped ahead of this computer's clock starts at its first hour, not before it;
   // one older than its last hour (an old GRIB file) shows that hour, not an empty chart.
-  const TWindCube& cube = *fCarta1->Winds().WindCube();
+  const TWindCube& cube = *fCarta1->Model().Winds().WindCube();
   const double lastHour = std::max(0.0, (cube.NumForecasts() - 1) * cube.fForecastInterval * 24);
   SelectForecastHours(std::clamp(RoutingClock().ElapsedHours(), 0.0, lastHour));
 }

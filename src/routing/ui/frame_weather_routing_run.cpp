@@ -33,7 +33,7 @@ bool TFrameWeatherRouting::calcWeatherRouting(int32_t aLastIsochrone, bool bLand
     Console("Wind forecast too old: " + QString::fromStdString(FloatToStr(age)));
     return false;
   }
-  if (!fChart->HiChartLoaded()) {
+  if (!fChart->Model().HiChartLoaded()) {
     Console("Wait for chart loading");
     return false;
   }
@@ -47,7 +47,7 @@ bool TFrameWeatherRouting::calcWeatherRouting(int32_t aLastIsochrone, bool bLand
   job.fLonDest = aDest.x;
   job.fbLandCollision = bLandCollision;
   if (bLandCollision) {
-    const int32_t polys = job.BuildPolygonCache(fChart->Coastlines());
+    const int32_t polys = job.BuildPolygonCache(fChart->Model().Coastlines());
     if (polys < 0) {
       // The resolution this box calls for is still loading: a run now would sail through land.
       Console("Wait for chart loading");
@@ -78,7 +78,7 @@ bool TFrameWeatherRouting::calcWeatherRouting(int32_t aLastIsochrone, bool bLand
   job.fBranchCount = kBranchCount;
   job.fBaseIsoPointCount = kBaseIsoPointCount;
   job.fIsochroneDisplayMode = 0;
-  thread->fChart = fChart;
+  thread->fModel = &fChart->Model();
   thread->OnProgress = [this](TThreadCalcWeatherRouting* t) { ThreadProgress(t); };
   thread->OnTerminate = [this](TThreadCalcWeatherRouting* t) { ThreadTerminated(t); };
   fThreadWR = thread.release();
@@ -110,7 +110,7 @@ void TFrameWeatherRouting::ThreadProgress(TThreadCalcWeatherRouting* aThread) {
   aThread->ActionAddBestTrackToTolvarClick();
   aThread->ActionAddIsochronousLines();
   if (OnProgressHour) OnProgressHour(static_cast<float>(aThread->NotifiedIsochroneHour()));
-  if (fChart) fChart->SelectWindForecastTime(aThread->NotifiedIsochroneHour());
+  if (fChart) fChart->Model().SelectWindForecastTime(aThread->NotifiedIsochroneHour());
 }
 
 void TFrameWeatherRouting::ThreadTerminated(TThreadCalcWeatherRouting* aThread) {

@@ -2,9 +2,9 @@
 
 #include <QMetaObject>
 
+#include "chart/chart_model.h"
 #include "chart/cht_isochrone_set.h"
 #include "chart/cht_track.h"
-#include "chart/ui/fmx_log_carta.h"
 
 TThreadCalcWeatherRouting::TThreadCalcWeatherRouting(QObject* parent)
     : QThread(parent), fJob(std::make_unique<TRoutingJob>()) {
@@ -82,42 +82,42 @@ void TThreadCalcWeatherRouting::WorkerFinished() {
 }
 
 void TThreadCalcWeatherRouting::ActionAddBestTrackToTolvarClick() {
-  if (!fChart) return;
+  if (!fModel) return;
   const TWRBestTrack best = fJob->BestTrack();
   // The start alone (a run stopped before its first isochrone) is no track.
   if (best.Points.size() < 2) return;
-  chart::TChtTrack* track = fChart->FindTrack(kBestTrackName);
+  chart::TChtTrack* track = fModel->FindTrack(kBestTrackName);
   if (track) {
     track->ClearPoints();
   } else {
-    auto made = std::make_unique<chart::TChtTrack>(&fChart->Chart());
+    auto made = std::make_unique<chart::TChtTrack>(&fModel->Chart());
     made->Name = kBestTrackName;
     made->fShowText = true;
     made->Color = best.Color;
     made->fAlpha = best.Alpha;
     made->fShowBoat = true;
     track = made.get();
-    fChart->Document().Tracks.push_back(std::move(made));
+    fModel->Document().Tracks.push_back(std::move(made));
   }
   for (const TWRTrackPoint& p : best.Points) track->InsertPoint(p.Lat, p.Lon, p.fTime, p.Text);
   track->doRemap();
-  fChart->FullRebuildNeeded();
+  fModel->Changed();
 }
 
 void TThreadCalcWeatherRouting::ActionAddIsochronousLines() {
-  if (!fChart || fJob->fWRCalc.fIsochronesList.empty()) return;
+  if (!fModel || fJob->fWRCalc.fIsochronesList.empty()) return;
   const TWRIsochroneSet iso = fJob->Isochrones();
-  chart::TChtIsochroneSet* set = fChart->FindIsochroneSet(kIsochroneSetName);
+  chart::TChtIsochroneSet* set = fModel->FindIsochroneSet(kIsochroneSetName);
   if (set) {
     set->Clear();
   } else {
-    auto made = std::make_unique<chart::TChtIsochroneSet>(&fChart->Chart());
+    auto made = std::make_unique<chart::TChtIsochroneSet>(&fModel->Chart());
     made->Name = kIsochroneSetName;
     made->fShowText = true;
     made->Color = iso.Color;
     made->fAlpha = iso.Alpha;
     set = made.get();
-    fChart->Document().Routes.push_back(std::move(made));
+    fModel->Document().Routes.push_back(std::move(made));
   }
   if (!iso.StartText.empty()) {
     set->fStartText = iso.StartText;
@@ -127,5 +127,5 @@ void TThreadCalcWeatherRouting::ActionAddIsochronousLines() {
   for (const TWRIsoSetPoint& p : iso.Points) set->InsertPoint(p.Lat, p.Lon, 0.0, p.Text);
   set->fLineIndex = iso.LineIndex;
   set->doRemap();
-  fChart->FullRebuildNeeded();
+  fModel->Changed();
 }

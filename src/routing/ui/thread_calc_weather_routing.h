@@ -23,7 +23,9 @@
 
 #include "routing/routing_job.h"
 
-class TfmxLogCarta;
+namespace chart {
+class TChartModel;
+}
 class TCoastlineSet;
 
 class TThreadCalcWeatherRouting : public QThread {
@@ -43,8 +45,8 @@ class TThreadCalcWeatherRouting : public QThread {
   TRoutingJob& Job() { return *fJob; }
   const TRoutingJob& Job() const { return *fJob; }
 
-  // The chart the results go to (not owned).
-  TfmxLogCarta* fChart = nullptr;
+  // The chart model the results go to (not owned).
+  chart::TChartModel* fModel = nullptr;
   // Delete the thread after OnTerminate (the chart tool window's threads free themselves).
   bool fFreeOnTerminate = true;
 

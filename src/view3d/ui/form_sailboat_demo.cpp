@@ -27,8 +27,35 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr float kSailLineScale = kBoatLength / 10.0f / 0.06f;
 // Horizontal distance of the camera from its target.
 constexpr float kCameraDistance = 16;
+// Shortest time between two animation steps (a frame each), and how long a step waits for
+// the frame of the previous one before it goes ahead without it.
+constexpr int kMinTickMs = 10;
+constexpr int kLostFrameMs = 250;
 // Seconds a fed character stays shown without a new feed.
 constexpr double kCharacterRecent = 10;
+
+// The five sea surfaces: size, subdivisions per unit, centre (scene x, z). Main, top (north),
+// bottom, left, right.
+struct TSeaTile {
+  float w, h, divPerUnit, x, z;
+};
+constexpr TSeaTile kSeaTiles[5] = {{60, 60, 2, 0, 0},
+                                   {120, 40, 0.5f, 0, -40},
+                                   {120, 40, 0.5f, 0, 40},
+                                   {40, 40, 0.5f, -40, 0},
+                                   {40, 40, 0.5f, 40, 0}};
+// Scene units per repeat of the sea texture, on every tile and on the horizon.
+constexpr float kSeaTextureUnits = 10;
+// The horizon disk: radius, and how far under the sea it lies.
+constexpr float kHorizonRadius = 500;
+
+// The back face of a sail carries the picture mirrored, as a sail's number is printed on both
+// sides: it then reads the right way round from either side.
+void MirrorBackFace(TPlaneMesh& m) {
+  const int n = m.PointsPerFace();
+  std::vector<TMeshVertex>& v = m.MutableVertices();
+  for (int i = 0; i < n; ++i) v[static_cast<size_t>(n + i)].u = 1 - v[static_cast<size_t>(i)].u;
+}
 
 double WallSecondsOfDay() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
 
@@ -64,14 +91,17 @@ TFormSailboatDemo::TFormSailboatDemo(QWidget* parent) : QWidget(parent) {
   fTimeDolphinAnim = 0;
   fLastPanLocation = QPointF(0, 0);
   setTerrainBitmap(true, BuiltInTerrainPicture());
-  // The cloud layer starts as when its switch is turned on: low, a little above the masts.
-  fCloudsY = std::uniform_real_distribution<float>(10, 20)(fRandom);
+  // The cloud layer starts 100 up (switching it on again brings it down to 10 .. 20).
+  fCloudsY = 100;
   UpdateClouds(false);
   BuildMarks();
   fMouseDragging = false;
 
+  // One animation step per shown frame, at most one per kMinTickMs; the timer also restarts
+  // the animation when no frame came (the first one, or a frame the renderer dropped).
+  fFrameTimer.setSingleShot(true);
   connect(&fFrameTimer, &QTimer::timeout, this, [this] { FrameTick(); });
-  fFrameTimer.start(10);
+  fFrameTimer.start(kMinTickMs);
   connect(&fFpsTimer, &QTimer::timeout, this, [this] { OnFpsTimer(); });
   fFpsTimer.start(1000);
 }
@@ -107,6 +137,8 @@ void TFormSailboatDemo::BuildScene() {
     ++fRenderedFrames;
     fShownGen = fSyncedGen.load();
   }, Qt::DirectConnection);
+  // The next animation step as soon as a frame is on screen.
+  connect(fView, &QQuickWindow::frameSwapped, this, &TFormSailboatDemo::ScheduleTick, Qt::QueuedConnection);
   fContainer = QWidget::createWindowContainer(fView, this);
   fContainer->setFocusPolicy(Qt::StrongFocus);
   auto* lay = new QVBoxLayout(this);
@@ -138,21 +170,27 @@ void TFormSailboatDemo::BuildScene() {
     for (QObject* o : fRoot->findChildren<QObject*>())
       if (o->metaObject()->indexOfProperty("flap") >= 0) fBirds.push_back(o);
 
-  // The sea: the main surface 60 x 60 with 120 x 120 subdivisions and the four tiles around it.
-  const struct {
-    float w, h;
-    int across, along;
-    float x, z;
-  } seas[5] = {{60, 60, 120, 120, 0, 0},   {60, 30, 60, 15, 0, -45}, {60, 30, 60, 15, 0, 45},
-               {30, 60, 15, 30, -45, 0}, {30, 60, 15, 30, 45, 0}};
+  // The sea: the main surface 60 x 60 with 120 x 120 subdivisions, and four tiles around it
+  // that close the square 120 x 120 (the long ones run over the corners). The tiles reach 10
+  // units under the main sea, one subdivision per 2 units as the spec's side tiles have, their
+  // grids in one frame centred on the main sea so that they meet each other exactly; the main
+  // sea's last 6 units blend into the tiles' waves, so that its edge meets them. Edges lie on
+  // the texture's 10-unit repeat, so the texture runs on across every join.
   for (int i = 0; i < 5; ++i) {
-    fSeas[i].SetSize(seas[i].w, seas[i].h);
-    fSeas[i].SetSubdivisions(seas[i].across, seas[i].along);
-    fSeas[i].fPosition = TVec3{seas[i].x, 0, seas[i].z};
+    const TSeaTile& t = kSeaTiles[i];
+    fSeas[i].SetSize(t.w, t.h);
+    fSeas[i].SetSubdivisions(static_cast<int>(t.w * t.divPerUnit), static_cast<int>(t.h * t.divPerUnit));
+    fSeas[i].fPosition = TVec3{t.x, 0, t.z};
     fSeas[i].SetWaveSystem(i == 0 ? &fWaveSystem1 : &fWaveSystem2);
     fSeas[i].fActiveWaves = true;
     fSeas[i].fShowlines = false;
+    // The window advances both clocks once per frame.
+    fSeas[i].fAdvancesClock = false;
+    if (i > 0) fSeas[i].fGridOffset = TVec3{t.x * t.divPerUnit, -t.z * t.divPerUnit, 0};
   }
+  fSeas[0].fEdgeWaveSystem = &fWaveSystem2;
+  fSeas[0].fEdgeScale = kSeaTiles[1].divPerUnit / kSeaTiles[0].divPerUnit;
+  fSeas[0].fEdgeWidth = 6 * kSeaTiles[0].divPerUnit;
 
   // The sails and the windsock from their scene parameters; the arrow's version builds it.
   fJibSail.fSailShape = TSailShape::shapeJib;
@@ -177,9 +215,8 @@ void TFormSailboatDemo::BuildScene() {
       SetProp(o, "scale", QVector3D(kSailLineScale, n.s.fSailParams.ht, kSailLineScale));
       SetProp(o, "y", n.s.fSailParams.ht / 2 + (std::string(n.name) == "birutaSail" ? 4.8f : 0));
     }
-  if (fMainSailGeom) fMainSailGeom->SetPlaneMesh(fMainSail);
-  if (fJibSailGeom) fJibSailGeom->SetPlaneMesh(fJibSail);
-  if (fBirutaGeom) fBirutaGeom->SetPlaneMesh(fBiruta);
+  for (bool dirty = true; TzelSailSurface* sail : {&fMainSail, &fJibSail, &fBiruta})
+    PushSail(dirty, *sail, sail == &fMainSail ? fMainSailGeom : sail == &fJibSail ? fJibSailGeom : fBirutaGeom);
   if (fArrowGeom) fArrowGeom->SetPlaneMesh(fWindArrow);
 
   // Scenery by feed index 2 .. 10, then the ship (never fed) and the terrain.
@@ -217,6 +254,21 @@ void TFormSailboatDemo::BindGeometries() {
   fTerrainGeom = geom("terrainGeom");
   fBubbleTable = qobject_cast<TInstanceTable*>(SceneObject("bubbleTable"));
   fCloudTable = qobject_cast<TInstanceTable*>(SceneObject("cloudTable"));
+  fHorizonGeom = geom("diskSeaHorizonGeom");
+  const struct {
+    const char* name;
+    const TPlaneMesh* mesh;
+    const bool* show;
+    const TColorMaterial* color;
+  } lines[] = {{"OceanSurface", &fSeas[0], &fSeas[0].fShowlines, &fSeas[0].fMaterialLignes},
+               {"MainSail", &fMainSail, &fMainSail.fShowlines, &fMainSail.fMaterialLignes},
+               {"JibSail", &fJibSail, &fJibSail.fShowlines, &fJibSail.fMaterialLignes},
+               {"WindArrow1", &fWindArrow, &fWindArrow.fShowlines, &fWindArrow.fMaterialLignes}};
+  for (const auto& l : lines) {
+    const QString base = QString::fromLatin1(l.name) + "Lines";
+    fLines.push_back(TLinesModel{l.mesh, l.show, l.color, SceneObject(qPrintable(base)),
+                                 geom(qPrintable(base + "Geom")), SceneObject(qPrintable(base + "Material"))});
+  }
 }
 
 void TFormSailboatDemo::BuildMarks() {
@@ -244,9 +296,9 @@ QVariant TFormSailboatDemo::GetProp(QObject* o, const char* name) const {
 void TFormSailboatDemo::FlushSceneChanges() {
   for (const auto& [key, value] : fPending) key.first->setProperty(key.second.c_str(), value);
   fPending.clear();
-  if (fMainSailDirty && fMainSailGeom) fMainSailGeom->SetPlaneMesh(fMainSail);
-  if (fJibSailDirty && fJibSailGeom) fJibSailGeom->SetPlaneMesh(fJibSail);
-  if (fBirutaDirty && fBirutaGeom) fBirutaGeom->SetPlaneMesh(fBiruta);
+  PushSail(fMainSailDirty, fMainSail, fMainSailGeom);
+  PushSail(fJibSailDirty, fJibSail, fJibSailGeom);
+  PushSail(fBirutaDirty, fBiruta, fBirutaGeom);
   fMainSailDirty = fJibSailDirty = fBirutaDirty = false;
 }
 
@@ -393,8 +445,8 @@ void TFormSailboatDemo::RandomizeWaves() {
   for (int k = 0; k < 5; ++k) w.fLongueur[k] = between(len[k][0], len[k][1]);
   for (int k = 0; k < 5; ++k) w.fAmplitude[k] = between(amp[k][0], amp[k][1]);
   for (int k = 0; k < 5; ++k) w.fVitesse[k] = between(spd[k][0], spd[k][1]);
-  // The tiles around carry wave 1 only.
-  fWaveSystem2.fAmplitude = {w.fAmplitude[0], 0, 0, 0, 0};
+  // The tiles around take wave 1; their waves 2 to 5 stay their own.
+  fWaveSystem2.fAmplitude[0] = w.fAmplitude[0];
   fWaveSystem2.fOrigine[0] = w.fOrigine[0];
   fWaveSystem2.fLongueur[0] = w.fLongueur[0];
   fWaveSystem2.fVitesse[0] = w.fVitesse[0];
@@ -507,10 +559,17 @@ float TFormSailboatDemo::WaveHeightAt(float x, float y) {
   return h;
 }
 
+void TFormSailboatDemo::ScheduleTick() {
+  if (fShownGen < fTickGen) return;  // a frame of the previous step is still to come
+  const qint64 since = fSinceTick.isValid() ? fSinceTick.elapsed() : kMinTickMs;
+  fFrameTimer.start(static_cast<int>(std::max<qint64>(0, kMinTickMs - since)));
+}
+
 void TFormSailboatDemo::FrameTick() {
+  // Without a frame shown, the next try is a quarter second away.
+  fFrameTimer.start(kLostFrameMs);
   if (!isVisible()) return;
-  // One tick per shown frame (a frame lost by the renderer is given up after a quarter second).
-  if (fShownGen < fTickGen && fSinceTick.isValid() && fSinceTick.elapsed() < 250) return;
+  if (fShownGen < fTickGen && fSinceTick.isValid() && fSinceTick.elapsed() < kLostFrameMs) return;
   ++fTickGen;
   fSinceTick.start();
   QElapsedTimer spent;
@@ -564,6 +623,12 @@ void TFormSailboatDemo::FrameTick() {
   fWindArrow.Render();
   if (fArrowGeom) fArrowGeom->SetPlaneMesh(fWindArrow);
   PushSeas();
+  // One step of each wave clock per frame, here on the window's thread: the updates just
+  // started took their time with them.
+  fWaveSystem1.IncTime();
+  fWaveSystem2.IncTime();
+  PushHorizon();
+  PushLines();
   FlushSceneChanges();
   End3DChange();
   const double ms = spent.nsecsElapsed() / 1e6;
@@ -572,17 +637,21 @@ void TFormSailboatDemo::FrameTick() {
 }
 
 void TFormSailboatDemo::PushSeas() {
+  TMeshGeometry* lines = fLines.empty() ? nullptr : fLines.front().geom;
   for (int i = 0; i < 5; ++i) {
     TMeshGeometry* g = fSeaGeoms[i];
-    fSeas[i].Render([g](const TPlaneMesh& m) {
-      if (g) g->SetPlaneMesh(m);
+    const bool withLines = i == 0 && lines && fSeas[0].fShowlines;
+    fSeas[i].Render([g, withLines, lines](const TPlaneMesh& m) {
+      if (g) g->SetPlaneMesh(m, true);
+      if (withLines) lines->SetPlaneLines(m);
     });
   }
 }
 
 void TFormSailboatDemo::UpdateWake(float dx, float dy) {
   for (TBubble& b : fBubbles) b.x -= dx, b.y -= dy;
-  if (fFrameCount % 7 == 0) {
+  // Foam only behind a moving boat: at rest the bubbles would pile up at the stern.
+  if (fFrameCount % 7 == 0 && (dx != 0 || dy != 0)) {
     std::uniform_int_distribution<int> r20(0, 19), r10(0, 9);
     TBubble b;
     b.w = (r20(fRandom) + 10) / 150.0f;
@@ -601,17 +670,16 @@ void TFormSailboatDemo::UpdateWake(float dx, float dy) {
     }
   }
   if (!fBubbleTable) return;
-  auto& inst = fBubbleTable->Instances();
-  inst.clear();
+  std::vector<TInstance> inst;
   for (const TBubble& b : fBubbles) {
     TInstance i;
     i.position = QVector3D(b.x, WaveHeightAt(b.x, b.y) + 0.01f, -b.y);
     // The template is a disk of radius 1: foam flecks a few tenths of a unit wide.
     i.scale = QVector3D(b.w, 0.5f, b.d);
-    i.color = QColor::fromRgbF(1, 1, 1, std::min(1.0f, b.opacity * 2));
+    i.color = QColor::fromRgbF(1, 1, 1, b.opacity);
     inst.push_back(i);
   }
-  fBubbleTable->Changed();
+  fBubbleTable->SetInstances(std::move(inst));
 }
 
 void TFormSailboatDemo::UpdateClouds(bool step) {
@@ -634,15 +702,14 @@ void TFormSailboatDemo::UpdateClouds(bool step) {
     }
   }
   if (!fCloudTable) return;
-  auto& inst = fCloudTable->Instances();
-  inst.clear();
+  std::vector<TInstance> inst;
   for (const TCloud& c : fClouds) {
     TInstance i;
     i.position = QVector3D(c.x, fCloudsY + c.h, -c.y);
     i.scale = QVector3D(c.size, c.size * 0.45f, c.size * 0.8f);
     inst.push_back(i);
   }
-  fCloudTable->Changed();
+  fCloudTable->SetInstances(std::move(inst));
 }
 
 void TFormSailboatDemo::AnimateWildlife() {
@@ -660,9 +727,10 @@ void TFormSailboatDemo::AnimateWildlife() {
   }
   if (fWhale && GetProp(fWhale, "visible").toBool() && fWhaleModel) {
     const float g = fTimeDolphinAnim * 3 * static_cast<float>(kPi);
-    SetProp(fWhaleModel, "y", 1.2f * std::sin(g) - 0.9f);
+    // It breaches: up to 1.3 above the sea and 1.1 under it, rolling over 3 degrees a frame.
+    SetProp(fWhaleModel, "y", 1.2f * std::sin(g) + 0.1f);
     const QVector3D r = GetProp(fWhaleModel, "eulerRotation").value<QVector3D>();
-    SetNodeRotation(fWhaleModel, static_cast<float>(std::cos(g) * 12), r.y() + 0.3f, 0);
+    SetNodeRotation(fWhaleModel, std::fmod(r.x() + 3, 360.0f), r.y(), r.z());
   }
   fTimeDolphinAnim += 0.01f;
 }
@@ -691,3 +759,56 @@ void TFormSailboatDemo::showEvent(QShowEvent* e) {
 void TFormSailboatDemo::hideEvent(QHideEvent* e) { QWidget::hideEvent(e); }
 
 void TFormSailboatDemo::SetMoveBoat(bool on) { swMoveBoat->setChecked(on); }
+
+void TFormSailboatDemo::PushSail(bool& dirty, TzelSailSurface& sail, TMeshGeometry* g) {
+  if (!dirty || !g) return;
+  dirty = false;
+  MirrorBackFace(sail);
+  g->SetPlaneMesh(sail);
+}
+
+void TFormSailboatDemo::PushLines() {
+  // The wire lines of the meshes whose ShowLines is on, in their MaterialLines colour.
+  for (const TLinesModel& l : fLines) {
+    if (!l.model) continue;
+    const bool on = *l.show;
+    SetProp(l.model, "visible", on);
+    // The main sea's lines go up with its heights, before its next update starts.
+    if (!on || !l.geom || l.mesh == &fSeas[0]) continue;
+    l.geom->SetPlaneLines(*l.mesh);
+    if (l.material) {
+      const TColorMaterial& c = *l.color;
+      SetProp(l.material, "baseColor", QColor::fromRgbF(c.r, c.g, c.b, c.a));
+    }
+  }
+}
+
+void TFormSailboatDemo::PushHorizon() {
+  // The horizon's texture lies on the same 10-unit repeat as the sea's and slides with it.
+  if (!fHorizonGeom) return;
+  const float su = fSeas[0].TextureOffsetU() * kSeaTiles[0].w / kSeaTextureUnits;
+  const float sv = fSeas[0].TextureOffsetV() * kSeaTiles[0].h / kSeaTextureUnits;
+  if (fHorizonBuilt && su == fHorizonU && sv == fHorizonV) return;
+  const bool sameTriangles = fHorizonBuilt;
+  fHorizonBuilt = true;
+  fHorizonU = su, fHorizonV = sv;
+  constexpr int kSegments = 48;
+  TModelMesh m;
+  m.vertices.reserve(kSegments + 1);
+  auto add = [&](float x, float north) {
+    TMeshVertex v;
+    v.x = x, v.y = 0, v.z = -north;
+    v.nx = 0, v.ny = 1, v.nz = 0;
+    v.u = x / kSeaTextureUnits + su;
+    v.v = -north / kSeaTextureUnits + sv;
+    m.vertices.push_back(v);
+  };
+  add(0, 0);
+  for (int i = 0; i < kSegments; ++i) {
+    const double a = i * 2 * kPi / kSegments;
+    add(static_cast<float>(kHorizonRadius * std::cos(a)), static_cast<float>(kHorizonRadius * std::sin(a)));
+  }
+  // Counter-clockwise seen from above: its face looks up.
+  for (uint32_t i = 0; i < kSegments; ++i) m.indices.insert(m.indices.end(), {0, 1 + i, 1 + (i + 1) % kSegments});
+  fHorizonGeom->SetModelMesh(m, sameTriangles);
+}

@@ -31,17 +31,20 @@ class QPushButton;
 class QQuickView;
 class QSlider;
 class QTabWidget;
+class QToolButton;
 class TfmxStateBox;
 class TInstanceTable;
 class TMeshGeometry;
 class TSwitch;
 
-// A track bar with its value label: integer steps of `scale`, shown with a printf format.
+// A track bar with its value label. The value is a number of its own (a drag of a few pixels
+// or a course of 123.6 is kept as it is); the handle and the label, formatted with a printf
+// format, show it.
 class TValueSlider : public QWidget {
  public:
-  TValueSlider(QWidget* parent, const QString& name, double min, double max, double scale,
+  TValueSlider(QWidget* parent, const QString& name, double min, double max, double step,
                double start, const char* format);
-  double value() const;
+  double value() const { return fValue; }
   void setValue(double v);
   double minimum() const { return fMin; }
   double maximum() const { return fMax; }
@@ -49,13 +52,18 @@ class TValueSlider : public QWidget {
   std::function<double(double)> fShown;
   std::function<void(double)> OnChange;
   QSlider* Slider() const { return fSlider; }
+  QLabel* Label() const { return fLabel; }
   void RefreshLabel();
 
  private:
+  void SetValueFrom(double v, bool moveHandle);
+  void ShowPosition();
+
   QSlider* fSlider;
   QLabel* fLabel;
-  double fMin, fMax, fScale;
+  double fMin, fMax, fValue;
   const char* fFormat;
+  bool fShowing = false;
 };
 
 // A scene object the window moves on the sea: its sea-plane position (x east, y north) and
@@ -97,6 +105,10 @@ class TFormSailboatDemo : public QWidget {
 
   // --- for tests and the benchmark
   TOceanSurface& MainSea() { return fSeas[0]; }
+  TOceanSurface& Sea(int i) { return fSeas[static_cast<size_t>(i)]; }
+  TWaveSystem& WaveSystem2() { return fWaveSystem2; }
+  TWindArrowSurface& WindArrow() { return fWindArrow; }
+  QWidget* Panel() const { return fPanelBackground; }
   TzelSailSurface& MainSail() { return fMainSail; }
   TzelSailSurface& JibSail() { return fJibSail; }
   TWaveSystem& WaveSystem1() { return fWaveSystem1; }
@@ -143,6 +155,10 @@ class TFormSailboatDemo : public QWidget {
   void PanStep(const QPointF& loc, bool first, bool last);
   void ZoomStep(int distance, bool first, bool last);
   void PushSeas();
+  void PushHorizon();
+  void PushLines();
+  void PushSail(bool& dirty, TzelSailSurface& sail, TMeshGeometry* g);
+  void ScheduleTick();
   void UpdateWake(float dx, float dy);
   void UpdateClouds(bool step);
   void AnimateWildlife();
@@ -172,6 +188,20 @@ class TFormSailboatDemo : public QWidget {
   TMeshGeometry *fMainSailGeom = nullptr, *fJibSailGeom = nullptr, *fBirutaGeom = nullptr,
                 *fArrowGeom = nullptr, *fTerrainGeom = nullptr;
   TInstanceTable *fBubbleTable = nullptr, *fCloudTable = nullptr;
+  TMeshGeometry* fHorizonGeom = nullptr;
+  bool fHorizonBuilt = false;
+  float fHorizonU = 0, fHorizonV = 0;
+  // A mesh's wire lines: the model drawing them, its geometry and material, and the mesh's
+  // ShowLines and MaterialLines.
+  struct TLinesModel {
+    const TPlaneMesh* mesh;
+    const bool* show;
+    const TColorMaterial* color;
+    QObject* model;
+    TMeshGeometry* geom;
+    QObject* material;
+  };
+  std::vector<TLinesModel> fLines;
   QObject *fBoatCap = nullptr, *fBoatHeel = nullptr, *fBoatPitch = nullptr, *fBoom = nullptr,
           *fRudder = nullptr, *fCameraTarget = nullptr, *fCamera = nullptr,
           *fWindArrowNode = nullptr, *fJibNode = nullptr, *fJibModel = nullptr,
@@ -224,6 +254,7 @@ class TFormSailboatDemo : public QWidget {
   QWidget* fPanel = nullptr;
   QWidget* fPanelBackground = nullptr;
   QPushButton* fDrawerButton = nullptr;
+  QToolButton* fPanelClose = nullptr;
   QLabel* fGestureLabel = nullptr;
   QLabel* fFpsLabel = nullptr;
   QLabel* fPitchLabel = nullptr;
@@ -238,4 +269,12 @@ class TFormSailboatDemo : public QWidget {
   QComboBox *cbWave = nullptr, *cbObject = nullptr;
   QDoubleSpinBox *sbX = nullptr, *sbY = nullptr, *sbZ = nullptr;
   bool fLoadingSliders = false;
+  // The remembered sliders: the key, the key of earlier versions and the step it counted in.
+  struct TStoredSlider {
+    QString key, oldKey;
+    double oldStep;
+    TValueSlider* slider;
+  };
+  std::vector<TStoredSlider> StoredSliders() const;
+  std::vector<std::pair<QString, TSwitch*>> OldSwitchKeys() const;
 };

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QTouchEvent>
 #include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
 #include <QQuickView>
 #include <QSlider>
 #include <QTabWidget>
@@ -19,31 +21,54 @@
 #include "util/state_box.h"
 #include "view3d/ui/form_sailboat_demo.h"
 
+namespace {
+// Slider positions per step of a value slider: the handle moves smoothly while the value
+// itself stays a number the slider only shows.
+constexpr int kPositionsPerStep = 10;
+}  // namespace
+
 TValueSlider::TValueSlider(QWidget* parent, const QString& name, double min, double max,
-                           double scale, double start, const char* format)
-    : QWidget(parent), fMin(min), fMax(max), fScale(scale), fFormat(format) {
+                           double step, double start, const char* format)
+    : QWidget(parent), fMin(min), fMax(max), fValue(std::clamp(start, min, max)), fFormat(format) {
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   fSlider = new QSlider(Qt::Horizontal, this);
-  fSlider->setObjectName(name);
-  fSlider->setRange(static_cast<int>(std::lround(min / scale)), static_cast<int>(std::lround(max / scale)));
-  fSlider->setValue(static_cast<int>(std::lround(start / scale)));
+  setObjectName(name);
+  const int steps = std::max(1, static_cast<int>(std::lround((max - min) / step)));
+  fSlider->setRange(0, steps * kPositionsPerStep);
+  fSlider->setSingleStep(kPositionsPerStep);
+  fSlider->setPageStep(kPositionsPerStep * std::max(1, steps / 10));
   fLabel = new QLabel(this);
   fLabel->setMinimumWidth(52);
   fLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lay->addWidget(fSlider, 1);
   lay->addWidget(fLabel);
-  connect(fSlider, &QSlider::valueChanged, this, [this] {
-    RefreshLabel();
-    if (OnChange) OnChange(value());
+  ShowPosition();
+  // The player moved the handle: the value follows it.
+  connect(fSlider, &QSlider::valueChanged, this, [this](int pos) {
+    if (fShowing) return;
+    SetValueFrom(fMin + (fMax - fMin) * pos / fSlider->maximum(), false);
   });
   RefreshLabel();
 }
 
-double TValueSlider::value() const { return fSlider->value() * fScale; }
+void TValueSlider::setValue(double v) { SetValueFrom(v, true); }
 
-void TValueSlider::setValue(double v) {
-  fSlider->setValue(static_cast<int>(std::lround(std::clamp(v, fMin, fMax) / fScale)));
+void TValueSlider::SetValueFrom(double v, bool moveHandle) {
+  if (!std::isfinite(v)) return;
+  v = std::clamp(v, fMin, fMax);
+  if (v == fValue) return;
+  fValue = v;
+  if (moveHandle) ShowPosition();
+  RefreshLabel();
+  if (OnChange) OnChange(fValue);
+}
+
+void TValueSlider::ShowPosition() {
+  fShowing = true;
+  const double f = fMax > fMin ? (fValue - fMin) / (fMax - fMin) : 0;
+  fSlider->setValue(static_cast<int>(std::lround(f * fSlider->maximum())));
+  fShowing = false;
 }
 
 void TValueSlider::RefreshLabel() {
@@ -52,6 +77,26 @@ void TValueSlider::RefreshLabel() {
 }
 
 namespace {
+
+// The controls panel: light text on a dark, half-transparent band. Every rule names its
+// widgets, so no background reaches a child it was not meant for.
+const char* const kPanelStyle = R"(
+#panelBackground { background: rgba(0, 0, 0, 160); }
+#panelBackground QLabel { color: #f2f5f7; background: transparent; }
+#panelBackground QTabWidget::pane { background: #20262c; border: 1px solid #4a5560; }
+#panelBackground QTabWidget > QWidget { background: #20262c; }
+#panelBackground QTabBar::tab { background: #2b3238; color: #f2f5f7; padding: 4px 12px;
+                                border: 1px solid #4a5560; }
+#panelBackground QTabBar::tab:selected { background: #4a5864; }
+#panelBackground QPushButton, #panelBackground QToolButton {
+  background: #38424b; color: #f2f5f7; border: 1px solid #707b85; border-radius: 3px;
+  padding: 3px 10px; }
+#panelBackground QPushButton:pressed, #panelBackground QToolButton:pressed { background: #56626c; }
+#panelBackground QComboBox, #panelBackground QDoubleSpinBox {
+  background: #2b3238; color: #f2f5f7; border: 1px solid #707b85; padding: 1px 4px; }
+#panelBackground QComboBox QAbstractItemView {
+  background: #2b3238; color: #f2f5f7; selection-background-color: #4a5864; }
+)";
 
 TSwitch* AddSwitch(QFormLayout* form, QWidget* parent, const char* name, const QString& label,
                    bool on) {
@@ -105,13 +150,21 @@ void TFormSailboatDemo::BuildControls() {
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
 
   fPanelBackground = new QWidget(this);
-  fPanelBackground->setStyleSheet("background: rgba(0, 0, 0, 128);");
+  fPanelBackground->setObjectName("panelBackground");
+  fPanelBackground->setAttribute(Qt::WA_StyledBackground);
+  fPanelBackground->setStyleSheet(kPanelStyle);
   auto* bgLay = new QVBoxLayout(fPanelBackground);
   bgLay->setContentsMargins(4, 4, 4, 4);
   fPanel = new QTabWidget(fPanelBackground);
   fPanel->setObjectName("ListBox1");
-  fPanel->setStyleSheet("");
   bgLay->addWidget(fPanel);
+  // The panel's own close button, in the corner of its tabs.
+  fPanelClose = new QToolButton(fPanel);
+  fPanelClose->setObjectName("btnClosePanel");
+  fPanelClose->setText(QString::fromUtf8("\u2715"));
+  fPanelClose->setToolTip(tr("Close"));
+  static_cast<QTabWidget*>(fPanel)->setCornerWidget(fPanelClose, Qt::TopRightCorner);
+  connect(fPanelClose, &QToolButton::clicked, this, [this] { fPanelBackground->hide(); });
   layout()->addWidget(fPanelBackground);
   auto* tabs = static_cast<QTabWidget*>(fPanel);
   fPanelBackground->setMaximumHeight(230);
@@ -128,11 +181,13 @@ void TFormSailboatDemo::BuildControls() {
   dcl->addWidget(swDesignCamera);
   dcl->addWidget(fGestureLabel, 1);
   fc->addRow(tr("design camera"), dc);
-  tbViewAng = new TValueSlider(cam, "tbViewAng", 10, 90, 1, 35, "%5.0fo");
+  tbViewAng = new TValueSlider(cam, "tbAngleOfView", 10, 90, 1, 35, "%5.0fo");
   fc->addRow(tr("View Ang"), tbViewAng);
-  tbAzimuth = new TValueSlider(cam, "tbAzimuth", 0, 360, 1, 90, "%5.0f");
+  tbAzimuth = new TValueSlider(cam, "tbCameraAz", 0, 360, 1, 90, "%5.0f");
   fc->addRow(tr("Azimuth"), tbAzimuth);
-  tbElevation = new TValueSlider(cam, "tbElevation", 0, 100, 1, 35, "%5.0f");
+  // Starts at 18 (about 9 units up, 30 degrees down on the boat): at 35 the camera stands 31
+  // units over a 4.5-unit boat and looks almost straight down on a speck.
+  tbElevation = new TValueSlider(cam, "tbCameraElev", 0, 100, 1, 18, "%5.0f");
   tbElevation->fShown = [](double e) { return CameraHeight(e); };
   tbElevation->RefreshLabel();
   fc->addRow(tr("Elevation"), tbElevation);
@@ -162,13 +217,13 @@ void TFormSailboatDemo::BuildControls() {
   // Visibility
   auto* vis = new QWidget(tabs);
   auto* fv = new QFormLayout(vis);
-  swUseRamp = AddSwitch(fv, vis, "swUseRamp", tr("Use ramp"), true);
-  swClouds = AddSwitch(fv, vis, "swClouds", tr("Clouds"), true);
-  tbOpacity = new TValueSlider(vis, "tbOpacity", 0, 1, 0.01, 0.94, "%5.2f");
+  swUseRamp = AddSwitch(fv, vis, "cbUseRamp", tr("Use ramp"), true);
+  swClouds = AddSwitch(fv, vis, "cbClouds", tr("Clouds"), true);
+  tbOpacity = new TValueSlider(vis, "tbOpacite", 0, 1, 0.01, 0.94, "%5.2f");
   fv->addRow(tr("Opacité"), tbOpacity);
-  swDolphin = AddSwitch(fv, vis, "swDolphin", tr("Dolphin"), true);
+  swDolphin = AddSwitch(fv, vis, "cbShowDolphin", tr("Dolphin"), true);
   swMoveBoat = AddSwitch(fv, vis, "swMoveBoat", tr("move boat"), true);
-  swWindArrow = AddSwitch(fv, vis, "swWindArrow", tr("Wind arrow"), true);
+  swWindArrow = AddSwitch(fv, vis, "cbShowWindArrow", tr("Wind arrow"), true);
   tabs->addTab(vis, tr("Visibility"));
   connect(swUseRamp, &QAbstractButton::toggled, this, [this](bool on) {
     if (fTerrainRamp)
@@ -202,9 +257,9 @@ void TFormSailboatDemo::BuildControls() {
   // Boat
   auto* boat = new QWidget(tabs);
   auto* fb = new QFormLayout(boat);
-  tbCourse = new TValueSlider(boat, "tbCourse", 0, 360, 1, 0, "%5.0f");
+  tbCourse = new TValueSlider(boat, "tbCourse", 0, 360, 1, 0, "%5.1f");
   tbSpeed = new TValueSlider(boat, "tbSpeed", 0, 60, 0.1, 0, "%5.1f");
-  tbHeel = new TValueSlider(boat, "tbHeel", -90, 90, 1, 0, "%5.0f");
+  tbHeel = new TValueSlider(boat, "tbHeel", -90, 90, 1, 0, "%5.1f");
   tbSail1 = new TValueSlider(boat, "tbSail1", -90, 90, 1, 0, "%5.0f");
   tbSail2 = new TValueSlider(boat, "tbSail2", -90, 90, 1, 0, "%5.0f");
   fb->addRow(tr("Course"), tbCourse);
@@ -262,12 +317,8 @@ void TFormSailboatDemo::BuildControls() {
                                      static_cast<float>(sbZ->value())};
   });
   connect(swLines, &QAbstractButton::toggled, this, [this](bool on) {
+    // The main sea's wire lines, drawn over it from the next frame.
     fSeas[0].fShowlines = on;
-    // The wire lines: the main sea drawn as its mesh's edges over the texture.
-    if (QObject* sea = SceneObject("OceanSurface"))
-      for (QObject* m : sea->findChildren<QObject*>())
-        if (m->metaObject()->indexOfProperty("alphaMode") >= 0)
-          SetProp(m, "lighting", on ? 0 : 1);
   });
 
   // Object
@@ -310,11 +361,51 @@ void TFormSailboatDemo::BuildControls() {
   fStateBox = new TfmxStateBox(this);
   fStateBox->Loaded();
   fStateBox->SetSaveFormPosition(true);
-  fStateBox->SetCompList({"tbViewAng", "tbElevation", "tbAzimuth", "tbOpacity", "swUseRamp",
-                          "swClouds", "swDolphin", "swWindArrow"});
+  fStateBox->SetCompList({"cbUseRamp", "cbClouds", "cbShowDolphin", "cbShowWindArrow"});
+  // The sliders keep their values as numbers, written by the window itself under the same
+  // names. Values saved under the earlier names (whole numbers of each slider's step) are read
+  // once when the new name is missing, and are dropped at the next write.
+  fStateBox->OnCustomSave = [this](TfmxStateBox* box, QSettings& ini) {
+    ini.beginGroup(box->SectionName());
+    for (const TStoredSlider& k : StoredSliders()) {
+      ini.setValue(k.key, QString::number(k.slider->value(), 'g', 10));
+      ini.remove(k.oldKey);
+    }
+    for (const auto& [oldKey, sw] : OldSwitchKeys()) ini.remove(oldKey);
+    ini.endGroup();
+  };
+  fStateBox->OnCustomRetrieve = [this](TfmxStateBox* box, QSettings& ini) {
+    ini.beginGroup(box->SectionName());
+    for (const TStoredSlider& k : StoredSliders()) {
+      bool ok = false;
+      if (ini.contains(k.key)) {
+        const double v = ini.value(k.key).toString().toDouble(&ok);
+        if (ok) k.slider->setValue(v);
+      } else if (ini.contains(k.oldKey)) {
+        const double v = ini.value(k.oldKey).toString().toDouble(&ok);
+        if (ok) k.slider->setValue(v * k.oldStep);
+      }
+    }
+    for (const auto& [oldKey, sw] : OldSwitchKeys())
+      if (!ini.contains(sw->objectName()) && ini.contains(oldKey))
+        sw->setChecked(ini.value(oldKey).toBool());
+    ini.endGroup();
+  };
   if (fDolphins) SetProp(fDolphins, "visible", swDolphin->isChecked());
   if (TFloater* whale = FloaterByIndex(10); whale && whale->node) SetProp(whale->node, "visible", swDolphin->isChecked());
   ApplyCamera();
+}
+
+std::vector<TFormSailboatDemo::TStoredSlider> TFormSailboatDemo::StoredSliders() const {
+  return {{"tbAngleOfView", "tbViewAng", 1, tbViewAng},
+          {"tbCameraElev", "tbElevation", 1, tbElevation},
+          {"tbCameraAz", "tbAzimuth", 1, tbAzimuth},
+          {"tbOpacite", "tbOpacity", 0.01, tbOpacity}};
+}
+
+std::vector<std::pair<QString, TSwitch*>> TFormSailboatDemo::OldSwitchKeys() const {
+  return {{"swUseRamp", swUseRamp}, {"swClouds", swClouds}, {"swDolphin", swDolphin},
+          {"swWindArrow", swWindArrow}};
 }
 
 void TFormSailboatDemo::LoadWaveSliders() {

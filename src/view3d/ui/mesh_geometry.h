@@ -4,6 +4,8 @@
 
 #include <QQuick3DGeometry>
 #include <QString>
+#include <QVector3D>
+#include <vector>
 
 #include "view3d/model_mesh.h"
 #include "view3d/plane_mesh.h"
@@ -18,16 +20,24 @@ class TMeshGeometry : public QQuick3DGeometry {
   QString part() const { return fPart; }
   void setPart(const QString& name);
 
-  void SetPlaneMesh(const TPlaneMesh& mesh);
-  void SetModelMesh(const TModelMesh& mesh);
+  // frontOnly: the plane's front triangles alone (the sea, never seen from below: under a
+  // half-transparent sea its back triangles would show dark through the crests in front).
+  void SetPlaneMesh(const TPlaneMesh& mesh, bool frontOnly = false);
+  // sameTriangles: only the points moved (the triangles are those of the last call).
+  void SetModelMesh(const TModelMesh& mesh, bool sameTriangles = false);
+  // The plane's wire lines: every edge of its grid (front face), drawn as lines.
+  void SetPlaneLines(const TPlaneMesh& mesh);
 
  signals:
   void partChanged();
 
  private:
   void Upload(const TMeshVertex* v, size_t count, const uint32_t* idx, size_t indexCount,
-              bool indicesChanged);
+              bool indicesChanged, PrimitiveType type = PrimitiveType::Triangles);
 
   QString fPart;
   size_t fIndexCount = 0;
+  std::vector<uint32_t> fLineIndices, fFrontIndices;
+  bool fHasBounds = false;
+  QVector3D fLo, fHi;
 };

@@ -92,23 +92,27 @@ Item {
         }
 
         // --- the sea
+        // A disk 1000 wide under the sea, its texture on the sea's own 10-unit repeat (the
+        // window builds it and slides its texture with the sea's).
         Model {
             id: horizon
             objectName: "diskSeaHorizon"
-            source: "#Cylinder"
-            position: Qt.vector3d(0, -0.6, 0)
-            scale: Qt.vector3d(10, 0.001, 10)
+            position: Qt.vector3d(0, -1.2, 0)
+            pickable: false
+            geometry: MeshGeometry { objectName: "diskSeaHorizonGeom" }
             materials: PrincipledMaterial {
                 baseColorMap: Texture {
                     source: "qrc:/view3d/pictures/seaPhoto.png"
                     tilingModeHorizontal: Texture.Repeat
                     tilingModeVertical: Texture.Repeat
-                    scaleU: 40
-                    scaleV: 40
+                    generateMipmaps: true
+                    mipFilter: Texture.Linear
                 }
-                baseColor: "#c8d8e0"
-                roughness: 0.3
+                // As the sea's own material, so that the sea runs on into it.
+                baseColor: "#dde8ee"
+                roughness: 0.18
                 metalness: 0
+                specularAmount: 0.9
             }
         }
         Repeater3D {
@@ -129,8 +133,8 @@ Item {
         component SeaTile: Model {
             property alias geomName: g.objectName
             // The texture repeats every 10 units on every tile, so the tiles join.
-            property real repeatsU: 6
-            property real repeatsV: 6
+            property real repeatsU: scale.x / 10
+            property real repeatsV: scale.y / 10
             eulerRotation.x: -90
             pickable: false
             geometry: MeshGeometry { id: g }
@@ -142,6 +146,9 @@ Item {
                     tilingModeVertical: Texture.Repeat
                     scaleU: repeatsU
                     scaleV: repeatsV
+                    // Far away the sea averages out as the horizon does, instead of sparkling.
+                    generateMipmaps: true
+                    mipFilter: Texture.Linear
                 }
                 baseColor: "#dde8ee"
                 roughness: 0.18
@@ -151,11 +158,27 @@ Item {
                 opacity: 0.94
             }
         }
-        SeaTile { objectName: "OceanSurface"; geomName: "OceanSurfaceGeom"; scale: Qt.vector3d(60, 60, 1) }
-        SeaTile { objectName: "OceanSurfaceTop"; geomName: "OceanSurfaceTopGeom"; repeatsV: 3; scale: Qt.vector3d(60, 30, 1); position: Qt.vector3d(0, -0.25, -45) }
-        SeaTile { objectName: "OceanSurfaceBot"; geomName: "OceanSurfaceBotGeom"; repeatsV: 3; scale: Qt.vector3d(60, 30, 1); position: Qt.vector3d(0, -0.25, 45) }
-        SeaTile { objectName: "OceanSurfaceLeft"; geomName: "OceanSurfaceLeftGeom"; repeatsU: 3; scale: Qt.vector3d(30, 60, 1); position: Qt.vector3d(-45, -0.25, 0) }
-        SeaTile { objectName: "OceanSurfaceRight"; geomName: "OceanSurfaceRightGeom"; repeatsU: 3; scale: Qt.vector3d(30, 60, 1); position: Qt.vector3d(45, -0.25, 0) }
+        // The main sea, and four tiles that close the square around it, reaching 10 units
+        // under its edge a little lower (sizes and places as the window's kSeaTiles).
+        SeaTile {
+            objectName: "OceanSurface"; geomName: "OceanSurfaceGeom"; scale: Qt.vector3d(60, 60, 1)
+            // The wire lines of "Lignes", just above the sea.
+            Model {
+                objectName: "OceanSurfaceLines"
+                visible: false
+                position: Qt.vector3d(0, 0, 0.0004)
+                geometry: MeshGeometry { objectName: "OceanSurfaceLinesGeom" }
+                materials: PrincipledMaterial {
+                    objectName: "OceanSurfaceLinesMaterial"
+                    lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
+                }
+            }
+        }
+        SeaTile { objectName: "OceanSurfaceTop"; geomName: "OceanSurfaceTopGeom"; scale: Qt.vector3d(120, 40, 1); position: Qt.vector3d(0, -0.05, -40) }
+        SeaTile { objectName: "OceanSurfaceBot"; geomName: "OceanSurfaceBotGeom"; scale: Qt.vector3d(120, 40, 1); position: Qt.vector3d(0, -0.05, 40) }
+        SeaTile { objectName: "OceanSurfaceLeft"; geomName: "OceanSurfaceLeftGeom"; scale: Qt.vector3d(40, 40, 1); position: Qt.vector3d(-40, -0.05, 0) }
+        SeaTile { objectName: "OceanSurfaceRight"; geomName: "OceanSurfaceRightGeom"; scale: Qt.vector3d(40, 40, 1); position: Qt.vector3d(40, -0.05, 0) }
 
         // --- the boat: course, then heel, then pitch
         Node {
@@ -205,6 +228,16 @@ Item {
                             objectName: "JibSail"
                             eulerRotation.y: -90
                             geometry: MeshGeometry { objectName: "JibSailGeom" }
+                            Model {
+                                objectName: "JibSailLines"
+                                visible: false
+                                geometry: MeshGeometry { objectName: "JibSailLinesGeom" }
+                                materials: PrincipledMaterial {
+                                    objectName: "JibSailLinesMaterial"
+                                    lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
+                                }
+                            }
                             materials: PrincipledMaterial {
                                 id: jibMat
                                 objectName: "jibMaterial"
@@ -216,7 +249,8 @@ Item {
                                 emissiveFactor: Qt.vector3d(0.22, 0.22, 0.21)
                                 roughness: 0.8
                                 metalness: 0
-                                cullMode: Material.NoCulling
+                                // Each side shows its own face (the back one mirrored).
+                                cullMode: Material.BackFaceCulling
                             }
                         }
                     }
@@ -227,13 +261,24 @@ Item {
                             objectName: "MainSail"
                             eulerRotation.y: -90
                             geometry: MeshGeometry { objectName: "MainSailGeom" }
+                            Model {
+                                objectName: "MainSailLines"
+                                visible: false
+                                geometry: MeshGeometry { objectName: "MainSailLinesGeom" }
+                                materials: PrincipledMaterial {
+                                    objectName: "MainSailLinesMaterial"
+                                    lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
+                                }
+                            }
                             materials: PrincipledMaterial {
                                 baseColorMap: Texture { source: "qrc:/view3d/pictures/sailMain3d.png" }
                                 baseColor: "#ffffff"
                                 emissiveFactor: Qt.vector3d(0.22, 0.22, 0.21)
                                 roughness: 0.8
                                 metalness: 0
-                                cullMode: Material.NoCulling
+                                // Each side shows its own face (the back one mirrored).
+                                cullMode: Material.BackFaceCulling
                             }
                         }
                         Model {
@@ -278,15 +323,27 @@ Item {
         }
 
         // --- the wind arrow above the boat, turned to where the wind blows
+        // Low over the sea on the windward side, pointing at the boat: 2 units long at 12 knots.
         Node {
             objectName: "dummyWindArrow"
-            position: Qt.vector3d(0, 7.6, 0)
+            position: Qt.vector3d(0, 1.4, 0)
             Model {
                 objectName: "WindArrow1"
                 eulerRotation.x: -90
+                position: Qt.vector3d(0, 0, 4.5)
                 // Its ripple is a gentle one at this size.
-                scale: Qt.vector3d(1.2, 5, 0.3)
+                scale: Qt.vector3d(0.6, 2, 0.12)
                 geometry: MeshGeometry { objectName: "WindArrowGeom" }
+                Model {
+                    objectName: "WindArrow1Lines"
+                    visible: false
+                    geometry: MeshGeometry { objectName: "WindArrow1LinesGeom" }
+                    materials: PrincipledMaterial {
+                        objectName: "WindArrow1LinesMaterial"
+                        lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
+                    }
+                }
                 materials: PrincipledMaterial {
                     baseColor: "#ffd23a"
                     emissiveFactor: Qt.vector3d(0.35, 0.28, 0.05)
