@@ -125,7 +125,11 @@ pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
                                    "--pbkdf2-iterations",
                                    std::to_string(o.fIterations),
                                    "--ports",
-                                   std::string(SAIL_DATA_DIR) + "/ports.txt"};
+                                   std::string(SAIL_DATA_DIR) + "/ports.txt",
+                                   // boats sail a steady 20 knots wherever they are: the polar
+                                   // check runs in full, with a margin they pass
+                                   "--polar-margin",
+                                   "10"};
   if (o.fWatchers > 0) {
     // The watchers come as through nginx: from 127.0.0.1, each with its own X-Real-IP.
     args.push_back("--trusted-proxy");
