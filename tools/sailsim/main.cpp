@@ -99,6 +99,15 @@ Sailing a route (the physics boat on the router's track through the wind cube):
   std::exit(2);
 }
 
+// The strongest true wind the tools take: the polars' own limit.
+constexpr double kMaxWindKnots = 100;
+
+std::string FormatG(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
 double Number(const char* text, const char* option) {
   char* end = nullptr;
   const double v = std::strtod(text, &end);
@@ -302,6 +311,18 @@ int main(int argc, char** argv) {
   if (setup.frameSeconds <= 0 || setup.frameSeconds > 10) Fail("--frame must be in (0, 10]");
   if (duration < 0) Fail("--duration must not be negative");
   if (every <= 0) Fail("--every must be positive");
+  // Values outside what a sailor can set are refused, not clamped into a plausible answer.
+  auto within = [](double v, double lo, double hi, const char* what) {
+    if (!(v >= lo && v <= hi))
+      Fail(std::string(what) + " out of range " + FormatG(lo) + ".." + FormatG(hi) + ": " + FormatG(v));
+  };
+  within(setup.twsKnots, 0, kMaxWindKnots, "--tws");
+  for (double tws : sweep.twsList) within(tws, 0, kMaxWindKnots, "--tws-list");
+  within(setup.bowSheet, 0, 1, "--bow-sheet");
+  within(setup.mainSheet, 0, 1, "--main-sheet");
+  within(setup.rudder, 0, 1, "--rudder");
+  within(sweep.twaFrom, 0, 180, "--twa-range");
+  within(sweep.twaTo, sweep.twaFrom, 180, "--twa-range LAST (from FIRST)");
 
   if (!smoothFile.empty()) {
     std::ifstream in(smoothFile);

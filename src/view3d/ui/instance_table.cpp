@@ -2,7 +2,18 @@
 
 #include <QQuaternion>
 
+TInstanceTable::~TInstanceTable() { std::lock_guard<std::mutex> hold(fLock); }
+
+void TInstanceTable::SetInstances(std::vector<TInstance> instances) {
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fInstances.swap(instances);
+  }
+  markDirty();
+}
+
 QByteArray TInstanceTable::getInstanceBuffer(int* instanceCount) {
+  std::lock_guard<std::mutex> hold(fLock);
   QByteArray buffer;
   buffer.reserve(static_cast<qsizetype>(fInstances.size() * sizeof(InstanceTableEntry)));
   for (const TInstance& i : fInstances) {

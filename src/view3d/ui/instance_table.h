@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QQuick3DInstancing>
 #include <QVector3D>
+#include <mutex>
 #include <vector>
 
 struct TInstance {
@@ -18,14 +19,18 @@ class TInstanceTable : public QQuick3DInstancing {
 
  public:
   explicit TInstanceTable(QQuick3DObject* parent = nullptr) : QQuick3DInstancing(parent) {}
+  ~TInstanceTable() override;
 
-  std::vector<TInstance>& Instances() { return fInstances; }
-  // Call after changing Instances().
-  void Changed() { markDirty(); }
+  // Replaces the proxies (the user-interface thread); the scene reads them at its next sync.
+  void SetInstances(std::vector<TInstance> instances);
 
  protected:
+  // Runs on the render thread while the user-interface thread waits for the sync. The lock
+  // states that hand-off in a form the thread checkers see (Qt's own waits are invisible to
+  // them), and costs nothing: the two never contend.
   QByteArray getInstanceBuffer(int* instanceCount) override;
 
  private:
+  std::mutex fLock;
   std::vector<TInstance> fInstances;
 };

@@ -146,6 +146,9 @@ Item {
                     tilingModeVertical: Texture.Repeat
                     scaleU: repeatsU
                     scaleV: repeatsV
+                    // Far away the sea averages out as the horizon does, instead of sparkling.
+                    generateMipmaps: true
+                    mipFilter: Texture.Linear
                 }
                 baseColor: "#dde8ee"
                 roughness: 0.18
@@ -168,6 +171,7 @@ Item {
                 materials: PrincipledMaterial {
                     objectName: "OceanSurfaceLinesMaterial"
                     lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
                 }
             }
         }
@@ -231,6 +235,7 @@ Item {
                                 materials: PrincipledMaterial {
                                     objectName: "JibSailLinesMaterial"
                                     lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
                                 }
                             }
                             materials: PrincipledMaterial {
@@ -263,6 +268,7 @@ Item {
                                 materials: PrincipledMaterial {
                                     objectName: "MainSailLinesMaterial"
                                     lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
                                 }
                             }
                             materials: PrincipledMaterial {
@@ -335,6 +341,7 @@ Item {
                     materials: PrincipledMaterial {
                         objectName: "WindArrow1LinesMaterial"
                         lighting: PrincipledMaterial.NoLighting
+                    baseColor: "#0d1f40"
                     }
                 }
                 materials: PrincipledMaterial {
