@@ -101,16 +101,14 @@ TEST(RouteSail, BeatAndRunWithManoeuvresArriveWithinFivePercent) {
 // completes and the arrival keeps the router's promise (+4.7%). In 15 and 20 knots the boat sails
 // the beat about 5% under the polar and arrives 7% late.
 TEST(RouteSail, HundredMileBeatArrivesWithinFivePercent) {
-  for (float tws : {10.0f}) {
-    const auto northerly = UniformCube(180, tws, 15.0f, 25.0f, 11, 11);
-    const TLoop beat = SailTheRoute(*northerly, 16.0f, 30.0f, 17.6667f, 30.0f);
-    ASSERT_TRUE(beat.arrived) << tws << " kn\n" << beat.table;
-    EXPECT_NEAR(beat.sailed, beat.routed, 0.05 * beat.routed) << tws << " kn\n" << beat.table;
-    EXPECT_GE(beat.tacks, 1) << beat.table;
-    for (const TManoeuvreCost& m : beat.manoeuvres) {
-      EXPECT_FALSE(m.gybe) << beat.table;
-      EXPECT_GE(m.recoverSeconds, 0.0) << beat.table;  // back to 90% of her speed
-    }
+  const auto northerly = UniformCube(180, 10.0f, 15.0f, 25.0f, 11, 11);
+  const TLoop beat = SailTheRoute(*northerly, 16.0f, 30.0f, 17.6667f, 30.0f);
+  ASSERT_TRUE(beat.arrived) << beat.table;
+  EXPECT_NEAR(beat.sailed, beat.routed, 0.05 * beat.routed) << beat.table;
+  EXPECT_GE(beat.tacks, 1) << beat.table;
+  for (const TManoeuvreCost& m : beat.manoeuvres) {
+    EXPECT_FALSE(m.gybe) << beat.table;
+    EXPECT_GE(m.recoverSeconds, 0.0) << beat.table;  // back to 90% of her speed
   }
 }
 
