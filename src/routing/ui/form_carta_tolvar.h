@@ -28,6 +28,8 @@ class QFrame;
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
 class TChartPanels;
+class TEnsemblePanel;
+struct TEnsembleResult;
 class TFrameWeatherRouting;
 class TThreadCalcWeatherRouting;
 class TWindGridDownload;
@@ -80,6 +82,8 @@ class TFormCartaTolvar : public QWidget {
   TFrameWeatherRouting* RoutingPanel();  // made on first use
   // "Weather Routing" and "Routing": the panel with the cube's short header or "no winds".
   void ShowRoutingPanel();
+  // An ensemble's best tracks on the chart and its spread in a panel over it.
+  void ShowEnsemble(const TEnsembleResult& aResult);
 
   // ---- console
   QPlainTextEdit* Memo1;
@@ -216,6 +220,7 @@ class TFormCartaTolvar : public QWidget {
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:
+  TEnsemblePanel* fEnsemblePanel = nullptr;  // made on the first ensemble
   void BuildBars();
   void BuildMenu();
   void PlaceOverlays();
