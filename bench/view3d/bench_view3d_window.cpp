@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 #include <functional>
 #include <vector>
 
@@ -132,16 +133,27 @@ int main(int argc, char** argv) {
   runFor(1.5);
   frames.clear();
   const int f0 = w.FrameCount(), r0 = w.RenderedFrames();
+  // Processor time of all the threads (the software rasteriser's workers too): the work a
+  // frame costs, which a busy machine changes less than the frame rate.
+  auto cpuSeconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpu0 = cpuSeconds();
   QElapsedTimer run;
   run.start();
   runFor(seconds);
   const double s = run.elapsed() / 1000.0;
+  const double cpu = cpuSeconds() - cpu0;
   report("3D window open");
   const int animated = w.FrameCount() - f0, swapped = w.RenderedFrames() - r0;
   std::printf("3D window %dx%d: frames animated per second %.1f, frames rendered per second %.1f, "
               "frames swapped per animated frame %.2f\n",
               w.width(), w.height(), animated / s, swapped / s,
               animated > 0 ? static_cast<double>(swapped) / animated : 0.0);
+  std::printf("3D window open: %.1f ms of processor time per animated frame (all threads)\n",
+              animated > 0 ? cpu * 1000 / animated : 0.0);
   std::printf("3D frame tick: %.2f ms mean, %.2f ms max\n", w.fTickMsTotal / std::max(1, w.FrameCount()), w.fTickMsMax);
   std::printf("feed calls: %.3f ms mean, %.3f ms max over %d calls\n", feedMs / std::max(1, feeds),
               feedMax, feeds);
