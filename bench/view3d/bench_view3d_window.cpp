@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
 #include <QQuickView>
@@ -111,10 +112,12 @@ int main(int argc, char** argv) {
   });
   main.resize(400, 300);
   main.show();
+  // The event loop runs as the program's would: waiting for events, not polling for them (a
+  // polling loop takes the processor from the software renderer it measures).
   auto runFor = [&](double secs) {
-    QElapsedTimer r;
-    r.start();
-    while (r.elapsed() < secs * 1000) app.processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(secs * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
   };
   auto report = [&](const char* what) {
     std::vector<double> f = frames;
@@ -162,9 +165,7 @@ int main(int argc, char** argv) {
     // The whole window as the screen shows it (the scene is a window of its own inside it).
     auto shot = [&](const char* name, std::function<void()> set) {
       set();
-      QElapsedTimer t;
-      t.start();
-      while (t.elapsed() < 700) app.processEvents(QEventLoop::AllEvents, 20);
+      runFor(0.7);
       const QRect g = w.frameGeometry();
       w.screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).save(shots + "/" + name + ".png");
     };
