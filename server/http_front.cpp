@@ -10,16 +10,20 @@
 #include <cstring>
 #include <thread>
 
+#include "server/bounded_http.h"
 #include "server/connection_guard.h"
 #include "server/control_chars.h"
 #include "server/race_page.h"
 #include "server/regatta_service.h"
+#include "server/rotating_log.h"
 #include "server/tls_policy.h"
 #include "server/venue_catalog.h"
 #include "util/clock.h"
 #include "util/markup_escape.h"
 
 namespace {
+// Longest path a log line shows.
+constexpr size_t kLoggedPathBytes = 200;
 // How long Start waits for the listen loop to begin.
 constexpr int kListenStartMs = 5000;
 
@@ -82,9 +86,10 @@ void THttpFront::Route(httplib::Server& server) {
     if (fConfig.fLog) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      // The path and the outcome may carry what the client sent: one log line stays one line.
-      fConfig.fLog(EscapeControlChars(req.remote_addr + " GET " + path + " " +
-                                      std::to_string(a.fStatus) + " " +
+      // The path and the outcome may carry what the client sent: one log line stays one line,
+      // and a long path is cut (the service's outcome never repeats it).
+      fConfig.fLog(EscapeControlChars(req.remote_addr + " GET " + CutLine(path, kLoggedPathBytes) +
+                                      " " + std::to_string(a.fStatus) + " " +
                                       std::to_string(static_cast<int>(ms)) + "ms " + a.fLog));
     }
     };
@@ -173,14 +178,22 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   return bound;
 }
 
+TConnectionHooks THttpFront::GuardHooks() {
+  TConnectionGuard* guard = fGuard.get();
+  return {[guard](socket_t s) { guard->Opened(s); }, [guard](socket_t s) { guard->Closing(s); }};
+}
+
 int THttpFront::StartHttp(const std::string& host, int port) {
-  return Start(std::make_unique<httplib::Server>(), host, port);
+  auto server = std::make_unique<TBoundedHttpServer>();
+  server->SetConnectionHooks(GuardHooks());
+  return Start(std::move(server), host, port);
 }
 
 int THttpFront::StartHttps(const std::string& host, int port, const std::string& certFile,
                            const std::string& keyFile) {
-  auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+  auto server = std::make_unique<TBoundedHttpsServer>(certFile.c_str(), keyFile.c_str());
   if (!server->is_valid() || !ApplyTlsPolicy(server->ssl_context())) return -1;
+  server->SetConnectionHooks(GuardHooks());
   return Start(std::move(server), host, port);
 }
 

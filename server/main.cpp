@@ -7,15 +7,21 @@
 //               [--session-hours H] [--race-minutes M] [--max-speed-kn K]
 //               [--auth-per-minute N] [--wind-grids-per-minute N] [--trusted-proxy ADDR]...
 //               [--max-connections-per-address N] [--head-timeout S] [--http-scheme]
-//               [--store FILE|CONNINFO] [--public-http-port N]
+//               [--store FILE|CONNINFO] [--public-http-port N] [--polars FILE|none]
+//               [--polar-margin 0.25] [--log-file FILE [--log-max-mb 20] [--log-keep 4]]
 //               [--web-dir DIR] [--leaflet-dir DIR] [--page-requests-per-minute N]
+//               [--page-poll-seconds S]
 //
 // --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
 // ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
 // ports are those written for the clients when a proxy listens in front of the instances.
 //
+// --polars: the boat's polars that every report must be plausible under (default the data
+// folder's polars.xml; "none": the flat --max-speed-kn alone).
+//
 // Prints "http port N" (and "https port N") once it listens, then one log line per request on
-// standard error. SIGINT or SIGTERM stop it; every answered report is already on disk. SIGHUP
+// standard error, or with --log-file into that file, rotated past --log-max-mb with --log-keep
+// older files kept. SIGINT or SIGTERM stop it; every answered report is already on disk. SIGHUP
 // reads the GRIB files of --grib-dir again (scripts/fetch-gfs sends it after a new run); when
 // they do not read, the winds stay as they were.
 
@@ -39,6 +45,7 @@
 #include "server/race_page.h"
 #include "server/reloadable_wind_source.h"
 #include "server/regatta_service.h"
+#include "server/rotating_log.h"
 #include "server/server_setup.h"
 #include "server/sqlite_store.h"
 #include "server/synthetic_wind_model.h"
@@ -56,13 +63,22 @@ void Usage() {
                "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
                "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
                "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N] [--web-dir DIR] "
-               "[--leaflet-dir DIR] [--page-requests-per-minute N]\n";
+               "[--leaflet-dir DIR] [--page-requests-per-minute N] [--page-poll-seconds S] "
+               "[--polars FILE|none] [--polar-margin M] [--log-file FILE [--log-max-mb N] "
+               "[--log-keep N]]\n";
 }
 
 std::mutex gLogMutex;
+std::unique_ptr<TRotatingLog> gLogFile;  // set before any thread logs
+TLogLimits gLogLimits;
 void Log(const std::string& line) {
+  const std::string stamped = FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) + "Z " + line;
+  if (gLogFile) {
+    gLogFile->Write(stamped);
+    return;
+  }
   // One write per line: standard error is unbuffered, and every request logs.
-  const std::string text = FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) + "Z " + line + "\n";
+  const std::string text = CutLine(stamped, gLogLimits.fMaxLineBytes) + "\n";
   std::lock_guard<std::mutex> lock(gLogMutex);
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
@@ -95,6 +111,8 @@ int main(int argc, char** argv) {
   TRacePageConfig page;
   page.fWebDir = TARV_WEB_DIR;
   std::string listen = "127.0.0.1", cert, key, coastDir, portsFile, gribDir, storeSetting;
+  std::string polarsFile = std::string(SAIL_DATA_DIR) + "/polars.xml", logFile;
+  double polarMargin = TPolarLimit::kDefaultMargin;
   int httpsPort = 0, publicHttpsPort = 0;
   bool httpScheme = false;
   // Options taking a value, and what each sets.
@@ -127,6 +145,7 @@ int main(int argc, char** argv) {
        [&](const std::string& v) {
          const double n = std::stod(v);
          config.fAuthPerAddress = {std::max(1.0, n), n};
+         config.fEnrolPerAddress = {std::max(1.0, n), n};
        }},
       {"--wind-grids-per-minute",
        [&](const std::string& v) {
@@ -135,6 +154,7 @@ int main(int argc, char** argv) {
        }},
       {"--web-dir", [&](const std::string& v) { page.fWebDir = v; }},
       {"--leaflet-dir", [&](const std::string& v) { page.fLeafletDir = v; }},
+      {"--page-poll-seconds", [&](const std::string& v) { page.fPollSeconds = std::stod(v); }},
       {"--page-requests-per-minute",
        [&](const std::string& v) {
          const double n = std::stod(v);
@@ -144,6 +164,14 @@ int main(int argc, char** argv) {
       {"--max-connections-per-address",
        [&](const std::string& v) { front.fMaxConnectionsPerAddress = std::stoi(v); }},
       {"--head-timeout", [&](const std::string& v) { front.fHeadTimeoutSeconds = std::stod(v); }},
+      {"--polars", [&](const std::string& v) { polarsFile = v == "none" ? "" : v; }},
+      {"--polar-margin", [&](const std::string& v) { polarMargin = std::stod(v); }},
+      {"--log-file", [&](const std::string& v) { logFile = v; }},
+      {"--log-max-mb",
+       [&](const std::string& v) {
+         gLogLimits.fMaxBytes = static_cast<size_t>(std::max(0.01, std::stod(v)) * (1 << 20));
+       }},
+      {"--log-keep", [&](const std::string& v) { gLogLimits.fKeep = std::max(0, std::stoi(v)); }},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -184,6 +212,14 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // every thread started below inherits it
 
   try {
+    if (!logFile.empty()) gLogFile = std::make_unique<TRotatingLog>(logFile, gLogLimits);
+    if (!polarsFile.empty()) {
+      config.fPolarLimit = TPolarLimit::Load(polarsFile, polarMargin);
+      Log("polars: " + polarsFile + ", margin " +
+          std::to_string(static_cast<int>(config.fPolarLimit->Margin() * 100)) + " %");
+    } else {
+      Log("polars: none, top speed " + std::to_string(static_cast<int>(config.fMaxSpeedKn)) + " kn");
+    }
     setup.fHttpsPort = publicHttpsPort > 0 ? publicHttpsPort : httpsPort;
     setup.fClientUsesHttps = !httpScheme;
     TSyntheticWindModel synthetic;

@@ -56,6 +56,14 @@ CREATE TABLE crossings (
   boat_id BIGINT NOT NULL, gkey BIGINT NOT NULL, t DOUBLE PRECISION, coins INTEGER,
   PRIMARY KEY (boat_id, gkey));
 )sql",
+    R"sql(
+ALTER TABLE sessions ADD COLUMN address TEXT NOT NULL DEFAULT '';
+ALTER TABLE sessions ADD COLUMN report_seq BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE gates ADD COLUMN owner BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX gates_owner ON gates (owner) WHERE kind = 0;
+CREATE TABLE throttles (key TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL,
+  t DOUBLE PRECISION NOT NULL);
+)sql",
 };
 
 // Transaction-lock keys (pg_advisory_xact_lock) of this application.
@@ -131,6 +139,7 @@ class TResult {
                                                    PQgetlength(fRes, row, c));
   }
   int64_t Int(int row, int c) const { return std::atoll(PQgetvalue(fRes, row, c)); }
+  bool IsNull(int row, int c) const { return PQgetisnull(fRes, row, c) != 0; }
   double Real(int row, int c) const { return std::strtod(PQgetvalue(fRes, row, c), nullptr); }
   // A bytea column in its text form ("\x" and hex digits).
   std::string Bytes(int row, int c) const {
@@ -205,7 +214,7 @@ TBoatRecord ReadBoat(const TResult& s, int row) {
 
 const std::string kGateColumns =
     "gkey, gate_id, token, kind, race_id, seq, lat, lon, orientation, line_len, name, coins, "
-    "expires";
+    "expires, owner";
 
 TGateRecord ReadGate(const TResult& s, int row) {
   TGateRecord g;
@@ -222,6 +231,7 @@ TGateRecord ReadGate(const TResult& s, int row) {
   g.fName = s.Text(row, 10);
   g.fCoins = static_cast<int>(s.Int(row, 11));
   g.fExpires = s.Real(row, 12);
+  g.fOwner = s.Int(row, 13);
   return g;
 }
 
@@ -251,11 +261,11 @@ void InsertGate(TPgConnection* db, TGateRecord& g) {
   TParams p;
   p.Add(g.fGateID).Add(g.fToken).Add(static_cast<int>(g.fKind)).Add(g.fRaceId).Add(g.fSeq);
   p.Add(g.fLat).Add(g.fLon).Add(g.fOrientation).Add(g.fLineLen).Add(g.fName).Add(g.fCoins);
-  p.Add(g.fExpires);
+  p.Add(g.fExpires).Add(g.fOwner);
   TResult r = Run(db,
                   "INSERT INTO gates (gate_id, token, kind, race_id, seq, lat, lon, orientation, "
-                  "line_len, name, coins, expires) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12) "
-                  "RETURNING gkey",
+                  "line_len, name, coins, expires, owner) "
+                  "VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13) RETURNING gkey",
                   p);
   g.fKey = r.Int(0, 0);
 }
@@ -495,27 +505,52 @@ void TPostgresStore::OpenSession(const TSessionRecord& session) {
   Write([&](TPgConnection* db) {
     TParams p;
     p.Add(session.fBoatId).Add(session.fServerToken).Add(session.fClientToken);
-    p.Add(session.fExpires);
+    p.Add(session.fExpires).Add(session.fAddress);
     Run(db,
-        "INSERT INTO sessions (boat_id, server_token, client_token, expires) "
-        "VALUES ($1,$2,$3,$4) ON CONFLICT (boat_id) DO UPDATE SET "
+        "INSERT INTO sessions (boat_id, server_token, client_token, expires, address) "
+        "VALUES ($1,$2,$3,$4,$5) ON CONFLICT (boat_id) DO UPDATE SET "
         "server_token = EXCLUDED.server_token, client_token = EXCLUDED.client_token, "
-        "expires = EXCLUDED.expires",
+        "expires = EXCLUDED.expires, address = EXCLUDED.address, report_seq = 0",
         p);
   });
 }
 
+namespace {
+TSessionRecord ReadSession(const TResult& s, int64_t boatId, int c0 = 0) {
+  TSessionRecord out;
+  out.fBoatId = boatId;
+  out.fServerToken = s.Text(0, c0);
+  out.fClientToken = s.Text(0, c0 + 1);
+  out.fExpires = s.Real(0, c0 + 2);
+  out.fAddress = s.Text(0, c0 + 3);
+  out.fReportSeq = s.Int(0, c0 + 4);
+  return out;
+}
+}  // namespace
+
 std::optional<TSessionRecord> TPostgresStore::FindSession(int64_t boatId) {
   TReader r(*this);
   TResult s = Run(r.db(),
-                  "SELECT server_token, client_token, expires FROM sessions WHERE boat_id = $1",
+                  "SELECT server_token, client_token, expires, address, report_seq FROM sessions "
+                  "WHERE boat_id = $1",
                   TParams().Add(boatId));
   if (s.Rows() == 0) return std::nullopt;
-  TSessionRecord out;
-  out.fBoatId = boatId;
-  out.fServerToken = s.Text(0, 0);
-  out.fClientToken = s.Text(0, 1);
-  out.fExpires = s.Real(0, 2);
+  return ReadSession(s, boatId);
+}
+
+std::optional<IRegattaStore::TBoatAndSession> TPostgresStore::FindBoatAndSession(
+    const std::string& name) {
+  TReader r(*this);
+  // One round trip instead of two; the name as FindBoat compares it.
+  static const std::string sql = "SELECT " + kBoatColumns +
+                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
+                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
+                                 "s.boat_id = b.id WHERE lower(b.name) = lower($1)";
+  TResult s = Run(r.db(), sql, TParams().Add(name));
+  if (s.Rows() == 0) return std::nullopt;
+  TBoatAndSession out{ReadBoat(s, 0), std::nullopt};
+  constexpr int kSession = 17;  // the columns after the boat's
+  if (!s.IsNull(0, kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
   return out;
 }
 
@@ -537,6 +572,10 @@ int64_t TPostgresStore::AddReport(const TPositionReport& p) {
       Run(db,
           "UPDATE boats SET lat = $1, lon = $2, sog = $3, cog = $4, pos_time = $5 WHERE id = $6",
           u);
+    }
+    if (p.fSequence > 0) {
+      Run(db, "UPDATE sessions SET report_seq = GREATEST(report_seq, $1) WHERE boat_id = $2",
+          TParams().Add(p.fSequence).Add(p.fBoatId));
     }
   });
   return id;
@@ -695,8 +734,11 @@ std::vector<TGateRecord> TPostgresStore::CoinGatesNear(double lat, double lon, d
                        p));
 }
 
-void TPostgresStore::AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) {
+bool TPostgresStore::AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now,
+                                  const TCoinGateIdAssigner& assign) {
+  bool added = false;
   WriteAlone([&](TPgConnection* db) {
+    added = false;  // a retried transaction starts over
     // Instances hand out coin gate ids one at a time, so no two live gates share one.
     Run(db, "SELECT pg_advisory_xact_lock($1)", TParams().Add(kCoinGateIdLock));
     // Expired coin gates give their ids back; their crossings go with them.
@@ -705,22 +747,24 @@ void TPostgresStore::AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now
         "expires <= $1)",
         TParams().Add(now));
     Run(db, "DELETE FROM gates WHERE kind = 0 AND expires <= $1", TParams().Add(now));
-    std::vector<char> used(10000, 0);
     TResult u = Run(db, "SELECT gate_id FROM gates WHERE kind = 0");
-    for (int i = 0; i < u.Rows(); ++i) {
-      const int64_t id = u.Int(i, 0);
-      if (id > 0 && id < 10000) used[id] = 1;
-    }
-    int next = 1;
+    std::vector<int32_t> live;
+    for (int i = 0; i < u.Rows(); ++i) live.push_back(static_cast<int32_t>(u.Int(i, 0)));
+    if (!assign(live, gates)) return;
     for (TGateRecord& g : gates) {
-      while (next < 10000 && used[next]) ++next;
-      if (next >= 10000) throw EPostgresError("no free coin gate id");
-      g.fGateID = next;
-      used[next] = 1;
       g.fKind = gkCoin;
       InsertGate(db, g);
     }
+    added = true;
   });
+  return added;
+}
+
+int TPostgresStore::CountCoinGatesOf(int64_t boatId, TDateTime now) {
+  TReader r(*this);
+  TResult s = Run(r.db(), "SELECT COUNT(*) FROM gates WHERE kind = 0 AND owner = $1 AND expires > $2",
+                  TParams().Add(boatId).Add(now));
+  return static_cast<int>(s.Int(0, 0));
 }
 
 std::optional<TGateRecord> TPostgresStore::FindGate(int32_t gateId, const std::string& token) {
@@ -731,30 +775,51 @@ std::optional<TGateRecord> TPostgresStore::FindGate(int32_t gateId, const std::s
   return ReadGate(s, 0);
 }
 
-bool TPostgresStore::CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate,
-                               TDateTime now, int64_t& coins) {
+bool TPostgresStore::CrossGate(const TCrossing& x, int64_t& coins) {
   bool paid = false;
   WriteAlone([&](TPgConnection* db) {
     // The crossings' primary key pays a gate once per boat, whichever instance asks first.
     TResult c = Run(db,
                     "INSERT INTO crossings (boat_id, gkey, t, coins) VALUES ($1,$2,$3,$4) "
                     "ON CONFLICT DO NOTHING",
-                    TParams().Add(boatId).Add(gate.fKey).Add(now).Add(gate.fCoins));
+                    TParams().Add(x.fBoatId).Add(x.fGateKey).Add(x.fTime).Add(x.fCoins));
     paid = c.Changed() == 1;
     if (paid) {
       Run(db, "UPDATE boats SET coins = coins + $1 WHERE id = $2",
-          TParams().Add(gate.fCoins).Add(boatId));
-      if (gate.fKind == gkRace) {
+          TParams().Add(x.fCoins).Add(x.fBoatId));
+      if (x.fRaceId != 0) {
         TParams e;
-        e.Add(gate.fSeq).Add(lastRaceGate ? now : 0.0).Add(gate.fRaceId).Add(boatId);
+        e.Add(x.fGatesPassed).Add(x.fFinishTime).Add(x.fRaceId).Add(x.fBoatId);
         Run(db,
             "UPDATE entries SET gates_passed = $1, finish_time = $2 WHERE race_id = $3 AND "
             "boat_id = $4",
             e);
       }
     }
-    TResult q = Run(db, "SELECT coins FROM boats WHERE id = $1", TParams().Add(boatId));
+    TResult q = Run(db, "SELECT coins FROM boats WHERE id = $1", TParams().Add(x.fBoatId));
     coins = q.Rows() > 0 ? q.Int(0, 0) : 0;
   });
   return paid;
+}
+
+void TPostgresStore::UpdateThrottle(const std::string& key,
+                                    const std::function<void(TThrottleRecord&)>& update) {
+  WriteAlone([&](TPgConnection* db) {
+    // The row exists and is locked before it is read: instances take turns on one key.
+    Run(db, "INSERT INTO throttles (key, tokens, t) VALUES ($1, 0, -1) ON CONFLICT DO NOTHING",
+        TParams().Add(key));
+    TResult q = Run(db, "SELECT tokens, t FROM throttles WHERE key = $1 FOR UPDATE",
+                    TParams().Add(key));
+    TThrottleRecord rec;
+    if (q.Rows() > 0 && q.Real(0, 1) >= 0) rec = TThrottleRecord{true, q.Real(0, 0), q.Real(0, 1)};
+    update(rec);
+    Run(db, "UPDATE throttles SET tokens = $2, t = $3 WHERE key = $1",
+        TParams().Add(key).Add(rec.fTokens).Add(rec.fTime));
+  });
+}
+
+void TPostgresStore::PruneThrottles(TDateTime before) {
+  Write([&](TPgConnection* db) {
+    Run(db, "DELETE FROM throttles WHERE t < $1 AND t >= 0", TParams().Add(before));
+  });
 }

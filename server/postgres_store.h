@@ -60,6 +60,7 @@ class TPostgresStore final : public IRegattaStore {
   void SetPosition(int64_t boatId, double lat, double lon, TDateTime t) override;
   void OpenSession(const TSessionRecord& session) override;
   std::optional<TSessionRecord> FindSession(int64_t boatId) override;
+  std::optional<TBoatAndSession> FindBoatAndSession(const std::string& name) override;
   int64_t AddReport(const TPositionReport& report) override;
   std::vector<TPositionReport> ReportsSince(int64_t boatId, TDateTime since) override;
   int64_t CountReports() override;
@@ -74,10 +75,14 @@ class TPostgresStore final : public IRegattaStore {
   std::vector<TGateRecord> RaceGates(int64_t raceId) override;
   std::vector<TGateRecord> CoinGatesNear(double lat, double lon, double halfBoxDeg,
                                          TDateTime now) override;
-  void AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) override;
+  bool AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now,
+                    const TCoinGateIdAssigner& assign) override;
+  int CountCoinGatesOf(int64_t boatId, TDateTime now) override;
   std::optional<TGateRecord> FindGate(int32_t gateId, const std::string& token) override;
-  bool CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate, TDateTime now,
-                 int64_t& coins) override;
+  bool CrossGate(const TCrossing& crossing, int64_t& coins) override;
+  void UpdateThrottle(const std::string& key,
+                      const std::function<void(TThrottleRecord&)>& update) override;
+  void PruneThrottles(TDateTime before) override;
 
   // Number of commits the writer made (each covers one or more writes).
   int64_t CommitCount() const;

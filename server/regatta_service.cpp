@@ -10,6 +10,7 @@
 #include "regatta/tarv_answers.h"
 #include "regatta/url_encoding.h"
 #include "server/control_chars.h"
+#include "server/game_rules.h"
 #include "server/land_checker.h"
 #include "server/password_hash.h"
 #include "server/wind_grid.h"
@@ -207,10 +208,13 @@ TRegattaService::TRegattaService(const TRegattaSettings& settings, const TTARVKe
       fConfig(config),
       fDummyHash(HashPassword(RandomAlnum(12), config.fPasswordIterations)),
       fInstance(++gServiceInstances),
-      fSpeedBudgets(config.fMaxSpeedKn, config.fJumpSlackNm),
-      fLoginFailures(config.fLoginFailuresPerBoat),
-      fAuthAttempts(config.fAuthPerAddress),
-      fWindGrids(config.fWindGridsPerAddress) {}
+      fSpeedBudgets(config.fJumpSlackNm),
+      fLoginFailures(store, "login-failures", config.fLoginFailuresPerBoat),
+      fAuthAttempts(store, "auth", config.fAuthPerAddress),
+      fWindGrids(store, "wind-grids", config.fWindGridsPerAddress),
+      fEnrolByAddress(store, "enrol-address", config.fEnrolPerAddress),
+      fEnrolByBoat(store, "enrol-boat", config.fEnrolPerBoat),
+      fGateLists(store, "gate-lists", config.fGateListsPerBoat) {}
 
 void TRegattaService::SetPorts(
     const std::vector<std::pair<std::string, std::pair<double, double>>>& ports) {
@@ -258,12 +262,13 @@ std::string TRegattaService::LineSignature(const TTARVSession& session) {
 
 THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& rawQuery,
                                     const std::string& clientAddress) {
-  if (rawQuery.size() > fConfig.fMaxQueryLength) return BadRequest(path + " overlong query");
+  // The front logs the path: the outcome does not repeat it.
+  if (rawQuery.size() > fConfig.fMaxQueryLength) return BadRequest("overlong query");
   try {
     if (path == "/tarv/regboat.txt") return RegBoat(rawQuery, clientAddress);
     if (path == "/tarv/login.txt") return Login(rawQuery, clientAddress);
     if (path == "/tarv/getraces.cgi") return GetRaces(rawQuery);
-    if (path == "/tarv/enroll.txt") return Enroll(rawQuery);
+    if (path == "/tarv/enroll.txt") return Enroll(rawQuery, clientAddress);
     if (path == "/tarv/getranking.txt") return GetRanking(rawQuery);
     if (path == "/tarv/putpt.txt") return PutPoint(rawQuery);
     if (path == "/tarv/getgates.cgi") return GetGates(rawQuery);
@@ -273,29 +278,31 @@ THttpAnswer TRegattaService::Handle(const std::string& path, const std::string& 
       return WindGrid(rawQuery, clientAddress);
   } catch (const std::exception& e) {
     // A store or key failure: the request did not complete; the client may retry.
-    THttpAnswer a = Error(eiServer, "server error, try again later", path);
+    THttpAnswer a = Error(eiServer, "server error, try again later", "failed");
     a.fLog += std::string(" (") + e.what() + ")";
     return a;
   }
   THttpAnswer a;
   a.fStatus = 404;
   a.fBody = "not found\r\n";
-  a.fLog = path + " not found";
+  a.fLog = "not found";
   return a;
 }
 
 bool TRegattaService::CheckPlay(const std::string& boatName, const std::string& tag,
                                 const std::string& digestQuery, const std::string& sk,
-                                TBoatRecord& boat, TTARVSession& session) {
+                                TBoatRecord& boat, TTARVSession& session, int64_t& reportSeq) {
   if (boatName.empty() || boatName.size() > kMaxName || !BoatNameChars(boatName)) return false;
-  auto b = fStore.FindBoat(boatName);
-  if (!b) return false;  // names match without regard to case, as at login
-  auto s = fStore.FindSession(b->fId);
+  // One read for both: names match without regard to case, as at login.
+  auto found = fStore.FindBoatAndSession(boatName);
+  if (!found) return false;
+  const std::optional<TSessionRecord>& s = found->session;
   if (!s || s->fExpires <= NowUTC()) return false;
   session.fSrvToken = s->fServerToken;
   session.fClientToken = s->fClientToken;
+  reportSeq = s->fReportSeq;
   if (!CheckRequestDigest(fSettings, tag, session, digestQuery, sk)) return false;
-  boat = *b;
+  boat = std::move(found->boat);
   return true;
 }
 
@@ -306,7 +313,7 @@ std::optional<THttpAnswer> TRegattaService::DecodePlay(const std::string& q, Que
                                                        TPlayRequest& play) {
   if (!DecodeQuery(q, form, markers, 0, play.d)) return BadRequest(what + " malformed");
   if (!CheckPlay(play.d.Value("b"), tag, play.d.fDigestQuery, play.d.Value("sk"), play.boat,
-                 play.session)) {
+                 play.session, play.reportSeq)) {
     return InvalidKey(what);
   }
   return std::nullopt;
@@ -333,7 +340,7 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q, const std::string& ad
   }
   int retry = 0;
   // Before any of the costly work (unsealing, password hashing).
-  if (!fAuthAttempts.Take(address, retry)) return Throttled("regboat", retry);
+  if (!fAuthAttempts.Take(AddressThrottleKey(address), retry)) return Throttled("regboat", retry);
   // Names already taken count as failures of that name, as wrong passwords do.
   if (!fLoginFailures.HasAttempt(LowerCase(boatName), retry)) return Throttled("regboat", retry);
   if (port.empty() || port.find("..") != std::string::npos) return refuse("choose port");
@@ -346,6 +353,11 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q, const std::string& ad
   if (!PersonNameChars(last)) return refuse("last name with invalid chars");
   if (!EmailChars(email)) return refuse("email address invalid");
   if (!BoatNameChars(boatName)) return refuse("boatname with invalid chars");
+  // "." or "-" or "0" names no boat anyone can tell apart in a ranking.
+  if (std::none_of(boatName.begin(), boatName.end(),
+                   [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+    return refuse("boatname needs a letter");
+  }
   if (password.size() < 6) return refuse("password must have at least 6 chars");
   const auto portIt =
       std::find_if(fPorts.begin(), fPorts.end(), [&](const auto& p) { return p.first == port; });
@@ -387,6 +399,7 @@ THttpAnswer TRegattaService::RegBoat(const std::string& q, const std::string& ad
   s.fBoatId = boat.fId;
   s.fServerToken = RandomAlnum(16);
   s.fExpires = now + fConfig.fSessionHours / 24.0;
+  s.fAddress = address;
   fStore.OpenSession(s);
   THttpAnswer a;
   a.fBody = JoinAnswerLines({"st=ok", "time=" + AnswerDateTime(now), "lat=" + F(boat.fLat, 6),
@@ -420,7 +433,7 @@ THttpAnswer TRegattaService::Login(const std::string& q, const std::string& addr
   // attempt left is not even checked, so guessing on gains nothing. Unknown names count the same.
   int retry = 0;
   const std::string nameKey = LowerCase(boatName);
-  if (!fAuthAttempts.Take(address, retry)) return Throttled("login", retry);
+  if (!fAuthAttempts.Take(AddressThrottleKey(address), retry)) return Throttled("login", retry);
   if (!fLoginFailures.HasAttempt(nameKey, retry)) return Throttled("login", retry);
   // One answer for an unknown boat and a wrong password: names cannot be probed.
   const std::string wrong = "wrong boat name or password";
@@ -455,6 +468,7 @@ THttpAnswer TRegattaService::Login(const std::string& q, const std::string& addr
   s.fServerToken = RandomAlnum(16);
   s.fClientToken = clientToken;
   s.fExpires = now + fConfig.fSessionHours / 24.0;
+  s.fAddress = address;  // only this address may enrol the boat
   fStore.OpenSession(s);
   // The login transports the boat to its last known position: reports are measured from there.
   fStore.SetPosition(boat->fId, boat->fLat, boat->fLon, now);
@@ -488,7 +502,7 @@ THttpAnswer TRegattaService::GetRaces(const std::string& q) {
   if (auto refused = DecodePlay(q, QueryForm::Plain, kGetRacesMarkers, fSettings.fPlayRequestTag,
                                 "getraces", play))
     return *refused;
-  auto& [d, boat, session] = play;
+  auto& [d, boat, session, reportSeq] = play;
   const TDateTime now = NowUTC();
   std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   for (const TVenueDef& v : VenueCatalog()) {
@@ -591,7 +605,7 @@ THttpAnswer TRegattaService::GetRanking(const std::string& q) {
 
 // ---- enrolment ----
 
-THttpAnswer TRegattaService::Enroll(const std::string& q) {
+THttpAnswer TRegattaService::Enroll(const std::string& q, const std::string& address) {
   TDecodedQuery d;
   if (!DecodeQuery(q, QueryForm::Encoded, kEnrollMarkers, 1, d))
     return BadRequest("enroll malformed");
@@ -599,9 +613,21 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
   if (boatName.size() > kMaxName || venueName.size() > 80 || d.Value("h").size() > 1024) {
     return BadRequest("enroll overlong");
   }
+  // Before the unsealing (an RSA private operation): per address and per boat name.
+  int retry = 0;
+  if (!fEnrolByAddress.Take(AddressThrottleKey(address), retry)) return Throttled("enroll", retry);
+  if (!fEnrolByBoat.Take(LowerCase(boatName), retry)) return Throttled("enroll", retry);
   auto boat =
       BoatNameChars(boatName) && !boatName.empty() ? fStore.FindBoat(boatName) : std::nullopt;
   if (!boat) return Error(eiNotLoggedIn, "unknown boat", "enroll refused");
+  const TDateTime now = NowUTC();
+  // The request carries no session key, and its hash is made of public values: only the address
+  // that logged the boat in may enrol it.
+  auto session = fStore.FindSession(boat->fId);
+  if (!session || session->fExpires <= now || session->fClientToken.empty() ||
+      session->fAddress != address) {
+    return Error(eiNotLoggedIn, "login before enrolling", "enroll without session");
+  }
   const TTARVSecretAgent& agent = Agent();
   std::string unsealed;
   try {
@@ -612,24 +638,33 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
   if (unsealed != EnrollHashText(venueName, boatName, fSettings)) {
     return Error(eiBadRequest, "invalid enrolment hash", "enroll bad hash");
   }
-  const TDateTime now = NowUTC();
-  // The request carries no session key: only a boat with a live session may enrol.
-  auto session = fStore.FindSession(boat->fId);
-  if (!session || session->fExpires <= now || session->fClientToken.empty()) {
-    return Error(eiNotLoggedIn, "login before enrolling", "enroll without session");
-  }
   const TVenueDef* venue = FindVenue(venueName);
   if (!venue) return Error(eiUnknownVenue, "unknown venue " + venueName, "enroll refused");
+  // A boat sailing a race that has started stays in it until it finishes or the race closes.
+  TRaceRecord current;
+  if (CurrentRace(*boat, now, current) && now >= current.fStart) {
+    bool finished = false;
+    for (const TEntryRecord& e : fStore.RaceEntries(current.fId)) {
+      if (e.fBoat.fId == boat->fId) finished = e.fFinishTime > 0;
+    }
+    if (!finished) {
+      return Error(eiBadRequest, "your boat is racing in " + current.fName,
+                   "enroll refused: racing");
+    }
+  }
 
   TRaceRecord race;
   {
     std::lock_guard<std::mutex> lock(fRaceMutex);
+    // Races start at the next 10-minute boundary: one that starts later was scheduled under a
+    // clock set forward, and is not joined (a new one starts at the next boundary instead).
+    const double slot = 10.0 / 1440.0;
     auto open = fStore.OpenRaceAt(venue->fName, now);
+    if (open && open->fStart > now + slot + 1.0 / kSecondsPerDay) open.reset();
     if (open) {
       race = *open;
     } else {
       // A new race at the next 10-minute boundary.
-      const double slot = 10.0 / 1440.0;
       race.fVenue = venue->fName;
       race.fStart = (std::floor(now / slot + 1e-9) + 1) * slot;
       race.fClose = race.fStart + fConfig.fRaceMinutes / 1440.0;
@@ -639,7 +674,7 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
       for (size_t i = 0; i < venue->fMarks.size(); ++i) {
         const TCourseMark& m = venue->fMarks[i];
         TGateRecord g;
-        g.fGateID = 10000 + static_cast<int32_t>(i);
+        g.fGateID = kFirstRaceGateId + static_cast<int32_t>(i);
         g.fToken = RandomAlnum(12);
         g.fKind = gkRace;
         g.fSeq = static_cast<int>(i) + 1;
@@ -702,21 +737,54 @@ THttpAnswer TRegattaService::Enroll(const std::string& q) {
 
 // ---- position reports ----
 
+TRegattaService::TJumpCheck TRegattaService::CheckJump(const TBoatRecord& boat, double lat,
+                                                        double lon, TDateTime now) {
+  TJumpCheck c;
+  const double hours = fSpeedBudgets.ElapsedHours(boat, now);
+  double top = fConfig.fMaxSpeedKn;
+  if (fConfig.fPolarLimit) {
+    // The wind where the leg starts (when it started) and where it ends (now): the stronger one.
+    TWindSample from, to;
+    const bool haveFrom = fWind.WindAt(boat.fLat, boat.fLon, boat.fPosTime, from);
+    const bool haveTo = fWind.WindAt(lat, lon, now, to);
+    if (haveFrom || haveTo) {
+      const double tws = std::max(haveFrom ? from.fSpeedKn : 0.0, haveTo ? to.fSpeedKn : 0.0);
+      top = std::min(top, fConfig.fPolarLimit->TopSpeedKn(tws));
+    }
+  }
+  c.fAllowedNm = fSpeedBudgets.AllowedNm(boat, hours, top);
+  c.fJumpNm = DistanceNm(boat.fLat, boat.fLon, lat, lon);
+  c.fTooFast = c.fJumpNm > c.fAllowedNm;
+  return c;
+}
+
 THttpAnswer TRegattaService::PutPoint(const std::string& q) {
+  // A report may carry its number in the session ("&n=", covered by the digest): a number not
+  // above the last one is a replay. Reports without one are read as before.
+  TDecodedQuery numbered;
+  const bool hasNumber =
+      DecodeQuery(q, QueryForm::Encoded, kPutPointNumberedMarkers, 0, numbered);
   TPlayRequest play;
-  if (auto refused = DecodePlay(q, QueryForm::Encoded, kPutPointMarkers,
+  if (auto refused = DecodePlay(q, QueryForm::Encoded,
+                                hasNumber ? kPutPointNumberedMarkers : kPutPointMarkers,
                                 fSettings.fPositionReportTag, "putpt", play))
     return *refused;
-  auto& [d, boat, session] = play;
+  auto& [d, boat, session, reportSeq] = play;
   TPositionReport p;
   int sail = 0;
+  long long number = 0;
   if (!ReadFloat(d.Value("lat"), p.fLat, -90, 90) ||
       !ReadFloat(d.Value("lon"), p.fLon, -360, 360) || !ReadFloat(d.Value("ws"), p.fTWS, -1, 500) ||
       !ReadFloat(d.Value("wd"), p.fTWD, -720, 720) ||
       !ReadFloat(d.Value("wa"), p.fTWA, -720, 720) || !ReadFloat(d.Value("bs"), p.fSOG, -1, 500) ||
       !ReadFloat(d.Value("bc"), p.fCOG, -720, 720) || !TryStrToInt(d.Value("sn"), sail) ||
-      sail < 0 || sail > 9) {
+      sail < 0 || sail > 9 ||
+      (hasNumber && (!TryStrToInt64(d.Value("n"), number) || number <= 0))) {
     return Error(eiPosition, "position not readable", "putpt " + boat.fName);
+  }
+  p.fSequence = number;
+  if (hasNumber && p.fSequence <= reportSeq) {
+    return Error(eiPosition, "report already received", "putpt " + boat.fName + " replayed");
   }
   p.fLon = NormalizeLon(p.fLon);
   p.fSailNumber = sail;
@@ -729,15 +797,19 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
 
   std::vector<std::string> lines = {"st=ok"};
   std::string log = "report " + boat.fName;
-  double hlat = 0, hlon = 0, allowed = 0, jump = 0;
+  double hlat = 0, hlon = 0;
+  TJumpCheck jump;
+  const TVenueDef* venue = inRace && now < race.fStart ? FindVenue(race.fVenue) : nullptr;
+  bool leftStart = false;
   if (boat.fPosTime > 0) {
-    allowed = fSpeedBudgets.AllowedNm(boat, now);
-    jump = DistanceNm(boat.fLat, boat.fLon, p.fLat, p.fLon);
-    if (jump > allowed) {
+    jump = CheckJump(boat, p.fLat, p.fLon, now);
+    leftStart = venue && DistanceNm(venue->fStart.fLat, venue->fStart.fLon, p.fLat, p.fLon) >
+                             fConfig.fStartAreaNm;
+    if (jump.fTooFast || leftStart) {
       p.fStatus = rsTooFast;
       hlat = boat.fLat;
       hlon = boat.fLon;
-      log += " refused: too fast";
+      log += jump.fTooFast ? " refused: too fast" : " refused: left the start area";
     } else if (fLand) {
       TLandVerdict v = fLand->CheckLeg(boat.fLat, boat.fLon, p.fLat, p.fLon);
       if (v.fKnown && v.fHitLand) {
@@ -751,9 +823,11 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
   }
   fStore.AddReport(p);
   if (p.fStatus == rsAccepted && boat.fPosTime > 0) {
-    fSpeedBudgets.Accepted(boat, allowed, jump, p.fLat, p.fLon, p.fTime);
+    fSpeedBudgets.Accepted(boat, jump.fAllowedNm, jump.fJumpNm, p.fLat, p.fLon, p.fTime);
   }
-  if (p.fStatus == rsTooFast) {
+  if (p.fStatus == rsTooFast && leftStart) {
+    lines.push_back("msg=position refused: stay in the start area until the start");
+  } else if (p.fStatus == rsTooFast) {
     lines.push_back("msg=position refused: faster than any boat can sail");
   } else if (p.fStatus == rsOnLand) {
     lines.push_back("msg=your boat hit land");
@@ -786,18 +860,23 @@ THttpAnswer TRegattaService::PutPoint(const std::string& q) {
 
 // ---- gates ----
 
-std::vector<TGateRecord> TRegattaService::EnsureCoinGates(double lat, double lon, TDateTime now) {
+std::vector<TGateRecord> TRegattaService::EnsureCoinGates(const TBoatRecord& boat,
+                                                          TDateTime now) {
+  // Around where the server knows the boat is, never where the request says: a boat finds coins
+  // only where it sails, a few per area and a few of its own at a time.
+  const double lat = boat.fLat, lon = boat.fLon;
   const double halfBox = 10.0 / 60.0;  // 10 nm
   std::lock_guard<std::mutex> lock(fCoinMutex);
   std::vector<TGateRecord> near = fStore.CoinGatesNear(lat, lon, halfBox, now);
-  if (static_cast<int>(near.size()) >= fConfig.fCoinGatesNear) return near;
+  const int wanted = std::min(fConfig.fCoinGatesNear - static_cast<int>(near.size()),
+                              fConfig.fCoinGatesPerBoat - fStore.CountCoinGatesOf(boat.fId, now));
+  if (wanted <= 0) return near;
   std::random_device rd;
   std::mt19937 rng(rd());
   std::uniform_real_distribution<double> distNm(1.0, 4.0), course(0.0, 360.0);
   std::uniform_int_distribution<int> coins(1, 5);
   std::vector<TGateRecord> add;
-  for (int tries = 0;
-       tries < 12 && static_cast<int>(near.size() + add.size()) < fConfig.fCoinGatesNear; ++tries) {
+  for (int tries = 0; tries < 12 && static_cast<int>(add.size()) < wanted; ++tries) {
     double glat, glon;
     GreatCircleDestination(lat, lon, distNm(rng), course(rng), glat, glon);
     if (std::fabs(glat) > 85) continue;
@@ -815,15 +894,12 @@ std::vector<TGateRecord> TRegattaService::EnsureCoinGates(double lat, double lon
     g.fName = "Coins";
     g.fCoins = coins(rng);
     g.fExpires = now + fConfig.fCoinGateHours / 24.0;
+    g.fOwner = boat.fId;
     add.push_back(g);
   }
-  if (!add.empty()) {
-    try {
-      fStore.AddCoinGates(add, now);
-      near.insert(near.end(), add.begin(), add.end());
-    } catch (const Exception&) {
-      // every coin gate id is taken: no new coins until some expire
-    }
+  // When every coin gate id is taken, no new coins until some expire.
+  if (!add.empty() && fStore.AddCoinGates(add, now, AssignCoinGateIds)) {
+    near.insert(near.end(), add.begin(), add.end());
   }
   return near;
 }
@@ -833,9 +909,11 @@ THttpAnswer TRegattaService::GetGates(const std::string& q) {
   if (auto refused = DecodePlay(q, QueryForm::Plain, kGetGatesMarkers, fSettings.fPlayRequestTag,
                                 "getgates", play))
     return *refused;
-  auto& [d, boat, session] = play;
+  auto& [d, boat, session, reportSeq] = play;
   double lat, lon;
   if (!ReadBoatPosition(d, lat, lon)) return BadRequest("getgates position");
+  int retry = 0;
+  if (!fGateLists.Take(LowerCase(boat.fName), retry)) return Throttled("getgates", retry);
   const TDateTime now = NowUTC();
   std::vector<std::string> lines = {"sk:" + LineSignature(session)};
   auto gateLine = [](const TGateRecord& g) {
@@ -847,7 +925,7 @@ THttpAnswer TRegattaService::GetGates(const std::string& q) {
   if (CurrentRace(boat, now, race)) {
     for (const TGateRecord& g : fStore.RaceGates(race.fId)) lines.push_back(gateLine(g));
   }
-  for (const TGateRecord& g : EnsureCoinGates(lat, lon, now)) lines.push_back(gateLine(g));
+  for (const TGateRecord& g : EnsureCoinGates(boat, now)) lines.push_back(gateLine(g));
   return Answer(lines, "gates for " + boat.fName + ": " + std::to_string(lines.size() - 1));
 }
 
@@ -856,7 +934,7 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
   if (auto refused = DecodePlay(q, QueryForm::Plain, kGateCrossedMarkers, fSettings.fPlayRequestTag,
                                 "gx", play))
     return *refused;
-  auto& [d, boat, session] = play;
+  auto& [d, boat, session, reportSeq] = play;
   int gateId = 0;
   const std::string token = d.Value("gt");
   if (!TryStrToInt(d.Value("gi"), gateId) || token.empty() || token.size() > 64) {
@@ -890,29 +968,22 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
     if (gate->fSeq != passed + 1) return message("gate out of sequence", "out of sequence");
     lastRaceGate = gate->fSeq == static_cast<int>(fStore.RaceGates(race.fId).size());
   }
-  // The boat's reported track of the last hour must pass near the gate, or its last report
-  // must be near enough to have sailed there since.
+  // The boat's reported track of the last hour must pass near the gate: its accepted reports,
+  // and the legs between them. A boat that reported nothing there is paid nothing.
   bool near = false;
-  const auto track = fStore.ReportsSince(boat.fId, now - 1.0 / 24.0);
   std::vector<std::pair<double, double>> pts;
-  for (const TPositionReport& p : track) {
+  for (const TPositionReport& p : fStore.ReportsSince(boat.fId, now - 1.0 / 24.0)) {
     if (p.fStatus == rsAccepted) pts.push_back({p.fLat, p.fLon});
   }
-  if (pts.empty() || boat.fPosTime > track.back().fTime) pts.push_back({boat.fLat, boat.fLon});
   for (size_t i = 0; i < pts.size() && !near; ++i) {
     const auto& a = pts[i];
     const auto& b = i + 1 < pts.size() ? pts[i + 1] : pts[i];
     near = SegmentDistanceNm(gate->fLat, gate->fLon, a.first, a.second, b.first, b.second) <=
            fConfig.fGateReachNm;
   }
-  if (!near && boat.fPosTime > 0) {
-    const double hours = std::max(0.0, (now - boat.fPosTime) * 24.0);
-    const double reach = std::min(6.0, 0.5 + 25.0 * hours);
-    near = DistanceNm(boat.fLat, boat.fLon, gate->fLat, gate->fLon) <= reach;
-  }
   if (!near) return message("gate too far from your track", "too far");
   int64_t total = 0;
-  const bool paid = fStore.CrossGate(boat.fId, *gate, lastRaceGate, now, total);
+  const bool paid = fStore.CrossGate(GateCrossing(boat.fId, *gate, lastRaceGate, now), total);
   if (gate->fKind == gkRace) DropRanking(gate->fRaceId);
   if (!paid) {
     return message("gate already crossed", "repeat");
@@ -935,7 +1006,7 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
   if (auto refused = DecodePlay(q, QueryForm::Plain, kGetWindsMarkers, fSettings.fPlayRequestTag,
                                 "getwinds", play))
     return *refused;
-  auto& [d, boat, session] = play;
+  auto& [d, boat, session, reportSeq] = play;
   double lat, lon, sog, cap;
   if (!ReadBoatPosition(d, lat, lon) || !ReadFloat(d.Value("bs"), sog, -1, 500) ||
       !ReadFloat(d.Value("cap"), cap, -720, 720)) {
@@ -958,7 +1029,7 @@ THttpAnswer TRegattaService::GetWinds(const std::string& q) {
 
 THttpAnswer TRegattaService::WindGrid(const std::string& q, const std::string& address) {
   int retry = 0;
-  if (!fWindGrids.Take(address, retry)) {
+  if (!fWindGrids.Take(AddressThrottleKey(address), retry)) {
     THttpAnswer a;
     a.fStatus = 429;
     a.fRetryAfterSeconds = std::max(1, retry);

@@ -10,6 +10,7 @@
 // stale or foreign key answers "invalid key", which ends the client's session.
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "regatta/tarv_secret_agent.h"
 #include "regatta/url_encoding.h"
 #include "server/password_hash.h"
+#include "server/polar_limit.h"
 #include "server/rate_limiter.h"
 #include "server/regatta_store.h"
 #include "server/signature_cache.h"
@@ -34,10 +36,15 @@ struct TServiceConfig {
   double fSessionHours = 24.0;       // a session's tokens expire this long after the login
   double fRaceMinutes = 360.0;       // a race closes this long after its start (courses: 15-45 nm)
   double fMaxSpeedKn = 60.0;         // position jumps faster than this are refused
+  // With polars: a jump faster than they allow in the server's wind at both ends of the leg is
+  // refused too (the lower of the two limits holds). Without: the flat limit alone.
+  std::shared_ptr<const TPolarLimit> fPolarLimit;
+  double fStartAreaNm = 1.0;  // before the start a boat stays this near its venue's start
   double fJumpSlackNm = 1.0;         // allowance on top of the speed limit (clock skew), once
                                      // per interval of time, not per report
   double fGateReachNm = 1.0;         // how near the reported track must pass a crossed gate
   int fCoinGatesNear = 3;            // coin gates kept around a boat that asks for gates
+  int fCoinGatesPerBoat = 6;         // live coin gates placed for one boat at most
   double fCoinGateHours = 2.0;       // life of a coin gate
   size_t fMaxQueryLength = 2048;     // longer queries are refused unread
   // Password guessing and the costly requests (a registration or login spends 40-80 ms of
@@ -46,6 +53,11 @@ struct TServiceConfig {
   TRateLimit fLoginFailuresPerBoat{5, 6};
   TRateLimit fAuthPerAddress{20, 30};
   TRateLimit fWindGridsPerAddress{10, 20};
+  // Enrolments (an RSA private operation each) per client address and per boat name; gate
+  // requests (they may place coin gates) per boat name.
+  TRateLimit fEnrolPerAddress{10, 10};
+  TRateLimit fEnrolPerBoat{5, 4};
+  TRateLimit fGateListsPerBoat{10, 12};
 };
 
 struct THttpAnswer {
@@ -101,9 +113,15 @@ class TRegattaService {
   THttpAnswer RegBoat(const std::string& q, const std::string& address);
   THttpAnswer Login(const std::string& q, const std::string& address);
   THttpAnswer GetRaces(const std::string& q);
-  THttpAnswer Enroll(const std::string& q);
+  THttpAnswer Enroll(const std::string& q, const std::string& address);
   THttpAnswer GetRanking(const std::string& q);
   THttpAnswer PutPoint(const std::string& q);
+  // The verdict of the speed and polar checks on a jump from the boat's last accepted position.
+  struct TJumpCheck {
+    double fAllowedNm = 0, fJumpNm = 0;
+    bool fTooFast = false;
+  };
+  TJumpCheck CheckJump(const TBoatRecord& boat, double lat, double lon, TDateTime now);
   THttpAnswer GetGates(const std::string& q);
   THttpAnswer GateCrossed(const std::string& q);
   THttpAnswer GetWinds(const std::string& q);
@@ -112,12 +130,13 @@ class TRegattaService {
   // The boat and its live session when the digest of the request matches; false otherwise.
   bool CheckPlay(const std::string& boatName, const std::string& tag,
                  const std::string& digestQuery, const std::string& sk, TBoatRecord& boat,
-                 TTARVSession& session);
+                 TTARVSession& session, int64_t& reportSeq);
   // A play request that passed: its fields, the boat that sent it and the boat's session.
   struct TPlayRequest {
     TDecodedQuery d;
     TBoatRecord boat;
     TTARVSession session;
+    int64_t reportSeq = 0;  // the session's highest report number so far
   };
   // Every play handler opens with this: decodes the request (boat first, digest last) into
   // `play` and checks it with CheckPlay. Empty when it passes; otherwise the answer that refuses
@@ -143,7 +162,7 @@ class TRegattaService {
   static std::string BoatLine(const TRanked& r, int rank);
   // The race the boat sails in, when it is not closed at `now`.
   bool CurrentRace(const TBoatRecord& boat, TDateTime now, TRaceRecord& race);
-  std::vector<TGateRecord> EnsureCoinGates(double lat, double lon, TDateTime now);
+  std::vector<TGateRecord> EnsureCoinGates(const TBoatRecord& boat, TDateTime now);
 
   TRegattaSettings fSettings;
   TTARVKeyPair fKey;
@@ -156,9 +175,13 @@ class TRegattaService {
   uint64_t fInstance;        // this service among all made in the process
   TSignatureCache fSignatures;
   TSpeedBudgets fSpeedBudgets;
-  TRateLimiter fLoginFailures;  // by boat name, lower case
-  TRateLimiter fAuthAttempts;   // by client address
-  TRateLimiter fWindGrids;      // by client address
+  // Shared by every instance on the store; addresses keyed by AddressThrottleKey.
+  TSharedRateLimiter fLoginFailures;  // by boat name, lower case
+  TSharedRateLimiter fAuthAttempts;   // by client address
+  TSharedRateLimiter fWindGrids;      // by client address
+  TSharedRateLimiter fEnrolByAddress;
+  TSharedRateLimiter fEnrolByBoat;    // by boat name, lower case
+  TSharedRateLimiter fGateLists;      // by boat name, lower case
   std::mutex fRaceMutex;     // one race is scheduled per venue and boundary
   std::mutex fCoinMutex;     // coin gates near a position are made once
   struct TCachedRanking {

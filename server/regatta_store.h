@@ -7,6 +7,7 @@
 // convention); times are TDateTime in UTC; speeds knots; courses and wind directions degrees.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct TSessionRecord {
   std::string fServerToken;
   std::string fClientToken;  // empty for the session a registration opens
   TDateTime fExpires = 0.0;
+  std::string fAddress;      // the client address that opened it
+  int64_t fReportSeq = 0;    // the highest position report number the session has sent
 };
 
 // What the server made of a position report.
@@ -47,6 +50,7 @@ struct TPositionReport {
   int fSailNumber = 0;
   TReportStatus fStatus = rsAccepted;
   int64_t fRaceId = 0;
+  int64_t fSequence = 0;  // the client's number of the report in its session (0: none sent)
 };
 
 struct TRaceRecord {
@@ -79,7 +83,31 @@ struct TGateRecord {
   std::string fName;
   int fCoins = 0;            // face value paid once per boat
   TDateTime fExpires = 0.0;  // coin gates; 0 = never
+  int64_t fOwner = 0;        // coin gates: the boat they were placed for
 };
+
+// One gate crossing as the service decided it: what the boat is paid and, for a race gate, where
+// its entry stands afterwards. The store records it only if the boat never crossed that gate.
+struct TCrossing {
+  int64_t fBoatId = 0;
+  int64_t fGateKey = 0;
+  TDateTime fTime = 0.0;
+  int fCoins = 0;
+  int64_t fRaceId = 0;          // 0: a coin gate, no entry changes
+  int fGatesPassed = 0;         // the entry's gates passed after this crossing
+  TDateTime fFinishTime = 0.0;  // the entry's finish time after it (0: not finished)
+};
+
+// One throttle's state, kept where every server instance sees it.
+struct TThrottleRecord {
+  bool fKnown = false;  // false: no row yet
+  double fTokens = 0;
+  TDateTime fTime = 0;  // of fTokens
+};
+
+// Gives each new coin gate its wire id, knowing the ids of the live ones; false when none is free.
+using TCoinGateIdAssigner =
+    std::function<bool(const std::vector<int32_t>& liveIds, std::vector<TGateRecord>& gates)>;
 
 class IRegattaStore {
  public:
@@ -96,8 +124,22 @@ class IRegattaStore {
   // Opens the boat's session, ending every earlier one of that boat.
   virtual void OpenSession(const TSessionRecord& session) = 0;
   virtual std::optional<TSessionRecord> FindSession(int64_t boatId) = 0;
+  // The boat by name and its session (absent when it has none), in one read where the store can:
+  // every play request starts with both.
+  struct TBoatAndSession {
+    TBoatRecord boat;
+    std::optional<TSessionRecord> session;
+  };
+  virtual std::optional<TBoatAndSession> FindBoatAndSession(const std::string& name) {
+    auto b = FindBoat(name);
+    if (!b) return std::nullopt;
+    TBoatAndSession out{std::move(*b), std::nullopt};
+    out.session = FindSession(out.boat.fId);
+    return out;
+  }
 
-  // Stores the report; when it is accepted the boat's position, speed and course follow it.
+  // Stores the report; when it is accepted the boat's position, speed and course follow it; a
+  // report number (fSequence) becomes the session's fReportSeq.
   // Returns the report's id once it is durable.
   virtual int64_t AddReport(const TPositionReport& report) = 0;
   // The boat's reports received at or after `since`, oldest first.
@@ -123,12 +165,24 @@ class IRegattaStore {
   // Coin gates alive at `now` inside the box around the position (degrees).
   virtual std::vector<TGateRecord> CoinGatesNear(double lat, double lon, double halfBoxDeg,
                                                  TDateTime now) = 0;
-  // Adds coin gates; each gets a free id in 1..9999 (ids of expired gates are reused).
-  virtual void AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) = 0;
+  // Forgets the coin gates expired at `now`, then adds `gates` with the ids `assign` gives them
+  // (one instance at a time, so no two live gates share an id). False, adding nothing, when
+  // `assign` finds no free id.
+  virtual bool AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now,
+                            const TCoinGateIdAssigner& assign) = 0;
+  // Coin gates placed for the boat that are alive at `now`.
+  virtual int CountCoinGatesOf(int64_t boatId, TDateTime now) = 0;
   virtual std::optional<TGateRecord> FindGate(int32_t gateId, const std::string& token) = 0;
-  // Records the crossing and pays the gate's coins when the boat has not crossed it before; a
-  // race gate also advances the boat's entry (and finishes it at the last gate). False when the
-  // boat had crossed it already. Returns the boat's coin total in `coins`.
-  virtual bool CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate, TDateTime now,
-                         int64_t& coins) = 0;
+  // Records the crossing, adds its coins to the boat and sets its entry as given, when the boat
+  // has not crossed that gate before (in one transaction). False when it had. Returns the
+  // boat's coin total in `coins`.
+  virtual bool CrossGate(const TCrossing& crossing, int64_t& coins) = 0;
+
+  // Throttles shared by the instances: runs `update` on the state of `key` and keeps what it
+  // leaves there, in one transaction (no other instance changes that key in between; `update`
+  // may run again when the transaction is retried).
+  virtual void UpdateThrottle(const std::string& key,
+                              const std::function<void(TThrottleRecord&)>& update) = 0;
+  // Forgets the throttles last changed before `before`.
+  virtual void PruneThrottles(TDateTime before) = 0;
 };

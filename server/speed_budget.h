@@ -7,6 +7,12 @@
 // The slack left over is kept in memory per boat, tied to the boat's last accepted position and
 // time: when the store shows another position (another instance moved the boat, or the server
 // restarted) the slack starts from nothing, so no instance ever grants more than one budget.
+//
+// Time between reports: the wall clock's, but bounded by the monotonic clock where this instance
+// saw the last report. A wall clock set back then costs nothing (the monotonic time counts), one
+// set forward grants no extra distance; where the monotonic reading is unknown, a wall clock
+// that went back gives no time at all for that one report (never a refusal of every report until
+// the clock catches up: the accepted report restarts the count from the new time).
 
 #include <cstdint>
 #include <mutex>
@@ -16,10 +22,12 @@
 
 class TSpeedBudgets {
  public:
-  TSpeedBudgets(double topSpeedKn, double slackNm) : fTopSpeedKn(topSpeedKn), fSlackNm(slackNm) {}
+  explicit TSpeedBudgets(double slackNm) : fSlackNm(slackNm) {}
 
-  // The distance (nm) a report at `now` may move the boat from its last accepted position.
-  double AllowedNm(const TBoatRecord& boat, TDateTime now);
+  // Hours since the boat's last accepted report, as the budget counts them.
+  double ElapsedHours(const TBoatRecord& boat, TDateTime now);
+  // The distance (nm) a report may move the boat at topSpeedKn over `hours`.
+  double AllowedNm(const TBoatRecord& boat, double hours, double topSpeedKn);
   // The boat moved jumpNm (at most AllowedNm) to lat, lon at `now`, accepted.
   void Accepted(const TBoatRecord& boat, double allowedNm, double jumpNm, double lat, double lon,
                 TDateTime now);
@@ -29,8 +37,11 @@ class TSpeedBudgets {
     double fLat = 0, fLon = 0;
     TDateTime fTime = 0;
     double fSlackNm = 0;
+    double fMilliseconds = 0;  // Clock().Milliseconds() when accepted
   };
-  double fTopSpeedKn, fSlackNm;
+  // The budget of the boat when it still matches the boat's stored position and time.
+  bool Find(const TBoatRecord& boat, TBudget& out);
+  double fSlackNm;
   std::mutex fMutex;
   std::unordered_map<int64_t, TBudget> fBudgets;
 };

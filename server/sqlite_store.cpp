@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +23,8 @@ CREATE TABLE IF NOT EXISTS boats (
   coins INTEGER DEFAULT 0, race_id INTEGER DEFAULT 0, created REAL);
 CREATE TABLE IF NOT EXISTS sessions (
   boat_id INTEGER PRIMARY KEY, server_token TEXT NOT NULL, client_token TEXT NOT NULL,
-  expires REAL NOT NULL);
+  expires REAL NOT NULL, address TEXT NOT NULL DEFAULT '',
+  report_seq INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS reports (
   id INTEGER PRIMARY KEY, boat_id INTEGER NOT NULL, t REAL NOT NULL, lat REAL, lon REAL,
   tws REAL, twd REAL, twa REAL, sog REAL, cog REAL, sail INTEGER, status INTEGER,
@@ -38,12 +40,14 @@ CREATE TABLE IF NOT EXISTS entries (
 CREATE TABLE IF NOT EXISTS gates (
   gkey INTEGER PRIMARY KEY, gate_id INTEGER NOT NULL, token TEXT NOT NULL UNIQUE,
   kind INTEGER NOT NULL, race_id INTEGER DEFAULT 0, seq INTEGER DEFAULT 0, lat REAL, lon REAL,
-  orientation INTEGER, line_len INTEGER, name TEXT, coins INTEGER, expires REAL DEFAULT 0);
+  orientation INTEGER, line_len INTEGER, name TEXT, coins INTEGER, expires REAL DEFAULT 0,
+  owner INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS gates_race ON gates(race_id, seq);
 CREATE INDEX IF NOT EXISTS gates_coin ON gates(kind, lat, lon);
 CREATE TABLE IF NOT EXISTS crossings (
   boat_id INTEGER NOT NULL, gkey INTEGER NOT NULL, t REAL, coins INTEGER,
   PRIMARY KEY (boat_id, gkey));
+CREATE TABLE IF NOT EXISTS throttles (key TEXT PRIMARY KEY, tokens REAL NOT NULL, t REAL NOT NULL);
 )sql";
 
 void Check(sqlite3* db, int rc, const char* what) {
@@ -93,7 +97,7 @@ class TStatementCache {
     }
   }
   sqlite3_stmt* Take(sqlite3* db, const char* sql) {
-    auto it = fFree.find(sql);
+    auto it = fFree.find(std::string_view(sql));
     if (it != fFree.end() && !it->second.empty()) {
       sqlite3_stmt* st = it->second.back();
       it->second.pop_back();
@@ -107,11 +111,19 @@ class TStatementCache {
   void Give(sqlite3_stmt* st) {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    fFree[sqlite3_sql(st)].push_back(st);
+    const std::string_view sql = sqlite3_sql(st);
+    auto it = fFree.find(sql);
+    if (it == fFree.end()) it = fFree.emplace(std::string(sql), std::vector<sqlite3_stmt*>{}).first;
+    it->second.push_back(st);
   }
 
  private:
-  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> fFree;
+  // Looked up by the text without copying it (every statement of every request comes here).
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, THash, std::equal_to<>> fFree;
   static std::shared_mutex gMutex;
   static std::unordered_map<sqlite3*, std::unique_ptr<TStatementCache>> gCaches;
 };
@@ -158,6 +170,7 @@ class TStmt {
     return false;
   }
   int64_t Int(int c) const { return sqlite3_column_int64(fStmt, c); }
+  bool IsNull(int c) const { return sqlite3_column_type(fStmt, c) == SQLITE_NULL; }
   double Real(int c) const { return sqlite3_column_double(fStmt, c); }
   std::string Text(int c) const {
     const void* p = sqlite3_column_blob(fStmt, c);
@@ -209,7 +222,31 @@ TBoatRecord ReadBoat(const TStmt& s, int c0 = 0) {
 
 const char* kGateColumns =
     "gkey, gate_id, token, kind, race_id, seq, lat, lon, orientation, line_len, name, coins, "
-    "expires";
+    "expires, owner";
+
+// Columns a store made by an older server lacks: added on opening.
+const char* kAddedColumns[][2] = {
+    {"sessions", "address TEXT NOT NULL DEFAULT ''"},
+    {"sessions", "report_seq INTEGER NOT NULL DEFAULT 0"},
+    {"gates", "owner INTEGER NOT NULL DEFAULT 0"},
+};
+
+bool HasColumn(sqlite3* db, const std::string& table, const std::string& column) {
+  TStmt s(db, ("PRAGMA table_info(" + table + ")").c_str());
+  while (s.Step()) {
+    if (s.Text(1) == column) return true;
+  }
+  return false;
+}
+
+void AddMissingColumns(sqlite3* db) {
+  for (const auto& [table, definition] : kAddedColumns) {
+    const std::string def = definition;
+    if (!HasColumn(db, table, def.substr(0, def.find(' ')))) {
+      Exec(db, ("ALTER TABLE " + std::string(table) + " ADD COLUMN " + def).c_str());
+    }
+  }
+}
 
 TGateRecord ReadGate(const TStmt& s) {
   TGateRecord g;
@@ -226,6 +263,7 @@ TGateRecord ReadGate(const TStmt& s) {
   g.fName = s.Text(10);
   g.fCoins = static_cast<int>(s.Int(11));
   g.fExpires = s.Real(12);
+  g.fOwner = s.Int(13);
   return g;
 }
 
@@ -247,10 +285,10 @@ const char* kRaceSelect =
 void InsertGate(sqlite3* db, TGateRecord& g) {
   TStmt s(db,
           "INSERT INTO gates (gate_id, token, kind, race_id, seq, lat, lon, orientation, "
-          "line_len, name, coins, expires) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+          "line_len, name, coins, expires, owner) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
   s.Bind(1, g.fGateID).Bind(2, g.fToken).Bind(3, static_cast<int>(g.fKind)).Bind(4, g.fRaceId);
   s.Bind(5, g.fSeq).Bind(6, g.fLat).Bind(7, g.fLon).Bind(8, g.fOrientation).Bind(9, g.fLineLen);
-  s.Bind(10, g.fName).Bind(11, g.fCoins).Bind(12, g.fExpires);
+  s.Bind(10, g.fName).Bind(11, g.fCoins).Bind(12, g.fExpires).Bind(13, g.fOwner);
   s.Step();
   g.fKey = sqlite3_last_insert_rowid(db);
 }
@@ -277,6 +315,7 @@ TSqliteStore::TSqliteStore(const std::string& path) : fPath(path) {
     Exec(fWriterDb, "PRAGMA journal_mode=WAL");
     Exec(fWriterDb, "PRAGMA synchronous=FULL");
     Exec(fWriterDb, kSchema);
+    AddMissingColumns(fWriterDb);
   } catch (...) {
     CloseConnection(fWriterDb);
     throw;
@@ -293,6 +332,38 @@ TSqliteStore::~TSqliteStore() {
 int64_t TSqliteStore::CommitCount() const { return fCommits.load(); }
 
 void TSqliteStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
+  // Jobs rarely fail: the batch first runs as one plain transaction. When a job throws, it is
+  // rolled back whole and run again job by job, each in its own savepoint, so the others still
+  // commit (a job only writes rows and its own results, so running it again is the same).
+  std::exception_ptr commitError;
+  bool jobFailed = false;
+  try {
+    Run(fWriterDb, "BEGIN IMMEDIATE");
+    for (TBatcher::TJob* job : batch) {
+      try {
+        job->fWork(fWriterDb);
+      } catch (...) {
+        jobFailed = true;
+        break;
+      }
+    }
+    if (!jobFailed) Run(fWriterDb, "COMMIT");
+  } catch (...) {
+    commitError = std::current_exception();
+  }
+  if (jobFailed || commitError) sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (jobFailed) return RunBatchJobByJob(batch);
+  ++fCommits;
+  for (TBatcher::TJob* job : batch) {
+    if (commitError) {
+      job->fDone.set_exception(commitError);
+    } else {
+      job->fDone.set_value();
+    }
+  }
+}
+
+void TSqliteStore::RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch) {
   std::vector<std::exception_ptr> errors(batch.size());
   std::exception_ptr commitError;
   try {
@@ -361,7 +432,8 @@ bool TSqliteStore::AddBoat(TBoatRecord& boat) {
 
 std::optional<TBoatRecord> TSqliteStore::FindBoat(const std::string& name) {
   TReader r(*this);
-  TStmt s(r.db(), (std::string("SELECT ") + kBoatColumns + " FROM boats WHERE name = ?").c_str());
+  static const std::string sql = std::string("SELECT ") + kBoatColumns + " FROM boats WHERE name = ?";
+  TStmt s(r.db(), sql);
   s.Bind(1, name);
   if (!s.Step()) return std::nullopt;
   return ReadBoat(s);
@@ -369,7 +441,8 @@ std::optional<TBoatRecord> TSqliteStore::FindBoat(const std::string& name) {
 
 std::optional<TBoatRecord> TSqliteStore::FindBoatById(int64_t id) {
   TReader r(*this);
-  TStmt s(r.db(), (std::string("SELECT ") + kBoatColumns + " FROM boats WHERE id = ?").c_str());
+  static const std::string sql = std::string("SELECT ") + kBoatColumns + " FROM boats WHERE id = ?";
+  TStmt s(r.db(), sql);
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return ReadBoat(s);
@@ -386,24 +459,52 @@ void TSqliteStore::SetPosition(int64_t boatId, double lat, double lon, TDateTime
 void TSqliteStore::OpenSession(const TSessionRecord& session) {
   Write([&](sqlite3* db) {
     TStmt s(db,
-            "INSERT OR REPLACE INTO sessions (boat_id, server_token, client_token, expires) "
-            "VALUES (?,?,?,?)");
+            "INSERT OR REPLACE INTO sessions (boat_id, server_token, client_token, expires, "
+            "address, report_seq) VALUES (?,?,?,?,?,0)");
     s.Bind(1, session.fBoatId).Bind(2, session.fServerToken).Bind(3, session.fClientToken);
-    s.Bind(4, session.fExpires);
+    s.Bind(4, session.fExpires).Bind(5, session.fAddress);
     s.Step();
   });
 }
 
-std::optional<TSessionRecord> TSqliteStore::FindSession(int64_t boatId) {
-  TReader r(*this);
-  TStmt s(r.db(), "SELECT server_token, client_token, expires FROM sessions WHERE boat_id = ?");
-  s.Bind(1, boatId);
-  if (!s.Step()) return std::nullopt;
+namespace {
+const char kSessionColumns[] = "server_token, client_token, expires, address, report_seq";
+TSessionRecord ReadSession(const TStmt& s, int64_t boatId, int c0 = 0) {
   TSessionRecord out;
   out.fBoatId = boatId;
-  out.fServerToken = s.Text(0);
-  out.fClientToken = s.Text(1);
-  out.fExpires = s.Real(2);
+  out.fServerToken = s.Text(c0);
+  out.fClientToken = s.Text(c0 + 1);
+  out.fExpires = s.Real(c0 + 2);
+  out.fAddress = s.Text(c0 + 3);
+  out.fReportSeq = s.Int(c0 + 4);
+  return out;
+}
+}  // namespace
+
+std::optional<TSessionRecord> TSqliteStore::FindSession(int64_t boatId) {
+  TReader r(*this);
+  static const std::string sql =
+      std::string("SELECT ") + kSessionColumns + " FROM sessions WHERE boat_id = ?";
+  TStmt s(r.db(), sql);
+  s.Bind(1, boatId);
+  if (!s.Step()) return std::nullopt;
+  return ReadSession(s, boatId);
+}
+
+std::optional<IRegattaStore::TBoatAndSession> TSqliteStore::FindBoatAndSession(
+    const std::string& name) {
+  TReader r(*this);
+  // boats.name compares without regard to case, as FindBoat's does.
+  static const std::string sql = std::string("SELECT ") + kBoatColumnsB +
+                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
+                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
+                                 "s.boat_id = b.id WHERE b.name = ?";
+  TStmt s(r.db(), sql);
+  s.Bind(1, name);
+  if (!s.Step()) return std::nullopt;
+  TBoatAndSession out{ReadBoat(s), std::nullopt};
+  constexpr int kSession = 17;  // the columns after the boat's
+  if (!s.IsNull(kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
   return out;
 }
 
@@ -423,6 +524,11 @@ int64_t TSqliteStore::AddReport(const TPositionReport& p) {
       u.Bind(1, p.fLat).Bind(2, p.fLon).Bind(3, p.fSOG).Bind(4, p.fCOG).Bind(5, p.fTime);
       u.Bind(6, p.fBoatId);
       u.Step();
+    }
+    if (p.fSequence > 0) {
+      TStmt q(db, "UPDATE sessions SET report_seq = MAX(report_seq, ?) WHERE boat_id = ?");
+      q.Bind(1, p.fSequence).Bind(2, p.fBoatId);
+      q.Step();
     }
   });
   return id;
@@ -498,7 +604,8 @@ bool TSqliteStore::AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) {
 
 std::optional<TRaceRecord> TSqliteStore::FindRace(int64_t raceId) {
   TReader r(*this);
-  TStmt s(r.db(), (std::string(kRaceSelect) + "WHERE r.id = ?").c_str());
+  static const std::string sql = std::string(kRaceSelect) + "WHERE r.id = ?";
+  TStmt s(r.db(), sql);
   s.Bind(1, raceId);
   if (!s.Step()) return std::nullopt;
   return ReadRace(s);
@@ -591,7 +698,9 @@ std::vector<TGateRecord> TSqliteStore::CoinGatesNear(double lat, double lon, dou
   return out;
 }
 
-void TSqliteStore::AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) {
+bool TSqliteStore::AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now,
+                                const TCoinGateIdAssigner& assign) {
+  bool added = false;
   Write([&](sqlite3* db) {
     {
       // Expired coin gates give their ids back; their crossings go with them.
@@ -604,24 +713,26 @@ void TSqliteStore::AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) 
       d.Bind(1, now);
       d.Step();
     }
-    std::vector<char> used(10000, 0);
+    std::vector<int32_t> live;
     {
       TStmt u(db, "SELECT gate_id FROM gates WHERE kind = 0");
-      while (u.Step()) {
-        int64_t id = u.Int(0);
-        if (id > 0 && id < 10000) used[id] = 1;
-      }
+      while (u.Step()) live.push_back(static_cast<int32_t>(u.Int(0)));
     }
-    int next = 1;
+    if (!assign(live, gates)) return;
     for (TGateRecord& g : gates) {
-      while (next < 10000 && used[next]) ++next;
-      if (next >= 10000) throw ESqliteError("no free coin gate id");
-      g.fGateID = next;
-      used[next] = 1;
       g.fKind = gkCoin;
       InsertGate(db, g);
     }
+    added = true;
   });
+  return added;
+}
+
+int TSqliteStore::CountCoinGatesOf(int64_t boatId, TDateTime now) {
+  TReader r(*this);
+  TStmt s(r.db(), "SELECT COUNT(*) FROM gates WHERE kind = 0 AND owner = ? AND expires > ?");
+  s.Bind(1, boatId).Bind(2, now);
+  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
 }
 
 std::optional<TGateRecord> TSqliteStore::FindGate(int32_t gateId, const std::string& token) {
@@ -634,30 +745,53 @@ std::optional<TGateRecord> TSqliteStore::FindGate(int32_t gateId, const std::str
   return ReadGate(s);
 }
 
-bool TSqliteStore::CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate,
-                             TDateTime now, int64_t& coins) {
+bool TSqliteStore::CrossGate(const TCrossing& x, int64_t& coins) {
   bool paid = false;
   Write([&](sqlite3* db) {
     TStmt c(db, "INSERT OR IGNORE INTO crossings (boat_id, gkey, t, coins) VALUES (?,?,?,?)");
-    c.Bind(1, boatId).Bind(2, gate.fKey).Bind(3, now).Bind(4, gate.fCoins);
+    c.Bind(1, x.fBoatId).Bind(2, x.fGateKey).Bind(3, x.fTime).Bind(4, x.fCoins);
     c.Step();
     paid = sqlite3_changes(db) == 1;
     if (paid) {
       TStmt u(db, "UPDATE boats SET coins = coins + ? WHERE id = ?");
-      u.Bind(1, gate.fCoins).Bind(2, boatId);
+      u.Bind(1, x.fCoins).Bind(2, x.fBoatId);
       u.Step();
-      if (gate.fKind == gkRace) {
+      if (x.fRaceId != 0) {
         TStmt e(db,
                 "UPDATE entries SET gates_passed = ?, finish_time = ? WHERE race_id = ? AND "
                 "boat_id = ?");
-        e.Bind(1, gate.fSeq).Bind(2, lastRaceGate ? now : 0.0).Bind(3, gate.fRaceId);
-        e.Bind(4, boatId);
+        e.Bind(1, x.fGatesPassed).Bind(2, x.fFinishTime).Bind(3, x.fRaceId);
+        e.Bind(4, x.fBoatId);
         e.Step();
       }
     }
     TStmt q(db, "SELECT coins FROM boats WHERE id = ?");
-    q.Bind(1, boatId);
+    q.Bind(1, x.fBoatId);
     coins = q.Step() ? q.Int(0) : 0;
   });
   return paid;
+}
+
+void TSqliteStore::UpdateThrottle(const std::string& key,
+                                  const std::function<void(TThrottleRecord&)>& update) {
+  Write([&](sqlite3* db) {
+    TThrottleRecord rec;
+    {
+      TStmt q(db, "SELECT tokens, t FROM throttles WHERE key = ?");
+      q.Bind(1, key);
+      if (q.Step()) rec = TThrottleRecord{true, q.Real(0), q.Real(1)};
+    }
+    update(rec);
+    TStmt u(db, "INSERT OR REPLACE INTO throttles (key, tokens, t) VALUES (?,?,?)");
+    u.Bind(1, key).Bind(2, rec.fTokens).Bind(3, rec.fTime);
+    u.Step();
+  });
+}
+
+void TSqliteStore::PruneThrottles(TDateTime before) {
+  Write([&](sqlite3* db) {
+    TStmt d(db, "DELETE FROM throttles WHERE t < ?");
+    d.Bind(1, before);
+    d.Step();
+  });
 }

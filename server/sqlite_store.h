@@ -40,6 +40,7 @@ class TSqliteStore final : public IRegattaStore {
   void SetPosition(int64_t boatId, double lat, double lon, TDateTime t) override;
   void OpenSession(const TSessionRecord& session) override;
   std::optional<TSessionRecord> FindSession(int64_t boatId) override;
+  std::optional<TBoatAndSession> FindBoatAndSession(const std::string& name) override;
   int64_t AddReport(const TPositionReport& report) override;
   std::vector<TPositionReport> ReportsSince(int64_t boatId, TDateTime since) override;
   int64_t CountReports() override;
@@ -54,10 +55,14 @@ class TSqliteStore final : public IRegattaStore {
   std::vector<TGateRecord> RaceGates(int64_t raceId) override;
   std::vector<TGateRecord> CoinGatesNear(double lat, double lon, double halfBoxDeg,
                                          TDateTime now) override;
-  void AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now) override;
+  bool AddCoinGates(std::vector<TGateRecord>& gates, TDateTime now,
+                    const TCoinGateIdAssigner& assign) override;
+  int CountCoinGatesOf(int64_t boatId, TDateTime now) override;
   std::optional<TGateRecord> FindGate(int32_t gateId, const std::string& token) override;
-  bool CrossGate(int64_t boatId, const TGateRecord& gate, bool lastRaceGate, TDateTime now,
-                 int64_t& coins) override;
+  bool CrossGate(const TCrossing& crossing, int64_t& coins) override;
+  void UpdateThrottle(const std::string& key,
+                      const std::function<void(TThrottleRecord&)>& update) override;
+  void PruneThrottles(TDateTime before) override;
 
   // Number of commits the writer made (each covers one or more writes).
   int64_t CommitCount() const;
@@ -68,6 +73,7 @@ class TSqliteStore final : public IRegattaStore {
   // the write threw.
   void Write(std::function<void(sqlite3*)> work) { fBatcher->Write(std::move(work)); }
   void RunBatch(const std::vector<TBatcher::TJob*>& batch);
+  void RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch);
 
   // A read connection from the pool, given back by the guard.
   class TReader {

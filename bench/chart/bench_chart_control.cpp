@@ -64,7 +64,7 @@ struct TBenchChart {
       hasCoast = true;
     }
     // Off Rio de Janeiro and Santos, 4 degrees wide: the high resolution's drawing copy.
-    carta->InitEscala(44.5, -23.5, 4);
+    carta->InitEscala({-23.5, 44.5}, 4);
     carta->Model().SetWindCube(GlobalCube());
     carta->Model().buildWindgridFromCube();
     // 100 tracks of 1000 points wandering across the view.

@@ -77,7 +77,7 @@ class TNullCanvas : public IChtCanvas {
 
 void SetView(TChtChart& chart) {
   chart.Escala.SetSize(kWidth, kHeight);
-  chart.Escala.InitEscala(0, 0, 40);
+  chart.Escala.InitEscala({0, 0}, 40);
 }
 
 void BM_ReadDocument(benchmark::State& state) {

@@ -56,7 +56,7 @@ void BM_TrackReadoutOnMove(benchmark::State& state) {
   TFlatPolars polars;
   TfmxLogCarta c;
   c.resize(1000, 800);
-  c.InitEscala(0, 0, 30);
+  c.InitEscala({0, 0}, 30);
   c.Model().WindDisplay().fPolars = &polars;
   c.Model().SetWindCube(Cube());
   c.Model().SetToolClock(46000, 0);
@@ -65,7 +65,7 @@ void BM_TrackReadoutOnMove(benchmark::State& state) {
   const double hours = double(state.range(0));
   const double degEast = hours * 6 / 60;
   for (int i = 0; i <= 4; ++i) {
-    const QPointF p = c.LatLonToScreen(0, -degEast * i / 4);
+    const QPointF p = c.LatLonToScreen({0, -degEast * i / 4});
     QMouseEvent press(QEvent::MouseButtonPress, p, c.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                       {});
     QMouseEvent release(QEvent::MouseButtonRelease, p, c.mapToGlobal(p), Qt::LeftButton,
@@ -73,7 +73,7 @@ void BM_TrackReadoutOnMove(benchmark::State& state) {
     QApplication::sendEvent(&c, &press);
     QApplication::sendEvent(&c, &release);
   }
-  const QPointF to = c.LatLonToScreen(-1, -degEast - 1);
+  const QPointF to = c.LatLonToScreen({-1, -degEast - 1});
   for (auto _ : state) {
     QMouseEvent move(QEvent::MouseMove, to, c.mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(&c, &move);

@@ -116,12 +116,12 @@ int main(int argc, char** argv) {
   form.show();
   Spin(1500);
   form.Scene()->SetTrueWindFrom(15, 270);
-  form.Scene()->Keyboard('Q');
+  form.Scene()->ReleaseBoat();
 
   // The chart with the routing panel, as a second window.
   TfmxLogCarta chart;
   chart.resize(900, 600);
-  chart.InitEscala(42, 14, 40);
+  chart.InitEscala({14, 42}, 40);
   if (const char* real = std::getenv("SAIL_REAL_DATA_DIR"); real && *real) {
     chart.Model().StartCoastlineLoad(real);
     chart.WaitForChartLoad();

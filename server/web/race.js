@@ -1,13 +1,15 @@
 // The live race page: the course and the coastline once, then the boats, the ranking, the clock
-// and the wind from the server every second. Plain JavaScript on Leaflet, no build step.
+// and the wind from the server every few seconds (as often as the server says). Plain JavaScript on Leaflet, no build step.
 //
 // The page keeps what it shows in the DOM as well (data attributes on the map, the markers and
 // the ranking rows), so that a headless browser can be asked what it drew.
 "use strict";
 
 (function () {
-  var POLL_MS = 1000;        // the server builds a new snapshot at most once a second
+  var pollMs = 2000;         // the server says how often (never below a second: its snapshots)
   var ERROR_RETRY_MS = 5000;
+  var TRACKS_MS = 60000;     // the whole tracks now and then; the live positions extend them
+  var MAX_TRACK_POINTS = 400;
   var MAX_COAST_ZOOM = 14;
 
   var raceName = decodeURIComponent(location.pathname.split("/")[2] || "");
@@ -18,7 +20,7 @@
   document.getElementById("race-name").textContent = raceName;
   document.title = raceName + " - TARV race";
 
-  var map = L.map(mapEl, { attributionControl: false, zoomSnap: 1, worldCopyJump: false });
+  var map = L.map(mapEl, { attributionControl: false, zoomSnap: 0.25, worldCopyJump: false });
   var coastLayer = L.geoJSON(null, {
     interactive: false,
     style: function () {
@@ -29,7 +31,8 @@
   var windLayer = L.layerGroup().addTo(map);
   var trackLayer = L.layerGroup().addTo(map);
   var boatLayer = L.layerGroup().addTo(map);
-  var boats = {};        // name -> {marker, track, moves}
+  var boats = {};        // name -> {marker, track, moves, cog}
+  var serverTracks = {}; // name -> [[lat, lon], ...] from tracks.json
   var windMarkers = [];
   var coastCache = {};   // zoom -> GeoJSON
   var coastZoomShown = -1;
@@ -37,6 +40,8 @@
   var polls = 0;
 
   function setStatus(text) { statusEl.textContent = text || ""; }
+  // Leaflet puts a string into a label as HTML: names from the server go in as text.
+  function text(s) { return document.createTextNode(s); }
 
   function getJson(url) {
     return fetch(url, { cache: "no-store", credentials: "omit" }).then(function (r) {
@@ -53,18 +58,35 @@
 
   // ---- course and coast ----
 
+  // The course fills the map until the watcher moves it (also when the map changes size: a
+  // phone turned, the ranking filled in below the map).
+  var courseBounds = null, fitting = false, userMoved = false;
+  function fitCourse() {
+    if (!courseBounds || userMoved) return;
+    fitting = true;
+    // Room for the labels right of the marks.
+    map.fitBounds(courseBounds, { paddingTopLeft: [24, 24], paddingBottomRight: [90, 24], animate: false });
+    fitting = false;
+  }
+  map.on("dragstart", function () { userMoved = true; });
+  map.on("zoomstart", function () { if (!fitting) userMoved = true; });
+  if (window.ResizeObserver) {
+    new ResizeObserver(function () { map.invalidateSize(false); fitCourse(); }).observe(mapEl);
+  }
+
   function drawCourse(course) {
     var bounds = L.latLngBounds(course.area[0], course.area[1]);
     map.setMaxBounds(bounds.pad(0.5));
     var marks = course.gates.map(function (g) { return g.center; });
     if (course.startLine) marks.push(course.startLine);
-    map.fitBounds(marks.length ? L.latLngBounds(marks).pad(0.15) : bounds);
+    courseBounds = marks.length ? L.latLngBounds(marks) : bounds;
+    fitCourse();
     map.setMinZoom(Math.max(3, map.getBoundsZoom(bounds) - 1));
     course.gates.forEach(function (g) {
       L.polyline(g.line, { className: "gate-line", color: "#c01010", weight: 4 }).addTo(gateLayer);
       L.circleMarker(g.center, { className: "gate-mark", radius: 5, color: "#c01010", weight: 2,
                                  fillColor: "#fff", fillOpacity: 1 })
-        .bindTooltip(g.seq + " · " + g.name, { permanent: true, direction: "right",
+        .bindTooltip(text(g.seq + " · " + g.name), { permanent: true, direction: "right",
                                                className: "gate-label", offset: [6, 0] })
         .addTo(gateLayer);
     });
@@ -108,9 +130,9 @@
         icon: L.divIcon({ className: "boat-icon", html: hullSvg(b.cog), iconSize: [24, 24], iconAnchor: [12, 12] }),
         keyboard: false, title: b.name
       });
-      marker.bindTooltip(b.name, { permanent: true, direction: "top", offset: [0, -12], className: "boat-label" });
+      marker.bindTooltip(text(b.name), { permanent: true, direction: "top", offset: [0, -12], className: "boat-label" });
       marker.addTo(boatLayer);
-      var track = L.polyline(b.track, { className: "track", color: "#0b1f66", weight: 2, opacity: 0.6 }).addTo(trackLayer);
+      var track = L.polyline(serverTracks[b.name] || [b.pos], { className: "track", color: "#0b1f66", weight: 2, opacity: 0.6 }).addTo(trackLayer);
       entry = boats[b.name] = { marker: marker, track: track, moves: 0, cog: b.cog };
       var el = marker.getElement();
       el.dataset.boat = b.name;
@@ -121,12 +143,14 @@
       if (old.lat !== b.pos[0] || old.lng !== b.pos[1]) {
         entry.marker.setLatLng(b.pos);
         entry.moves += 1;
+        var points = entry.track.getLatLngs();
+        points.push(L.latLng(b.pos));
+        entry.track.setLatLngs(points.slice(-MAX_TRACK_POINTS));
       }
       if (entry.cog !== b.cog) {
         entry.marker.getElement().querySelector("svg").style.transform = "rotate(" + b.cog + "deg)";
         entry.cog = b.cog;
       }
-      entry.track.setLatLngs(b.track);
     }
     var e = entry.marker.getElement();
     e.dataset.pos = b.pos.join(",");
@@ -183,20 +207,33 @@
       'fill="#1b2a8a" stroke="#fff" stroke-width="0.8"/></svg>';
   }
 
+  var WIND_SPACING_PX = 70;  // arrows closer than this on screen are left out
+
   function showWind(list) {
     windLayer.clearLayers();
-    windMarkers = list.map(function (w) {
-      return L.marker(w.pos, {
+    var placed = [];
+    windMarkers = [];
+    list.forEach(function (w) {
+      var p = map.latLngToContainerPoint(w.pos);
+      for (var i = 0; i < placed.length; i++) {
+        if (placed[i].distanceTo(p) < WIND_SPACING_PX) return;
+      }
+      placed.push(p);
+      windMarkers.push(L.marker(w.pos, {
         interactive: false, keyboard: false,
         icon: L.divIcon({ className: "wind-icon", iconSize: [40, 40], iconAnchor: [20, 14],
                           html: windSvg(w.from) + "<span>" + w.kn.toFixed(0) + " kn</span>" })
-      }).addTo(windLayer);
+      }).addTo(windLayer));
     });
     mapEl.dataset.windArrows = String(windMarkers.length);
   }
 
+  var lastWind = [];
+  map.on("zoomend", function () { showWind(lastWind); });
+
   function showLive(live) {
     polls += 1;
+    lastWind = live.wind;
     clock = { elapsed: live.elapsed, remaining: live.remaining, state: live.state, at: performance.now() };
     showClock();
     live.boats.forEach(updateBoat);
@@ -207,11 +244,22 @@
     mapEl.dataset.serverTime = live.now;
   }
 
+  function loadTracks() {
+    getJson(base + "/tracks.json").then(function (data) {
+      data.boats.forEach(function (t) {
+        serverTracks[t.name] = t.track;
+        if (boats[t.name]) boats[t.name].track.setLatLngs(t.track);
+      });
+      mapEl.dataset.tracks = String(data.boats.length);
+    }).catch(function (e) { setStatus("Tracks: " + e.message); });
+  }
+
   function poll() {
     getJson(base + "/live.json").then(function (live) {
       setStatus("");
       showLive(live);
-      setTimeout(poll, POLL_MS);
+      pollMs = Math.max(1000, (live.poll || 2) * 1000);
+      setTimeout(poll, pollMs);
     }).catch(function (e) {
       setStatus("Live data: " + e.message + "; retrying");
       setTimeout(poll, e.retryMs || ERROR_RETRY_MS);
@@ -222,6 +270,8 @@
     drawCourse(course);
     map.on("zoomend", loadCoast);
     loadCoast();
+    loadTracks();
+    setInterval(loadTracks, TRACKS_MS);
     poll();
     setInterval(showClock, 1000);
   }).catch(function (e) { setStatus("Course: " + e.message); });

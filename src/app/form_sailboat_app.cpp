@@ -18,11 +18,12 @@
 #include <QSensor>
 #include <cmath>
 
+#include "app/chart_window/chart_window_interface.h"
 #include "app/first_run_hint.h"
 #include "app/form_dump.h"
 #include "app/label_formats.h"
 #include "app/start_position.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "chart/chart_model.h"
 #include "sim/terrain_bodies.h"
 #include "util/clock.h"
 #include "util/data_folder.h"
@@ -61,8 +62,7 @@ std::vector<TTestEntry>& TestEntries() {
   return entries;
 }
 
-TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* carta,
-                                   QWidget* parent)
+TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta, QWidget* parent)
     : QWidget(parent),
       fRegatta(regatta),
       fCarta(carta),
@@ -137,14 +137,16 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* ca
   TimerUpdatePosicao.setInterval(1000);
   connect(&TimerUpdatePosicao, &QTimer::timeout, this, [this] { TimerUpdatePosicaoTimer(); });
   TimerUpdatePosicao.start();
-  if (fCarta) fCarta->fOnHighResChartLoaded = [this] { OnHighResChartLoaded(); };
+  if (fCarta) fCarta->SetOnHighResChartLoaded([this] { OnHighResChartLoaded(); });
+  if (fCarta) fCarta->SetOnHighResChartFailed([this](const QString& why) { OnHighResChartFailed(why); });
   ResetView();
 }
 
 TFormSailboatApp::~TFormSailboatApp() {
   FCadencer->SetEnabled(false);
   TimerUpdatePosicao.stop();
-  if (fCarta) fCarta->fOnHighResChartLoaded = nullptr;
+  if (fCarta) fCarta->SetOnHighResChartLoaded(nullptr);
+  if (fCarta) fCarta->SetOnHighResChartFailed(nullptr);
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) fSceneExtras->DetachScene();
 #endif
@@ -164,12 +166,12 @@ void TFormSailboatApp::FormActivate() {
     fLoadingFromIni = false;
     RestartSimulation();
     if (fCarta) {
-      fCarta->fOnHighResChartLoaded = [this] { OnHighResChartLoaded(); };
-      fCarta->show();
+      fCarta->SetOnHighResChartLoaded([this] { OnHighResChartLoaded(); });
+      fCarta->Window()->show();
       fCarta->FormShow();
       // This window is mapped after its first activation: raised at once the chart window
       // would end up behind it, so it is raised once both are on screen.
-      QPointer<TFormCartaTolvar> carta(fCarta);
+      QPointer<QWidget> carta(fCarta->Window());
       QTimer::singleShot(kChartRaiseDelayMs, this, [carta] {
         if (carta && carta->isVisible()) BringToFront(carta);
       });
@@ -315,7 +317,7 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
     Scene()->SecondTick();
     if (fCarta) {
       const auto& ref = Scene()->m_Sailboat->m_positionReference;
-      fChartModel->SetBoatPosition(ref.lat, ref.lon);
+      fChartModel->SetBoatPosition({ref.lat, ref.lon});
     }
   }
   layoutMonitor->ShowFPS(fSession.TakeFPS(now));
@@ -403,7 +405,7 @@ void TFormSailboatApp::UpdatePauseControls() {
 void TFormSailboatApp::DoReleaseBoat() {
   if (!fChartModel || !fChartModel->HiChartLoaded()) throw Exception("loading chart. wait..");
   if (!Scene()) return;
-  Scene()->Keyboard('Q');
+  Scene()->ReleaseBoat();
   toolbar->ReleaseButton()->hide();
   LayoutOverlays();
   Scene()->resetChronomerters();
@@ -416,8 +418,18 @@ void TFormSailboatApp::OnHighResChartLoaded() {
   // The chart window opens on the coastline around the boat.
   if (fCarta && Scene()) {
     const auto& ref = Scene()->m_Sailboat->m_positionReference;
-    fCarta->CenterAtNow(ref.lat, ref.lon);
+    fCarta->CenterAtNow({ref.lat, ref.lon});
   }
+}
+
+void TFormSailboatApp::OnHighResChartFailed(const QString& aWhy) {
+  // Without it the button said "Wait.." for ever.
+  toolbar->ReleaseButton()->setText(tr("No coastline"));
+  LayoutOverlays();
+  ShowError(tr("The detailed coastline could not be read:\n%1\nThe boat cannot be released "
+               "without it (it is the land the boat meets). The chart still shows the coarser "
+               "coastlines; put a whole file in the data folder and start again.")
+                .arg(aWhy));
 }
 
 void TFormSailboatApp::DoResetBoat() {
@@ -523,17 +535,17 @@ void TFormSailboatApp::AddPointToBoatTrack(const QString& aTrackname, bool bIsMy
                                            TDateTime aPosTime, double aLat, double aLon,
                                            const QString& aPointText, b2Vec2, QRgb aDefaultColor) {
   if (fCarta)
-    fCarta->AddPointToBoatTrack(aTrackname, bIsMyBoat, aPosTime, aLat, aLon, aPointText,
+    fCarta->AddPointToBoatTrack(aTrackname, bIsMyBoat, aPosTime, {aLat, aLon}, aPointText,
                                 aDefaultColor);
 }
 
 void TFormSailboatApp::addPtToCurrentTrack() {
   if (!Scene() || !fCarta) return;
   const auto& ref = Scene()->m_Sailboat->m_positionReference;
-  fCarta->AddPointToBoatTrack("TR_" + fRegatta->getBoatname(), true, NowUTC(), ref.lat, ref.lon,
+  fCarta->AddPointToBoatTrack("TR_" + fRegatta->getBoatname(), true, NowUTC(), {ref.lat, ref.lon},
                               QString(), static_cast<QRgb>(-256));
-  fCarta->SetWRStartPos(ref.lat, ref.lon);
-  fCarta->CenterAtNow(ref.lat, ref.lon);
+  fCarta->SetWRStartPos({ref.lat, ref.lon});
+  fCarta->CenterAtNow({ref.lat, ref.lon});
 }
 
 void TFormSailboatApp::FullRebuildCarta() {

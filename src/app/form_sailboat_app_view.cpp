@@ -4,11 +4,12 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "app/chart_window/chart_window_interface.h"
 #include "app/form_sailboat_app.h"
 #include "app/label_formats.h"
 #include "app/sail_view_layers.h"
 #include "app/scene_extras_layers.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "chart/chart_model.h"
 #include "util/clock.h"
 #include "util/text_forms.h"
 #include "util/units.h"

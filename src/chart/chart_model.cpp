@@ -119,6 +119,7 @@ void TChartModel::ParseFinished(int resolution, std::shared_ptr<TCoastline> list
   const std::string name = CoastlineFileName(static_cast<TCoastResolution>(resolution));
   if (!result.fParseOk) {
     if (OnDebugMessage) OnDebugMessage(name + ": " + result.fErrorMessage);
+    if (resolution == crHigh && OnHighResChartFailed) OnHighResChartFailed(name + ": " + result.fErrorMessage);
     return;
   }
   SetCoastline(static_cast<TCoastResolution>(resolution), std::move(list));
@@ -240,9 +241,9 @@ void TChartModel::SelectWindForecastTime(double aHours) {
   if (fWinds.SelectWindForecastTime(aHours)) Changed();
 }
 
-void TChartModel::SetDestination(double aLat, double aLon) {
-  fWinds.Display.fDestLat = aLat;
-  fWinds.Display.fDestLon = aLon;
+void TChartModel::SetDestination(TLatLon aPos) {
+  fWinds.Display.fDestLat = aPos.lat;
+  fWinds.Display.fDestLon = aPos.lon;
   for (auto& g : fWinds.fWindGrids)
     for (auto& p : g->fWindPts) p->InvalidateBestCourse();
   Changed();
@@ -498,15 +499,15 @@ void TChartModel::DeleteMarks(const std::string& aPrefix) {
   Changed();
 }
 
-void TChartModel::SetBoatPosition(double aLat, double aLon) {
+void TChartModel::SetBoatPosition(TLatLon aPos) {
   fHasBoat = true;
   fGPSPos->fVisible = true;
-  fGPSPos->fLat = aLat;
-  fGPSPos->fLon = aLon;
-  fGPSPos->LatMin = fGPSPos->LatMax = aLat;
-  fGPSPos->LonMin = fGPSPos->LonMax = aLon;
-  fGPSLat = float(aLat);
-  fGPSLon = float(aLon);
+  fGPSPos->fLat = aPos.lat;
+  fGPSPos->fLon = aPos.lon;
+  fGPSPos->LatMin = fGPSPos->LatMax = aPos.lat;
+  fGPSPos->LonMin = fGPSPos->LonMax = aPos.lon;
+  fGPSLat = float(aPos.lat);
+  fGPSLon = float(aPos.lon);
   Changed();
 }
 

@@ -26,6 +26,7 @@
 #include "chart/marcador_de_posicao.h"
 #include "chart/wind_forecast_grid.h"
 #include "util/date_time.h"
+#include "util/lat_lon.h"
 
 class IPolarDatabase;
 
@@ -75,6 +76,8 @@ class TChartModel {
   void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
                       TChtPolygonCache& aPolyCache) const;
   std::function<void()> OnHighResChartLoaded;
+  // The high resolution could not be read: the file's name and why.
+  std::function<void(const std::string& aWhy)> OnHighResChartFailed;
   std::function<void(const std::string&)> OnDebugMessage;
 
   // ---- the chart: colours and settings every view draws with
@@ -106,7 +109,7 @@ class TChartModel {
   void SetWindCube(std::unique_ptr<TWindCube> aCube) { fWinds.SetWindCube(std::move(aCube)); }
   void buildWindgridFromCube();
   void SelectWindForecastTime(double aHours);
-  void SetDestination(double aLat, double aLon);
+  void SetDestination(TLatLon aPos);
 
   // ---- the document
   TChtDocument& Document() { return fDoc; }
@@ -162,7 +165,7 @@ class TChartModel {
   void SignalMarkChanged(TChtObject* aMark);
   void DoCircleChanged(TChtObject* aCircle);
   // The own-boat marker (shown once set).
-  void SetBoatPosition(double aLat, double aLon);
+  void SetBoatPosition(TLatLon aPos);
   bool HasBoat() const { return fHasBoat; }
   TMarcadorDePosicao& BoatMarker() { return *fGPSPos; }
   float GPSLat() const { return fGPSLat; }

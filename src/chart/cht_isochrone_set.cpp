@@ -84,7 +84,7 @@ void TChtIsochroneSet::Draw(TChtChart& aChart, bool Remap) {
   }
   if (!fStartText.empty()) {
     float x, y;
-    aChart.Escala.World2Screen(fStartPt.y, fStartPt.x, x, y);
+    aChart.Escala.World2Screen({fStartPt.y, fStartPt.x}, x, y);
     aChart.Escreve(x + dx + 20, y + 20, fStartText, 9, Color);
   }
 }

@@ -77,12 +77,12 @@ std::string TChtURLObject::GetObjectHeader() const {
 }
 
 void TChtURLObject::doRemap() {
-  if (fChart) fChart->Escala.World2Screen(LatC, LonC, x, y);
+  if (fChart) fChart->Escala.World2Screen({LatC, LonC}, x, y);
 }
 
 void TChtURLObject::Draw(TChtChart& aChart, bool Remap) {
   if (!ObjVisible(aChart) || !aChart.Canvas || fBMP < 0) return;
-  if (Remap) aChart.Escala.World2Screen(LatC, LonC, x, y);
+  if (Remap) aChart.Escala.World2Screen({LatC, LonC}, x, y);
   aChart.Canvas->DrawIcon(fBMP, x + aChart.Escala.xDisplacement, y);
 }
 
@@ -137,7 +137,7 @@ std::string TChtCircle::GetObjectHeader() const {
 }
 
 void TChtCircle::doRemap() {
-  if (fChart) fChart->Escala.World2Screen(LatC, LonC, x, y);
+  if (fChart) fChart->Escala.World2Screen({LatC, LonC}, x, y);
 }
 
 std::vector<TScreenPoint> TChtCircle::RingPoints(const TChtChart& aChart, double r) const {
@@ -152,7 +152,7 @@ std::vector<TScreenPoint> TChtCircle::RingPoints(const TChtChart& aChart, double
     double lat, lon;
     GreatCircleDestination(LatC, LonC, r, course, lat, lon);
     int32_t ix, iy;
-    e.World2Screen(lat, lon, ix, iy);
+    e.World2ScreenRounded({lat, lon}, ix, iy);
     double px = double(ix) + e.xDisplacement;
     if (std::fabs(LonC) > 90) {
       const double s = lon > 0 ? 1 : lon < 0 ? -1 : 0;
@@ -166,7 +166,7 @@ std::vector<TScreenPoint> TChtCircle::RingPoints(const TChtChart& aChart, double
 
 void TChtCircle::Draw(TChtChart& aChart, bool Remap) {
   if (!ObjVisible(aChart) || !aChart.Canvas) return;
-  if (Remap) aChart.Escala.World2Screen(LatC, LonC, x, y);
+  if (Remap) aChart.Escala.World2Screen({LatC, LonC}, x, y);
   IChtCanvas& c = *aChart.Canvas;
   auto ring = [&](double r, bool emphasised) {
     const std::vector<TScreenPoint> pts = RingPoints(aChart, r);

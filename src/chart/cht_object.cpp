@@ -85,7 +85,7 @@ void TChtObject::Draw(TChtChart&, bool) {}
 
 void TChtObject::DrawName(TChtChart& aChart) {
   float x, y;
-  aChart.Escala.World2Screen(LatMin, LonMax, x, y);
+  aChart.Escala.World2Screen({LatMin, LonMax}, x, y);
   aChart.Escreve(x + aChart.Escala.xDisplacement, y, Name, 10, 0xFFFFFFFF);
 }
 
@@ -115,7 +115,7 @@ bool TChtObject::IsInside(double aLatMn, double aLonMn, double aLatMx, double aL
 }
 
 void TChtObject::ObjCenter(const TChtChart& aChart, float& x, float& y) const {
-  aChart.Escala.World2Screen(getLatC(), getLonC(), x, y);
+  aChart.Escala.World2Screen({getLatC(), getLonC()}, x, y);
 }
 
 }  // namespace chart

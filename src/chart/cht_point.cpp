@@ -19,7 +19,9 @@ std::string TChtPoint::GetClipboardText() const {
   return FormatCoord(Lat) + "\t" + FormatCoord(-Lon) + "\t" + fpText;
 }
 
-void TChtPoint::Pos2Canvas(const TChtChart& aChart) { aChart.Escala.World2Screen(Lat, Lon, x, y); }
+void TChtPoint::Pos2Canvas(const TChtChart& aChart) {
+  aChart.Escala.World2Screen({Lat, Lon}, x, y);
+}
 
 float TChtPoint::ScreenDistance(float ax, float ay) const {
   return std::fabs(ax - x) + std::fabs(ay - y);

@@ -53,8 +53,8 @@ int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, const TChtPoint& Q) 
     double L;
     if (GreatCircleLatitudeAtLongitude(P.Lat, P.Lon, Q.Lat, Q.Lon, 180, L)) {
       float x1, y1, x2, y2;
-      aChart.Escala.World2Screen(L, P.Lon >= 0 ? 180.0 : -180.0, x1, y1);
-      aChart.Escala.World2Screen(L, Q.Lon >= 0 ? 180.0 : -180.0, x2, y2);
+      aChart.Escala.World2Screen({L, P.Lon >= 0 ? 180.0 : -180.0}, x1, y1);
+      aChart.Escala.World2Screen({L, Q.Lon >= 0 ? 180.0 : -180.0}, x2, y2);
       c.DrawLine(P.x + dx, P.y, x1 + dx, y1);
       c.DrawLine(x2 + dx, y2, Q.x + dx, Q.y);
       return 2;

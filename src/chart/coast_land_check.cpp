@@ -19,6 +19,13 @@ int TCoastLandTest::LevelAt(double aLat, double aLon) const {
   for (size_t i = 0; i < fOutlines.size(); ++i) {
     const int polyLevel = (*fList)[i].Level;
     if (polyLevel <= level) continue;
+    // Antarctica is closed along 88 S for drawing (two corner points): what lies south of that
+    // edge, the South Pole itself, is still inside the continent.
+    if (polyLevel >= gshhsAntarcticIceFront && aLat <= kAntarcticClosingLat &&
+        (*fList)[i].LatMin <= kAntarcticClosingLat) {
+      level = polyLevel;
+      continue;
+    }
     const TRectF& b = fOutlines[i].BoundRect;
     for (double lon : {aLon, aLon - 360, aLon + 360}) {
       const TPointF p{static_cast<float>(lon), static_cast<float>(aLat)};

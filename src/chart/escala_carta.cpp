@@ -17,6 +17,9 @@ constexpr float kGridLabelSize = 12;
 // Limits of the view width, degrees of longitude.
 constexpr double kMinViewWidth = 0.05;
 constexpr double kMaxViewWidth = 350;
+// Lines one grid pass draws at most: a view far off the globe (a centre of 1e17 degrees, where
+// adding a step changes nothing) would otherwise never end.
+constexpr int kMaxGridLines = 10000;
 constexpr double kWheelZoomStep = 1.05;
 
 double Frac(double v) { return v - std::trunc(v); }
@@ -57,46 +60,39 @@ void TEscalaCarta::RecalcEscala() {
   LatMn = LatC - NGLat / 2;
 }
 
-void TEscalaCarta::InitEscala(double aLonC, double aLatC, double aNGLon) {
-  LonC = aLonC;
-  LatC = aLatC;
+void TEscalaCarta::InitEscala(TLatLon aCentre, double aNGLon) {
+  LonC = aCentre.lon;
+  LatC = aCentre.lat;
   NGLon = aNGLon;
   RecalcEscala();
 }
 
-void TEscalaCarta::World2Screen(double Lat, double Lon, double& x, double& y) const {
-  x = (LonMx - Lon) * Pix_GLon;
-  y = (LatMx - Lat) * Pix_GLat;
+TPixelXY TEscalaCarta::World2Screen(TLatLon aPos) const {
+  return {(LonMx - aPos.lon) * Pix_GLon, (LatMx - aPos.lat) * Pix_GLat};
 }
 
-void TEscalaCarta::World2Screen(double Lat, double Lon, int32_t& x, int32_t& y) const {
-  double dx, dy;
-  World2Screen(Lat, Lon, dx, dy);
-  x = static_cast<int32_t>(std::clamp(RoundEven(dx), -2147483648.0, 2147483647.0));
-  y = static_cast<int32_t>(std::clamp(RoundEven(dy), -2147483648.0, 2147483647.0));
+void TEscalaCarta::World2Screen(TLatLon aPos, double& x, double& y) const {
+  const TPixelXY p = World2Screen(aPos);
+  x = p.x;
+  y = p.y;
 }
 
-void TEscalaCarta::World2Screen(double Lat, double Lon, float& x, float& y) const {
-  double dx, dy;
-  World2Screen(Lat, Lon, dx, dy);
-  x = static_cast<float>(dx);
-  y = static_cast<float>(dy);
+void TEscalaCarta::World2Screen(TLatLon aPos, float& x, float& y) const {
+  const TPixelXY p = World2Screen(aPos);
+  x = static_cast<float>(p.x);
+  y = static_cast<float>(p.y);
 }
 
-void TEscalaCarta::Screen2World(int32_t x, int32_t y, double& Lat, double& Lon) const {
-  Screen2World(static_cast<double>(x), static_cast<double>(y), Lon, Lat);
+void TEscalaCarta::World2ScreenRounded(TLatLon aPos, int32_t& x, int32_t& y) const {
+  const TPixelXY p = World2Screen(aPos);
+  x = static_cast<int32_t>(std::clamp(RoundEven(p.x), -2147483648.0, 2147483647.0));
+  y = static_cast<int32_t>(std::clamp(RoundEven(p.y), -2147483648.0, 2147483647.0));
 }
 
-void TEscalaCarta::Screen2World(double x, double y, double& Lon, double& Lat) const {
-  Lon = LonMx - x / Pix_GLon;
-  NormalizeAngle180(Lon);
-  Lat = LatMx - y / Pix_GLat;
-}
-
-void TEscalaCarta::Screen2World(float x, float y, float& Lon, float& Lat) const {
-  Lon = static_cast<float>(LonMx) - x / static_cast<float>(Pix_GLon);
-  NormalizeAngle180(Lon);
-  Lat = static_cast<float>(LatMx) - y / static_cast<float>(Pix_GLat);
+TLatLon TEscalaCarta::Screen2World(double x, double y) const {
+  double lon = LonMx - x / Pix_GLon;
+  NormalizeAngle180(lon);
+  return {LatMx - y / Pix_GLat, lon};
 }
 
 bool TEscalaCarta::ZoomIn(double K) {
@@ -140,7 +136,7 @@ void TEscalaCarta::ChangeZoom(int32_t iChangeFactor) {
   if (iChangeFactor > 0) changed = ZoomIn(kWheelZoomStep);
   else if (iChangeFactor < 0) changed = ZoomOut(kWheelZoomStep);
   if (!changed) return;
-  InitEscala(LonC, LatC, NGLon);
+  InitEscala({LatC, LonC}, NGLon);
   if (OnChangeScale) OnChangeScale(LatC, LonC);
   if (OnFullRebuild) OnFullRebuild();
 }
@@ -154,16 +150,16 @@ int32_t TEscalaCarta::WorldWidthPixels() const {
   return static_cast<int32_t>(RoundEven(Pix_GLon * 360));
 }
 
-void TEscalaCarta::KeepPositionAt(double aLat, double aLon, double x, double y) {
+void TEscalaCarta::KeepPositionAt(TLatLon aPos, double x, double y) {
   if (W <= 0 || H <= 0) return;
   // lon = LonC + NGLon (1/2 - x/W) is exact; the latitude's scale depends on the centre's
   // latitude, so the centre is found by a few fixed-point steps (they converge in 3-4 at any
   // sensible view).
-  LonC = aLon - NGLon * (0.5 - x / W);
-  double latC = aLat;
+  LonC = aPos.lon - NGLon * (0.5 - x / W);
+  double latC = aPos.lat;
   for (int i = 0; i < 30; ++i) {
     const double ngLat = DegCos(latC) * NGLon * H / W;
-    const double next = aLat - ngLat * (0.5 - y / H);
+    const double next = aPos.lat - ngLat * (0.5 - y / H);
     if (std::fabs(next - latC) < 1e-13) {
       latC = next;
       break;
@@ -175,29 +171,30 @@ void TEscalaCarta::KeepPositionAt(double aLat, double aLon, double x, double y) 
 }
 
 bool TEscalaCarta::ZoomAt(double K, double x, double y) {
-  double lon, lat;
-  Screen2World(x, y, lon, lat);
-  lon = LonMx - x / Pix_GLon;  // not normalised: the centre stays on this side of the date line
+  TLatLon at = Screen2World(x, y);
+  at.lon = LonMx - x / Pix_GLon;  // not normalised: the centre stays on this side of the date line
   const bool changed = K >= 1 ? ZoomIn(K) : ZoomOut(1 / K);
   if (!changed) return false;
-  KeepPositionAt(lat, lon, x, y);
+  KeepPositionAt(at, x, y);
   return true;
 }
 
 void TEscalaCarta::PanPixels(double x0, double y0, double x1, double y1) {
   const double lon = LonMx - x0 / Pix_GLon;
   const double lat = LatMx - y0 / Pix_GLat;
-  KeepPositionAt(lat, lon, x1, y1);
+  KeepPositionAt({lat, lon}, x1, y1);
   double c = LonC;
   const double shift = NormalizeAngle180(c) - LonC;
-  if (shift != 0) InitEscala(LonC + shift, LatC, NGLon);
+  if (shift != 0) InitEscala({LatC, LonC + shift}, NGLon);
 }
 
 std::vector<double> TEscalaCarta::DrawingPasses() const {
+  // Whole turns west of the view's west edge and east of its east edge, found by division: a
+  // view of 1e300 degrees stepped 360 at a time never ended (a step too small to change it).
   double p = 0;
-  while (LonMn < p - 179) p -= 360;
+  if (LonMn < -179) p = -360 * std::ceil((-179 - LonMn) / 360);
   double q = p;
-  while (LonMx > q + 179) q += 360;
+  if (LonMx > q + 179) q += 360 * std::ceil((LonMx - 179 - q) / 360);
   std::vector<double> passes;
   for (double b = p; b <= q && passes.size() < 8; b += 360) passes.push_back(b);
   return passes;
@@ -227,22 +224,20 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
   };
   // Meridians and their labels at the top edge.
   const double lon0 = std::trunc(LonMn) - 1;
-  for (int i = 0;; ++i) {
+  for (int i = 0; i < kMaxGridLines; ++i) {
     const double l = lon0 + i * s.e;
     if (!(l < RoundEven(LonMx) + 1)) break;
     if (!IsMultipleOf(l, s.b)) continue;
-    double x, y;
-    World2Screen(LatMx, l, x, y);
+    const auto [x, y] = World2Screen({LatMx, l});
     if (fShowGrid) c.DrawLine(float(x), 0, float(x), h);
     if (IsWhole(l)) label(float(x), 0, LonLabel(l));
   }
   if (fShowGrid) {
-    for (int i = 0;; ++i) {
+    for (int i = 0; i < kMaxGridLines; ++i) {
       const double g = lon0 + i * s.c;
       if (!(g <= RoundEven(LonMx) + 1)) break;
       const float len = IsMultipleOf(g, s.d) ? 6.f : 3.f;
-      double x, y;
-      World2Screen(LatMx, g, x, y);
+      const auto [x, y] = World2Screen({LatMx, g});
       const float tx = float(x) + xDisplacement;
       c.DrawLine(tx, h - 1, tx, h - 1 - len);
       c.DrawLine(tx, 0, tx, len);
@@ -250,22 +245,20 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
   }
   const double start = std::max(std::trunc(LatMn), -90.0) - 1;
   const double end = std::min(RoundEven(LatMx), 90.0) + 1;
-  for (int i = 0;; ++i) {
+  for (int i = 0; i < kMaxGridLines; ++i) {
     const double u = start + i * s.e;
     if (!(u < end)) break;
     if (!IsMultipleOf(u, s.b)) continue;
-    double x, y;
-    World2Screen(u, LonMx, x, y);
+    const auto [x, y] = World2Screen({u, LonMx});
     if (fShowGrid) c.DrawLine(0, float(y), w, float(y));
     if (IsWhole(u)) label(0, float(y), LatLabel(u));
   }
   if (fShowGrid) {
-    for (int i = 0;; ++i) {
+    for (int i = 0; i < kMaxGridLines; ++i) {
       const double t = start + i * s.c;
       if (!(t <= end)) break;
       const float len = IsMultipleOf(t, s.d) ? 6.f : 3.f;
-      double x, y;
-      World2Screen(t, LonMx, x, y);
+      const auto [x, y] = World2Screen({t, LonMx});
       c.DrawLine(0, float(y), len, float(y));
       c.DrawLine(w, float(y), w - len, float(y));
     }

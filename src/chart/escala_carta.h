@@ -10,9 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_canvas.h"
+#include "util/lat_lon.h"
+
 namespace chart {
 
 class IChtCanvas;
+
+// A pixel of the chart control, x to the right and y downwards, before any rounding.
+struct TPixelXY {
+  double x = 0;
+  double y = 0;
+};
 
 class TEscalaCarta {
  public:
@@ -40,15 +49,17 @@ class TEscalaCarta {
   void SetShowGrid(bool b) { fShowGrid = b; }
 
   virtual void RecalcEscala();
-  virtual void InitEscala(double aLonC, double aLatC, double aNGLon);
-  // No displacement is added here; the integer form rounds halves to even.
-  virtual void World2Screen(double Lat, double Lon, int32_t& x, int32_t& y) const;
-  virtual void World2Screen(double Lat, double Lon, double& x, double& y) const;
-  virtual void World2Screen(double Lat, double Lon, float& x, float& y) const;
-  virtual void Screen2World(int32_t x, int32_t y, double& Lat, double& Lon) const;
-  // Note the order of the outputs: longitude first.
-  virtual void Screen2World(double x, double y, double& Lon, double& Lat) const;
-  virtual void Screen2World(float x, float y, float& Lon, float& Lat) const;
+  // The view centred on aCentre, aNGLon degrees of longitude wide.
+  virtual void InitEscala(TLatLon aCentre, double aNGLon);
+  // Where a position is on the screen; no displacement is added here.
+  TPixelXY World2Screen(TLatLon aPos) const;
+  // The same into the doubles or floats the caller keeps (narrowed as a cast would).
+  void World2Screen(TLatLon aPos, double& x, double& y) const;
+  void World2Screen(TLatLon aPos, float& x, float& y) const;
+  // The same rounded, halves to even, to whole pixels (clamped to the int32 range).
+  void World2ScreenRounded(TLatLon aPos, int32_t& x, int32_t& y) const;
+  // The position under a pixel, longitude normalised into [-180, 180].
+  TLatLon Screen2World(double x, double y) const;
   virtual bool ZoomIn(double K);
   virtual bool ZoomOut(double K);
   virtual bool NaCarta(double aLat, double aLon) const;
@@ -70,7 +81,7 @@ class TEscalaCarta {
   // Drag pan: the position under (x0, y0) moves to (x1, y1).
   void PanPixels(double x0, double y0, double x1, double y1);
   // Moves the centre so that (aLat, aLon) lies at pixel (x, y) at the current width.
-  void KeepPositionAt(double aLat, double aLon, double x, double y);
+  void KeepPositionAt(TLatLon aPos, double x, double y);
 
   // The displacements (degrees) of the drawing passes that cover the view: one for a view
   // within -179..179, two across the antimeridian.

@@ -129,7 +129,7 @@ TGSHHSReadStats TGSHHSReader::DecodeGSHHSbuffer(const uint8_t* data, size_t size
         greenwich == gwBoth;
     poly.Points.reserve(whole + (antarctic ? 2 : 0));
     // Closes Antarctica along 88 degrees south, from 180 E round to 180 W.
-    if (antarctic) poly.InsertPoint(-88, -180);
+    if (antarctic) poly.InsertPoint(kAntarcticClosingLat, -180);
     bool crossed = false;  // the date-line switch, flipped at every point exactly on Greenwich
     for (size_t i = 0; i < whole; ++i, pos += kPointBytes) {
       const int32_t x = BigEndianInt32(data + pos);
@@ -149,7 +149,7 @@ TGSHHSReadStats TGSHHSReader::DecodeGSHHSbuffer(const uint8_t* data, size_t size
       }
       poly.InsertPoint(lat, lon);
     }
-    if (antarctic) poly.InsertPoint(-88, 180);
+    if (antarctic) poly.InsertPoint(kAntarcticClosingLat, 180);
     stats.PointsKept += static_cast<int64_t>(poly.Points.size());
     ++stats.PolygonsKept;
     aCartaNautica.push_back(std::move(poly));

@@ -33,6 +33,9 @@ enum : int {
 enum : int { gwNeither = 0, gwGreenwich = 1, gwDateLine = 2, gwBoth = 3 };
 
 // One vertex of a decoded polygon, degrees: latitude north-positive, longitude west-positive.
+// Antarctica's ring is closed along this latitude (two corner points on the date line).
+inline constexpr double kAntarcticClosingLat = -88;
+
 struct TCoastPoint {
   double Lat = 0;
   double Lon = 0;

@@ -28,7 +28,7 @@ TMarcadorDePosicao::TMarcadorDePosicao(TChtChart* aChart, double aLat, double aL
 }
 
 void TMarcadorDePosicao::doRemap() {
-  if (fChart) fChart->Escala.World2Screen(fLat, fLon, fCenter.x, fCenter.y);
+  if (fChart) fChart->Escala.World2Screen({fLat, fLon}, fCenter.x, fCenter.y);
 }
 
 void TMarcadorDePosicao::DrawNow() {
@@ -87,7 +87,7 @@ std::vector<TScreenPoint> TMarcadorDePosicao::GlyphOutline(float dx) const {
 
 void TMarcadorDePosicao::Draw(TChtChart& aChart, bool Remap) {
   if (!ObjVisible(aChart) || !aChart.Canvas) return;
-  if (Remap) aChart.Escala.World2Screen(fLat, fLon, fCenter.x, fCenter.y);
+  if (Remap) aChart.Escala.World2Screen({fLat, fLon}, fCenter.x, fCenter.y);
   IChtCanvas& c = *aChart.Canvas;
   c.SetFill(0xFFFF0000);
   c.SetStroke(0xFF000000, 1);

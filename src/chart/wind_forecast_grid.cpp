@@ -226,7 +226,7 @@ void TWindForecastPt::Draw(TChtChart& aChart, bool Remap) {
   const TWindDisplay& d = Display();
   if (!fVisible || fCurrentIx < 0 || !aChart.Canvas) return;
   TEscalaCarta& e = aChart.Escala;
-  if (Remap) e.World2Screen(fLat, fLon, fCenter.x, fCenter.y);
+  if (Remap) e.World2Screen({fLat, fLon}, fCenter.x, fCenter.y);
   const float dx = float(e.xDisplacement);
   const float cx = fCenter.x + dx, cy = fCenter.y;
   // Off the canvas (or the parts of it being drawn) by more than a cell: nothing to draw. Asked
@@ -241,8 +241,8 @@ void TWindForecastPt::Draw(TChtChart& aChart, bool Remap) {
   const uint32_t bg = d.fUseColorGradient ? fArrowBGColor : 0xFF808080;
   if (d.fWindsPaintRectangle) {
     float x0, y0, x1, y1;
-    e.World2Screen(fLat - fLatRes / 2, fLon - fLonRes / 2, x0, y0);
-    e.World2Screen(fLat + fLatRes / 2, fLon + fLonRes / 2, x1, y1);
+    e.World2Screen({fLat - fLatRes / 2, fLon - fLonRes / 2}, x0, y0);
+    e.World2Screen({fLat + fLatRes / 2, fLon + fLonRes / 2}, x1, y1);
     x0 += dx;
     x1 += dx;
     const std::vector<TScreenPoint> cell{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -745,7 +745,7 @@ void TChartWinds::DrawWindField(TChtChart& aChart) {
       if (!fCube->getWindForecastSample(h, r, Display.fSelectedWindForecastTime, d, v) || v <= 0)
         continue;
       float x, y;
-      e.World2Screen(h, r, x, y);
+      e.World2Screen({h, r}, x, y);
       x += float(e.xDisplacement);
       const float sx = float(DegSin(double(d))), sy = float(-DegCos(double(d)));
       uint32_t col = WindSpeedColor(v);

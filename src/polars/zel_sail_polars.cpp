@@ -137,10 +137,13 @@ void TZelSailPolars::LoadFromSL(const std::vector<std::string>& aSL) {
     if (row.empty()) continue;
     tok.SetStr(row);
     if (i == 0) {
-      // Header: the wind speeds; fields that are not numbers are skipped.
+      // Header: the wind speeds. Only the empty field after a trailing ";" is skipped: a field
+      // that is no number would shift every later column onto the wrong wind speed.
       for (int j = 1; j < tok.Count(); ++j) {
         double ws;
-        if (!TryStrToFloat(tok.GetItem(j), ws)) continue;
+        if (j == tok.Count() - 1 && Trim(tok.GetItem(j)).empty()) continue;
+        if (!TryStrToFloat(tok.GetItem(j), ws))
+          throw EFormatError("invalid windspeed: \"" + tok.GetItem(j) + "\"");
         if (ws < 0 || ws > kMaxPolarWindSpeed)
           throw EFormatError("wind speed out of range 0..100: " + tok.GetItem(j));
         if (!lines.empty() && ws <= lines.back()->WindSpeed)

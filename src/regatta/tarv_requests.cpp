@@ -114,6 +114,7 @@ TRegattaRequest BuildPutPointRequest(const TRegattaSettings& settings, const TTA
       "&wd=" + FormatTrimmed(boat.fTWD, 5, 1) + "&wa=" + FormatTrimmed(boat.fTWA, 5, 1) +
       "&bs=" + FormatTrimmed(boat.fSOG, 4, 1) + "&bc=" + FormatTrimmed(boat.fCap, 3, 0) +
       "&sn=" + std::to_string(boat.fSailNumber);
+  if (boat.fNumber > 0) query += "&n=" + std::to_string(boat.fNumber);
   // The digest follows the sail number directly, with no "&" between them.
   query += "sk=" + RequestDigest(settings, settings.fPositionReportTag, session.fSrvToken,
                                  session.fClientToken, query);

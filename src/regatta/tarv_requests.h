@@ -16,6 +16,7 @@ struct TRegattaSettings;
 struct TTARVSession {
   std::string fSrvToken;     // server token, "tok" of the login answer; empty = not logged in
   std::string fClientToken;  // the 10-character client token made at login
+  long long fReportsSent = 0;  // position reports numbered so far (each report's fNumber)
 };
 
 struct TRegattaRequest {
@@ -66,8 +67,11 @@ struct TBoatReport {
   float fSOG = 0;            // speed over ground, knots
   float fCap = 0;            // course, degrees
   int fSailNumber = 1;       // bow sail 1..4
+  // The report's number in the session, counting up from 1 (sent as "&n=" after the sail
+  // number, under the digest, so a captured report cannot be sent again); 0 sends none.
+  long long fNumber = 0;
 };
-// "/tarv/putpt.txt": b, lat, lon, ws, wd, wa, bs, bc, sn, then "sk=" and the digest (position
+// "/tarv/putpt.txt": b, lat, lon, ws, wd, wa, bs, bc, sn, [n,] then "sk=" and the digest (position
 // tag) with no "&" before it; the whole query URL-encoded. "Not logged in" when either token is
 // empty, "boatname empty" when the trimmed boat name is.
 TRegattaRequest BuildPutPointRequest(const TRegattaSettings& settings, const TTARVSession& session,

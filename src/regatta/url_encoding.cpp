@@ -126,6 +126,8 @@ const std::vector<std::string> kLoginMarkers = {"b=", "&p=", "&ct="};
 const std::vector<std::string> kEnrollMarkers = {"b=", "&v=", "&h="};
 const std::vector<std::string> kPutPointMarkers = {
     "b=", "&lat=", "&lon=", "&ws=", "&wd=", "&wa=", "&bs=", "&bc=", "&sn=", "sk="};
+const std::vector<std::string> kPutPointNumberedMarkers = {
+    "b=", "&lat=", "&lon=", "&ws=", "&wd=", "&wa=", "&bs=", "&bc=", "&sn=", "&n=", "sk="};
 const std::vector<std::string> kGetRacesMarkers = {"b=", "&sk="};
 const std::vector<std::string> kGetGatesMarkers = {"b=", "&lat=", "&lon=", "&sk="};
 const std::vector<std::string> kGateCrossedMarkers = {"b=", "&gi=", "&gt=", "&sk="};

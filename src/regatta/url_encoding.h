@@ -50,6 +50,8 @@ extern const std::vector<std::string> kRegBoatMarkers;      // f l e p b po h  (
 extern const std::vector<std::string> kLoginMarkers;        // b p ct          (free: p, index 1)
 extern const std::vector<std::string> kEnrollMarkers;       // b v h           (free: v, index 1)
 extern const std::vector<std::string> kPutPointMarkers;     // b lat ... sn sk (free: b, index 0)
+// The same with the report's number in its session after the sail number: b lat ... sn n sk.
+extern const std::vector<std::string> kPutPointNumberedMarkers;
 extern const std::vector<std::string> kGetRacesMarkers;     // b sk            (free: b, index 0)
 extern const std::vector<std::string> kGetGatesMarkers;     // b lat lon sk    (free: b, index 0)
 extern const std::vector<std::string> kGateCrossedMarkers;  // b gi gt sk    (free: b, index 0)

@@ -23,6 +23,9 @@ inline constexpr uint16 kHullMask =
     kCategoryCoastline | kCategoryHull | kCategoryWake | kCategoryBuoy | kCategoryGateLine;
 // Rig parts meet all but hulls (253).
 inline constexpr uint16 kRigMask = kCollidesWithAll & ~kCategoryHull;
+// Bow sails meet all but hulls and the mast (245): seen from above a jib's foot runs forward of
+// the mast, and a jib that met it wrapped round it to windward and stayed there.
+inline constexpr uint16 kBowSailMask = kRigMask & ~kCategoryMast;
 // A buoy meets all but the coast (254).
 inline constexpr uint16 kBuoyMask = kCollidesWithAll & ~kCategoryCoastline;
 // A gate line only registers hulls (2).
@@ -30,4 +33,4 @@ inline constexpr uint16 kGateLineMask = kCategoryHull;
 // Wake particles meet the coast, hulls and other particles (35).
 inline constexpr uint16 kWakeMask = kCategoryCoastline | kCategoryHull | kCategoryWake;
 
-static_assert(kHullMask == 227 && kRigMask == 253 && kBuoyMask == 254 && kWakeMask == 35);
+static_assert(kHullMask == 227 && kRigMask == 253 && kBowSailMask == 245 && kBuoyMask == 254 && kWakeMask == 35);

@@ -16,6 +16,26 @@ namespace {
 // on a deep whole-sail camber would give about 5.
 constexpr double kSailMaxLift = 1.5;
 
+// The whole-sail estimate's force is the lift and drag of its chord divided by this. At a third
+// of the segments' scale a trimmed sail lost two thirds of its force the moment the estimate was
+// trusted: upwind the boat made 4 knots at 40 degrees in 15 knots of wind (real boats 6.2).
+constexpr double kWholeSailShare = 2.0;
+
+// Hull drag, N per (m/s)^2, below 12 knots or on the wind, and planing off it. Most of a hull's
+// resistance at low speed is skin friction, which is small; wave making rises steeply towards hull
+// speed (kHullWaveRise times the friction there). With a tenfold friction the boat made 0.6 of a
+// real one's speed in 6 knots of wind.
+constexpr double kHullDragDisplacing = 3.0;
+constexpr double kHullDragPlaning = 2.1;
+constexpr double kHullWaveRise = 6.0;
+
+// Pinching (TWA under 40) raises the drag by a tenth per degree, at most by this factor: unbounded
+// it reached five times head to wind and stopped the boat dead in every tack.
+constexpr double kPinchDragLimit = 1.5;
+
+// How fast a bow sail's car makes for the leeward end of its slide, m/s.
+constexpr float kCarLeadSpeed = 0.5f;
+
 std::vector<b2Vec2> Placed(const b2Vec2& origin, const std::vector<b2Vec2>& table) {
   std::vector<b2Vec2> out;
   out.reserve(table.size());
@@ -151,7 +171,7 @@ double HullSpeed() {
 
 double HullWaveFactor(double speed) {
   const double r = speed / HullSpeed();
-  return 1.0 + r * r * r * r;
+  return 1.0 + kHullWaveRise * r * r * r * r;
 }
 
 double RudderServoSpeed(double e) {
@@ -296,9 +316,9 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const TSailboa
   m_mainSheet = CreateRope(w, m_boom, def.boomSheetPoint, m_boatHull, def.mainSheetHullPoint,
                            def.sheetStartLength);
   mainSailSegments.SetRopeAsSail();
-  jibSailSegments.SetRopeAsSail();
-  GenoaSailSegments.SetRopeAsSail();
-  SpiSailSegments.SetRopeAsSail();
+  jibSailSegments.SetRopeAsSail(kBowSailMask);
+  GenoaSailSegments.SetRopeAsSail(kBowSailMask);
+  SpiSailSegments.SetRopeAsSail(kBowSailMask);
   // Windsock.
   m_biruta = BuildSailChain(w, m_boatHull, hullPos, def.windsock, birutaSegments);
   birutaSegments.SetSailAsFlag();
@@ -341,11 +361,38 @@ void TSailboat::ApplyControlSettings(double jibSett, double mainSett, double rud
       break;
   }
   SetRopeLength(m_mainSheet, float(SheetLength(kMainSheetRange, mainSett)));
+  LeadBowSheetToLeeward();
   const double tau = RudderTargetAngle(rudderSet);
   const double e = (double(m_rudder->GetAngle()) - m_boatHull->GetAngle() -
                     m_rudderCtrlJt->GetReferenceAngle()) -
                    tau;
   m_rudderCtrlJt->SetMotorSpeed(static_cast<float>(RudderServoSpeed(e)));
+}
+
+void TSailboat::LeadBowSheetToLeeward() {
+  // A bow sail is trimmed on its leeward sheet, the windward one left slack: the car of the sail in
+  // use makes for the leeward end of its slide, still held by no more than the slide's force. A car
+  // that only slid under load stayed on the centreline whenever the clew started right ahead of it
+  // (the sheet pulled it fore and aft, not across): the same trim then sailed 7.5 knots at one frame
+  // rate and 6.7 at another, and a sheet a hundredth different flipped between the two.
+  b2PrismaticJoint* slide = nullptr;
+  switch (m_BowSailType) {
+    case bstJib:
+      slide = m_jibTravellerJt;
+      break;
+    case bstGenoa:
+      slide = m_GenoaTravellerJt;
+      break;
+    case bstSpi:
+      slide = m_SpiTravellerJt;
+      break;
+    case bstMainOnly:
+      break;
+  }
+  if (slide == nullptr) return;
+  // Wind from starboard (positive signed TWA): leeward is to port, the slide's negative end.
+  const float toLeeward = signedTWA > 0.0 ? -kCarLeadSpeed : (signedTWA < 0.0 ? kCarLeadSpeed : 0.0f);
+  slide->SetMotorSpeed(toLeeward);
 }
 
 b2Vec2 TSailboat::getBoatSpeedVector() const {
@@ -387,8 +434,9 @@ void TSailboat::solveHeel() {
   double theta = 0.0;
   if (SolveHeelEquilibrium(M, theta)) {
     m_HeelNotFound = false;
-    // The heel is half the equilibrium angle.
-    m_HeelAngle = -sigma * std::fabs(theta) * 180.0 / kPi * 0.5;
+    // The heel is the equilibrium angle itself: halved, a boat close reaching in 15 knots heeled
+    // 5 to 8 degrees where real ones heel 15 to 25.
+    m_HeelAngle = -sigma * std::fabs(theta) * 180.0 / kPi;
     if (m_HeelAngle > 90.0) m_HeelAngle = 90.0;
     if (m_HeelAngle < -90.0) m_HeelAngle = -90.0;
     m_HeelAngleAvg->AddPt(b2Vec2(static_cast<float>(m_HeelAngle), 0.0f));
@@ -440,10 +488,10 @@ void TSailboat::calcSailForces_ThinAirfoilTheory(const std::string& aSailname, T
   const double kappa = c == 0.0 ? 0.0 : hMax / c;
   const double CL = std::min(2.0 * kPi * (alpha + 2.0 * kappa), kSailMaxLift);
   const double Q = 0.9 * aLen * aLen * c;
-  const double lift = CL * Q / 3.0;
+  const double lift = CL * Q / kWholeSailShare;
   const b2Vec2 liftDir = signedTWA >= 0.0 ? b2Vec2(Ahat.y, -Ahat.x) : b2Vec2(-Ahat.y, Ahat.x);
   const double CD = CL * CL / (3.0 * kPi) + 0.025;
-  const double drag = CD * Q / 3.0;
+  const double drag = CD * Q / kWholeSailShare;
   const double hHeel = std::cos(sail.fHeelAngle);
   sail.SumF_TAT = float(lift * hHeel) * liftDir + float(drag * hHeel) * Ahat;
   sail.fAirfoilAlfa = static_cast<float>(backed ? -RadToDeg(alpha) : RadToDeg(alpha));
@@ -518,13 +566,14 @@ void TSailboat::ApplyForcesToBoat() {
   m_RudderForcePos = m_rudder->GetPosition() - (1.0f / 7.0f) * h;
   m_HeldLoads.AddForce(m_rudder, m_RudderForce, m_RudderForcePos);
   // Hull drag: quadratic in speed with the wave-making rise towards hull speed, lower when planing
-  // off the wind, higher close to the wind and when moving sideways.
+  // off the wind, higher when pinching close to the wind and when moving sideways.
   const double speed = v.Length();
   b2Vec2 u(0.0f, 0.0f);
   if (speed >= kVectorEpsilon) u = (1.0f / float(speed)) * v;
-  const double C = (speed * kKnotsPerMetrePerSecond <= 12.0 || TWA <= 100.0) ? 10.0 : 7.0;
+  const double C = (speed * kKnotsPerMetrePerSecond <= 12.0 || TWA <= 100.0) ? kHullDragDisplacing
+                                                                              : kHullDragPlaning;
   double k = -C * speed * speed * HullWaveFactor(speed);
-  if (TWA < 40.0) k *= 1.0 + (40.0 - TWA) / 10.0;
+  if (TWA < 40.0) k *= std::min(1.0 + (40.0 - TWA) / 10.0, kPinchDragLimit);
   k *= 1.0 + 2.0 * std::sin(DegToRad(keelAngle));
   m_HullDrag = float(k) * u;
   m_HullDragPos = m_boatHull->GetPosition();

@@ -218,6 +218,7 @@ class TSailboat {
   void SetBodyInUse(b2Body* body, bool on);
   // Enables the chain, car and sheet of the chosen bow sail and disables the others.
   void UseBowSailBodies();
+  void LeadBowSheetToLeeward();
   std::unordered_map<const b2Body*, TStowedPose> m_StowedPoses;
   struct TStepHook : IController {
     explicit TStepHook(TSailboat& b) : boat(b) {}

@@ -57,7 +57,10 @@ struct TSailboatDef {
   std::vector<b2Vec2> hullStern{{2, 0},      {1.9f, -2.5f},  {1.6f, -5},
                                 {-1.6f, -5}, {-1.9f, -2.5f}, {-2, 0}};
   float hullRestitution = 0.3f;
-  float hullDensity = 50.0f;  // kg/m²
+  // kg/m². In proportion to the forces of the sails (per metre of their height): at 50 the boat
+  // needed 30 to 40 s to get back to 90% of her speed after a tack, a real 30-footer 10 to 20.
+  // Much lighter, she stopped dead in a tack: the rudder's drag, hard over, took all her way.
+  float hullDensity = 25.0f;
 
   // The mast: a circle welded to the hull.
   b2Vec2 mastOffset{0.0f, 0.5f};  // m

@@ -18,8 +18,7 @@ TSimRunner::TSimRunner(const TSimSetup& setup) : fSetup(setup), fClock(45000.0) 
     const b2Vec2 c = boat.m_boatHull->GetPosition();
     const b2Rot q(a);
     for (b2Body* b = s.GetWorld()->GetBodyList(); b; b = b->GetNext()) {
-      if (b == s.m_island || b == s.m_WindIndicator || b == s.m_testEdge || b == s.m_groundBody ||
-          b == s.m_groundRope)
+      if (b == s.m_island || b == s.m_WindIndicator || b == s.m_groundBody || b == s.m_groundRope)
         continue;
       const b2Vec2 p = c + b2Mul(q, b->GetPosition() - c);
       b->SetTransform(p, b->GetAngle() + a);

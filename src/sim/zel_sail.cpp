@@ -6,11 +6,20 @@
 #include "sim/surface_face_force.h"
 
 namespace {
-// Angles of attack (degrees): the estimate grows from none at 0 to full trust at 5, keeps it to
-// 10 and fades to none at 20.
-constexpr double kLuffingAttackDeg = 5.0;
-constexpr double kTrustedAttackDeg = 10.0;
-constexpr double kUntrustedAttackDeg = 20.0;
+// Angles of attack (degrees): the estimate grows from none at 0 to full trust at 10 (below that
+// the sail luffs and its segments take over), keeps it to 15 and fades to none at 25, past which a
+// real sail has stalled. Trusted only between 5 and 10 degrees, the estimate came and went with a
+// hundredth of sheet: a trim that was fast at one sheet value was slow at the next.
+constexpr double kLuffingAttackDeg = 10.0;
+constexpr double kTrustedAttackDeg = 15.0;
+constexpr double kUntrustedAttackDeg = 25.0;
+// The deepest point's distance from mid-chord (a fraction of the chord): fully trusted to 0.2 (a
+// draft from 30 to 70%), none from 0.35. The deepest point is one of a few segment centres and
+// jumps between them; trusted only within 0.1, the estimate came and went from one frame to the
+// next on a sail with its draft at 35-40%, as real mains carry it, and the boat lost all way in
+// some tacks.
+constexpr double kTrustedDraftOffset = 0.2;
+constexpr double kUntrustedDraftOffset = 0.35;
 }  // namespace
 
 TZelSail::TZelSail(const std::string& aSailname) : sailName(aSailname) {}
@@ -58,7 +67,7 @@ void TZelSail::combineForcesTableTAT() {
   }
   // The whole-sail estimate is trusted only for an attached flow over a moderately cambered sail
   // whose deepest point is near mid-chord; outside that the segment total takes over. Linear
-  // theory holds to about 10 degrees of attack; by 20 a real sail has stalled.
+  // theory holds to about 15 degrees of attack; by 25 a real sail has stalled.
   // A backed sail (negative angle) is not an airfoil at all, and a luffing one hardly is.
   double k;
   if (fAirfoilAlfa <= 0.0f)
@@ -81,10 +90,10 @@ void TZelSail::combineForcesTableTAT() {
   }
   if (k > 0.0) {
     const double d = std::fabs(0.5 - fUxCamber);
-    if (d < 0.1)
+    if (d < kTrustedDraftOffset)
       k *= 1.0;
-    else if (d < 0.2)
-      k *= (0.2 - d) / 0.1;
+    else if (d < kUntrustedDraftOffset)
+      k *= (kUntrustedDraftOffset - d) / (kUntrustedDraftOffset - kTrustedDraftOffset);
     else
       k = 0.0;
   }
@@ -142,10 +151,10 @@ void SetFilter(b2Body* b, uint16 category, uint16 mask) {
 
 }  // namespace
 
-void TZelSail::SetRopeAsSail() {
+void TZelSail::SetRopeAsSail(uint16 mask) {
   for (b2Body* b : fSegments) {
     SetSegmentMass(b, 1.2f, 1.0f);
-    SetFilter(b, kCategorySail, kRigMask);
+    SetFilter(b, kCategorySail, mask);
     b2JointEdge* je = b->GetJointList();
     if (je && je->joint->GetType() == e_revoluteJoint) {
       auto* rj = static_cast<b2RevoluteJoint*>(je->joint);

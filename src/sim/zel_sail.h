@@ -5,6 +5,8 @@
 
 #include <box2d/box2d.h>
 
+#include "sim/collision_category.h"
+
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ class TZelSail {
   std::vector<b2Vec2> getSegmentsList() const;
   // Sail-like: segment mass 1.2 kg, inertia 1 kg m^2, category 4, mask 253, joint to the next
   // segment without limit and with a folding stiffness (motor speed 0, torque 10 N m).
-  void SetRopeAsSail();
+  void SetRopeAsSail(uint16 mask = kRigMask);
   // Flag-like (windsock): segment mass 10 kg, inertia 2 kg m^2, category 4, mask 0.
   void SetSailAsFlag();
 

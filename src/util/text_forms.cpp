@@ -25,7 +25,8 @@ std::string FormatLatLon(double value, const std::string& letters) {
     value = -value;
   }
   int degrees = static_cast<int>(std::trunc(value));
-  double minutes = (value - degrees) * 60.0;
+  // Rounded to the hundredths shown before the carry: 10.999999 is 11°00.00', not 10°60.00'.
+  double minutes = std::round((value - degrees) * 60.0 * 100) / 100;
   if (minutes >= 60.0) {
     minutes -= 60.0;
     degrees += 1;

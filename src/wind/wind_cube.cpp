@@ -276,6 +276,15 @@ bool TWindCube::PositionTime2CubeCoordinates(double aLat, double aLon, double aT
          aForecast < fNumForecasts;
 }
 
+double TWindCube::SameMeridianInCube(double aLon) const {
+  // A longitude a turn away is the same meridian: a cube from 170 E to 170 W covers 175 W
+  // whichever side of the date line either is written on.
+  if (!std::isfinite(aLon)) return aLon;
+  double east = std::fmod(aLon - fLonMin, 360.0);
+  if (east < 0) east += 360;
+  return fLonMin + east;
+}
+
 bool TWindCube::CubeCoordinates2Position(double aCol, double aRow, double aForecast, double& aLat,
                                          double& aLon, double& aTime) const {
   aLat = fLatMin + aRow * fGridRes;
@@ -317,7 +326,7 @@ double TimeScalar(T1DInterpolationMethod m, const double y[3], double u) {
 bool TWindCube::getWindForecastSample(double aLat, double aLon, double aForecastTime, int32_t& aTWD,
                                       float& aTWS) const {
   double col, row, f;
-  if (!PositionTime2CubeCoordinates(aLat, aLon, aForecastTime / 24.0, col, row, f) ||
+  if (!PositionTime2CubeCoordinates(aLat, SameMeridianInCube(aLon), aForecastTime / 24.0, col, row, f) ||
       !fbInterpolaWinds)
     return false;
   const int32_t k = static_cast<int32_t>(std::trunc(f));
@@ -353,7 +362,8 @@ bool TWindCube::getAtmVarForecastSample(double aLat, double aLon, double aForeca
                                         int32_t WhichAtmVar, float& aVarValue) const {
   double col, row, f;
   if (WhichAtmVar < 0 || WhichAtmVar > 3) return false;
-  if (!PositionTime2CubeCoordinates(aLat, aLon, aForecastTime / 24.0, col, row, f)) return false;
+  if (!PositionTime2CubeCoordinates(aLat, SameMeridianInCube(aLon), aForecastTime / 24.0, col, row, f))
+    return false;
   const TCubeVar var = static_cast<TCubeVar>(cvPressure + WhichAtmVar);
   const int32_t k = static_cast<int32_t>(std::trunc(f));
   const int points = fTimeInterpolationMethod == im1Quadratic ? 3 : 2;
@@ -406,6 +416,7 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::stri
 
   TDateTime ts = 0.0;
   double fi = 0, gr = 0, lat = 0, lon = 0;
+  bool haveLat = false, haveLon = false;
   int nr = 0, nc = 0, nf = 0, nodes = 0;
   for (size_t i = 1; i < pts; ++i) {
     const std::string& line = aSL[i];
@@ -420,9 +431,9 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::stri
     } else if (key == "gr") {
       gr = StrToFloatDef(value, 0);
     } else if (key == "lat") {
-      lat = StrToFloatDef(value, 0);
+      haveLat = TryStrToFloat(value, lat);
     } else if (key == "lon") {
-      lon = StrToFloatDef(value, 0);
+      haveLon = TryStrToFloat(value, lon);
     } else if (key == "nr") {
       nr = StrToIntDef(value, 0);
     } else if (key == "nc") {
@@ -433,7 +444,8 @@ std::unique_ptr<TWindCube> TWindCube::WindCubeFromSL(const std::vector<std::stri
       nodes = StrToIntDef(value, 0);
     }
   }
-  if (fi == 0 || gr == 0 || (lat == 0 && lon == 0) || nr == 0 || nc == 0 || nf == 0 || nodes == 0)
+  // A corner at 0 N 0 E is a corner like any other: only a missing one is refused.
+  if (fi == 0 || gr == 0 || !haveLat || !haveLon || nr == 0 || nc == 0 || nf == 0 || nodes == 0)
     return refuse("a header value is missing or 0");
   // Negative counts, and counts that do not match the node lines, are refused before anything
   // is allocated.

@@ -62,6 +62,9 @@ class TWindCube {
   float getWindSpeed(int32_t aCol, int32_t aRow, int32_t aForecast) const;
   int32_t getWindDirection(int32_t aCol, int32_t aRow, int32_t aForecast) const;
 
+  // aLon moved by whole turns into the cube's east-going span from its first longitude (the
+  // samplers use it; the coordinates below take longitudes as given).
+  double SameMeridianInCube(double aLon) const;
   // aTime in days after fTimestamp. True when the coordinates fall inside the cube; the outputs
   // are written in every case.
   bool PositionTime2CubeCoordinates(double aLat, double aLon, double aTime, double& aCol,

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QMessageBox>
 #include <QSettings>
 #include <cmath>
 
 #include "app/label_formats.h"
 #include "app/start_position.h"
 #include "main_window_fixture.h"
+#include "polars/tolvar_polar_admin.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "util/state_box.h"
 
@@ -77,9 +80,10 @@ TEST(MainWindowClock, CadencerReportsElapsedTimesFromTheClock) {
 }
 
 TEST(MainWindowRelease, RefusedUntilTheHighResolutionCoastlineIsLoaded) {
-  TMainWindowFixture f;  // no coastline file: it never loads
-  f.WaitForChart();
+  TMainWindowFixture f;  // no coastline file: it never loads, and the button says so
   EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "Wait..");
+  f.WaitForChart();
+  EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "No coastline");
   try {
     f.form->DoReleaseBoat();
     FAIL() << "release allowed";
@@ -333,8 +337,9 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.5);
 
-  f.form->TypedChar(' ');  // the " space" button's first character launches a projectile
-  EXPECT_NE(s.m_bomb, nullptr);
+  const int bodies = s.GetWorld()->GetBodyCount();
+  f.form->TypedChar(' ');  // the " space" button's first character names no command now
+  EXPECT_EQ(s.GetWorld()->GetBodyCount(), bodies);
   f.form->OuthaulKey('N');
   EXPECT_EQ(f.form->ControlPanel()->OuthaulLabel()->text(),
             FormatLabel("%4.2f", s.m_Sailboat->getOutHaulLength()));
@@ -430,12 +435,12 @@ TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
   f.form->ClearGates();
   ASSERT_NE(f.form->AddGate(-23.49, 46.5, 90, 100, 7, 1, 1, "tok", "Gate 7"), nullptr);
   f.form->AddGate(-23.48, 46.5, 90, 100, 8, 1, 2, "tok", "Gate 8");
-  const auto& marks = f.carta->fCarta1->Model().Document().Objetos;
+  const auto& marks = f.carta->ChartView().Model().Document().Objetos;
   ASSERT_EQ(marks.size(), 2u);
   EXPECT_EQ(marks[0]->Name, "TARV_7");
   EXPECT_NEAR(marks[1]->getLatC(), -23.48, 1e-5);
   f.form->ClearGates();
-  EXPECT_TRUE(f.carta->fCarta1->Model().Document().Objetos.empty());
+  EXPECT_TRUE(f.carta->ChartView().Model().Document().Objetos.empty());
   EXPECT_EQ(f.form->FriendsCount(), 0);
   f.form->AddFriendBoat("Nautilus", -23.5, 46.49, 5, 90);
   EXPECT_EQ(f.form->FriendsCount(), 1);
@@ -457,7 +462,7 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_EQ(sail, 4);
   f.form->addPtToCurrentTrack();
-  const auto& tracks = f.carta->fCarta1->Model().Document().Tracks;
+  const auto& tracks = f.carta->ChartView().Model().Document().Tracks;
   ASSERT_EQ(tracks.size(), 1u);
   auto* track = dynamic_cast<chart::TChtTrack*>(tracks[0].get());
   ASSERT_NE(track, nullptr);
@@ -465,9 +470,9 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   EXPECT_EQ(track->Color, 0xFFFFFF00u);  // -256: opaque yellow
   ASSERT_EQ(track->Count(), 1);
   // The own boat's point is the chart's last known own position.
-  EXPECT_FLOAT_EQ(f.carta->fCarta1->Model().GPSLat(), -24.05f);
+  EXPECT_FLOAT_EQ(f.carta->ChartView().Model().GPSLat(), -24.05f);
   EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.05);  // the routing's start
-  EXPECT_DOUBLE_EQ(f.carta->fCarta1->CenterLon(), 46.3);
+  EXPECT_DOUBLE_EQ(f.carta->ChartView().CenterLon(), 46.3);
 }
 
 TEST(MainWindowState, QuitRunsEverySaveWhenTheStateFileCannotBeWritten) {
@@ -477,7 +482,7 @@ TEST(MainWindowState, QuitRunsEverySaveWhenTheStateFileCannotBeWritten) {
   TMainWindowFixture f;
   ASSERT_TRUE(QDir().mkpath(f.data.Path() + "state.ini"));
   f.regatta.failSaveState = true;
-  f.carta->AddPointToBoatTrack("GPS", true, Now(), -23, 43, "this session", 0xFFFFFFFF);
+  f.carta->AddPointToBoatTrack("GPS", true, Now(), {-23, 43}, "this session", 0xFFFFFFFF);
   QString shown;
   f.form->OnQuitSavesFailed = [&](const QString& text) { shown = text; };
   f.form->close();
@@ -489,4 +494,40 @@ TEST(MainWindowState, QuitRunsEverySaveWhenTheStateFileCannotBeWritten) {
   EXPECT_TRUE(shown.contains("regatta state: Unable to write to the regatta window's state"))
       << shown.toStdString();
   EXPECT_TRUE(shown.contains("chart: Unable to write to")) << shown.toStdString();
+}
+
+TEST(MainWindowRelease, ADamagedCoastlineIsShownWithWhatStillWorks) {
+  // The button said "Wait.." for ever and the reason was a line in the hidden console.
+  TTempDataFolder data;
+  TManualClock clock{45000.5};
+  TScopedClock scopedClock{clock};
+  TFakeRegattaWindow regatta;
+  {
+    QFile f(data.Path() + "gshhs_h.b");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(300, 'a'));
+  }
+  ASSERT_TRUE(QDir().mkpath(data.Path() + "polars.xml"));  // a folder where the polars belong
+  auto carta = std::make_unique<TFormCartaTolvar>();
+  QStringList warnings;
+  carta->ShowWarning = [&](const QString& text) { warnings << text; };
+  carta->fChartFolder = data.Path();
+  auto form = std::make_unique<TFormSailboatApp>(&regatta, carta.get());
+  form->FormActivate();
+  carta->ChartView().WaitForChartLoad();
+  EXPECT_EQ(form->ToolBar()->ReleaseButton()->text(), "No coastline");
+  auto* box = form->findChild<QMessageBox*>("messageBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->text().contains("gshhs_h.b")) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains("coarser coastlines")) << box->text().toStdString();
+  const std::string before = PolarSourceFiles().xmlFile;
+  PolarSourceFiles().xmlFile = (data.Path() + "polars.xml").toStdString();
+  LoadPolarSources();
+  PolarSourceFiles().xmlFile = before;
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(warnings.isEmpty());
+  EXPECT_TRUE(warnings.back().contains(data.Path() + "polars.xml")) << warnings.back().toStdString();
+  EXPECT_TRUE(warnings.back().contains("not a file")) << warnings.back().toStdString();
+  form.reset();
+  carta.reset();
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "chart/cht_marks.h"
@@ -67,10 +68,15 @@ TEST(ChartModel, LoadsCoastlinesOffTheCallingThreadAndTellsTheListeners) {
 }
 
 TEST(ChartModel, ResultsPostedToAnOwnerThatOutlivesTheModelAreDropped) {
+  // The owner's queue, as an event loop's is: the loader threads post to it at once.
+  std::mutex queueLock;
   std::vector<std::function<void()>> queue;
   {
     TChartModel m;
-    m.PostToOwner = [&](std::function<void()> f) { queue.push_back(std::move(f)); };
+    m.PostToOwner = [&](std::function<void()> f) {
+      std::lock_guard<std::mutex> lock(queueLock);
+      queue.push_back(std::move(f));
+    };
     m.StartCoastlineLoad("/nonexistent-folder-for-the-model-test");
     m.WaitForChartLoad();  // joins; the results wait in the owner's queue
     EXPECT_EQ(queue.size(), 3u);

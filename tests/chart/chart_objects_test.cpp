@@ -22,7 +22,7 @@ struct TTestChart {
     chart.Canvas = &canvas;
     chart.Escala.W = 800;
     chart.Escala.H = 600;
-    chart.Escala.InitEscala(lonC, latC, width);
+    chart.Escala.InitEscala({latC, lonC}, width);
   }
 };
 }  // namespace
@@ -213,7 +213,7 @@ TEST(ChartObjects, TransportShiftsPointsAndTrackTimes) {
   EXPECT_DOUBLE_EQ(tr.LonMax, -179.2);          // the box is
   EXPECT_DOUBLE_EQ(tr.TrackTimeFin(), 46001.25);
   float x, y;
-  t.chart.Escala.World2Screen(1.5, 180.5, x, y);
+  t.chart.Escala.World2Screen({1.5, 180.5}, x, y);
   EXPECT_FLOAT_EQ(tr.GetX(0), x);  // and remapped
 }
 
@@ -291,7 +291,7 @@ TEST(ChartObjects, RoutePointsWithinAPixelAreLeftOutButTheLastIsDrawn) {
   ASSERT_GE(lines.size(), 6u);
   ASSERT_LE(lines.size(), 8u);
   float ex, ey;
-  t.chart.Escala.World2Screen(1.0, -0.0505, ex, ey);
+  t.chart.Escala.World2Screen({1.0, -0.0505}, ex, ey);
   EXPECT_FLOAT_EQ(lines.back().points[1].x, ex);
   EXPECT_FLOAT_EQ(lines.back().points[1].y, ey);
   // Every drawn vertex is a route point: nothing is moved, only left out.

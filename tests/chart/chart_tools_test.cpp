@@ -206,7 +206,7 @@ TEST(ChartRuler, ClicksAndTimeout) {
 TEST(ChartPick, OrderAndWhatAVertexStandsFor) {
   TChtChart chart;
   chart.Escala.SetSize(400, 300);
-  chart.Escala.InitEscala(0, 0, 10);
+  chart.Escala.InitEscala({0, 0}, 10);
   TChtDocument doc;
   TChartWinds winds(&chart);
   auto route = std::make_unique<TChtRoute>(&chart);
@@ -220,10 +220,10 @@ TEST(ChartPick, OrderAndWhatAVertexStandsFor) {
   track->InsertPoint(-1, -1, 46000.25, "");
   track->doRemap();
   float rx, ry, tx, ty;
-  chart.Escala.World2Screen(1.0, 1.0, rx, ry);
-  chart.Escala.World2Screen(-1.0, -1.0, tx, ty);
+  chart.Escala.World2Screen({1.0, 1.0}, rx, ry);
+  chart.Escala.World2Screen({-1.0, -1.0}, tx, ty);
   float vx, vy;
-  chart.Escala.World2Screen(2.0, 2.0, vx, vy);
+  chart.Escala.World2Screen({2.0, 2.0}, vx, vy);
   doc.Routes.push_back(std::move(route));
   doc.Tracks.push_back(std::move(track));
 

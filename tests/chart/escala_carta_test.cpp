@@ -14,7 +14,7 @@ TEscalaCarta Scale(double latC, double lonC, double width, int w = 800, int h = 
   TEscalaCarta e;
   e.W = w;
   e.H = h;
-  e.InitEscala(lonC, latC, width);
+  e.InitEscala({latC, lonC}, width);
   return e;
 }
 }  // namespace
@@ -27,13 +27,12 @@ TEST(EscalaCarta, SixtyNorthTenDegreesWide) {
   EXPECT_DOUBLE_EQ(e.LonMx, 5);
   EXPECT_NEAR(e.LatMn, 58.125, 1e-12);
   double x, y;
-  e.World2Screen(60.0, 0.0, x, y);
+  e.World2Screen({60.0, 0.0}, x, y);
   EXPECT_NEAR(x, 400, 1e-9);
   EXPECT_NEAR(y, 300, 1e-9);
-  double lat, lon;
-  e.Screen2World(0, 0, lat, lon);
-  EXPECT_NEAR(lat, e.LatMx, 1e-12);
-  EXPECT_NEAR(lon, e.LonMx, 1e-12);
+  const TLatLon corner = e.Screen2World(0, 0);
+  EXPECT_NEAR(corner.lat, e.LatMx, 1e-12);
+  EXPECT_NEAR(corner.lon, e.LonMx, 1e-12);
 }
 
 TEST(EscalaCarta, PositionToPixelToPositionAtEveryLatitudeAndAcrossTheDateLine) {
@@ -53,13 +52,12 @@ TEST(EscalaCarta, PositionToPixelToPositionAtEveryLatitudeAndAcrossTheDateLine) 
     // A position east of the date line is seen from a centre at 178 W as 360 degrees more.
     const double lonSeen = c.lon < e.LonMn ? c.lon + 360 : c.lon;
     double x, y;
-    e.World2Screen(c.lat, lonSeen, x, y);
+    e.World2Screen({c.lat, lonSeen}, x, y);
     EXPECT_GT(x, 0);
     EXPECT_LT(x, 800);
-    double lat, lon;
-    e.Screen2World(x, y, lon, lat);
-    EXPECT_NEAR(lat, c.lat, 1e-9);
-    EXPECT_NEAR(lon, c.lon, 1e-9);  // normalised back into [-180, 180]
+    const TLatLon back = e.Screen2World(x, y);
+    EXPECT_NEAR(back.lat, c.lat, 1e-9);
+    EXPECT_NEAR(back.lon, c.lon, 1e-9);  // normalised back into [-180, 180]
   }
 }
 
@@ -75,22 +73,18 @@ TEST(EscalaCarta, ZoomUnderTheCursorAndDragPanKeepThePointUnderIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TEscalaCarta e = Scale(c.latC, c.lonC, c.width);
-    double lon0, lat0;
-    e.Screen2World(c.x, c.y, lon0, lat0);
+    const TLatLon p0 = e.Screen2World(c.x, c.y);
     ASSERT_TRUE(e.ZoomAt(c.K, c.x, c.y));
-    double lon1, lat1;
-    e.Screen2World(c.x, c.y, lon1, lat1);
-    EXPECT_NEAR(lat1, lat0, 1e-9);
-    EXPECT_NEAR(lon1, lon0, 1e-9);
+    const TLatLon p1 = e.Screen2World(c.x, c.y);
+    EXPECT_NEAR(p1.lat, p0.lat, 1e-9);
+    EXPECT_NEAR(p1.lon, p0.lon, 1e-9);
     EXPECT_NEAR(e.NGLon, c.width / c.K, 1e-9);
 
-    double lonA, latA;
-    e.Screen2World(400.0, 300.0, lonA, latA);
+    const TLatLon a = e.Screen2World(400, 300);
     e.PanPixels(400, 300, 250, 420);
-    double lonB, latB;
-    e.Screen2World(250.0, 420.0, lonB, latB);
-    EXPECT_NEAR(latB, latA, 1e-9);
-    EXPECT_NEAR(lonB, lonA, 1e-9);
+    const TLatLon b = e.Screen2World(250, 420);
+    EXPECT_NEAR(b.lat, a.lat, 1e-9);
+    EXPECT_NEAR(b.lon, a.lon, 1e-9);
     EXPECT_LE(std::fabs(e.LonC), 180);
   }
 }
@@ -150,4 +144,21 @@ TEST(EscalaCarta, NarrowViewGridsEveryHalfDegreeAndTicksEveryMinute) {
   // Ticks every minute from -2 to 3: 301 ticks, every fifth of them long.
   EXPECT_EQ(longTicks + shortTicks, 301);
   EXPECT_EQ(longTicks, 61);
+}
+
+TEST(EscalaCarta, AViewOffTheGlobeStillDrawsAndEnds) {
+  // A span of 1e300 or a centre of 1e17 degrees: stepping by 360 or by a grid step changes
+  // nothing at that size, and the passes and the grid never ended.
+  struct Case {
+    double lon, lat, width;
+  } cases[] = {{0, 0, 1e300}, {1e17, 0, 10}, {1e308, 0, 1e300}, {-1e300, 10, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lon);
+    TEscalaCarta e = Scale(c.lat, c.lon, c.width);
+    EXPECT_LE(e.DrawingPasses().size(), 8u);
+    e.fShowGrid = true;
+    TRecordingCanvas canvas;
+    e.DesenhaGrid(canvas);
+    EXPECT_LE(canvas.Items.size(), 8u * 10000);
+  }
 }

@@ -25,7 +25,7 @@ struct TShownChart {
     // The window must be exposed before a repaint paints.
     for (int i = 0; i < 50 && !carta.windowHandle()->isExposed(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-    carta.InitEscala(45, -23, 6);
+    carta.InitEscala({-23, 45}, 6);
     QApplication::processEvents();
   }
 };
@@ -253,12 +253,11 @@ TEST(ChartControl, SmallOperations) {
 TEST(ChartControl, AGestureStepKeepsThePositionUnderTheFingers) {
   TShownChart t;
   TfmxLogCarta& c = t.carta;
-  double lat0, lon0;
-  c.Escala().Screen2World(100.0, 80.0, lon0, lat0);
+  const TLatLon p0 = c.ScreenToLatLon(QPointF(100, 80));
   // A pinch that doubles the finger distance while moving from (100, 80) to (220, 150).
   c.GestureStep(QPointF(100, 80), 1, QPointF(220, 150), 2);
   EXPECT_NEAR(c.WidthDeg(), 3, 1e-9);
-  const QPointF at = c.LatLonToScreen(lat0, lon0);
+  const QPointF at = c.LatLonToScreen(p0);
   EXPECT_NEAR(at.x(), 220, 1e-6);
   EXPECT_NEAR(at.y(), 150, 1e-6);
   // A pan step keeps the width.
@@ -274,15 +273,15 @@ TEST(ChartControl, DrawsTheCoastAtTheResolutionTheViewNeeds) {
   const struct { double width; TCoastResolution res; } cases[] = {
       {4, crHigh}, {12, crIntermediate}, {40, crLow}};
   for (const auto& k : cases) {
-    c.InitEscala(45, -23, k.width);
+    c.InitEscala({-23, 45}, k.width);
     c.repaint();
     EXPECT_EQ(c.DrawnResolution(), k.res) << k.width;
   }
   // Up close the drawing copy is reused while the view stays inside it.
-  c.InitEscala(45.6, -23.3, 1);
+  c.InitEscala({-23.3, 45.6}, 1);
   c.repaint();
   const int32_t v = c.CacheVersion();
-  c.InitEscala(45.62, -23.31, 1);
+  c.InitEscala({-23.31, 45.62}, 1);
   c.repaint();
   EXPECT_EQ(c.CacheVersion(), v);
 }

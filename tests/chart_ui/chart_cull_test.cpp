@@ -34,7 +34,7 @@ TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndLeavesNoStalePlace) {
   TfmxLogCarta c;
   c.resize(800, 600);
   c.SetScreenScale(1);
-  c.InitEscala(50, -23, 4);
+  c.InitEscala({-23, 50}, 4);
   c.Model().SetWindCube(SmallCube(-45, 30, 40, 40));  // 1600 points, a few dozen in view
   c.Model().buildWindgridFromCube();
   c.Redraw(true, true, nullptr);
@@ -42,7 +42,7 @@ TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndLeavesNoStalePlace) {
   TWindForecastGrid& g = *c.Model().Winds().fWindGrids.at(0);
   // Two views: the first, then one ten degrees north, where other rows show.
   for (double lat : {-23.0, -13.0}) {
-    chart.Escala.InitEscala(50, lat, 4);
+    chart.Escala.InitEscala({lat, 50}, 4);
     TRecordingCanvas every(800, 600), band(800, 600);
     chart.Canvas = &every;
     for (auto& p : g.fWindPts) p->Draw(chart, true);
@@ -56,7 +56,7 @@ TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndLeavesNoStalePlace) {
   }
   // Back to the first view, drawing the band only: a point of the second view's rows must not
   // keep a place on the screen it no longer has (the mouse would find it there).
-  chart.Escala.InitEscala(50, -23, 4);
+  chart.Escala.InitEscala({-23, 50}, 4);
   TRecordingCanvas rec(800, 600);
   chart.Canvas = &rec;
   g.DrawPoints(chart, true);
@@ -67,7 +67,7 @@ TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndLeavesNoStalePlace) {
       continue;
     ++onScreen;
     float x, y;
-    chart.Escala.World2Screen(p->fLat, p->fLon, x, y);
+    chart.Escala.World2Screen({p->fLat, p->fLon}, x, y);
     EXPECT_NEAR(p->fCenter.x, x, 1e-3) << p->fLat << " " << p->fLon;
     EXPECT_NEAR(p->fCenter.y, y, 1e-3) << p->fLat << " " << p->fLon;
   }
@@ -79,7 +79,7 @@ TEST(ChartCull, ATrackDrawnIntoAStripClipIsTheFullDrawInsideTheStrip) {
   constexpr int W = 640, H = 480;
   TChtChart chart;
   chart.Escala.SetSize(W, H);
-  chart.Escala.InitEscala(46.2, -24.0, 0.8);  // up close: a ring at every point
+  chart.Escala.InitEscala({-24.0, 46.2}, 0.8);  // up close: a ring at every point
   TChtTrack track(&chart);
   track.Color = 0xFFFF4040;
   // A long zigzag: most runs of points lie wholly outside a narrow strip.

@@ -138,23 +138,20 @@ TEST(ChartLists, ConversionsMapTheCentreToTheMiddleAndBack) {
   TestApp();
   TfmxLogCarta c;
   c.resize(400, 300);
-  c.InitEscala(45, -23, 6);
+  c.InitEscala({-23, 45}, 6);
   const int W = c.Escala().W, H = c.Escala().H;
   int32_t xi, yi;
-  double xd, yd;
-  c.World2Screen(-23, 45, xi, yi);
-  c.World2Screen(-23, 45, xd, yd);
+  c.Escala().World2ScreenRounded({-23, 45}, xi, yi);
   EXPECT_EQ(xi, W / 2);
   EXPECT_EQ(yi, H / 2);
-  EXPECT_NEAR(xd, W / 2.0, 0.5);
-  double lat, lon;
-  c.Screen2World(int32_t(0), int32_t(0), lat, lon);
-  EXPECT_NEAR(lat, c.Escala().LatMx, 1e-9);
-  EXPECT_NEAR(lon, c.Escala().LonMx, 1e-9);
-  float flon, flat;
-  c.Screen2World(float(xd), float(yd), flon, flat);
-  EXPECT_NEAR(flat, -23, 1e-3);
-  EXPECT_NEAR(flon, 45, 1e-3);
+  const QPointF centre = c.LatLonToScreen({-23, 45});
+  EXPECT_NEAR(centre.x(), W / 2.0, 0.5);
+  const TLatLon corner = c.ScreenToLatLon(QPointF(0, 0));
+  EXPECT_NEAR(corner.lat, c.Escala().LatMx, 1e-9);
+  EXPECT_NEAR(corner.lon, c.Escala().LonMx, 1e-9);
+  const TLatLon back = c.ScreenToLatLon(centre);
+  EXPECT_NEAR(back.lat, -23, 1e-9);
+  EXPECT_NEAR(back.lon, 45, 1e-9);
 }
 
 TEST(ChartLists, DrawingOnTheKeptBitmap) {
@@ -162,20 +159,20 @@ TEST(ChartLists, DrawingOnTheKeptBitmap) {
   TfmxLogCarta c;
   c.resize(400, 300);
   c.SetScreenScale(1);
-  c.InitEscala(45, -23, 6);
+  c.InitEscala({-23, 45}, 6);
   c.SetAntialias(false);  // whole pixels to compare
   c.Redraw(true, true, nullptr);
   const QImage before = c.Bitmap();
   c.Bolinha(-90, 45);  // off the control: nothing
   EXPECT_EQ(c.Bitmap(), before);
   int32_t x, y;
-  c.World2Screen(-23, 45, x, y);
+  c.Escala().World2ScreenRounded({-23, 45}, x, y);
   c.Bolinha(-23, 45);
   EXPECT_EQ(c.Bitmap().pixel(x + 3, y), 0xFFFFFF00u);
   c.PenColor = 0xFFFF0000;
   c.RetaHoriz(int(Qt::SolidLine), -23.5);
   int32_t hx, hy;
-  c.World2Screen(-23.5, 45, hx, hy);
+  c.Escala().World2ScreenRounded({-23.5, 45}, hx, hy);
   EXPECT_EQ(c.Bitmap().pixel(2, hy), 0xFFFF0000u);
   EXPECT_EQ(c.Bitmap().pixel(397, hy), 0xFFFF0000u);
   EXPECT_EQ(c.FullRedrawCount(), 1);  // drawn on the bitmap, no redraw

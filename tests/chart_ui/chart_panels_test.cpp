@@ -70,7 +70,7 @@ class ChartPanels : public ::testing::Test {
     window.activateWindow();
     for (int i = 0; i < 50 && !window.windowHandle()->isExposed(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-    carta->InitEscala(45, -23, 6);
+    carta->InitEscala({-23, 45}, 6);
     panels.emplace(&window);
     panels->Attach(carta);
   }

@@ -18,7 +18,7 @@ void Fill(TfmxLogCarta& c, float dpr) {
   c.Model().SetCoastline(crIntermediate, IslandCoast(-24.2, 46.1, -23.9, 46.4));
   c.Model().SetCoastline(crLow, IslandCoast(-24.2, 46.1, -23.9, 46.4));
   c.SetShowGrid(true);
-  c.InitEscala(46.2, -24.0, 0.8);
+  c.InitEscala({-24.0, 46.2}, 0.8);
   c.Model().SetWindCube(SmallCube(-25, 45, 4, 4));
   c.Model().buildWindgridFromCube();
   for (int i = 0; i < 300; ++i)

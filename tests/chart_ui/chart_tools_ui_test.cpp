@@ -54,13 +54,13 @@ struct TToolChart {
     c.show();
     for (int i = 0; i < 50 && !c.windowHandle()->isExposed(); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-    c.InitEscala(0, 0, 10);
+    c.InitEscala({0, 0}, 10);
     c.Model().WindDisplay().fPolars = &polars;
     if (bWind) c.Model().SetWindCube(NorthWindCube());
     c.Model().SetToolClock(kNow, 0);
     c.repaint();
   }
-  QPoint Px(double lat, double lon) const { return c.LatLonToScreen(lat, lon).toPoint(); }
+  QPoint Px(double lat, double lon) const { return c.LatLonToScreen({lat, lon}).toPoint(); }
   void Click(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
     QTest::mouseClick(&c, b, m, p);
   }
@@ -77,7 +77,9 @@ struct TToolChart {
     QTest::mouseRelease(&c, Qt::LeftButton, {}, p);
   }
   void Pos(QPoint p, double& lat, double& lon) const {
-    c.Screen2World(double(p.x()), double(p.y()), lon, lat);
+    const TLatLon q = c.ScreenToLatLon(QPointF(p));
+    lat = q.lat;
+    lon = q.lon;
   }
 };
 

@@ -27,9 +27,9 @@ struct TTwoViews {
       v->SetAntialias(false);
     }
     a.resize(400, 300);
-    a.InitEscala(45, -23, 6);
+    a.InitEscala({-23, 45}, 6);
     b.resize(320, 240);
-    b.InitEscala(44, -22.5, 3);  // another centre and twice the zoom
+    b.InitEscala({-22.5, 44}, 3);  // another centre and twice the zoom
   }
   // The view's bitmap after a redraw; bRemap false draws from the objects' screen places.
   static QImage Draw(TfmxLogCarta& v, bool bRemap = true) {
@@ -55,7 +55,7 @@ TEST(TwoViews, EachDrawsItsOwnViewWhicheverDrewLast) {
   lone.SetScreenScale(1);
   lone.SetAntialias(false);
   lone.resize(320, 240);
-  lone.InitEscala(44, -22.5, 3);
+  lone.InitEscala({-22.5, 44}, 3);
   EXPECT_EQ(TTwoViews::Draw(lone), aliceB);
 }
 
@@ -94,7 +94,7 @@ TEST(TwoViews, AClickPicksTheMarkWhereThisViewShowsIt) {
   std::vector<std::pair<TChtObject*, bool>> edited;
   t.a.OnEditNewChtObject = [&](TChtObject* o, bool bNew) { edited.push_back({o, bNew}); };
   t.a.SetFerramenta(fcObjects);
-  QTest::mouseClick(&t.a, Qt::LeftButton, {}, t.a.LatLonToScreen(-23.5, 44.5).toPoint());
+  QTest::mouseClick(&t.a, Qt::LeftButton, {}, t.a.LatLonToScreen({-23.5, 44.5}).toPoint());
   ASSERT_EQ(edited.size(), 1u);
   EXPECT_EQ(edited[0].first, t.model->FindMark("Gate"));
   EXPECT_FALSE(edited[0].second);  // the existing mark, not a new one

@@ -109,7 +109,7 @@ TEST(WindGrid, APointBeforeItsForecastsIsNotDrawn) {
   TRecordingCanvas rec(800, 600);
   w.chart.Canvas = &rec;
   w.chart.Escala.SetSize(800, 600);
-  w.chart.Escala.InitEscala(45, -23, 6);
+  w.chart.Escala.InitEscala({-23, 45}, 6);
   for (auto& p : w.winds.fWindGrids[0]->fWindPts) p->Draw(w.chart, true);
   EXPECT_TRUE(rec.Items.empty());
 }
@@ -133,7 +133,7 @@ TEST(WindGrid, ABarbDrawsItsFeathers) {
   TRecordingCanvas rec(800, 600);
   w.chart.Canvas = &rec;
   w.chart.Escala.SetSize(800, 600);
-  w.chart.Escala.InitEscala(45, -23, 6);
+  w.chart.Escala.InitEscala({-23, 45}, 6);
   TWindForecastPt& p = *w.winds.fWindGrids[0]->fWindPts[4];  // the centre, set to 63 knots
   p.fBoatLen = 63;
   p.Draw(w.chart, true);

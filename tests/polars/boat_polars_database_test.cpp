@@ -217,12 +217,12 @@ TEST_F(BoatPolars, XmlRoundTrip) {
 TEST(SailTable, HeaderAndRowRules) {
   TZelSailPolars sail(nullptr);
   sail.SailNumber = 4;
-  // A non-numeric header field makes only two lines; the columns after it shift left.
-  sail.LoadFromSL({"0;6;x;10;", "", "45;5.0;9.9;6.0:2;", "90;6.0;;7"});
+  // Only the field after a trailing ";" is skipped in the header; an empty field ends a row.
+  sail.LoadFromSL({"0;6;10;", "", "45;5.0;9.9:2;", "90;6.0;;7"});
   ASSERT_EQ(sail.Count(), 2);
   EXPECT_EQ(sail.Line(1)->WindSpeed, 10);
   EXPECT_EQ(sail.Line(0)->Count(), 2);
-  EXPECT_DOUBLE_EQ((*sail.Line(1))[0].BoatSpeed, 9.9) << "shifted onto the wrong line";
+  EXPECT_DOUBLE_EQ((*sail.Line(1))[0].BoatSpeed, 9.9);
   EXPECT_EQ((*sail.Line(1))[0].SailNumber, 4);
   EXPECT_EQ(sail.Line(1)->Count(), 1) << "an empty field ends the row";
   EXPECT_EQ(sail.Line(0)->Color, PolarLineColor(6));
@@ -231,6 +231,9 @@ TEST(SailTable, HeaderAndRowRules) {
     std::vector<std::string> text;
     std::string message;
   } cases[] = {
+      // A header field that is no number shifted every later column onto the wrong wind.
+      {{"0;6;x;10;", "45;5.0;9.9;6.0"}, "invalid windspeed: \"x\""},
+      {{"0;6;;10;", "45;5.0;9.9"}, "invalid windspeed: \"\""},
       {{"0;6;", "4x;5"}, "invalid windangle: 4x"},
       {{"0;6;", "45;fast"}, "invalid boatspeed: fast"},
       {{"0;6;", "45;5 5:2"}, "invalid boatspeed: 5 5:2"},

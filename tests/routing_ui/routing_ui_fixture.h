@@ -85,7 +85,7 @@ struct THostedPanel {
 
   THostedPanel() {
     chart.resize(600, 400);
-    chart.InitEscala(27, 15.5, 8);
+    chart.InitEscala({15.5, 27}, 8);
     LoadTestCoast(chart);
     panel.SetChart(&chart);
     panel.GetWindCube = [this] { return cube.get(); };

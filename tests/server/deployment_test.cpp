@@ -46,8 +46,11 @@ class DeploymentTest : public ::testing::Test {
     std::ostringstream env;
     env << "TARV_DEPLOY_HTTP_PORT=" << FreePort() << " TARV_DEPLOY_HTTPS_PORT=" << FreePort()
         << " TARV_DEPLOY_BASE_PORT=" << FreePorts(3) << " TARV_PBKDF2_ITERATIONS=1000"
-        // Fast boats, so that a coin gate a few miles off is reached in a moment.
-        << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000'";
+        // Boats so fast that no report of this test outruns the speed rule, however quickly
+        // it follows the one before: a coin gate 11 nm off takes 0.4 ms, a step of 0.0005
+        // degrees 1 microsecond. At 100000 kn two steps sent 1 ms apart through two instances
+        // were refused as faster than any boat (a real refusal; the test outran its own limit).
+        << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000000 --polars none'";
     std::string out;
     const int rc = RunCommand(env.str() + " '" + fScript + "' up '" + TARV_BUILD_DIR + "' '" +
                            fDir.fPath.string() + "' 2>&1",
@@ -108,6 +111,13 @@ class DeploymentTest : public ::testing::Test {
 
 TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
   ASSERT_EQ(fInfo["instances"], "3");
+  // Every instance checks legs against the coastlines.
+  for (int n = 1; n <= 3; ++n) {
+    std::ifstream log(fDir.fPath / ("instance-" + std::to_string(n) + ".log"));
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("reading coastlines from"), std::string::npos) << n;
+  }
   EXPECT_TRUE(fSettings.fUseHttps);
   EXPECT_EQ(std::to_string(fSettings.fHttpsPort), fInfo["https"]);
   const std::string boat = "Voyager";
@@ -129,15 +139,7 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
   ReadRacesAnswer(fSettings, session.fSrvToken,
                   Send(BuildGetRacesRequest(fSettings, session, boat)), venues, races);
   ASSERT_FALSE(venues.empty());
-  TNameValueAnswer enrol(Send(BuildEnrollRequest(fSettings, boat, "Guanabara")));
-  ASSERT_TRUE(enrol.IsOk()) << enrol.Value("emsg");
-  EXPECT_TRUE(CheckWholeAnswer(fSettings, enrol.Lines(), enrol.Value("ss")));
-  ReadRacesAnswer(fSettings, session.fSrvToken,
-                  Send(BuildGetRacesRequest(fSettings, session, boat)), venues, races);
-  ASSERT_EQ(races.size(), 1u);
-  EXPECT_EQ(races[0].fName, enrol.Value("race"));
-  EXPECT_EQ(races[0].fBoatCount, 1);
-  double lat = enrol.FloatValue("tlat", 0), lon = enrol.FloatValue("tlon", 0);
+  double lat = login.FloatValue("lat", 0), lon = login.FloatValue("lon", 0);
 
   auto report = [&](double la, double lo) {
     TBoatReport r;
@@ -149,16 +151,17 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
     r.fSOG = 7;
     r.fCap = 180;
     r.fSailNumber = 1;
+    // A few milliseconds between reports: even at the test's top speed a step of 0.03 nm needs
+    // about one, and back-to-back reports on two instances carry no slack over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const std::string body = Send(BuildPutPointRequest(fSettings, session, boat, r));
     EXPECT_EQ(CheckPositionReportAnswer(fSettings, session, body), TPutPointVerdict::ok) << body;
     return TNameValueAnswer(body);
   };
-  for (int i = 0; i < 6; ++i) {
-    lat -= 0.0005;
+  for (int i = 0; i < 3; ++i) {
     TNameValueAnswer a = report(lat, lon);
     ASSERT_TRUE(a.IsOk()) << a.Value("emsg");
     EXPECT_EQ(a.Value("hitland"), "0");
-    EXPECT_EQ(a.Value("clas"), "1");
   }
 
   // Coin gates made by one instance, sailed to, claimed through all of them: paid once.
@@ -169,7 +172,6 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
     if (g.fGateID < 10000) coin = g;
   }
   ASSERT_GT(coin.fGateID, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // 11 nm at the test's top speed
   TNameValueAnswer atGate = report(coin.fLat, coin.fLon);
   ASSERT_TRUE(atGate.IsOk());
   EXPECT_EQ(atGate.Value("hitland"), "0") << atGate.Value("msg");
@@ -186,6 +188,24 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(repeats, 5);
 
+  // Enrolled (from the address that logged in), the boat sails in the start area.
+  TNameValueAnswer enrol(Send(BuildEnrollRequest(fSettings, boat, "Guanabara")));
+  ASSERT_TRUE(enrol.IsOk()) << enrol.Value("emsg");
+  EXPECT_TRUE(CheckWholeAnswer(fSettings, enrol.Lines(), enrol.Value("ss")));
+  ReadRacesAnswer(fSettings, session.fSrvToken,
+                  Send(BuildGetRacesRequest(fSettings, session, boat)), venues, races);
+  ASSERT_EQ(races.size(), 1u);
+  EXPECT_EQ(races[0].fName, enrol.Value("race"));
+  EXPECT_EQ(races[0].fBoatCount, 1);
+  lat = enrol.FloatValue("tlat", 0), lon = enrol.FloatValue("tlon", 0);
+  for (int i = 0; i < 6; ++i) {
+    lat -= 0.0005;
+    TNameValueAnswer a = report(lat, lon);
+    ASSERT_TRUE(a.IsOk()) << a.Value("emsg");
+    EXPECT_EQ(a.Value("hitland"), "0");
+    EXPECT_EQ(a.Value("clas"), "1");
+  }
+
   // Each of the three instances answered some of this boat's requests.
   std::vector<int> counts = RequestsPerInstance(boat);
   ASSERT_EQ(counts.size(), 3u);
@@ -196,8 +216,9 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
   ASSERT_EQ(RunCommand("'" + fScript + "' kill '" + fDir.fPath.string() + "' 2 2>&1", out), 0) << out;
   const std::vector<int> before = RequestsPerInstance(boat);
   for (int i = 0; i < 6; ++i) {
-    TNameValueAnswer a = report(coin.fLat - 0.0005 * (i + 1), coin.fLon);
+    TNameValueAnswer a = report(lat - 0.0005 * (i + 1), lon);
     ASSERT_TRUE(a.IsOk()) << a.Value("emsg");
+    EXPECT_EQ(a.Value("hitland"), "0") << i << ": " << a.Value("msg");
   }
   const std::vector<int> after = RequestsPerInstance(boat);
   EXPECT_EQ(after[1], before[1]);
@@ -206,14 +227,32 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
   ASSERT_TRUE(relogin.IsOk());
   EXPECT_EQ(relogin.Value("coins"), std::to_string(value));
   EXPECT_EQ(relogin.Value("race"), enrol.Value("race"));
-  EXPECT_NEAR(relogin.FloatValue("lat", 0), coin.fLat - 0.003, 1e-4);
+  EXPECT_NEAR(relogin.FloatValue("lat", 0), lat - 0.003, 1e-4);
 
-  // The ranking reads the same on every instance once their one-second caches have expired.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  const std::string ranking = Send(BuildGetRankingRequest(fSettings, enrol.Value("race")));
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(Send(BuildGetRankingRequest(fSettings, enrol.Value("race"))), ranking);
+  // Password guesses for one boat, spread over the instances by nginx: five in all, not five
+  // on each.
+  int checked = 0;
+  for (int i = 0; i < 12; ++i) {
+    TNameValueAnswer a(Send(BuildLoginRequest(fSettings, boat, "guess" + std::to_string(i),
+                                              NewClientToken())));
+    checked += a.Value("errorid") == "5";
   }
+  EXPECT_EQ(checked, 5);
+
+  // The ranking reads the same on every instance once their one-second caches have expired:
+  // asked (four times a second, within nginx's rate for one address) until three answers in a
+  // row from the instances still running agree, for at most 10 s.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<std::string> last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!last.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    last.push_back(Send(BuildGetRankingRequest(fSettings, enrol.Value("race"))));
+    if (last.size() > 3) last.erase(last.begin());
+    if (last.size() == 3 && last[0] == last[1] && last[1] == last[2]) break;
+  }
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_EQ(last[0], last[1]);
+  EXPECT_EQ(last[1], last[2]);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ TServiceConfig ServerTest::TestConfig() {
   config.fLoginFailuresPerBoat = unlimited;
   config.fAuthPerAddress = unlimited;
   config.fWindGridsPerAddress = unlimited;
+  config.fEnrolPerAddress = unlimited;
+  config.fEnrolPerBoat = unlimited;
+  config.fGateListsPerBoat = unlimited;
   return config;
 }
 
@@ -72,7 +75,8 @@ void ServerTest::StartServer(const std::string& coastDir) {
   fLand = std::make_unique<TLandChecker>();
   if (!coastDir.empty() && fLand->StartLoading(coastDir)) fLand->WaitLoaded();
   fService =
-      std::make_unique<TRegattaService>(sSettings, sKey, *fStore, fWind, fLand.get(), fConfig);
+      std::make_unique<TRegattaService>(sSettings, sKey, *fStore, fWindSource ? *fWindSource : fWind,
+                                        fLand.get(), fConfig);
   fService->LoadPorts(std::string(SAIL_DATA_DIR) + "/ports.txt");
   TFrontConfig front;
   front.fThreads = 16;
@@ -118,6 +122,22 @@ std::string ServerTest::PathOf(const TRegattaRequest& req) {
 }
 
 THttpResult ServerTest::Send(const TRegattaRequest& req) { return Get(PathOf(req)); }
+
+THttpResult ServerTest::SendFrom(const std::string& address, const TRegattaRequest& req) {
+  httplib::Client cli("127.0.0.1", fPort);
+  cli.set_url_encode(false);
+  auto res = cli.Get(PathOf(req).c_str(), {{"X-Real-IP", address}});
+  THttpResult r;
+  if (res) r = {res->status, res->body, res->get_header_value("Content-Type")};
+  return r;
+}
+
+void ServerTest::TrustLoopbackProxy() {
+  TFrontConfig front;
+  front.fThreads = 16;
+  front.fTrustedProxies = {"127.0.0.1"};
+  RestartFront(front);
+}
 
 TNameValueAnswer ServerTest::Register(const std::string& boat, const std::string& port,
                                       const std::string& password, const std::string& first,

@@ -54,6 +54,10 @@ class ServerTest : public ::testing::Test {
   // GET of a request built by the protocol library (its URL minus the base).
   THttpResult Send(const TRegattaRequest& req);
   THttpResult Get(const std::string& pathAndQuery, int port = 0);  // 0: the server's port
+  // The same from another client address, as a trusted proxy in front passes it on (the front
+  // must trust 127.0.0.1: TrustLoopbackProxy).
+  THttpResult SendFrom(const std::string& address, const TRegattaRequest& req);
+  void TrustLoopbackProxy();
   // The path and query of a request's URL (its URL minus the base).
   static std::string PathOf(const TRegattaRequest& req);
 
@@ -83,6 +87,7 @@ class ServerTest : public ::testing::Test {
   TManualClock fClock{45000.5};
   std::unique_ptr<TScopedClock> fClockScope;
   TSyntheticWindModel fWind;
+  const IWindSource* fWindSource = nullptr;  // what StartServer gives the service (fWind if null)
   std::unique_ptr<TLandChecker> fLand;
   std::unique_ptr<TTestStore> fStoreSpace;  // SQLite or PostgreSQL, one test list for both
   std::unique_ptr<IRegattaStore> fStore;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "server/game_rules.h"
 #include "server/postgres_store.h"
 #include "server_fixture.h"
 #include "test_store.h"
@@ -48,11 +49,12 @@ TEST_F(StoreTest, BoatsAndSessionsAreSeenByEveryInstance) {
   EXPECT_EQ(seen->fId, fBoat.fId);
   EXPECT_EQ(seen->fPasswordSalt, fBoat.fPasswordSalt);
   EXPECT_EQ(seen->fPasswordHash, fBoat.fPasswordHash);
-  fA->OpenSession({fBoat.fId, "srv1", "cli1", 45001.25});
-  fB->OpenSession({fBoat.fId, "srv2", "cli2", 45001.5});  // a login elsewhere replaces it
+  fA->OpenSession({fBoat.fId, "srv1", "cli1", 45001.25, "10.0.0.1"});
+  fB->OpenSession({fBoat.fId, "srv2", "cli2", 45001.5, "10.0.0.2"});  // a login elsewhere replaces it
   auto s = fA->FindSession(fBoat.fId);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->fServerToken, "srv2");
+  EXPECT_EQ(s->fAddress, "10.0.0.2");
   EXPECT_EQ(s->fClientToken, "cli2");
   EXPECT_DOUBLE_EQ(s->fExpires, 45001.5);
   // Positions keep their full precision through the store.
@@ -61,6 +63,32 @@ TEST_F(StoreTest, BoatsAndSessionsAreSeenByEveryInstance) {
   EXPECT_DOUBLE_EQ(b->fLat, -23.123456789012);
   EXPECT_DOUBLE_EQ(b->fLon, 43.987654321098);
   EXPECT_DOUBLE_EQ(b->fPosTime, 45000.123456789);
+}
+
+// The one-read lookup of a play request gives what the two reads give: the boat whatever the
+// case of its name, its session when it has one (seen by the other instance too), nothing for
+// a name no boat has.
+TEST_F(StoreTest, BoatAndSessionInOneReadMatchTheTwoReads) {
+  auto none = fB->FindBoatAndSession("TERN");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->boat.fId, fBoat.fId);
+  EXPECT_EQ(none->boat.fPasswordSalt, fBoat.fPasswordSalt);
+  EXPECT_FALSE(none->session);
+  fA->OpenSession({fBoat.fId, "srv1", "cli1", 45001.25, "10.0.0.1"});
+  auto both = fB->FindBoatAndSession("tern");
+  ASSERT_TRUE(both && both->session);
+  const auto boat = fB->FindBoat("tern");
+  const auto session = fB->FindSession(fBoat.fId);
+  ASSERT_TRUE(boat && session);
+  EXPECT_EQ(both->boat.fName, boat->fName);
+  EXPECT_EQ(both->boat.fPasswordHash, boat->fPasswordHash);
+  EXPECT_EQ(both->session->fBoatId, fBoat.fId);
+  EXPECT_EQ(both->session->fServerToken, session->fServerToken);
+  EXPECT_EQ(both->session->fClientToken, session->fClientToken);
+  EXPECT_EQ(both->session->fAddress, session->fAddress);
+  EXPECT_DOUBLE_EQ(both->session->fExpires, session->fExpires);
+  EXPECT_EQ(both->session->fReportSeq, session->fReportSeq);
+  EXPECT_FALSE(fA->FindBoatAndSession("Gannet"));
 }
 
 TEST_F(StoreTest, ConcurrentWritersOnTwoInstancesLoseNothing) {
@@ -123,7 +151,8 @@ TEST_F(StoreTest, AGateIsPaidOnceWhicheverInstancesAskAtOnce) {
   for (int t = 0; t < 8; ++t) {
     crossers.emplace_back([&, t] {
       int64_t coins = 0;
-      if ((t % 2 ? *fA : *fB).CrossGate(fBoat.fId, *gate, true, 45000.6, coins)) ++paid;
+      if ((t % 2 ? *fA : *fB).CrossGate(GateCrossing(fBoat.fId, *gate, true, 45000.6), coins))
+        ++paid;
       EXPECT_EQ(coins, 7);
     });
   }
@@ -149,7 +178,7 @@ TEST_F(StoreTest, CoinGateIdsStayDistinctAcrossInstances) {
         add[i].fLon = 20;
         add[i].fExpires = 45001;
       }
-      (t % 2 ? *fA : *fB).AddCoinGates(add, 45000);
+      EXPECT_TRUE((t % 2 ? *fA : *fB).AddCoinGates(add, 45000, AssignCoinGateIds));
       std::lock_guard<std::mutex> lock(m);
       for (const TGateRecord& g : add) ids.push_back(g.fGateID);
     });
@@ -164,7 +193,7 @@ TEST_F(StoreTest, CoinGateIdsStayDistinctAcrossInstances) {
   std::vector<TGateRecord> later(1);
   later[0].fToken = "later";
   later[0].fExpires = 45003;
-  fB->AddCoinGates(later, 45002);
+  EXPECT_TRUE(fB->AddCoinGates(later, 45002, AssignCoinGateIds));
   EXPECT_EQ(later[0].fGateID, 1);
   EXPECT_TRUE(fA->CoinGatesNear(12, 20, 0.1, 45002).empty());
 }

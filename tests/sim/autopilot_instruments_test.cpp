@@ -124,11 +124,11 @@ TEST(AutoPilot, TargetChangesWrapAround) {
   EXPECT_DOUBLE_EQ(ap.TargetTWA(), -180.0);
   scene.ChangeAutopilotTargetCourse(-1);
   EXPECT_DOUBLE_EQ(ap.TargetTWA(), 179.0);
-  // The F/G keys move the course target, also in wind-angle mode.
+  // The steering steps (the F/G keys) move the course target, also in wind-angle mode.
   ap.setCourse(0.0);
-  scene.Keyboard('F');
+  scene.SteerStep(true);
   EXPECT_DOUBLE_EQ(ap.TargetCourse(), 359.0);
-  scene.Keyboard('G');
+  scene.SteerStep(false);
   EXPECT_DOUBLE_EQ(ap.TargetCourse(), 0.0);
   EXPECT_DOUBLE_EQ(ap.TargetTWA(), 179.0);
   EXPECT_DOUBLE_EQ(scene.fRudderPosition, 0.5);  // the keys leave the manual rudder alone

@@ -144,7 +144,7 @@ struct Boat {
   Boat() { boat.Release(); }
 };
 
-TEST(Heel, NoForceNoHeelAndTheBoatHeelsHalfTheEquilibrium) {
+TEST(Heel, NoForceNoHeelAndTheBoatHeelsToTheEquilibrium) {
   Boat b;
   TSettings settings;
   b.boat.Step(settings, 1.0 / 60);
@@ -155,7 +155,7 @@ TEST(Heel, NoForceNoHeelAndTheBoatHeelsHalfTheEquilibrium) {
   b.boat.jibSailSegments.fSidewaysForce.SetZero();
   b.boat.m_KeelForce.SetZero();
   b.boat.Step(settings, 1.0 / 60);
-  EXPECT_NEAR(std::fabs(b.boat.m_HeelAngle), 22.5, 1e-6);
+  EXPECT_NEAR(std::fabs(b.boat.m_HeelAngle), 45.0, 1e-6);
   // A moment that is not a number has no solution: reported, heel at the stop, average kept.
   std::string drawn;
   b.boat.m_OnDrawText = [&](const std::string& text, uint32_t) { drawn = text; };
@@ -173,10 +173,12 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
     const char* name;
     double knots, TWA, dragPerV2;
   } cases[] = {
-      {"12 knots on a run keeps 10", 12.0, 150.0, 10.0},
-      {"12.1 knots at TWA 120 drops to 7", 12.1, 120.0, 7.0},
-      {"fast but on the wind keeps 10", 14.0, 90.0, 10.0},
-      {"close to the wind grows", 5.0, 30.0, 20.0},
+      {"12 knots on a run keeps 3", 12.0, 150.0, 3.0},
+      {"12.1 knots at TWA 120 drops to 2.1", 12.1, 120.0, 2.1},
+      {"fast but on the wind keeps 3", 14.0, 90.0, 3.0},
+      {"pinching at 38 grows by a tenth a degree", 5.0, 38.0, 3.6},
+      {"pinching grows at most by half", 5.0, 30.0, 4.5},
+      {"head to wind in a tack: no more than when pinching", 5.0, 0.0, 4.5},
   };
   for (const Case& c : cases) {
     Boat b;
@@ -191,19 +193,19 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
   }
 }
 
-TEST(HullDrag, WaveMakingDoublesTheDragAtHullSpeed) {
+TEST(HullDrag, WaveMakingIsSevenTimesTheFrictionAtHullSpeed) {
   // 10 m on the waterline: 1.34 sqrt(32.8 ft) = 7.67 knots.
   EXPECT_NEAR(HullSpeed() * kKnotsPerMetrePerSecond, 7.675, 0.01);
   EXPECT_NEAR(HullWaveFactor(0.0), 1.0, 1e-12);
-  EXPECT_NEAR(HullWaveFactor(HullSpeed()), 2.0, 1e-12);
-  EXPECT_NEAR(HullWaveFactor(0.5 * HullSpeed()), 1.0625, 1e-12);
-  // Through the whole drag rule: at 1.2 times hull speed the drag per v^2 is 10 x 3.07.
+  EXPECT_NEAR(HullWaveFactor(HullSpeed()), 7.0, 1e-12);
+  EXPECT_NEAR(HullWaveFactor(0.5 * HullSpeed()), 1.375, 1e-12);
+  // Through the whole drag rule: at 1.2 times hull speed the drag per v^2 is 3 x 13.44.
   Boat b;
   const double v = 1.2 * HullSpeed();
   b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));
   b.boat.TWA = 90;
   b.boat.ApplyForcesToBoat();
-  EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v), 10.0 * (1.0 + std::pow(1.2, 4)), 1e-2);
+  EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v), 3.0 * (1.0 + 6.0 * std::pow(1.2, 4)), 1e-2);
 }
 
 TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
@@ -212,7 +214,7 @@ TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
   b.boat.TWA = 90;
   b.boat.ApplyForcesToBoat();
   EXPECT_NEAR(b.boat.keelAngle, 90.0, 1e-3);
-  EXPECT_NEAR(b.boat.m_HullDrag.Length(), 3 * 10 * 4 * HullWaveFactor(2.0), 1e-2);
+  EXPECT_NEAR(b.boat.m_HullDrag.Length(), 3 * 3 * 4 * HullWaveFactor(2.0), 1e-2);
   EXPECT_LT(b.boat.m_KeelForce.x, 0.0f);  // the keel opposes the slip
   // At rest nothing acts.
   Boat still;

@@ -77,8 +77,8 @@ TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
   const b2Fixture* hull = b.boat.m_boatHull->GetFixtureList();
   EXPECT_EQ(hull->GetFilterData().categoryBits, kCategoryHull);
   EXPECT_EQ(hull->GetFilterData().maskBits, kHullMask);
-  // The hull outline's area, 31 m^2 (two convex fixtures), times density 50.
-  EXPECT_NEAR(b.boat.m_boatHull->GetMass(), 50.0f * 31.0f, 0.5f);
+  // The hull outline's area, 31 m^2 (two convex fixtures), times density 25.
+  EXPECT_NEAR(b.boat.m_boatHull->GetMass(), 25.0f * 31.0f, 0.5f);
   for (TZelSail* sail : {&b.boat.mainSailSegments, &b.boat.jibSailSegments,
                          &b.boat.GenoaSailSegments, &b.boat.SpiSailSegments}) {
     ASSERT_GE(sail->Count(), 3) << sail->sailName;
@@ -86,7 +86,10 @@ TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
       EXPECT_FLOAT_EQ(seg->GetMass(), 1.2f) << sail->sailName;
       EXPECT_NEAR(seg->GetInertia(), 1.0f, 1e-5) << sail->sailName;
       EXPECT_EQ(seg->GetFixtureList()->GetFilterData().categoryBits, kCategorySail);
-      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, kRigMask);
+      // The main meets the mast it is bent round; a bow sail passes it.
+      EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits,
+                sail == &b.boat.mainSailSegments ? kRigMask : kBowSailMask)
+          << sail->sailName;
       const b2EdgeShape* e = SegmentEdge(seg);
       EXPECT_LE((e->m_vertex2 - e->m_vertex1).Length(), 0.65f + 1e-5f) << sail->sailName;
     }
@@ -215,14 +218,15 @@ TEST(Sail, BlendWeightsAndTheBonusForce) {
     const char* name;
     float alfa, camber, ux, k;
   } cases[] = {
-      {"attached flow, moderate camber at mid-chord", 8, 0.1f, 0.5f, 1.0f},
-      {"luffing: half trust at 2.5 degrees", 2.5f, 0.1f, 0.5f, 0.5f},
+      {"attached flow, moderate camber at mid-chord", 12, 0.1f, 0.5f, 1.0f},
+      {"luffing: half trust at 5 degrees", 5, 0.1f, 0.5f, 0.5f},
       {"backed: the wind on the leeward face", -8, 0.1f, 0.5f, 0.0f},
-      {"angle of attack fades the estimate", 15, 0.1f, 0.5f, 0.5f},
-      {"stalled from 20 degrees", 20, 0.1f, 0.5f, 0.0f},
-      {"deep camber fades it", 8, 0.375f, 0.5f, 0.5f},
-      {"draft too far aft", 8, 0.1f, 0.75f, 0.0f},
-      {"draft a little aft", 8, 0.1f, 0.65f, 0.5f},
+      {"angle of attack fades the estimate", 20, 0.1f, 0.5f, 0.5f},
+      {"stalled from 25 degrees", 25, 0.1f, 0.5f, 0.0f},
+      {"deep camber fades it", 12, 0.375f, 0.5f, 0.5f},
+      {"draft at 35%, as a main carries it, fully trusted", 12, 0.1f, 0.35f, 1.0f},
+      {"draft a little far aft", 12, 0.1f, 0.775f, 0.5f},
+      {"draft too far aft", 12, 0.1f, 0.85f, 0.0f},
   };
   for (const Case& c : cases) {
     TZelSail s("s");
@@ -332,8 +336,8 @@ TEST(ThinAirfoil, LiftStopsAtARealSailsMaximum) {
   ASSERT_GT(2 * M_PI * (std::fabs(alfa) * M_PI / 180 + 2 * camber), 3.0);
   const double Q = 0.9 * 64 * chord.Length();
   const double CD = 1.5 * 1.5 / (3 * M_PI) + 0.025;
-  EXPECT_NEAR(main.SumF_TAT.y, 1.5 * Q / 3, 1e-3 * Q);  // lift, across the wind
-  EXPECT_NEAR(main.SumF_TAT.x, -CD * Q / 3, 1e-3 * Q);  // drag, along it
+  EXPECT_NEAR(main.SumF_TAT.y, 1.5 * Q / 2, 1e-3 * Q);  // lift, across the wind
+  EXPECT_NEAR(main.SumF_TAT.x, -CD * Q / 2, 1e-3 * Q);  // drag, along it
 }
 
 TEST(ThinAirfoil, ASailWithTheWindOnItsLeewardFaceIsBacked) {

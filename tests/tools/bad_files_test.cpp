@@ -9,26 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "run_tool.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TRun {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
-
-TRun RunTool(const std::string& command) {
-  TRun r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return r;
-}
 
 fs::path Scratch(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / "tool_bad_file_tests" / name;

@@ -25,6 +25,9 @@ TEST(TextForms, FormatLatLon) {
       {23.5, "NS", "23\u00b030.00'N"}, {-5.25, "WE", " 5\u00b015.00'E"},
       {123, "WE", "123\u00b000.00'W"}, {0, "NS", " 0\u00b000.00'N"},
       {-0.1, "NS", " 0\u00b006.00'S"},
+      // Minutes that round up to 60 carry into the degrees.
+      {10.999999, "NS", "11\u00b000.00'N"}, {-179.99999, "WE", "180\u00b000.00'E"},
+      {10.99991, "NS", "10\u00b059.99'N"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatLatLon(c.v, c.letters), c.expected) << c.v;
   // No number and no coordinate: a mark instead of a conversion out of range.

@@ -265,9 +265,10 @@ TEST(WindCube, TextFormRejections) {
       {"fi 0", with([&](auto& sl) { setKey(sl, "fi", "0"); })},
       {"fi unreadable", with([&](auto& sl) { setKey(sl, "fi", "x"); })},
       {"gr 0", with([&](auto& sl) { setKey(sl, "gr", "0.0"); })},
-      {"lat and lon 0", with([&](auto& sl) {
-         setKey(sl, "lat", "0");
-         setKey(sl, "lon", "0");
+      {"no lat", with([&](auto& sl) { setKey(sl, "lat", "x"); })},
+      {"no lon", with([](auto& sl) {
+         for (std::string& line : sl)
+           if (line.rfind("lon=", 0) == 0) line = "longitude=5";
        })},
       {"nr 0", with([&](auto& sl) { setKey(sl, "nr", "0"); })},
       {"nc unreadable", with([&](auto& sl) { setKey(sl, "nc", "2.5"); })},
@@ -285,8 +286,13 @@ TEST(WindCube, TextFormRejections) {
       {"bad speed", with([](auto& sl) { sl[15] = "20;6,0;1012;12.0;0"; })},
   };
   for (const Case& c : cases) EXPECT_EQ(TWindCube::WindCubeFromSL(c.text), nullptr) << c.what;
-  // Only lat = 0 is fine; pts> on line 16 is still found; unknown keys are ignored.
+  // A corner at 0 N 0 E is a corner like any other (it was taken for a missing one); pts> on
+  // line 16 is still found; unknown keys are ignored.
   EXPECT_TRUE(TWindCube::WindCubeFromSL(with([&](auto& sl) { setKey(sl, "lat", "0"); })));
+  EXPECT_TRUE(TWindCube::WindCubeFromSL(with([&](auto& sl) {
+    setKey(sl, "lat", "0");
+    setKey(sl, "lon", "0");
+  })));
   EXPECT_TRUE(TWindCube::WindCubeFromSL(with([](auto& sl) {
     sl.insert(sl.begin() + 1, "color=blue");
     sl.insert(sl.begin() + 1, "model=gfs");
@@ -518,4 +524,37 @@ TEST(WindCube, SamplingFromSeveralThreadsAgrees) {
   for (double& s : sums) threads.emplace_back(sweep, &s);
   for (auto& t : threads) t.join();
   for (double s : sums) EXPECT_EQ(s, expected);
+}
+
+TEST(WindCube, CubesAtTheZeroCornerAndAcrossTheDateLineCoverTheirPlaces) {
+  // Longitudes positive west. A cube from 170 W westward across the date line to 170 E (cols
+  // 170..190) was asked at 175 E as -175 and said it had no wind there.
+  struct Case {
+    const char* what;
+    float lonMin;
+    double lat, lon;
+    bool covered;
+  } cases[] = {
+      {"inside, as the cube writes it", 170, 41, 185, true},
+      {"175 E written east of the line", 170, 41, -175, true},
+      {"a turn further west", 170, 41, 185 + 360, true},
+      {"170 E itself, as -170", 170, 41, -171, true},
+      {"160 E, outside", 170, 41, -160, false},
+      {"the cube at 0 N 0 E", 0, 40.5, 0.5, true},
+      {"0 N 0 E, a point just east of the corner", 0, 40.5, -0.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto cube = std::make_unique<TWindCube>(21, 4, 4);
+    cube->fLatMin = 40;
+    cube->fLonMin = c.lonMin;
+    cube->fGridRes = 1;
+    cube->fForecastInterval = 0.5;
+    for (int col = 0; col < 21; ++col)
+      for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) cube->getCubeNode(col, r, k)->TWS = 12;
+    const Sample s = At(*cube, c.lat, c.lon, 1);
+    EXPECT_EQ(s.ok, c.covered);
+    if (c.covered) EXPECT_FLOAT_EQ(s.tws, 12);
+  }
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "chart/ui/fmx_log_carta.h"
+#include "tools/tool_args.h"
 #include "wind/wind_cube.h"
 
 namespace {
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const std::string out = argv[1];
   const bool window = out == "--window";
-  const double lon = std::atof(argv[2]), lat = std::atof(argv[3]), width = std::atof(argv[4]);
+  const double lon = tool_args::NumberIn(argv[2], "LON_WEST", -360, 360);
+  const double lat = tool_args::NumberIn(argv[3], "LAT", -90, 90);
+  const double width = tool_args::NumberIn(argv[4], "WIDTH_DEG", 1e-3, 360);
   int w = 1280, h = 800;
   double dpr = 1;
   std::string fwf, mode = "barb";
@@ -42,12 +45,17 @@ int main(int argc, char** argv) {
   for (int i = 5; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
-    if (a == "--size" && more) std::sscanf(argv[++i], "%dx%d", &w, &h);
-    else if (a == "--dpr" && more) dpr = std::atof(argv[++i]);
+    if (a == "--size" && more) {
+      if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384) {
+        std::cerr << "--size out of range 16x16..16384x16384: " << argv[i] << "\n";
+        return 2;
+      }
+    }
+    else if (a == "--dpr" && more) dpr = tool_args::NumberIn(argv[++i], "--dpr", 0.25, 8);
     else if (a == "--fwf" && more) fwf = argv[++i];
     else if (a == "--mode" && more) mode = argv[++i];
     else if (a == "--data" && more) data = argv[++i];
-    else if (a == "--tracks" && more) tracks = std::atoi(argv[++i]);
+    else if (a == "--tracks" && more) tracks = int(tool_args::NumberIn(argv[++i], "--tracks", 0, 10000));
     else if (a == "--cells") cells = true;
     else return Usage();
   }
@@ -57,7 +65,7 @@ int main(int argc, char** argv) {
   carta.Model().OnDebugMessage = [](const std::string& s) { std::cerr << s << "\n"; };
   carta.Model().StartCoastlineLoad(data.toStdString());
   carta.WaitForChartLoad();
-  carta.InitEscala(lon, lat, width);
+  carta.InitEscala({lat, lon}, width);
   carta.SetShowGrid(true);
   // Tracks across the view from its east edge, a point every 0.001 of the view's width.
   for (int t = 0; t < tracks; ++t)

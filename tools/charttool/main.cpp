@@ -139,7 +139,7 @@ int Draw(int argc, char** argv) {
     auto next = [&]() -> std::string { return tool_args::NextArg(argc, argv, i, Usage); };
     if (a == "--width") width = StrToIntDef(next(), 0);
     else if (a == "--height") height = StrToIntDef(next(), 0);
-    else if (a == "--span") { if (!TryStrToFloat(next(), span)) Usage(); }
+    else if (a == "--span") span = tool_args::NumberIn(next(), "--span", 1e-3, 360);
     else if (a == "--coast") coast = next();
     else if (a == "--grid") grid = true;
     else if (a == "--center") {
@@ -148,6 +148,10 @@ int Draw(int argc, char** argv) {
       if (comma == std::string::npos || !ParseCoordinate(v.substr(0, comma), "N", "S", lat) ||
           !ParseCoordinate(v.substr(comma + 1), "W", "E", lon))
         Fail("bad --center \"" + v + "\" (LAT,LON)");
+      if (std::fabs(lat) > 90 || std::fabs(lon) > 360) {
+        std::cerr << "--center out of range (latitude -90..90, longitude -360..360): " << v << "\n";
+        std::exit(2);
+      }
       haveCenter = true;
     } else Usage();
   }
@@ -186,7 +190,7 @@ int Draw(int argc, char** argv) {
     span = std::min(fit, 350.0);
   }
   chart.Escala.SetSize(width, height);
-  chart.Escala.InitEscala(lon, lat, span);
+  chart.Escala.InitEscala({lat, lon}, span);
   chart.Escala.fShowGrid = grid;
   chart.LegendVisibility = lvBoatName;
   QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -208,7 +212,7 @@ int Kinds(const std::string& out) {
   for (size_t i = 0; i < icons.size(); ++i) RegisterIconBitmap();
   TChtChart chart;
   chart.Escala.SetSize(width, height);
-  chart.Escala.InitEscala(30, 10, 12);
+  chart.Escala.InitEscala({10, 30}, 12);
   chart.Escala.fShowGrid = true;
   chart.LegendVisibility = lvBoatName | lvBoatCourseSpeed | lvWindSpeedDirAngle | lvClassifSail;
   chart.BoatSizeFactor = 25;  // end boats large enough to see their hulls and sails

@@ -148,7 +148,7 @@ int Check(int argc, char** argv) {
     } else {
       char* end = nullptr;
       values.push_back(std::strtod(argv[i], &end));
-      if (*end != 0) return Usage();
+      if (*end != 0 || end == argv[i]) return Usage();
     }
   }
   if (folder.empty() || values.size() % 2 != 0) return Usage();
@@ -165,7 +165,14 @@ int Check(int argc, char** argv) {
     }
     tests.push_back(std::make_unique<TCoastLandTest>(std::move(list)));
   }
+  // A place off the globe has no answer: "sea" for latitude 91 or nan was a lie.
+  int status = 0;
   auto answer = [&](double lat, double lon) {
+    if (!(std::fabs(lat) <= 90 && std::fabs(lon) <= 360)) {
+      std::cerr << lat << " " << lon << ": not a position (latitude -90..90, longitude -360..360)\n";
+      status = 1;
+      return;
+    }
     std::cout << lat << " " << lon;
     for (const auto& t : tests) std::cout << (t->IsLand(lat, lon) ? " land" : " sea");
     std::cout << "\n";
@@ -180,7 +187,7 @@ int Check(int argc, char** argv) {
   } else {
     for (size_t i = 0; i < values.size(); i += 2) answer(values[i], values[i + 1]);
   }
-  return 0;
+  return status;
 }
 
 }  // namespace

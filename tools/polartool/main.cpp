@@ -183,6 +183,17 @@ int Speed(const std::vector<std::string>& args) {
   }
   bool zigzag = false;
   if (sailWanted >= 0) {
+    // A sail the file does not have answered "speed 0.000 kn with ?".
+    bool known = false;
+    std::string ids;
+    for (int i = 0; i < db.SailCount(); ++i) {
+      known = known || db.SailPolars(i)->SailNumber == sailWanted;
+      ids += (i ? ", " : "") + std::to_string(db.SailPolars(i)->SailNumber);
+    }
+    if (!known) {
+      std::cerr << "no sail with id " << sailWanted << " in " << args[0] << " (its sails: " << ids << ")\n";
+      std::exit(2);
+    }
     bool sub = false;
     const double bs = db.CalcBoatSpeedWithSail(twa, tws, sailWanted, zigzag, sub);
     std::cout << "speed " << FormatFloat(bs, 3) << " kn with " << db.SailNumber2SailName(sailWanted)

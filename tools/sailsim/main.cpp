@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/sim_runner.h"
+#include "manoeuvre.h"
 #include "sweep.h"
 #include "tools/tool_args.h"
 #ifdef SAILSIM_ROUTES
@@ -68,6 +69,18 @@ Polar sweep (velocity prediction):
   --smooth FILE       instead of sweeping, read a sweep's tsv output and print it with every
                       curve single-peaked in the wind angle and never slower in more wind
 
+Tacks and gybes (what a manoeuvre costs):
+  --tack, --gybe      settle at --target degrees of TWA (default 42 for a tack, 150 for a gybe)
+                      on starboard with the given sheets, then tack or gybe to port: the bow
+                      sheet is eased to --eased-sheet through the turn and trimmed back on the
+                      new course; prints the speeds, the turn and recovery times and the
+                      distance and seconds lost against sailing on
+  --eased-sheet V     bow sheet through the turn (default 0.6)
+  --penalties         for every TWS of --tws-list, a tack at --target (default 42) and a gybe at
+                      150 with the sail and sheets the polar sweep's search finds fastest there
+                      (--sails, --settle, --measure, --threads as for the sweep); prints each
+                      and the mean seconds lost per tack and per gybe
+
 Sailing a route (the physics boat on the router's track through the wind cube):
   --route FILE        the router's CSV or GPX output; the boat starts at its first point
   --wind FILE         the wind cube: FWF, the wind server's text form or GRIB2 (repeat --wind
@@ -84,6 +97,15 @@ Sailing a route (the physics boat on the router's track through the wind cube):
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "sailsim: %s\n", message.c_str());
   std::exit(2);
+}
+
+// The strongest true wind the tools take: the polars' own limit.
+constexpr double kMaxWindKnots = 100;
+
+std::string FormatG(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
 }
 
 double Number(const char* text, const char* option) {
@@ -176,7 +198,10 @@ int main(int argc, char** argv) {
   TSimSetup setup;
   TSweepOptions sweep;
   double duration = 120.0, every = 1.0, average = 30.0;
-  bool csv = false, polar = false, courseGiven = false;
+  bool csv = false, polar = false, courseGiven = false, targetGiven = false;
+  bool penalties = false;
+  int manoeuvre = 0;  // 1 tack, 2 gybe
+  double easedSheet = TManoeuvreOptions().easedBowSheet;
   std::string smoothFile;
   std::string routeFile, startTime, outPrefix;
   std::vector<std::string> windFiles;
@@ -220,6 +245,15 @@ int main(int argc, char** argv) {
         Fail("unknown autopilot mode: " + m + " (off, course or twa)");
     } else if (a == "--target") {
       setup.autopilotTarget = Number(value(), "--target");
+      targetGiven = true;
+    } else if (a == "--tack") {
+      manoeuvre = 1;
+    } else if (a == "--gybe") {
+      manoeuvre = 2;
+    } else if (a == "--eased-sheet") {
+      easedSheet = Number(value(), "--eased-sheet");
+    } else if (a == "--penalties") {
+      penalties = true;
     } else if (a == "--duration") {
       duration = Number(value(), "--duration");
     } else if (a == "--frame") {
@@ -277,6 +311,18 @@ int main(int argc, char** argv) {
   if (setup.frameSeconds <= 0 || setup.frameSeconds > 10) Fail("--frame must be in (0, 10]");
   if (duration < 0) Fail("--duration must not be negative");
   if (every <= 0) Fail("--every must be positive");
+  // Values outside what a sailor can set are refused, not clamped into a plausible answer.
+  auto within = [](double v, double lo, double hi, const char* what) {
+    if (!(v >= lo && v <= hi))
+      Fail(std::string(what) + " out of range " + FormatG(lo) + ".." + FormatG(hi) + ": " + FormatG(v));
+  };
+  within(setup.twsKnots, 0, kMaxWindKnots, "--tws");
+  for (double tws : sweep.twsList) within(tws, 0, kMaxWindKnots, "--tws-list");
+  within(setup.bowSheet, 0, 1, "--bow-sheet");
+  within(setup.mainSheet, 0, 1, "--main-sheet");
+  within(setup.rudder, 0, 1, "--rudder");
+  within(sweep.twaFrom, 0, 180, "--twa-range");
+  within(sweep.twaTo, sweep.twaFrom, 180, "--twa-range LAST (from FIRST)");
 
   if (!smoothFile.empty()) {
     std::ifstream in(smoothFile);
@@ -303,6 +349,30 @@ int main(int argc, char** argv) {
 #else
     Fail("this sailsim was built without the router's readers: no --route");
 #endif
+  }
+
+  if (manoeuvre != 0 || penalties) {
+    TManoeuvreOptions m;
+    m.frameSeconds = setup.frameSeconds;
+    m.thinAirfoil = setup.thinAirfoil;
+    m.easedBowSheet = easedSheet;
+    if (manoeuvre != 0) {
+      m.tws = setup.twsKnots;
+      m.twa = targetGiven ? std::fabs(setup.autopilotTarget) : (manoeuvre == 1 ? 42.0 : kGybeTWA);
+      if ((manoeuvre == 1) != (m.twa < 90.0)) Fail("a tack is sailed below 90 degrees, a gybe above");
+      m.sail = setup.bowSail;
+      m.bowSheet = setup.bowSheet;
+      m.mainSheet = setup.mainSheet;
+      std::fputs(FormatManoeuvre(m, RunManoeuvre(m)).c_str(), stdout);
+      return 0;
+    }
+    sweep.outhaul = setup.outhaul;
+    sweep.thinAirfoil = setup.thinAirfoil;
+    sweep.progress = false;
+    const TPenalties p = MeasurePenalties(sweep, m, targetGiven ? std::fabs(setup.autopilotTarget) : 42.0);
+    std::fputs(p.text.c_str(), stdout);
+    std::printf("tackpenalty=%.0f gybepenalty=%.0f\n", p.tackSeconds, p.gybeSeconds);
+    return 0;
   }
 
   if (polar) {

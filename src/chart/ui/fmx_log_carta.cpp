@@ -148,19 +148,19 @@ void TfmxLogCarta::ScaleChanged() {
   }
 }
 
-void TfmxLogCarta::InitEscala(double aLonC, double aLatC, double aNGLon) {
-  fView.Escala.InitEscala(aLonC, aLatC, aNGLon);
+void TfmxLogCarta::InitEscala(TLatLon aCentre, double aNGLon) {
+  fView.Escala.InitEscala(aCentre, aNGLon);
   ScaleChanged();
 }
 
-void TfmxLogCarta::CenterAt(double aLatC, double aLonC) {
-  fView.Escala.InitEscala(aLonC, aLatC, fView.Escala.NGLon);
+void TfmxLogCarta::CenterAt(TLatLon aCentre) {
+  fView.Escala.InitEscala(aCentre, fView.Escala.NGLon);
   ScaleChanged();
 }
 
 void TfmxLogCarta::CenterAtGPSLastKnownPosition() {
   if (fModel->GPSLat() == 0 && fModel->GPSLon() == 0) return;
-  CenterAt(fModel->GPSLat(), fModel->GPSLon());
+  CenterAt({fModel->GPSLat(), fModel->GPSLon()});
 }
 
 void TfmxLogCarta::DoZoomIn() {
@@ -177,16 +177,19 @@ void TfmxLogCarta::DoZoomOut() {
   }
 }
 
-void TfmxLogCarta::ZoomAndCenter(bool bZoomOut, double K, double aLatC, double aLonC) {
+void TfmxLogCarta::ZoomAndCenter(bool bZoomOut, double K, TLatLon aCentre) {
   const bool changed = bZoomOut ? fView.Escala.ZoomOut(K) : fView.Escala.ZoomIn(K);
   if (!changed) return;
-  InitEscala(aLonC, aLatC, fView.Escala.NGLon);
+  InitEscala(aCentre, fView.Escala.NGLon);
 }
 
-QPointF TfmxLogCarta::LatLonToScreen(double aLat, double aLon) const {
-  double x, y;
-  fView.Escala.World2Screen(aLat, aLon, x, y);
-  return {x, y};
+QPointF TfmxLogCarta::LatLonToScreen(TLatLon aPos) const {
+  const TPixelXY p = fView.Escala.World2Screen(aPos);
+  return {p.x, p.y};
+}
+
+TLatLon TfmxLogCarta::ScreenToLatLon(QPointF aPt) const {
+  return fView.Escala.Screen2World(aPt.x(), aPt.y());
 }
 
 void TfmxLogCarta::GestureStep(QPointF P, double dP, QPointF Q, double dQ) {
@@ -201,7 +204,7 @@ void TfmxLogCarta::GestureStep(QPointF P, double dP, QPointF Q, double dQ) {
   const double latC = std::clamp(latMx - nLat / 2, -89.0, 89.0);
   if (lonC > 180) lonC -= 360;
   if (lonC < -180) lonC += 360;
-  InitEscala(lonC, latC, std::clamp(nLon, 0.05, 350.0));
+  InitEscala({latC, lonC}, std::clamp(nLon, 0.05, 350.0));
 }
 
 // ------------------------------------------------------------------ redraw
@@ -401,7 +404,13 @@ void TfmxLogCarta::Redraw(bool Erase, bool Remap, QPainter* aTarget) {
     fLastRedrawMs = double(t.nsecsElapsed()) / 1e6;
   }
   if (aTarget) {
+    // An opaque sea leaves every pixel of the bitmap opaque: copied rather than blended.
+    const bool opaque = qAlpha(fModel->Chart().fSeaColor) == 255;
+    const QPainter::CompositionMode mode = aTarget->compositionMode();
+    if (opaque && mode == QPainter::CompositionMode_SourceOver)
+      aTarget->setCompositionMode(QPainter::CompositionMode_Source);
     aTarget->drawImage(QRectF(0, 0, width(), height()), fBitmap);
+    aTarget->setCompositionMode(mode);
     PaintOverlays(*aTarget);
     ++fPresents;
   }

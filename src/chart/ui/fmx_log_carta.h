@@ -58,23 +58,18 @@ class TfmxLogCarta : public QWidget {
   chart::TEscalaCarta& Escala() { return fView.Escala; }
   const chart::TEscalaCarta& Escala() const { return fView.Escala; }
   // The view: centre (degrees, longitude positive west) and width in degrees of longitude.
-  void InitEscala(double aLonC, double aLatC, double aNGLon);
-  void CenterAt(double aLatC, double aLonC);
+  void InitEscala(TLatLon aCentre, double aNGLon);
+  void CenterAt(TLatLon aCentre);
   void CenterAtGPSLastKnownPosition();
   void DoZoomIn();
   void DoZoomOut();
-  void ZoomAndCenter(bool bZoomOut, double K, double aLatC, double aLonC);
+  void ZoomAndCenter(bool bZoomOut, double K, TLatLon aCentre);
   double CenterLat() const { return fView.Escala.LatC; }
   double CenterLon() const { return fView.Escala.LonC; }
   double WidthDeg() const { return fView.Escala.NGLon; }
-  QPointF LatLonToScreen(double aLat, double aLon) const;
-  // The scale's conversions (no displacement added).
-  void World2Screen(double aLat, double aLon, int32_t& x, int32_t& y) const;
-  void World2Screen(double aLat, double aLon, double& x, double& y) const;
-  void World2Screen(double aLat, double aLon, float& x, float& y) const;
-  void Screen2World(int32_t x, int32_t y, double& aLat, double& aLon) const;
-  void Screen2World(double x, double y, double& aLon, double& aLat) const;
-  void Screen2World(float x, float y, float& aLon, float& aLat) const;
+  // The scale's conversions (no displacement added; the longitude back is normalised).
+  QPointF LatLonToScreen(TLatLon aPos) const;
+  TLatLon ScreenToLatLon(QPointF aPt) const;
   // One gesture step from P (distance dP) to Q (distance dQ): the point under P comes under Q
   // and the view scales by dP / dQ. Pan steps pass dP = dQ = 1.
   void GestureStep(QPointF P, double dP, QPointF Q, double dQ);

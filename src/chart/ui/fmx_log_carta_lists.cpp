@@ -15,25 +15,6 @@ bool TfmxLogCarta::EditChtObject(TChtObject* aObj) {
   return true;
 }
 
-void TfmxLogCarta::World2Screen(double aLat, double aLon, int32_t& x, int32_t& y) const {
-  fView.Escala.World2Screen(aLat, aLon, x, y);
-}
-void TfmxLogCarta::World2Screen(double aLat, double aLon, double& x, double& y) const {
-  fView.Escala.World2Screen(aLat, aLon, x, y);
-}
-void TfmxLogCarta::World2Screen(double aLat, double aLon, float& x, float& y) const {
-  fView.Escala.World2Screen(aLat, aLon, x, y);
-}
-void TfmxLogCarta::Screen2World(int32_t x, int32_t y, double& aLat, double& aLon) const {
-  fView.Escala.Screen2World(x, y, aLat, aLon);
-}
-void TfmxLogCarta::Screen2World(double x, double y, double& aLon, double& aLat) const {
-  fView.Escala.Screen2World(x, y, aLon, aLat);
-}
-void TfmxLogCarta::Screen2World(float x, float y, float& aLon, float& aLat) const {
-  fView.Escala.Screen2World(x, y, aLon, aLat);
-}
-
 // ------------------------------------------------------------------ drawing on the bitmap
 
 void TfmxLogCarta::BeginBitmapPaint(QPainter& p) {
@@ -45,8 +26,8 @@ void TfmxLogCarta::BeginBitmapPaint(QPainter& p) {
 
 void TfmxLogCarta::Reta(int Estilo, double LatA, double LonA, double LatB, double LonB) {
   double x1, y1, x2, y2;
-  World2Screen(LatA, LonA, x1, y1);
-  World2Screen(LatB, LonB, x2, y2);
+  fView.Escala.World2Screen({LatA, LonA}, x1, y1);
+  fView.Escala.World2Screen({LatB, LonB}, x2, y2);
   SetClipWindow(0, 0, width(), height());
   if (!ClipSegment(x1, y1, x2, y2)) return;
   QPainter p;
@@ -66,7 +47,7 @@ void TfmxLogCarta::RetaHoriz(int Estilo, double Lat) {
 
 void TfmxLogCarta::Escreve(const QString& S, double Lat, double Lon) {
   double x, y;
-  World2Screen(Lat, Lon, x, y);
+  fView.Escala.World2Screen({Lat, Lon}, x, y);
   QPainter p;
   BeginBitmapPaint(p);
   if (!p.isActive()) return;
@@ -81,7 +62,7 @@ void TfmxLogCarta::Escreve(const QString& S, double Lat, double Lon) {
 
 void TfmxLogCarta::Bolinha(double Lat, double Lon) {
   double x, y;
-  World2Screen(Lat, Lon, x, y);
+  fView.Escala.World2Screen({Lat, Lon}, x, y);
   if (x < 0 || y < 0 || x >= width() || y >= height()) return;
   QPainter p;
   BeginBitmapPaint(p);

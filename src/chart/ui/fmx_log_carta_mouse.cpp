@@ -43,7 +43,9 @@ TChtObject* ObjectNear(const TChtObjectList& aList, QPointF pt) {
 // ------------------------------------------------------------------ helpers
 
 void TfmxLogCarta::PixelToWorld(QPointF aPt, double& aLat, double& aLon) const {
-  fView.Escala.Screen2World(aPt.x(), aPt.y(), aLon, aLat);
+  const TLatLon p = ScreenToLatLon(aPt);
+  aLat = p.lat;
+  aLon = p.lon;
   NormalizeAngle180(aLon);
 }
 
@@ -64,7 +66,7 @@ QPointF TfmxLogCarta::Snapped(QPointF aPt, Qt::KeyboardModifiers aMods) const {
     hasWind = fModel->Winds().GetWindAtPosition(MeaLatIni, MeaLonIni, dir, speed);
   }
   if (!SnapToCourse(MeaLatIni, MeaLonIni, lat, lon, polars, hasWind, dir)) return aPt;
-  return LatLonToScreen(lat, lon);
+  return LatLonToScreen({lat, lon});
 }
 
 QString TfmxLogCarta::PositionReadoutAt(QPointF aPt) const {
@@ -188,7 +190,7 @@ void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
   PixelToWorld(pt, lat, lon);
   switch (fFerramenta) {
     case fcZoom:
-      ZoomAndCenter(bShift || bRight, kZoomFactor, lat, lon);
+      ZoomAndCenter(bShift || bRight, kZoomFactor, {lat, lon});
       fModel->Changed();
       break;
     case fcMeasure: {

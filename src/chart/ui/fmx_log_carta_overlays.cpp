@@ -33,7 +33,7 @@ void TfmxLogCarta::PaintOverlays(QPainter& p) {
         QPolygonF line;
         for (int i = 0; i < fFixedTWA_Track->Count(); ++i) {
           const TChtPoint* pt = fFixedTWA_Track->GetItem(i);
-          line << LatLonToScreen(pt->Lat, pt->Lon);
+          line << LatLonToScreen({pt->Lat, pt->Lon});
         }
         p.setPen(QPen(QColor::fromRgba(kFixedTWAColor), kFixedTWAWidth));
         p.drawPolyline(line);

@@ -118,6 +118,19 @@ void TQPainterCanvas::DrawPolyline(const std::vector<chart::TScreenPoint>& aPoin
 void TQPainterCanvas::DrawPolygon(const std::vector<chart::TScreenPoint>& aPoints, bool bFill,
                                   bool bOutline, float aFillOpacity, float aStrokeOpacity) {
   if (aPoints.size() < 2) return;
+  if (!fClipParts.empty()) {
+    // Nothing to draw when the polygon's box (and its outline's half width and a pixel of
+    // smoothing) misses every part of the clip: the coast's islands during a pan.
+    float x0 = aPoints[0].x, x1 = x0, y0 = aPoints[0].y, y1 = y0;
+    for (const auto& p : aPoints) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    const float m = (bOutline ? fThickness / 2 : 0) + 1;
+    if (!BoxVisible(x0 - m, y0 - m, x1 + m, y1 + m)) return;
+  }
   QPolygonF poly;
   poly.reserve(qsizetype(aPoints.size()));
   for (const auto& p : aPoints) poly << QPointF(p.x, p.y);
@@ -176,7 +189,7 @@ std::shared_ptr<const TQPainterCanvas::TDot> TQPainterCanvas::FindDot(const TDot
   p.setBrush(aBrush);
   p.drawEllipse(QRectF(aPad, aPad, qw / 4.0, qh / 4.0));
   p.end();
-  auto dot = std::make_shared<const TDot>(TDot{img, img.deviceIndependentSize(), MakeRasterPicture(img)});
+  auto dot = std::make_shared<const TDot>(TDot{img, img.deviceIndependentSize(), dpr, MakeRasterPicture(img)});
   kept.emplace(aKey, dot);
   return dot;
 }
@@ -204,10 +217,15 @@ bool TQPainterCanvas::DrawSmallEllipse(float aLeft, float aTop, float aRight, fl
   }
   const TDot& dot = *fLastDot;
   const float cx = (aLeft + aRight) / 2, cy = (aTop + aBottom) / 2;
+  // A pan draws a few bands: most rings miss them all.
+  if (!fClipParts.empty()) {
+    const float hw = float(dot.size.width()) / 2 + 1, hh = float(dot.size.height()) / 2 + 1;
+    if (!BoxVisible(cx - hw, cy - hh, cx + hw, cy + hh)) return true;
+  }
   const QSizeF& size = dot.size;
   const double left = RoundInt(double(cx) - size.width() / 2);
   const double top = RoundInt(double(cy) - size.height() / 2);
-  if (UseDirect() && dot.image.devicePixelRatio() == fDirectScale) {
+  if (dot.dpr == fDirectScale && UseDirect()) {
     const QPointF at = fDirectOrigin + QPointF(left, top) * fDirectScale;
     RasterStamp(fDirect, dot.picture, RoundInt(at.x()), RoundInt(at.y()));
     return true;

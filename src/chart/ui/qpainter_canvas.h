@@ -76,6 +76,7 @@ class TQPainterCanvas : public chart::IChtCanvas {
   struct TDot {
     QImage image;
     QSizeF size;  // in control pixels
+    qreal dpr;    // the image's pixel ratio
     TRasterPicture picture;
   };
   static std::shared_ptr<const TDot> FindDot(const TDotKey& aKey, const QPainter& aLike,

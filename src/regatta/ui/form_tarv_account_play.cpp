@@ -114,6 +114,7 @@ void TFormTARVAccount::SendPositionReport() {
   r.fSOG = fSOG;
   r.fCap = fCap;
   r.fSailNumber = fSailNumber;
+  r.fNumber = ++fSession.fReportsSent;  // the server refuses a number it has seen
   const TRegattaRequest req = BuildPutPointRequest(fSettings, fSession, boat, r);
   StartRequest(fThreadPutPoint, req.fURL, &TFormTARVAccount::PutPointAnswer);
 }
