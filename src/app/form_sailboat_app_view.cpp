@@ -301,8 +301,9 @@ void TFormSailboatApp::Feed3DWindow() {
       int mark = 1;
       for (const auto& g : fSceneExtras->Gates()) {
         if (mark > 4) break;
-        if (!g->fBuoy1Body || !g->fBuoy2Body) continue;
-        for (b2Body* buoy : {g->fBuoy1Body, g->fBuoy2Body}) {
+        const TGateBodies& bodies = fSceneExtras->BodiesOf(*g);
+        if (!bodies.buoy1 || !bodies.buoy2) continue;
+        for (b2Body* buoy : {bodies.buoy1, bodies.buoy2}) {
           const b2Vec2 d = 0.3f * (buoy->GetPosition() - hull);
           if (mark <= 4 && d.Length() < 500) f3DWindow->set3dMarks(mark++, d.x, d.y);
         }
