@@ -139,6 +139,7 @@ class TResult {
                                                    PQgetlength(fRes, row, c));
   }
   int64_t Int(int row, int c) const { return std::atoll(PQgetvalue(fRes, row, c)); }
+  bool IsNull(int row, int c) const { return PQgetisnull(fRes, row, c) != 0; }
   double Real(int row, int c) const { return std::strtod(PQgetvalue(fRes, row, c), nullptr); }
   // A bytea column in its text form ("\x" and hex digits).
   std::string Bytes(int row, int c) const {
@@ -514,6 +515,19 @@ void TPostgresStore::OpenSession(const TSessionRecord& session) {
   });
 }
 
+namespace {
+TSessionRecord ReadSession(const TResult& s, int64_t boatId, int c0 = 0) {
+  TSessionRecord out;
+  out.fBoatId = boatId;
+  out.fServerToken = s.Text(0, c0);
+  out.fClientToken = s.Text(0, c0 + 1);
+  out.fExpires = s.Real(0, c0 + 2);
+  out.fAddress = s.Text(0, c0 + 3);
+  out.fReportSeq = s.Int(0, c0 + 4);
+  return out;
+}
+}  // namespace
+
 std::optional<TSessionRecord> TPostgresStore::FindSession(int64_t boatId) {
   TReader r(*this);
   TResult s = Run(r.db(),
@@ -521,13 +535,22 @@ std::optional<TSessionRecord> TPostgresStore::FindSession(int64_t boatId) {
                   "WHERE boat_id = $1",
                   TParams().Add(boatId));
   if (s.Rows() == 0) return std::nullopt;
-  TSessionRecord out;
-  out.fBoatId = boatId;
-  out.fServerToken = s.Text(0, 0);
-  out.fClientToken = s.Text(0, 1);
-  out.fExpires = s.Real(0, 2);
-  out.fAddress = s.Text(0, 3);
-  out.fReportSeq = s.Int(0, 4);
+  return ReadSession(s, boatId);
+}
+
+std::optional<IRegattaStore::TBoatAndSession> TPostgresStore::FindBoatAndSession(
+    const std::string& name) {
+  TReader r(*this);
+  // One round trip instead of two; the name as FindBoat compares it.
+  static const std::string sql = "SELECT " + kBoatColumns +
+                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
+                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
+                                 "s.boat_id = b.id WHERE lower(b.name) = lower($1)";
+  TResult s = Run(r.db(), sql, TParams().Add(name));
+  if (s.Rows() == 0) return std::nullopt;
+  TBoatAndSession out{ReadBoat(s, 0), std::nullopt};
+  constexpr int kSession = 17;  // the columns after the boat's
+  if (!s.IsNull(0, kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
   return out;
 }
 

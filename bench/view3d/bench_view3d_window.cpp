@@ -160,10 +160,8 @@ int main(int argc, char** argv) {
     shot("panel_open", [] {});  // the defaults, with the controls panel open
     shot("default", [&] { w.Panel()->hide(); });
     shot("sea_level", camera(90, 0, 35));
-    w.SetSwitch("cbShowWindArrow", false);  // it hides the boat from straight above
     shot("straight_above", camera(90, 60, 30));
     shot("high_up", camera(90, 88, 35));
-    w.SetSwitch("cbShowWindArrow", true);
     shot("lines", [&] {
       w.SetCamera(90, 18, 35);
       w.SetSwitch("swLines", true);

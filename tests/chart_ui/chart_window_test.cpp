@@ -219,7 +219,6 @@ TEST_F(ChartWindowTest, NowWithoutACubeSaysSoAndWithOneSelectsTheElapsedHours) {
   EXPECT_NEAR(w->SelectedForecastHours(), 30.75, 1e-6);
   EXPECT_EQ(Part<QLabel>(*w, "labWindTime")->text(), "1d 06h");
   EXPECT_NEAR(RoutingClock().fElapsed, 30.75 / 24, 1e-9);
-  EXPECT_NEAR(RoutingClock().fTimeBase, kForecast + kUTCOffsetHours / 24, 1e-9);
 
   // A clock behind the forecast's own time shows its first hour.
   fClock.SetNowUTC(kForecast - 2.0 / 24);

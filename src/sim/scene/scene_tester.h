@@ -55,7 +55,7 @@ class TDestructionListener : public b2DestructionListener {
 class TTester : public b2ContactListener {
  public:
   // Builds the world (gravity (0, -10)) and the ground body; settings: the record the scene reads
-  // (kept by reference; normally GlobalSettings()).
+  // (kept by reference).
   explicit TTester(TSettings& settings);
   ~TTester() override;
   TTester(const TTester&) = delete;
