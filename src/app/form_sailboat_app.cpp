@@ -138,6 +138,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
   connect(&TimerUpdatePosicao, &QTimer::timeout, this, [this] { TimerUpdatePosicaoTimer(); });
   TimerUpdatePosicao.start();
   if (fCarta) fCarta->SetOnHighResChartLoaded([this] { OnHighResChartLoaded(); });
+  if (fCarta) fCarta->SetOnHighResChartFailed([this](const QString& why) { OnHighResChartFailed(why); });
   ResetView();
 }
 
@@ -145,6 +146,7 @@ TFormSailboatApp::~TFormSailboatApp() {
   FCadencer->SetEnabled(false);
   TimerUpdatePosicao.stop();
   if (fCarta) fCarta->SetOnHighResChartLoaded(nullptr);
+  if (fCarta) fCarta->SetOnHighResChartFailed(nullptr);
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) fSceneExtras->DetachScene();
 #endif
@@ -418,6 +420,16 @@ void TFormSailboatApp::OnHighResChartLoaded() {
     const auto& ref = Scene()->m_Sailboat->PositionReference();
     fCarta->CenterAtNow({ref.lat, ref.lon});
   }
+}
+
+void TFormSailboatApp::OnHighResChartFailed(const QString& aWhy) {
+  // Without it the button said "Wait.." for ever.
+  toolbar->ReleaseButton()->setText(tr("No coastline"));
+  LayoutOverlays();
+  ShowError(tr("The detailed coastline could not be read:\n%1\nThe boat cannot be released "
+               "without it (it is the land the boat meets). The chart still shows the coarser "
+               "coastlines; put a whole file in the data folder and start again.")
+                .arg(aWhy));
 }
 
 void TFormSailboatApp::DoResetBoat() {

@@ -157,6 +157,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   // Throws Exception("loading chart. wait..") while the high-resolution coastline is loading.
   void DoReleaseBoat();
   void OnHighResChartLoaded();
+  void OnHighResChartFailed(const QString& aWhy);
   void RebuildTerrain();
   void CheckTerrainRebuild();
   b2Body* Terrain() const { return fTerrain; }

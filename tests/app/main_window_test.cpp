@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QMessageBox>
 #include <QSettings>
 #include <cmath>
 
 #include "app/label_formats.h"
 #include "app/start_position.h"
 #include "main_window_fixture.h"
+#include "polars/tolvar_polar_admin.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "util/state_box.h"
 
@@ -77,9 +80,10 @@ TEST(MainWindowClock, CadencerReportsElapsedTimesFromTheClock) {
 }
 
 TEST(MainWindowRelease, RefusedUntilTheHighResolutionCoastlineIsLoaded) {
-  TMainWindowFixture f;  // no coastline file: it never loads
-  f.WaitForChart();
+  TMainWindowFixture f;  // no coastline file: it never loads, and the button says so
   EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "Wait..");
+  f.WaitForChart();
+  EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "No coastline");
   try {
     f.form->DoReleaseBoat();
     FAIL() << "release allowed";
@@ -490,4 +494,40 @@ TEST(MainWindowState, QuitRunsEverySaveWhenTheStateFileCannotBeWritten) {
   EXPECT_TRUE(shown.contains("regatta state: Unable to write to the regatta window's state"))
       << shown.toStdString();
   EXPECT_TRUE(shown.contains("chart: Unable to write to")) << shown.toStdString();
+}
+
+TEST(MainWindowRelease, ADamagedCoastlineIsShownWithWhatStillWorks) {
+  // The button said "Wait.." for ever and the reason was a line in the hidden console.
+  TTempDataFolder data;
+  TManualClock clock{45000.5};
+  TScopedClock scopedClock{clock};
+  TFakeRegattaWindow regatta;
+  {
+    QFile f(data.Path() + "gshhs_h.b");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(300, 'a'));
+  }
+  ASSERT_TRUE(QDir().mkpath(data.Path() + "polars.xml"));  // a folder where the polars belong
+  auto carta = std::make_unique<TFormCartaTolvar>();
+  QStringList warnings;
+  carta->ShowWarning = [&](const QString& text) { warnings << text; };
+  carta->fChartFolder = data.Path();
+  auto form = std::make_unique<TFormSailboatApp>(&regatta, carta.get());
+  form->FormActivate();
+  carta->ChartView().WaitForChartLoad();
+  EXPECT_EQ(form->ToolBar()->ReleaseButton()->text(), "No coastline");
+  auto* box = form->findChild<QMessageBox*>("messageBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->text().contains("gshhs_h.b")) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains("coarser coastlines")) << box->text().toStdString();
+  const std::string before = PolarSourceFiles().xmlFile;
+  PolarSourceFiles().xmlFile = (data.Path() + "polars.xml").toStdString();
+  LoadPolarSources();
+  PolarSourceFiles().xmlFile = before;
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(warnings.isEmpty());
+  EXPECT_TRUE(warnings.back().contains(data.Path() + "polars.xml")) << warnings.back().toStdString();
+  EXPECT_TRUE(warnings.back().contains("not a file")) << warnings.back().toStdString();
+  form.reset();
+  carta.reset();
 }

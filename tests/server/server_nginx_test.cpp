@@ -189,9 +189,14 @@ TEST_F(NginxTest, NoPasswordReachesItsLogsAndEveryPathHasARatePerAddress) {
   EXPECT_GT(loginsRefused, 0);
   EXPECT_GT(othersRefused, 0);
   // With the server gone, the proxied login fails upstream.
+  // Asked until the edge's rate lets this address through again (a refused request costs
+  // nothing of the rate), for at most 5 s.
   fFront->Stop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  EXPECT_EQ(viaProxy(login), 502);
+  int status = 429;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((status = viaProxy(login)) == 429 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(status, 502);
   kill(fNginx, SIGTERM);  // its logs complete
   waitpid(fNginx, nullptr, 0);
   fNginx = -1;

@@ -35,4 +35,6 @@ class IChartWindow {
   virtual QString SaveAll() = 0;
   // Called once the high-resolution coastline is loaded.
   virtual void SetOnHighResChartLoaded(std::function<void()> aHandler) = 0;
+  // Called when the high-resolution coastline cannot be read, with the file and the reason.
+  virtual void SetOnHighResChartFailed(std::function<void(const QString& aWhy)> aHandler) = 0;
 };

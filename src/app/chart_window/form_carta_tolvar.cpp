@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -78,6 +79,17 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   // the path the routing said "No polar data" and the readouts showed no boat speed.
   if (PolarSourceFiles().xmlFile.empty())
     PolarSourceFiles().xmlFile = (TarvDataFolder() + "polars.xml").toStdString();
+  // A bad polar file is told where the user looks (it may be read on the routing's thread).
+  SetPolarMessageHandler([self = QPointer<TFormCartaTolvar>(this)](const std::string& text) {
+    QMetaObject::invokeMethod(qApp, [self, text] {
+      if (!self) return;
+      const QString line = QString::fromStdString(text) +
+                           tr("\nThe routing and the boat speed readouts have no polars from it "
+                              "until the file is mended; the chart and sailing still work.");
+      self->ConsoleLine(line);
+      if (self->ShowWarning) self->ShowWarning(line);
+    }, Qt::QueuedConnection);
+  });
   FollowPolarSource();
 
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
@@ -134,6 +146,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
 }
 
 TFormCartaTolvar::~TFormCartaTolvar() {
+  SetPolarMessageHandler(nullptr);
   TimerAnimation->stop();
   Timer1->stop();
   if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
@@ -146,6 +159,9 @@ void TFormCartaTolvar::ConnectChart() {
   };
   // The chart's readout of every mouse move (OnChartMessage) stays in its ruler box: written to
   // the console too, three lines a move pushed the forecast and routing lines out of it.
+  fCarta1->Model().OnHighResChartFailed = [this](const std::string& why) {
+    if (fOnHighResChartFailed) fOnHighResChartFailed(QString::fromStdString(why));
+  };
   fCarta1->Model().OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
@@ -243,7 +259,15 @@ void TFormCartaTolvar::CenterAtNow(TLatLon aPos) {
 
 void TFormCartaTolvar::DoSaveState() {
   const QString failed = SaveAll();
-  if (!failed.isEmpty()) ConsoleLine(failed);  // the old files stay whole; the next save tries again
+  if (failed.isEmpty()) {
+    fLastSaveWarning.clear();
+    return;
+  }
+  ConsoleLine(failed);  // the old files stay whole; the next save tries again
+  if (failed != fLastSaveWarning && ShowWarning)
+    ShowWarning(tr("The chart could not be saved; the file on disk is still the last one saved, "
+                   "and saving is tried again at the next change and at quit.\n") + failed);
+  fLastSaveWarning = failed;
 }
 
 QString TFormCartaTolvar::SaveAll() {

@@ -53,6 +53,9 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void SetOnHighResChartLoaded(std::function<void()> aHandler) override {
     fOnHighResChartLoaded = std::move(aHandler);
   }
+  void SetOnHighResChartFailed(std::function<void(const QString& aWhy)> aHandler) override {
+    fOnHighResChartFailed = std::move(aHandler);
+  }
 
   // The chart control (tests click on it) and what the window shows of its state.
   TfmxLogCarta& ChartView() { return *fCarta1; }
@@ -156,11 +159,13 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
 
  private:
   std::function<void()> fOnHighResChartLoaded;
+  std::function<void(const QString& aWhy)> fOnHighResChartFailed;
   TfmxLogCarta* fCarta1;
   std::unique_ptr<TWindGridDownload> fWindDownload;
   std::unique_ptr<TWindCube> fWindCube;
   QPlainTextEdit* Memo1;
   bool fDTchanged = false;  // the desktop changed since it was saved
+  QString fLastSaveWarning;  // shown once until a save succeeds or fails otherwise
   TChtPolygonCache fPolyCache;
   TDateTime fTimeMonitorAutoshowed = 0;  // when the console bar was shown automatically, 0 = not
   TDateTime fTimeLastChartRender = 0;  // when the chart last redrew its layers
