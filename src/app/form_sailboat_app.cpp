@@ -215,7 +215,6 @@ void TFormSailboatApp::RestartSimulation() {
   s->m_InvertedY = false;
   s->SetDebugDrawer(&FDrawer);
   s->SetTesterForm(this);
-  s->UpdateGravityText();
   s->m_Sailboat->m_debugDrawer = &FDrawer;
   // The geographic reference sits where the boat starts: the hull's place at (0, 10) m, at sea
   // until the regatta window gives the boat its stored position.
@@ -269,11 +268,6 @@ void TFormSailboatApp::ResetTest() {
   // The stored position goes to the new scene (asked before it, it would be lost with the old).
   fRegatta->setBoatLatLon();
   UpdateAutopilotControls();
-}
-
-void TFormSailboatApp::UpdateGravityText(const std::string& x, const std::string& y) {
-  pnlDbg->GravityXEdit()->setText(QString::fromStdString(x));
-  pnlDbg->GravityYEdit()->setText(QString::fromStdString(y));
 }
 
 void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {

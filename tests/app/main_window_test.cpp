@@ -405,12 +405,7 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   QTest::keyClick(f.form->PaintBox(), Qt::Key_D);  // wind x 1.05, as the debug key
   EXPECT_NEAR(f.scene().trueWind.Length(), 10 * 1852.0 / 3600 * 1.05, 1e-4);
 
-  f.form->DebugPanel()->GravityXEdit()->setText("abc");
-  f.form->DebugPanel()->GravityYEdit()->setText("");
-  f.form->GravityConfirm();
-  EXPECT_EQ(f.form->DebugPanel()->GravityXEdit()->text(), "0");
-  EXPECT_EQ(f.form->DebugPanel()->GravityYEdit()->text(), "-10");
-  EXPECT_EQ(f.scene().GetWorld()->GetGravity().y, -10);
+  EXPECT_EQ(f.scene().GetWorld()->GetGravity(), b2Vec2(0, 0));  // seen from above: none
   f.form->DebugPanel()->RotBreakEdit()->setText("12,5");
   EXPECT_THROW(f.form->RotBreakConfirm(), EConvertError);
   f.form->DebugPanel()->RotBreakEdit()->setText("12.5");
