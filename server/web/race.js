@@ -228,8 +228,23 @@
     mapEl.dataset.windArrows = String(windMarkers.length);
   }
 
-  var lastWind = [];
-  map.on("zoomend", function () { showWind(lastWind); });
+  var lastWind = [], lastRanked = [];
+  map.on("zoomend", function () { showWind(lastWind); declutterLabels(lastRanked); });
+
+  // Names that would cover each other: the better ranked boat keeps its label (the others keep
+  // theirs in the ranking and as the marker's title).
+  function declutterLabels(ranked) {
+    var placed = [];
+    ranked.forEach(function (b) {
+      var entry = boats[b.name], tip = entry && entry.marker.getTooltip();
+      var el = tip && tip.getElement();
+      if (!el) return;
+      var p = map.latLngToContainerPoint(entry.marker.getLatLng());
+      var clash = placed.some(function (q) { return Math.abs(q.x - p.x) < 70 && Math.abs(q.y - p.y) < 18; });
+      el.classList.toggle("label-hidden", clash);
+      if (!clash) placed.push(p);
+    });
+  }
 
   function showLive(live) {
     polls += 1;
@@ -237,6 +252,8 @@
     clock = { elapsed: live.elapsed, remaining: live.remaining, state: live.state, at: performance.now() };
     showClock();
     live.boats.forEach(updateBoat);
+    lastRanked = live.boats;
+    declutterLabels(live.boats);
     showRanking(live.boats);
     showWind(live.wind);
     mapEl.dataset.boats = live.boats.map(function (b) { return b.name; }).join("|");
