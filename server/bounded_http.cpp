@@ -153,7 +153,8 @@ class TBoundedStream final : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override {
     if (fOverflow) return -1;
-    if (!Buffered() && (!is_readable() || !Fill())) return -1;
+    // Our buffer empty: refill it (from the socket, or from what TLS decrypted already).
+    if (fBegin == fEnd && (!is_readable() || !Fill())) return -1;
     const size_t n = std::min(size, fEnd - fBegin);
     for (size_t i = 0; i < n; ++i) {
       if (!Count(fBuffer[fBegin + i])) {
@@ -247,6 +248,7 @@ void CloseSocket(socket_t sock) {
 }  // namespace
 
 bool TBoundedHttpServer::process_and_close_socket(socket_t sock) {
+  if (fHooks.fOpened) fHooks.fOpened(sock);
   TPlainTransport transport(sock);
   TBoundedStream strm(sock, transport, fLimits, Milliseconds(read_timeout_sec_, read_timeout_usec_),
                       Milliseconds(write_timeout_sec_, write_timeout_usec_));
@@ -256,11 +258,13 @@ bool TBoundedHttpServer::process_and_close_socket(socket_t sock) {
       [this](httplib::Stream& s, bool last, bool& closed) {
         return process_request(s, last, closed, nullptr);
       });
+  if (fHooks.fClosing) fHooks.fClosing(sock);
   CloseSocket(sock);
   return ret;
 }
 
 bool TBoundedHttpsServer::process_and_close_socket(socket_t sock) {
+  if (fHooks.fOpened) fHooks.fOpened(sock);
   // The handshake may take no longer than a read: a client cannot hold the worker in it.
   timeval tv{static_cast<time_t>(read_timeout_sec_), static_cast<suseconds_t>(read_timeout_usec_)};
   ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
@@ -281,6 +285,7 @@ bool TBoundedHttpsServer::process_and_close_socket(socket_t sock) {
     SSL_shutdown(ssl);
   }
   if (ssl) SSL_free(ssl);
+  if (fHooks.fClosing) fHooks.fClosing(sock);
   CloseSocket(sock);
   return ret;
 }

@@ -14,6 +14,13 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <functional>
+
+// Told of each connection's socket when its loop starts serving it and before the loop closes
+// it: the only window in which another thread may act on the descriptor (shut it down).
+struct TConnectionHooks {
+  std::function<void(socket_t)> fOpened, fClosing;
+};
 
 struct TRequestLimits {
   size_t fMaxLine = 8 * 1024;   // request line, and each header line
@@ -24,18 +31,22 @@ struct TRequestLimits {
 class TBoundedHttpServer : public httplib::Server {
  public:
   explicit TBoundedHttpServer(const TRequestLimits& limits = {}) : fLimits(limits) {}
+  void SetConnectionHooks(TConnectionHooks aHooks) { fHooks = std::move(aHooks); }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
   TRequestLimits fLimits;
+  TConnectionHooks fHooks;
 };
 
 class TBoundedHttpsServer : public httplib::SSLServer {
  public:
   TBoundedHttpsServer(const char* certFile, const char* keyFile, const TRequestLimits& limits = {})
       : httplib::SSLServer(certFile, keyFile), fLimits(limits) {}
+  void SetConnectionHooks(TConnectionHooks aHooks) { fHooks = std::move(aHooks); }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
   TRequestLimits fLimits;
+  TConnectionHooks fHooks;
 };

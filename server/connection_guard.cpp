@@ -15,7 +15,7 @@ std::string Key(const std::string& address, int port) {
   return address + "|" + std::to_string(port);
 }
 
-// The local port and the peer of an accepted TCP socket; false for anything else.
+// The local port and the peer of a connected TCP socket; false for anything else.
 bool Peer(int fd, int& localPort, std::string& address, int& port) {
   sockaddr_storage local{}, peer{};
   socklen_t ll = sizeof(local), pl = sizeof(peer);
@@ -60,19 +60,43 @@ void TConnectionGuard::Stop() {
   if (fThread.joinable()) fThread.join();
 }
 
+void TConnectionGuard::Opened(int fd) {
+  std::string address;
+  int local = 0, port = 0;
+  if (!Peer(fd, local, address, port)) return;
+  std::lock_guard<std::mutex> lock(fMutex);
+  const std::string key = Key(address, port);
+  auto [it, fresh] = fConnections.try_emplace(fd);
+  TConnection& c = it->second;
+  if (fresh || c.fKey != key) c = TConnection{address, key, TClock::now()};  // else: found queued
+  c.fOpened = true;
+  fByPeer[key] = fd;
+}
+
+void TConnectionGuard::Closing(int fd) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  ++fCloses[fd];
+  auto it = fConnections.find(fd);
+  if (it == fConnections.end()) return;
+  auto peer = fByPeer.find(it->second.fKey);
+  if (peer != fByPeer.end() && peer->second == fd) fByPeer.erase(peer);
+  fConnections.erase(it);
+}
+
 void TConnectionGuard::HeadReceived(const std::string& address, int port) {
   std::lock_guard<std::mutex> lock(fMutex);
-  auto [it, fresh] = fConnections.try_emplace(Key(address, port));
-  if (fresh) it->second.fSince = TClock::now();
-  it->second.fBusy = true;
+  auto peer = fByPeer.find(Key(address, port));
+  if (peer == fByPeer.end()) return;
+  fConnections[peer->second].fBusy = true;
 }
 
 void TConnectionGuard::Answered(const std::string& address, int port) {
   std::lock_guard<std::mutex> lock(fMutex);
-  auto it = fConnections.find(Key(address, port));
-  if (it == fConnections.end()) return;
-  it->second.fBusy = false;
-  it->second.fSince = TClock::now();
+  auto peer = fByPeer.find(Key(address, port));
+  if (peer == fByPeer.end()) return;
+  TConnection& c = fConnections[peer->second];
+  c.fBusy = false;
+  c.fSince = TClock::now();
 }
 
 void TConnectionGuard::Loop() {
@@ -87,16 +111,20 @@ void TConnectionGuard::Loop() {
 }
 
 void TConnectionGuard::Sweep() {
-  // The sockets of this process that were accepted on a watched port.
+  // The sockets of this process accepted on a watched port, each with the number of closes of
+  // its descriptor before it was looked at.
   struct TFound {
     int fFd;
+    uint64_t fCloses;
     std::string fAddress, fKey;
   };
   std::vector<TFound> found;
   std::set<int> ports;
+  std::map<int, uint64_t> closes;
   {
     std::lock_guard<std::mutex> lock(fMutex);
     ports = fPorts;
+    closes = fCloses;
   }
   if (DIR* dir = opendir("/proc/self/fd")) {
     while (dirent* e = readdir(dir)) {
@@ -108,58 +136,51 @@ void TConnectionGuard::Sweep() {
       int local = 0, port = 0;
       std::string address;
       if (!Peer(static_cast<int>(fd), local, address, port) || !ports.count(local)) continue;
-      found.push_back({static_cast<int>(fd), address, Key(address, port)});
+      const auto c = closes.find(static_cast<int>(fd));
+      found.push_back({static_cast<int>(fd), c == closes.end() ? 0 : c->second, address,
+                       Key(address, port)});
     }
     closedir(dir);
   }
 
+  // Under the lock Closing takes: a socket whose descriptor was not closed since it was looked at
+  // is still the one found, and stays open until the lock is let go.
+  std::lock_guard<std::mutex> lock(fMutex);
   const auto now = TClock::now();
-  std::vector<int> shut;
-  {
-    std::lock_guard<std::mutex> lock(fMutex);
-    for (auto& [key, c] : fConnections) c.fSeen = false;
-    std::map<std::string, std::vector<std::pair<TClock::time_point, int>>> byAddress;
-    for (const TFound& f : found) {
-      auto [it, fresh] = fConnections.try_emplace(f.fKey);
-      TConnection& c = it->second;
-      if (fresh) {
-        c.fSince = now;
-      } else if (c.fFd != -1 && c.fFd != f.fFd) {
-        c.fSince = now;  // another connection from the same peer port
-        c.fBusy = false;
-      }
-      c.fFd = f.fFd;
-      c.fSeen = true;
-      const bool exempt = std::find(fConfig.fExempt.begin(), fConfig.fExempt.end(),
-                                    f.fAddress) != fConfig.fExempt.end();
-      if (fConfig.fHeadTimeoutSeconds > 0 && !c.fBusy &&
-          std::chrono::duration<double>(now - c.fSince).count() > fConfig.fHeadTimeoutSeconds) {
-        shut.push_back(f.fFd);
-      } else if (!exempt) {
-        byAddress[f.fAddress].push_back({c.fSince, f.fFd});
-      }
+  for (auto& [fd, c] : fConnections) c.fSeen = false;
+  for (const TFound& f : found) {
+    const auto c = fCloses.find(f.fFd);
+    if ((c == fCloses.end() ? 0 : c->second) != f.fCloses) continue;  // closed since
+    auto [it, fresh] = fConnections.try_emplace(f.fFd);
+    if (fresh || it->second.fKey != f.fKey) it->second = TConnection{f.fAddress, f.fKey, now};
+    it->second.fSeen = true;
+  }
+  // A queued one that is gone was served and closed between two sweeps.
+  for (auto it = fConnections.begin(); it != fConnections.end();)
+    it = it->second.fOpened || it->second.fSeen ? std::next(it) : fConnections.erase(it);
+
+  std::set<int> shut;
+  std::map<std::string, std::vector<std::pair<TClock::time_point, int>>> byAddress;
+  for (const auto& [fd, c] : fConnections) {
+    if (c.fShut) continue;
+    const bool exempt = std::find(fConfig.fExempt.begin(), fConfig.fExempt.end(), c.fAddress) !=
+                        fConfig.fExempt.end();
+    if (fConfig.fHeadTimeoutSeconds > 0 && !c.fBusy &&
+        std::chrono::duration<double>(now - c.fSince).count() > fConfig.fHeadTimeoutSeconds) {
+      shut.insert(fd);
+    } else if (!exempt) {
+      byAddress[c.fAddress].push_back({c.fSince, fd});
     }
-    for (auto it = fConnections.begin(); it != fConnections.end();) {
-      it = it->second.fSeen ? std::next(it) : fConnections.erase(it);
-    }
-    if (fConfig.fMaxPerAddress > 0) {
-      for (auto& [address, conns] : byAddress) {
-        if (static_cast<int>(conns.size()) <= fConfig.fMaxPerAddress) continue;
-        std::sort(conns.begin(), conns.end());  // oldest first: the newest go
-        for (size_t i = fConfig.fMaxPerAddress; i < conns.size(); ++i) shut.push_back(conns[i].second);
-      }
+  }
+  if (fConfig.fMaxPerAddress > 0) {
+    for (auto& [address, conns] : byAddress) {
+      if (static_cast<int>(conns.size()) <= fConfig.fMaxPerAddress) continue;
+      std::sort(conns.begin(), conns.end());  // oldest first: the newest go
+      for (size_t i = fConfig.fMaxPerAddress; i < conns.size(); ++i) shut.insert(conns[i].second);
     }
   }
   for (int fd : shut) {
-    // The descriptor may have been closed and reused since the scan: only the same peer goes.
-    int local = 0, port = 0;
-    std::string address;
-    const auto same = std::find_if(found.begin(), found.end(), [&](const TFound& f) {
-      return f.fFd == fd;
-    });
-    if (same == found.end() || !Peer(fd, local, address, port) || Key(address, port) != same->fKey) {
-      continue;
-    }
+    fConnections[fd].fShut = true;
     if (::shutdown(fd, SHUT_RDWR) == 0) ++fShutDown;
   }
 }

@@ -7,11 +7,16 @@
 //     after its last answer went out (a deadline for the whole head, not per byte), and
 //   - the newest connections of an address beyond `maxPerAddress` (proxies we trust are exempt:
 //     behind nginx every connection comes from it).
-// The library still owns and closes each socket; the guard only shuts it down, which ends the
-// worker's wait at once.
+// The connection loop that owns each socket tells the guard when it starts serving it and
+// before it closes it. Connections still queued for a worker are found among the process's
+// descriptors; each close is counted under the guard's lock, and a socket is shut down only
+// under that lock and only when it was not closed since it was found, so the guard never acts
+// on a descriptor that was closed and reused meanwhile (it once shut down whatever now had the
+// number, racing the library's own closes).
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -34,9 +39,12 @@ class TConnectionGuard {
   TConnectionGuard(const TConnectionGuard&) = delete;
   TConnectionGuard& operator=(const TConnectionGuard&) = delete;
 
-  // Connections accepted on this local port are watched; the first call starts the guard.
+  // Starts the sweeps (the first call; the port is the one served, kept for the record).
   void Watch(int localPort);
   void Stop();
+  // The connection loop's own socket: served from now on / about to be closed.
+  void Opened(int fd);
+  void Closing(int fd);
   // The library read a request head (and body) from this peer / wrote its answer.
   void HeadReceived(const std::string& address, int port);
   void Answered(const std::string& address, int port);
@@ -46,10 +54,12 @@ class TConnectionGuard {
  private:
   using TClock = std::chrono::steady_clock;
   struct TConnection {
-    int fFd = -1;
-    TClock::time_point fSince;  // opened, or its last answer went out
-    bool fBusy = false;         // between a complete head and its answer
-    bool fSeen = false;         // found in the last sweep
+    std::string fAddress, fKey;  // the peer's address, and "address|port"
+    TClock::time_point fSince;   // opened, or its last answer went out
+    bool fBusy = false;          // between a complete head and its answer
+    bool fShut = false;          // shut down, its loop not yet closed it
+    bool fOpened = false;        // its loop serves it (else it waits in the queue)
+    bool fSeen = false;          // found in the last sweep
   };
   void Loop();
   void Sweep();
@@ -59,7 +69,9 @@ class TConnectionGuard {
   std::condition_variable fWake;
   bool fStopping = false;
   std::set<int> fPorts;
-  std::map<std::string, TConnection> fConnections;  // by "address|port" of the peer
+  std::map<int, TConnection> fConnections;  // by socket
+  std::map<std::string, int> fByPeer;       // socket by "address|port" of the peer
+  std::map<int, uint64_t> fCloses;          // closes of each descriptor number so far
   std::thread fThread;
   std::atomic<int64_t> fShutDown{0};
 };

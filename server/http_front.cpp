@@ -178,14 +178,22 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   return bound;
 }
 
+TConnectionHooks THttpFront::GuardHooks() {
+  TConnectionGuard* guard = fGuard.get();
+  return {[guard](socket_t s) { guard->Opened(s); }, [guard](socket_t s) { guard->Closing(s); }};
+}
+
 int THttpFront::StartHttp(const std::string& host, int port) {
-  return Start(std::make_unique<TBoundedHttpServer>(), host, port);
+  auto server = std::make_unique<TBoundedHttpServer>();
+  server->SetConnectionHooks(GuardHooks());
+  return Start(std::move(server), host, port);
 }
 
 int THttpFront::StartHttps(const std::string& host, int port, const std::string& certFile,
                            const std::string& keyFile) {
   auto server = std::make_unique<TBoundedHttpsServer>(certFile.c_str(), keyFile.c_str());
   if (!server->is_valid() || !ApplyTlsPolicy(server->ssl_context())) return -1;
+  server->SetConnectionHooks(GuardHooks());
   return Start(std::move(server), host, port);
 }
 

@@ -55,6 +55,8 @@ class THttpFront {
 
  private:
   int Start(std::unique_ptr<httplib::Server> server, const std::string& host, int port);
+  // The guard told of each connection the server opens and closes.
+  struct TConnectionHooks GuardHooks();
   void Route(httplib::Server& server);
   std::string ClientAddress(const httplib::Request& req) const;
 

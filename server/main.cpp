@@ -10,6 +10,7 @@
 //               [--store FILE|CONNINFO] [--public-http-port N] [--polars FILE|none]
 //               [--polar-margin 0.25] [--log-file FILE [--log-max-mb 20] [--log-keep 4]]
 //               [--web-dir DIR] [--leaflet-dir DIR] [--page-requests-per-minute N]
+//               [--page-poll-seconds S]
 //
 // --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
 // ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
@@ -63,8 +64,9 @@ void Usage() {
                "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
                "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
                "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N] [--web-dir DIR] "
-               "[--leaflet-dir DIR] [--page-requests-per-minute N] [--polars FILE|none] "
-               "[--polar-margin M] [--log-file FILE [--log-max-mb N] [--log-keep N]]\n";
+               "[--leaflet-dir DIR] [--page-requests-per-minute N] [--page-poll-seconds S] "
+               "[--polars FILE|none] [--polar-margin M] [--log-file FILE [--log-max-mb N] "
+               "[--log-keep N]]\n";
 }
 
 std::mutex gLogMutex;
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
        }},
       {"--web-dir", [&](const std::string& v) { page.fWebDir = v; }},
       {"--leaflet-dir", [&](const std::string& v) { page.fLeafletDir = v; }},
+      {"--page-poll-seconds", [&](const std::string& v) { page.fPollSeconds = std::stod(v); }},
       {"--page-requests-per-minute",
        [&](const std::string& v) {
          const double n = std::stod(v);

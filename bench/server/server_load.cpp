@@ -42,7 +42,7 @@ const char kUsage[] =
     "usage: bench_server_load [--server EXE] [--ceiling-server EXE|none] [--boats 300]\n"
     "         [--seconds 20] [--kill-after 8] [--pbkdf2-iterations 10000] [--enrol VENUE]\n"
     "         [--https 0|1] [--coast-dir DIR] [--server-cpus 0,1] [--limit-args 1|0]\n"
-    "         [--interval-ms 0] [--watchers 0]\n"
+    "         [--interval-ms 0] [--watchers 0] [--watch-seconds 2]\n"
     "Starts the regatta server on loopback, registers and logs in the boats, lets every boat\n"
     "report positions on its own keep-alive connection for --seconds, kills the server with\n"
     "SIGKILL after --kill-after seconds (0: never) and restarts it, then checks that every\n"
@@ -51,8 +51,9 @@ const char kUsage[] =
     "the ceiling server (cpp-httplib + SQLite, batched durable inserts and nothing else) and\n"
     "prints both rates and their ratio. --server-cpus pins both servers to these CPUs;\n"
     "--limit-args 0 leaves out the throttle options (for a server built before them).\n"
-    "--watchers N (with --enrol, no kill): the run alternates quarters without and with N\n"
-    "watchers of the race page polling its live data once a second, and compares the rates.\n";
+    "--watchers N (with --enrol, no kill): the run alternates phases without and with N\n"
+    "watchers of the race page polling its live data every --watch-seconds, and compares each phase\n"
+    "with watchers with those either side: reports a second, and reports per server CPU second.\n";
 
 struct TOptions {
   std::string fServer = TARV_SERVER_EXE;
@@ -69,7 +70,8 @@ struct TOptions {
   double fIntervalMs = 0;   // > 0: each boat reports at most once per interval (paced load)
   int fHttpsPort = 0;
   std::string fCert, fKey;
-  int fWatchers = 0;  // > 0: race page watchers in the second and fourth quarter of the run
+  int fWatchers = 0;         // > 0: race page watchers in every other phase of the run
+  double fWatchSeconds = 2;  // each watcher's poll interval (the page's default)
 };
 
 
@@ -123,7 +125,11 @@ pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
                                    "--pbkdf2-iterations",
                                    std::to_string(o.fIterations),
                                    "--ports",
-                                   std::string(SAIL_DATA_DIR) + "/ports.txt"};
+                                   std::string(SAIL_DATA_DIR) + "/ports.txt",
+                                   // boats sail a steady 20 knots wherever they are: the polar
+                                   // check runs in full, with a margin they pass
+                                   "--polar-margin",
+                                   "10"};
   if (o.fWatchers > 0) {
     // The watchers come as through nginx: from 127.0.0.1, each with its own X-Real-IP.
     args.push_back("--trusted-proxy");
@@ -280,6 +286,8 @@ int main(int argc, char** argv) {
         o.fIntervalMs = std::stod(v);
       else if (a == "--watchers")
         o.fWatchers = std::stoi(v);
+      else if (a == "--watch-seconds")
+        o.fWatchSeconds = std::stod(v);
       else if (a == "--limit-args")
         o.fLimitArgs = v == "1" || v == "yes";
       else {
@@ -399,6 +407,10 @@ int main(int argc, char** argv) {
   std::mutex pendingMutex;
   std::atomic<int64_t> answered{0};  // the reports acknowledged so far
   TRaceWatcherPhases phases;
+  const std::string livePath = "/race/" + raceName + "/live.json";
+  if (o.fWatchers > 0 && !raceName.empty()) {
+    RunWatchersAlone(port, livePath, o.fWatchers, o.fWatchSeconds, server, 8, phases);
+  }
   auto lastSent = [&](const TBoat& b) -> TBoatReport& {
     std::lock_guard<std::mutex> lock(pendingMutex);
     return pending[&b];
@@ -426,8 +438,8 @@ int main(int argc, char** argv) {
       },
       [&] {
         if (o.fWatchers > 0 && !raceName.empty()) {
-          phases = RunWatcherPhases(port, "/race/" + raceName + "/live.json", o.fWatchers,
-                                    o.fSeconds, answered);
+          RunWatcherPhases(port, livePath, o.fWatchers, o.fSeconds, answered, server,
+                           o.fWatchSeconds, phases);
           return;
         }
         if (o.fKillAfter <= 0 || o.fKillAfter >= o.fSeconds) return;

@@ -119,6 +119,7 @@ void TChartModel::ParseFinished(int resolution, std::shared_ptr<TCoastline> list
   const std::string name = CoastlineFileName(static_cast<TCoastResolution>(resolution));
   if (!result.fParseOk) {
     if (OnDebugMessage) OnDebugMessage(name + ": " + result.fErrorMessage);
+    if (resolution == crHigh && OnHighResChartFailed) OnHighResChartFailed(name + ": " + result.fErrorMessage);
     return;
   }
   SetCoastline(static_cast<TCoastResolution>(resolution), std::move(list));

@@ -76,6 +76,8 @@ class TChartModel {
   void MakeClippedMap(double latMin, double lonMin, double latMax, double lonMax,
                       TChtPolygonCache& aPolyCache) const;
   std::function<void()> OnHighResChartLoaded;
+  // The high resolution could not be read: the file's name and why.
+  std::function<void(const std::string& aWhy)> OnHighResChartFailed;
   std::function<void(const std::string&)> OnDebugMessage;
 
   // ---- the chart: colours and settings every view draws with

@@ -90,6 +90,9 @@ void LoadPolarSources() {
     if (!s.pointCalc) s.pointCalc = std::make_shared<TMyPolarDatabaseCalculator>();
 
     const std::string& xml = s.files.xmlFile;
+    std::error_code ec;
+    if (!xml.empty() && std::filesystem::exists(xml, ec) && !FileExists(xml))
+      ShowMessage("Error loading " + xml + ": it is not a file (a folder or a device?)");
     if (FileExists(xml)) {
       bool ok = false;
       std::string why;

@@ -2,6 +2,7 @@
 // a frame of its own.
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QEvent>
 
 #include "main_window_fixture.h"
@@ -22,7 +23,14 @@ class TPaintCounter final : public QObject {
 TEST(FramePacing, FramesFollowPhysicsStepsAndOverlayRepaintsReuseTheLastFrame) {
   TMainWindowFixture f;
   f.form->show();
-  QTest::qWait(800);  // the first frames and the panels' slides are over
+  // The window is on screen and the panels' slides are over (each slide deletes itself).
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.form.get()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return f.form->findChildren<QAbstractAnimation*>().isEmpty(); }, 10000));
+  // Then one frame of the window's own clock: it spends the time the start-up piled up, and
+  // what follows starts just after a frame.
+  const int shown = f.form->Session().FrameCount();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.form->Session().FrameCount() > shown; }, 10000));
   TSailboatTest& scene = f.scene();
   TPaintCounter counter;
   f.form->PaintBox()->installEventFilter(&counter);

@@ -244,3 +244,22 @@ TEST(StateBox, WritingWithoutTheDataFolderFailsAndSavesNothing) {
   EXPECT_THROW(w.box->WriteStateToIni(), EInOutError);
   EXPECT_FALSE(QFile::exists(data.Path() + "missing"));
 }
+
+TEST(StateBox, TheStateFileIsCreatedPrivateAndKeepsTheModeItsOwnerGaveIt) {
+  // It holds the user's name, e-mail and boat: it was written 0644 whatever it had been.
+  TTempDataFolder data;
+  TStateWindow w("F");
+  const QString ini = data.Path() + "state.ini";
+  w.box->SetIniFileName(ini);
+  w.ed->setText("a sailor");
+  w.box->WriteStateToIni();
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ::chmod(QFile::encodeName(ini).constData(), 0640);
+  w.ed->setText("another sailor");
+  w.box->WriteStateToIni();
+  ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(IniText(ini).contains("another sailor"));
+}

@@ -127,7 +127,10 @@ TEST(RoutingCancelTest, CancelReleasesAWorkerWaitingOnABusyUserInterface) {
   t->OnProgress = [&](TThreadCalcWeatherRouting*) { ++handled; };
   t->start();
   // This thread handles no events: the worker's first notice waits for it.
-  QThread::msleep(300);
+  QElapsedTimer posted;
+  posted.start();
+  while (!t->NoticeWaiting() && !t->isFinished() && posted.elapsed() < kHangMs) QThread::msleep(1);
+  ASSERT_TRUE(t->NoticeWaiting());
   EXPECT_FALSE(t->isFinished());
   QElapsedTimer stop;
   stop.start();

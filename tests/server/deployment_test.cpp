@@ -43,15 +43,27 @@ class DeploymentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fScript = std::string(SAIL_SOURCE_DIR) + "/scripts/deploy-local";
-    std::ostringstream env;
-    env << "TARV_DEPLOY_HTTP_PORT=" << FreePort() << " TARV_DEPLOY_HTTPS_PORT=" << FreePort()
-        << " TARV_DEPLOY_BASE_PORT=" << FreePorts(3) << " TARV_PBKDF2_ITERATIONS=1000"
-        // Fast boats, so that a coin gate a few miles off is reached in a moment.
-        << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000 --polars none'";
+    // Free ports are chosen, then bound by the instances: on a machine where other tests bind
+    // ports of their own meanwhile one may be taken in between. Then the deployment is torn
+    // down and tried again on fresh ports (a collision, not a fault of the deployment).
     std::string out;
-    const int rc = RunCommand(env.str() + " '" + fScript + "' up '" + TARV_BUILD_DIR + "' '" +
-                           fDir.fPath.string() + "' 2>&1",
-                       out);
+    int rc = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::ostringstream env;
+      env << "TARV_DEPLOY_HTTP_PORT=" << FreePort() << " TARV_DEPLOY_HTTPS_PORT=" << FreePort()
+          << " TARV_DEPLOY_BASE_PORT=" << FreePorts(3) << " TARV_PBKDF2_ITERATIONS=1000"
+          // Boats so fast that no report of this test outruns the speed rule, however quickly
+          // it follows the one before: a coin gate 11 nm off takes 0.4 ms, a step of 0.0005
+          // degrees 1 microsecond. At 100000 kn two steps sent 1 ms apart through two instances
+          // were refused as faster than any boat (a real refusal; the test outran its own limit).
+          << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000000 --polars none'";
+      rc = RunCommand(env.str() + " '" + fScript + "' up '" + TARV_BUILD_DIR + "' '" +
+                          fDir.fPath.string() + "' 2>&1",
+                      out);
+      const bool portTaken = out.find("cannot listen") != std::string::npos ||
+                             out.find("Address already in use") != std::string::npos;
+      if (rc == 0 || rc == 3 || !portTaken) break;
+    }
     if (rc == 3) GTEST_SKIP() << "PostgreSQL or nginx is not installed: " << out;
     ASSERT_EQ(rc, 0) << out;
     fUp = true;
@@ -148,6 +160,9 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
     r.fSOG = 7;
     r.fCap = 180;
     r.fSailNumber = 1;
+    // A few milliseconds between reports: even at the test's top speed a step of 0.03 nm needs
+    // about one, and back-to-back reports on two instances carry no slack over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const std::string body = Send(BuildPutPointRequest(fSettings, session, boat, r));
     EXPECT_EQ(CheckPositionReportAnswer(fSettings, session, body), TPutPointVerdict::ok) << body;
     return TNameValueAnswer(body);
@@ -166,7 +181,6 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
     if (g.fGateID < 10000) coin = g;
   }
   ASSERT_GT(coin.fGateID, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // 11 nm at the test's top speed
   TNameValueAnswer atGate = report(coin.fLat, coin.fLon);
   ASSERT_TRUE(atGate.IsOk());
   EXPECT_EQ(atGate.Value("hitland"), "0") << atGate.Value("msg");
@@ -213,6 +227,7 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
   for (int i = 0; i < 6; ++i) {
     TNameValueAnswer a = report(lat - 0.0005 * (i + 1), lon);
     ASSERT_TRUE(a.IsOk()) << a.Value("emsg");
+    EXPECT_EQ(a.Value("hitland"), "0") << i << ": " << a.Value("msg");
   }
   const std::vector<int> after = RequestsPerInstance(boat);
   EXPECT_EQ(after[1], before[1]);
@@ -233,12 +248,20 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
   }
   EXPECT_EQ(checked, 5);
 
-  // The ranking reads the same on every instance once their one-second caches have expired.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  const std::string ranking = Send(BuildGetRankingRequest(fSettings, enrol.Value("race")));
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(Send(BuildGetRankingRequest(fSettings, enrol.Value("race"))), ranking);
+  // The ranking reads the same on every instance once their one-second caches have expired:
+  // asked (four times a second, within nginx's rate for one address) until three answers in a
+  // row from the instances still running agree, for at most 10 s.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<std::string> last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!last.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    last.push_back(Send(BuildGetRankingRequest(fSettings, enrol.Value("race"))));
+    if (last.size() > 3) last.erase(last.begin());
+    if (last.size() == 3 && last[0] == last[1] && last[1] == last[2]) break;
   }
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_EQ(last[0], last[1]);
+  EXPECT_EQ(last[1], last[2]);
 }
 
 }  // namespace

@@ -39,6 +39,18 @@ bool Ended(int fd) {
   return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
 }
 
+// How many of the sockets the server has ended, once `want` have or 5 s have passed: the guard
+// sweeps a few times a second, so the count is waited for, not slept on.
+int EndedWithin(const std::vector<int>& fds, int want) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    int ended = 0;
+    for (int fd : fds) ended += Ended(fd) ? 1 : 0;
+    if (ended >= want || std::chrono::steady_clock::now() > deadline) return ended;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace
 
 class SlowClientTest : public ServerTest {
@@ -77,10 +89,7 @@ TEST_F(SlowClientTest, TricklingHeadsMeetADeadlineForTheWholeHead) {
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200);
   EXPECT_LT(waited, 3.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  int ended = 0;
-  for (int fd : slow) ended += Ended(fd) ? 1 : 0;
-  EXPECT_EQ(ended, 4);
+  EXPECT_EQ(EndedWithin(slow, 4), 4);
   stop = true;
   trickle.join();
   for (int fd : slow) close(fd);
@@ -95,10 +104,7 @@ TEST_F(SlowClientTest, OneAddressHoldsNoMoreThanItsShareOfConnections) {
     crowd.push_back(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  int ended = 0;
-  for (int fd : crowd) ended += Ended(fd) ? 1 : 0;
-  EXPECT_EQ(ended, 4);
+  EXPECT_EQ(EndedWithin(crowd, 4), 4);
   // The first four stay, and another address is served beside them.
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(Ended(crowd[i])) << i;
   for (int fd : crowd) close(fd);

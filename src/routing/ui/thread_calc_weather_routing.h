@@ -67,6 +67,11 @@ class TThreadCalcWeatherRouting : public QThread {
   const std::string& ErrorMessage() const { return fJob->fErrorMessage; }
   const std::vector<std::string>& Log() const { return fJob->fLog; }
   double PercDone() const { return fNotifiedPercent; }
+  // The worker posted a progress notice and waits for the user-interface thread (any thread).
+  bool NoticeWaiting() {
+    std::lock_guard<std::mutex> lock(fNoticeMutex);
+    return fNotice == TNotice::Posted;
+  }
   // The isochrone hour of the last progress notice.
   int32_t NotifiedIsochroneHour() const { return fNotifiedHour; }
   // The engine's isochrone being built, relative hours.

@@ -1,9 +1,10 @@
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -11,7 +12,7 @@
 #include "chart/ui/chart_panels.h"
 #include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/chart_desktop_file.h"
+#include "app/chart_window/chart_desktop_file.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "util/clock.h"
 #include "util/data_folder.h"
@@ -62,10 +63,12 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   layout->addWidget(TestBar);
 
   Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, [this] { OneSecondTick(); });
   Timer1->start();
   TimerAnimation = new QTimer(this);
+  TimerAnimation->setObjectName("TimerAnimation");
   TimerAnimation->setInterval(200);
   connect(TimerAnimation, &QTimer::timeout, this, [this] { AnimationStep(); });
 
@@ -76,6 +79,17 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   // the path the routing said "No polar data" and the readouts showed no boat speed.
   if (PolarSourceFiles().xmlFile.empty())
     PolarSourceFiles().xmlFile = (TarvDataFolder() + "polars.xml").toStdString();
+  // A bad polar file is told where the user looks (it may be read on the routing's thread).
+  SetPolarMessageHandler([self = QPointer<TFormCartaTolvar>(this)](const std::string& text) {
+    QMetaObject::invokeMethod(qApp, [self, text] {
+      if (!self) return;
+      const QString line = QString::fromStdString(text) +
+                           tr("\nThe routing and the boat speed readouts have no polars from it "
+                              "until the file is mended; the chart and sailing still work.");
+      self->ConsoleLine(line);
+      if (self->ShowWarning) self->ShowWarning(line);
+    }, Qt::QueuedConnection);
+  });
   FollowPolarSource();
 
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
@@ -101,7 +115,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
       ConsoleLine(tr("No wind server settings: ") + QString::fromStdString(e.Message()));
       return false;
     }
-    return fWindDownload->StartThread(aLat, aLon);
+    return fWindDownload->StartGet(aLat, aLon);
   };
 #else
   btnGetWinds->hide();
@@ -132,6 +146,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
 }
 
 TFormCartaTolvar::~TFormCartaTolvar() {
+  SetPolarMessageHandler(nullptr);
   TimerAnimation->stop();
   Timer1->stop();
   if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
@@ -144,6 +159,9 @@ void TFormCartaTolvar::ConnectChart() {
   };
   // The chart's readout of every mouse move (OnChartMessage) stays in its ruler box: written to
   // the console too, three lines a move pushed the forecast and routing lines out of it.
+  fCarta1->Model().OnHighResChartFailed = [this](const std::string& why) {
+    if (fOnHighResChartFailed) fOnHighResChartFailed(QString::fromStdString(why));
+  };
   fCarta1->Model().OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
@@ -222,24 +240,34 @@ void TFormCartaTolvar::ConsoleLine(const QString& line) {
 void TFormCartaTolvar::showHideMonitorBar(bool bShow) { MonitorBar->setVisible(bShow); }
 
 bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
-                                           TDateTime aPosTime, double aLat, double aLon,
+                                           TDateTime aPosTime, TLatLon aPos,
                                            const QString& aPointText, QRgb aDefaultColor) {
   const bool added =
-      fCarta1->Model().AddPointToTrack(aTrackname.toStdString(), bIsMyBoat, aPosTime, aLat, aLon,
-                                       aPointText.toStdString(), aDefaultColor);
+      fCarta1->Model().AddPointToTrack(aTrackname.toStdString(), bIsMyBoat, aPosTime, aPos.lat,
+                                       aPos.lon, aPointText.toStdString(), aDefaultColor);
   SetDTChanged();
   fCarta1->update();
   return added;
 }
 
-void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) {
-  fCarta1->CenterAt({aLat, aLon});
+QString TFormCartaTolvar::ConsoleText() const { return Memo1->toPlainText(); }
+
+void TFormCartaTolvar::CenterAtNow(TLatLon aPos) {
+  fCarta1->CenterAt(aPos);
   if (fCarta1->Model().Winds().WindCube()) SelectNow();
 }
 
 void TFormCartaTolvar::DoSaveState() {
   const QString failed = SaveAll();
-  if (!failed.isEmpty()) ConsoleLine(failed);  // the old files stay whole; the next save tries again
+  if (failed.isEmpty()) {
+    fLastSaveWarning.clear();
+    return;
+  }
+  ConsoleLine(failed);  // the old files stay whole; the next save tries again
+  if (failed != fLastSaveWarning && ShowWarning)
+    ShowWarning(tr("The chart could not be saved; the file on disk is still the last one saved, "
+                   "and saving is tried again at the next change and at quit.\n") + failed);
+  fLastSaveWarning = failed;
 }
 
 QString TFormCartaTolvar::SaveAll() {
