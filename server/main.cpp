@@ -10,6 +10,7 @@
 //               [--store FILE|CONNINFO] [--public-http-port N] [--polars FILE|none]
 //               [--polar-margin 0.25] [--log-file FILE [--log-max-mb 20] [--log-keep 4]]
 //               [--web-dir DIR] [--leaflet-dir DIR] [--page-requests-per-minute N]
+//               [--page-poll-seconds S]
 //
 // --store: an SQLite file (default DIR/tarv.db) or a PostgreSQL connection string
 // ("postgresql://..." or "host=... dbname=..."), which several instances may share; the public
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,15 +64,29 @@ void Usage() {
                "[--max-speed-kn K] [--auth-per-minute N] [--wind-grids-per-minute N] "
                "[--trusted-proxy ADDR]... [--max-connections-per-address N] [--head-timeout S] "
                "[--http-scheme] [--store FILE|CONNINFO] [--public-http-port N] [--web-dir DIR] "
-               "[--leaflet-dir DIR] [--page-requests-per-minute N] [--polars FILE|none] "
-               "[--polar-margin M] [--log-file FILE [--log-max-mb N] [--log-keep N]]\n";
+               "[--leaflet-dir DIR] [--page-requests-per-minute N] [--page-poll-seconds S] "
+               "[--polars FILE|none] [--polar-margin M] [--log-file FILE [--log-max-mb N] "
+               "[--log-keep N]]\n";
 }
 
 std::mutex gLogMutex;
 std::unique_ptr<TRotatingLog> gLogFile;  // set before any thread logs
 TLogLimits gLogLimits;
+// The time stamp of a log line, formatted once a second per thread (every request logs).
+const std::string& LogStamp() {
+  thread_local double second = -1;
+  thread_local std::string stamp;
+  const TDateTime now = NowUTC();
+  const double s = std::floor(now * 86400.0);
+  if (s != second) {
+    second = s;
+    stamp = FormatDateTime("yyyy-mm-dd hh:nn:ss", now) + "Z ";
+  }
+  return stamp;
+}
+
 void Log(const std::string& line) {
-  const std::string stamped = FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) + "Z " + line;
+  const std::string stamped = LogStamp() + line;
   if (gLogFile) {
     gLogFile->Write(stamped);
     return;
@@ -152,6 +168,7 @@ int main(int argc, char** argv) {
        }},
       {"--web-dir", [&](const std::string& v) { page.fWebDir = v; }},
       {"--leaflet-dir", [&](const std::string& v) { page.fLeafletDir = v; }},
+      {"--page-poll-seconds", [&](const std::string& v) { page.fPollSeconds = std::stod(v); }},
       {"--page-requests-per-minute",
        [&](const std::string& v) {
          const double n = std::stod(v);

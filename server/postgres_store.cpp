@@ -139,6 +139,7 @@ class TResult {
                                                    PQgetlength(fRes, row, c));
   }
   int64_t Int(int row, int c) const { return std::atoll(PQgetvalue(fRes, row, c)); }
+  bool IsNull(int row, int c) const { return PQgetisnull(fRes, row, c) != 0; }
   double Real(int row, int c) const { return std::strtod(PQgetvalue(fRes, row, c), nullptr); }
   // A bytea column in its text form ("\x" and hex digits).
   std::string Bytes(int row, int c) const {
@@ -514,6 +515,19 @@ void TPostgresStore::OpenSession(const TSessionRecord& session) {
   });
 }
 
+namespace {
+TSessionRecord ReadSession(const TResult& s, int64_t boatId, int c0 = 0) {
+  TSessionRecord out;
+  out.fBoatId = boatId;
+  out.fServerToken = s.Text(0, c0);
+  out.fClientToken = s.Text(0, c0 + 1);
+  out.fExpires = s.Real(0, c0 + 2);
+  out.fAddress = s.Text(0, c0 + 3);
+  out.fReportSeq = s.Int(0, c0 + 4);
+  return out;
+}
+}  // namespace
+
 std::optional<TSessionRecord> TPostgresStore::FindSession(int64_t boatId) {
   TReader r(*this);
   TResult s = Run(r.db(),
@@ -521,39 +535,56 @@ std::optional<TSessionRecord> TPostgresStore::FindSession(int64_t boatId) {
                   "WHERE boat_id = $1",
                   TParams().Add(boatId));
   if (s.Rows() == 0) return std::nullopt;
-  TSessionRecord out;
-  out.fBoatId = boatId;
-  out.fServerToken = s.Text(0, 0);
-  out.fClientToken = s.Text(0, 1);
-  out.fExpires = s.Real(0, 2);
-  out.fAddress = s.Text(0, 3);
-  out.fReportSeq = s.Int(0, 4);
+  return ReadSession(s, boatId);
+}
+
+std::optional<IRegattaStore::TBoatAndSession> TPostgresStore::FindBoatAndSession(
+    const std::string& name) {
+  TReader r(*this);
+  // One round trip instead of two; the name as FindBoat compares it.
+  static const std::string sql = "SELECT " + kBoatColumns +
+                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
+                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
+                                 "s.boat_id = b.id WHERE lower(b.name) = lower($1)";
+  TResult s = Run(r.db(), sql, TParams().Add(name));
+  if (s.Rows() == 0) return std::nullopt;
+  TBoatAndSession out{ReadBoat(s, 0), std::nullopt};
+  constexpr int kSession = 17;  // the columns after the boat's
+  if (!s.IsNull(0, kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
   return out;
 }
 
+namespace {
+// A report, and with it the boat's position (when accepted) and the session's last report number
+// (when numbered), as one statement: one round trip from the writer, one statement for the
+// database to run, the same rows as the three statements one after the other.
+std::string AddReportStatement(bool accepted, bool numbered) {
+  std::string sql =
+      "WITH r AS (INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, "
+      "status, race_id) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12) RETURNING id)";
+  if (accepted)
+    sql += ", b AS (UPDATE boats SET lat = $3, lon = $4, sog = $8, cog = $9, pos_time = $2 "
+           "WHERE id = $1)";
+  if (numbered)
+    sql += ", s AS (UPDATE sessions SET report_seq = GREATEST(report_seq, $13) "
+           "WHERE boat_id = $1)";
+  return sql + " SELECT id FROM r";
+}
+}  // namespace
+
 int64_t TPostgresStore::AddReport(const TPositionReport& p) {
+  static const std::string kStatements[2][2] = {
+      {AddReportStatement(false, false), AddReportStatement(false, true)},
+      {AddReportStatement(true, false), AddReportStatement(true, true)}};
+  const bool accepted = p.fStatus == rsAccepted, numbered = p.fSequence > 0;
   int64_t id = 0;
   Write([&](TPgConnection* db) {
     TParams a;
     a.Add(p.fBoatId).Add(p.fTime).Add(p.fLat).Add(p.fLon).Add(p.fTWS).Add(p.fTWD).Add(p.fTWA);
     a.Add(p.fSOG).Add(p.fCOG).Add(p.fSailNumber).Add(static_cast<int>(p.fStatus)).Add(p.fRaceId);
-    TResult r = Run(db,
-                    "INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, "
-                    "status, race_id) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12) "
-                    "RETURNING id",
-                    a);
+    if (numbered) a.Add(p.fSequence);
+    TResult r = Run(db, kStatements[accepted][numbered], a);
     id = r.Int(0, 0);
-    if (p.fStatus == rsAccepted) {
-      TParams u;
-      u.Add(p.fLat).Add(p.fLon).Add(p.fSOG).Add(p.fCOG).Add(p.fTime).Add(p.fBoatId);
-      Run(db,
-          "UPDATE boats SET lat = $1, lon = $2, sog = $3, cog = $4, pos_time = $5 WHERE id = $6",
-          u);
-    }
-    if (p.fSequence > 0) {
-      Run(db, "UPDATE sessions SET report_seq = GREATEST(report_seq, $1) WHERE boat_id = $2",
-          TParams().Add(p.fSequence).Add(p.fBoatId));
-    }
   });
   return id;
 }

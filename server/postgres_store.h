@@ -60,6 +60,7 @@ class TPostgresStore final : public IRegattaStore {
   void SetPosition(int64_t boatId, double lat, double lon, TDateTime t) override;
   void OpenSession(const TSessionRecord& session) override;
   std::optional<TSessionRecord> FindSession(int64_t boatId) override;
+  std::optional<TBoatAndSession> FindBoatAndSession(const std::string& name) override;
   int64_t AddReport(const TPositionReport& report) override;
   std::vector<TPositionReport> ReportsSince(int64_t boatId, TDateTime since) override;
   int64_t CountReports() override;

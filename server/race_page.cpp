@@ -21,11 +21,22 @@
 
 namespace {
 constexpr double kLiveMaxAgeMs = 1000.0;
+// The tracks change slowly (a point every 20 s): the page reads them at load and now and then,
+// and draws the live positions on their ends in between.
+constexpr double kTracksMaxAgeMs = 10000.0;
 constexpr size_t kMaxCachedCoasts = 256;
-constexpr size_t kMaxLiveRaces = 64;
+constexpr size_t kMaxWatchedRaces = 64;
 constexpr size_t kMaxListedRaces = 200;
+constexpr size_t kMaxRaceName = 100;
+
 // Race names are the venue's letters and digits, "_" and "-" and the start time.
-const std::regex kRacePath("/race/([A-Za-z0-9_-]{1,100})(/(course|coast|live)\\.json)?");
+bool RaceNameChars(const std::string& name) {
+  if (name.empty() || name.size() > kMaxRaceName) return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && c != '_' && c != '-') return false;
+  }
+  return true;
+}
 
 std::string Num(double v, int decimals) { return FormatFloat(v, decimals); }
 // A point as the page wants it: [latitude, longitude east-positive].
@@ -105,20 +116,33 @@ void TRacePage::ReadFiles(const std::string& folder, const std::string& prefix) 
   }
 }
 
+THttpAnswer TRacePage::PageFile(const std::string& path, const std::string& log,
+                                int cacheSeconds) {
+  auto file = fFiles.find(path);
+  if (file == fFiles.end()) return NotFound("the race page is not installed");
+  THttpAnswer a;
+  a.fContentType = file->second.fType;
+  a.fBody = file->second.fBody;
+  a.fCacheSeconds = cacheSeconds;
+  a.fLog = log;
+  return a;
+}
+
 THttpAnswer TRacePage::Handle(const std::string& path, const std::string& rawQuery,
                               const std::string& clientAddress) {
-  auto file = fFiles.find(path);
-  if (file != fFiles.end() && path != "/web/race.html") {
-    THttpAnswer a;
-    a.fContentType = file->second.fType;
-    a.fBody = file->second.fBody;
-    a.fCacheSeconds = 3600;
-    a.fLog = "file";
-    return a;
+  if (fFiles.count(path) && path != "/web/race.html") return PageFile(path, "file", 3600);
+  // "/races", or "/race/<name>" and its data "/race/<name>/<part>.json".
+  std::string name, part;
+  if (path.rfind("/race/", 0) == 0) {
+    const std::string rest = path.substr(6);
+    const size_t slash = rest.find('/');
+    name = rest.substr(0, slash);
+    part = slash == std::string::npos ? "" : rest.substr(slash + 1);
   }
-  std::smatch m;
-  const bool racePath = std::regex_match(path, m, kRacePath);
-  if (path != "/races" && !racePath) return NotFound("no such page");
+  static const std::set<std::string> kParts = {"", "course.json", "coast.json", "live.json",
+                                               "tracks.json"};
+  if (path != "/races" && (!RaceNameChars(name) || !kParts.count(part)))
+    return NotFound("no such page");
   int retry = 0;
   if (!fDataRequests.Take(clientAddress, retry)) {
     THttpAnswer a;
@@ -129,19 +153,21 @@ THttpAnswer TRacePage::Handle(const std::string& path, const std::string& rawQue
     return a;
   }
   if (path == "/races") return RacesPage();
-  const std::string name = m[1], part = m[3];
-  const auto race = fStore.FindRaceByName(name);
-  if (!race) return NotFound("unknown race " + name);
-  if (part == "course") return CourseJson(*race);
-  if (part == "coast") return CoastJson(*race, rawQuery);
-  if (part == "live") return Json(LiveJson(*race), "live " + race->fName);
-  auto page = fFiles.find("/web/race.html");
-  if (page == fFiles.end()) return NotFound("the race page is not installed");
-  THttpAnswer a;
-  a.fContentType = page->second.fType;
-  a.fBody = page->second.fBody;
-  a.fLog = "page " + race->fName;
-  return a;
+  TWatched* watched = Watched(name);
+  if (!watched) return NotFound("unknown race " + name);
+  const TRaceRecord& race = watched->fRace;
+  if (part == "course.json") return CourseJson(race);
+  if (part == "coast.json") return CoastJson(race, rawQuery);
+  if (part == "live.json") {
+    return Json(Snapshot(*watched, &TWatched::fLive, kLiveMaxAgeMs, [&] { return BuildLive(race); }),
+                "live " + race.fName);
+  }
+  if (part == "tracks.json") {
+    return Json(Snapshot(*watched, &TWatched::fTracks, kTracksMaxAgeMs,
+                         [&] { return BuildTracks(race, watched->fTrackPoints); }),
+                "tracks " + race.fName);
+  }
+  return PageFile("/web/race.html", "page " + race.fName, 0);
 }
 
 THttpAnswer TRacePage::RacesPage() {
@@ -243,42 +269,60 @@ THttpAnswer TRacePage::CoastJson(const TRaceRecord& race, const std::string& raw
   return Json(std::move(geo), "coast " + race.fVenue + " z" + std::to_string(zoom));
 }
 
-std::string TRacePage::LiveJson(const TRaceRecord& race) {
-  TLive* live = nullptr;
-  auto fresh = [](const TLive& l, double nowMs) {
-    return !l.fJson.empty() && nowMs >= l.fMilliseconds && nowMs - l.fMilliseconds < kLiveMaxAgeMs;
+TRacePage::TWatched* TRacePage::Watched(const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(fWatchedMutex);
+    auto it = fWatched.find(name);
+    if (it != fWatched.end()) return it->second.get();
+  }
+  const auto race = fStore.FindRaceByName(name);
+  if (!race) return nullptr;
+  std::lock_guard<std::mutex> lock(fWatchedMutex);
+  if (fWatched.size() >= kMaxWatchedRaces) {
+    // Races nobody watched for a minute go (their next watcher reads their tracks again).
+    const double nowMs = Clock().Milliseconds();
+    for (auto it = fWatched.begin(); it != fWatched.end();) {
+      std::unique_lock<std::mutex> idle(it->second->fBuild, std::try_to_lock);
+      const bool stale = idle.owns_lock() && nowMs - it->second->fLive.fMilliseconds > 60000.0 &&
+                         nowMs - it->second->fTracks.fMilliseconds > 60000.0;
+      idle.unlock();
+      it = stale ? fWatched.erase(it) : std::next(it);
+    }
+  }
+  auto& slot = fWatched[name];
+  if (!slot) {
+    slot = std::make_unique<TWatched>();
+    slot->fRace = *race;
+  }
+  return slot.get();
+}
+
+std::string TRacePage::Snapshot(TWatched& race, TSnapshot TWatched::*which, double maxAgeMs,
+                                const std::function<std::string()>& build) {
+  TSnapshot& snap = race.*which;
+  auto fresh = [&] {
+    const double nowMs = Clock().Milliseconds();
+    return !snap.fJson.empty() && nowMs >= snap.fMilliseconds &&
+           nowMs - snap.fMilliseconds < maxAgeMs;
   };
   {
-    std::lock_guard<std::mutex> lock(fLiveMutex);
-    if (fLive.size() > kMaxLiveRaces) {
-      // Races nobody watched for a minute go (their next watcher reads their tracks again).
-      for (auto it = fLive.begin(); it != fLive.end();) {
-        std::unique_lock<std::mutex> idle(it->second->fBuild, std::try_to_lock);
-        const bool stale = idle.owns_lock() &&
-                           Clock().Milliseconds() - it->second->fMilliseconds > 60000.0;
-        idle.unlock();
-        it = stale ? fLive.erase(it) : std::next(it);
-      }
-    }
-    auto& slot = fLive[race.fId];
-    if (!slot) slot = std::make_unique<TLive>();
-    live = slot.get();
-    if (fresh(*live, Clock().Milliseconds())) return live->fJson;
+    std::lock_guard<std::mutex> lock(fWatchedMutex);
+    if (fresh()) return snap.fJson;
   }
-  std::unique_lock<std::mutex> build(live->fBuild, std::try_to_lock);
-  if (!build.owns_lock()) {
+  std::unique_lock<std::mutex> building(race.fBuild, std::try_to_lock);
+  if (!building.owns_lock()) {
     {
-      std::lock_guard<std::mutex> lock(fLiveMutex);
-      if (!live->fJson.empty()) return live->fJson;  // another thread is building the next one
+      std::lock_guard<std::mutex> lock(fWatchedMutex);
+      if (!snap.fJson.empty()) return snap.fJson;  // another thread is building the next one
     }
-    build.lock();
-    std::lock_guard<std::mutex> lock(fLiveMutex);
-    if (fresh(*live, Clock().Milliseconds())) return live->fJson;
+    building.lock();
+    std::lock_guard<std::mutex> lock(fWatchedMutex);
+    if (fresh()) return snap.fJson;
   }
-  std::string json = BuildLive(race, live->fTracks);
-  std::lock_guard<std::mutex> lock(fLiveMutex);
-  live->fJson = json;
-  live->fMilliseconds = Clock().Milliseconds();
+  std::string json = build();
+  std::lock_guard<std::mutex> lock(fWatchedMutex);
+  snap.fJson = json;
+  snap.fMilliseconds = Clock().Milliseconds();
   return json;
 }
 
@@ -299,21 +343,36 @@ void TRacePage::UpdateTrack(int64_t boatId, TDateTime now, TTrack& track) {
   track.fPoints.erase(track.fPoints.begin(), old);
 }
 
-std::string TRacePage::BuildLive(const TRaceRecord& race, std::map<int64_t, TTrack>& tracks) {
+std::string TRacePage::BuildTracks(const TRaceRecord& race, std::map<int64_t, TTrack>& tracks) {
+  const TDateTime now = NowUTC();
+  std::set<int64_t> entered;
+  std::string boats;
+  for (const TEntryRecord& e : fStore.RaceEntries(race.fId)) {
+    entered.insert(e.fBoat.fId);
+    TTrack& t = tracks[e.fBoat.fId];
+    UpdateTrack(e.fBoat.fId, now, t);
+    std::string points;
+    for (const auto& p : t.fPoints) {
+      points += (points.empty() ? "" : ",") + LatLon(p.second.first, p.second.second);
+    }
+    // The track ends where the boat is.
+    points += (points.empty() ? "" : ",") + LatLon(e.fBoat.fLat, e.fBoat.fLon);
+    boats += (boats.empty() ? "{\"name\":" : ",{\"name\":") + JsonString(e.fBoat.fName) +
+             ",\"track\":[" + points + "]}";
+  }
+  for (auto it = tracks.begin(); it != tracks.end();) {  // boats that left the race
+    it = entered.count(it->first) ? std::next(it) : tracks.erase(it);
+  }
+  return "{\"race\":" + JsonString(race.fName) + ",\"minutes\":" + Num(fConfig.fTrackMinutes, 0) +
+         ",\"boats\":[" + boats + "]}";
+}
+
+std::string TRacePage::BuildLive(const TRaceRecord& race) {
   const TDateTime now = NowUTC();
   // The ranking exactly as the public ranking answer gives it, read with the client's reader.
   const TRegattaRequest rankingRequest = BuildGetRankingRequest(fService.Settings(), race.fName);
   const std::string query = rankingRequest.fURL.substr(rankingRequest.fURL.find('?') + 1);
   const THttpAnswer ranking = fService.Handle("/tarv/getranking.txt", query);
-  std::map<std::string, int64_t> ids;
-  std::set<int64_t> entered;
-  for (const TEntryRecord& e : fStore.RaceEntries(race.fId)) {
-    ids[e.fBoat.fName] = e.fBoat.fId;
-    entered.insert(e.fBoat.fId);
-  }
-  for (auto it = tracks.begin(); it != tracks.end();) {  // boats that left the race
-    it = entered.count(it->first) ? std::next(it) : tracks.erase(it);
-  }
   std::string boats;
   std::istringstream lines(ranking.fBody);
   std::string line;
@@ -321,24 +380,14 @@ std::string TRacePage::BuildLive(const TRaceRecord& race, std::map<int64_t, TTra
     if (!line.empty() && line.back() == '\r') line.pop_back();
     TBoatLine b;
     if (line.empty() || !ReadBoatLine(line, b)) continue;
-    std::string track;
-    auto id = ids.find(b.fName);
-    if (id != ids.end()) {
-      TTrack& t = tracks[id->second];
-      UpdateTrack(id->second, now, t);
-      for (const auto& p : t.fPoints) {
-        track += (track.empty() ? "" : ",") + LatLon(p.second.first, p.second.second);
-      }
-    }
-    // The track ends where the boat is.
-    track += (track.empty() ? "" : ",") + LatLon(b.fLat, b.fLon);
     boats += boats.empty() ? "" : ",";
     boats += "{\"rank\":" + std::to_string(b.f8) + ",\"name\":" + JsonString(b.fName) +
              ",\"pos\":" + LatLon(b.fLat, b.fLon) + ",\"cog\":" + Num(b.fCourse, 0) +
              ",\"sog\":" + Num(b.fSpeed, 1) + ",\"gates\":" + std::to_string(b.f11) +
              ",\"gateCount\":" + std::to_string(b.f12) + ",\"dist\":" + Num(b.f13, 2) +
-             ",\"finished\":" + (b.fFinished == "T" ? "true" : "false") +
-             ",\"finish\":" + JsonString(b.fFinishTime) + ",\"track\":[" + track + "]}";
+             (b.fFinished == "T" ? ",\"finished\":true,\"finish\":" + JsonString(b.fFinishTime)
+                                 : std::string()) +
+             "}";
   }
   // The server's wind on a square grid over the course, where the page first looks.
   std::string wind;
@@ -354,7 +403,8 @@ std::string TRacePage::BuildLive(const TRaceRecord& race, std::map<int64_t, TTra
               Num(w.fFromDeg, 0) + ",\"kn\":" + Num(w.fSpeedKn, 1) + "}";
     }
   }
-  return "{\"race\":" + JsonString(race.fName) + ",\"state\":\"" + RaceState(race, now) +
+  return "{\"race\":" + JsonString(race.fName) + ",\"poll\":" +
+         Num(std::max(1.0, fConfig.fPollSeconds), 1) + ",\"state\":\"" + RaceState(race, now) +
          "\",\"now\":\"" + IsoTime(now) + "\",\"elapsed\":" +
          Num((now - race.fStart) * 86400.0, 0) + ",\"remaining\":" +
          Num(std::max(0.0, (race.fClose - now) * 86400.0), 0) + ",\"boats\":[" + boats +

@@ -293,15 +293,16 @@ bool TRegattaService::CheckPlay(const std::string& boatName, const std::string& 
                                 const std::string& digestQuery, const std::string& sk,
                                 TBoatRecord& boat, TTARVSession& session, int64_t& reportSeq) {
   if (boatName.empty() || boatName.size() > kMaxName || !BoatNameChars(boatName)) return false;
-  auto b = fStore.FindBoat(boatName);
-  if (!b) return false;  // names match without regard to case, as at login
-  auto s = fStore.FindSession(b->fId);
+  // One read for both: names match without regard to case, as at login.
+  auto found = fStore.FindBoatAndSession(boatName);
+  if (!found) return false;
+  const std::optional<TSessionRecord>& s = found->session;
   if (!s || s->fExpires <= NowUTC()) return false;
   session.fSrvToken = s->fServerToken;
   session.fClientToken = s->fClientToken;
   reportSeq = s->fReportSeq;
   if (!CheckRequestDigest(fSettings, tag, session, digestQuery, sk)) return false;
-  boat = *b;
+  boat = std::move(found->boat);
   return true;
 }
 

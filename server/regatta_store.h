@@ -124,6 +124,19 @@ class IRegattaStore {
   // Opens the boat's session, ending every earlier one of that boat.
   virtual void OpenSession(const TSessionRecord& session) = 0;
   virtual std::optional<TSessionRecord> FindSession(int64_t boatId) = 0;
+  // The boat by name and its session (absent when it has none), in one read where the store can:
+  // every play request starts with both.
+  struct TBoatAndSession {
+    TBoatRecord boat;
+    std::optional<TSessionRecord> session;
+  };
+  virtual std::optional<TBoatAndSession> FindBoatAndSession(const std::string& name) {
+    auto b = FindBoat(name);
+    if (!b) return std::nullopt;
+    TBoatAndSession out{std::move(*b), std::nullopt};
+    out.session = FindSession(out.boat.fId);
+    return out;
+  }
 
   // Stores the report; when it is accepted the boat's position, speed and course follow it; a
   // report number (fSequence) becomes the session's fReportSeq.

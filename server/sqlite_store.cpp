@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,7 +97,7 @@ class TStatementCache {
     }
   }
   sqlite3_stmt* Take(sqlite3* db, const char* sql) {
-    auto it = fFree.find(sql);
+    auto it = fFree.find(std::string_view(sql));
     if (it != fFree.end() && !it->second.empty()) {
       sqlite3_stmt* st = it->second.back();
       it->second.pop_back();
@@ -110,11 +111,19 @@ class TStatementCache {
   void Give(sqlite3_stmt* st) {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    fFree[sqlite3_sql(st)].push_back(st);
+    const std::string_view sql = sqlite3_sql(st);
+    auto it = fFree.find(sql);
+    if (it == fFree.end()) it = fFree.emplace(std::string(sql), std::vector<sqlite3_stmt*>{}).first;
+    it->second.push_back(st);
   }
 
  private:
-  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> fFree;
+  // Looked up by the text without copying it (every statement of every request comes here).
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, THash, std::equal_to<>> fFree;
   static std::shared_mutex gMutex;
   static std::unordered_map<sqlite3*, std::unique_ptr<TStatementCache>> gCaches;
 };
@@ -161,6 +170,7 @@ class TStmt {
     return false;
   }
   int64_t Int(int c) const { return sqlite3_column_int64(fStmt, c); }
+  bool IsNull(int c) const { return sqlite3_column_type(fStmt, c) == SQLITE_NULL; }
   double Real(int c) const { return sqlite3_column_double(fStmt, c); }
   std::string Text(int c) const {
     const void* p = sqlite3_column_blob(fStmt, c);
@@ -285,7 +295,17 @@ void InsertGate(sqlite3* db, TGateRecord& g) {
 
 }  // namespace
 
+namespace {
+// Before the library's first use: no count of allocated memory. Counting takes one lock for the
+// whole process on every allocation, which hundreds of request threads then queue on.
+const bool kSqliteConfigured = [] {
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused harmlessly once the library runs
+  return true;
+}();
+}  // namespace
+
 sqlite3* TSqliteStore::Open() const {
+  (void)kSqliteConfigured;
   sqlite3* db = nullptr;
   int rc =
       sqlite3_open_v2(fPath.c_str(), &db,
@@ -322,6 +342,38 @@ TSqliteStore::~TSqliteStore() {
 int64_t TSqliteStore::CommitCount() const { return fCommits.load(); }
 
 void TSqliteStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
+  // Jobs rarely fail: the batch first runs as one plain transaction. When a job throws, it is
+  // rolled back whole and run again job by job, each in its own savepoint, so the others still
+  // commit (a job only writes rows and its own results, so running it again is the same).
+  std::exception_ptr commitError;
+  bool jobFailed = false;
+  try {
+    Run(fWriterDb, "BEGIN IMMEDIATE");
+    for (TBatcher::TJob* job : batch) {
+      try {
+        job->fWork(fWriterDb);
+      } catch (...) {
+        jobFailed = true;
+        break;
+      }
+    }
+    if (!jobFailed) Run(fWriterDb, "COMMIT");
+  } catch (...) {
+    commitError = std::current_exception();
+  }
+  if (jobFailed || commitError) sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (jobFailed) return RunBatchJobByJob(batch);
+  ++fCommits;
+  for (TBatcher::TJob* job : batch) {
+    if (commitError) {
+      job->fDone.set_exception(commitError);
+    } else {
+      job->fDone.set_value();
+    }
+  }
+}
+
+void TSqliteStore::RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch) {
   std::vector<std::exception_ptr> errors(batch.size());
   std::exception_ptr commitError;
   try {
@@ -390,7 +442,8 @@ bool TSqliteStore::AddBoat(TBoatRecord& boat) {
 
 std::optional<TBoatRecord> TSqliteStore::FindBoat(const std::string& name) {
   TReader r(*this);
-  TStmt s(r.db(), (std::string("SELECT ") + kBoatColumns + " FROM boats WHERE name = ?").c_str());
+  static const std::string sql = std::string("SELECT ") + kBoatColumns + " FROM boats WHERE name = ?";
+  TStmt s(r.db(), sql);
   s.Bind(1, name);
   if (!s.Step()) return std::nullopt;
   return ReadBoat(s);
@@ -398,7 +451,8 @@ std::optional<TBoatRecord> TSqliteStore::FindBoat(const std::string& name) {
 
 std::optional<TBoatRecord> TSqliteStore::FindBoatById(int64_t id) {
   TReader r(*this);
-  TStmt s(r.db(), (std::string("SELECT ") + kBoatColumns + " FROM boats WHERE id = ?").c_str());
+  static const std::string sql = std::string("SELECT ") + kBoatColumns + " FROM boats WHERE id = ?";
+  TStmt s(r.db(), sql);
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return ReadBoat(s);
@@ -423,20 +477,44 @@ void TSqliteStore::OpenSession(const TSessionRecord& session) {
   });
 }
 
-std::optional<TSessionRecord> TSqliteStore::FindSession(int64_t boatId) {
-  TReader r(*this);
-  TStmt s(r.db(),
-          "SELECT server_token, client_token, expires, address, report_seq FROM sessions "
-          "WHERE boat_id = ?");
-  s.Bind(1, boatId);
-  if (!s.Step()) return std::nullopt;
+namespace {
+const char kSessionColumns[] = "server_token, client_token, expires, address, report_seq";
+TSessionRecord ReadSession(const TStmt& s, int64_t boatId, int c0 = 0) {
   TSessionRecord out;
   out.fBoatId = boatId;
-  out.fServerToken = s.Text(0);
-  out.fClientToken = s.Text(1);
-  out.fExpires = s.Real(2);
-  out.fAddress = s.Text(3);
-  out.fReportSeq = s.Int(4);
+  out.fServerToken = s.Text(c0);
+  out.fClientToken = s.Text(c0 + 1);
+  out.fExpires = s.Real(c0 + 2);
+  out.fAddress = s.Text(c0 + 3);
+  out.fReportSeq = s.Int(c0 + 4);
+  return out;
+}
+}  // namespace
+
+std::optional<TSessionRecord> TSqliteStore::FindSession(int64_t boatId) {
+  TReader r(*this);
+  static const std::string sql =
+      std::string("SELECT ") + kSessionColumns + " FROM sessions WHERE boat_id = ?";
+  TStmt s(r.db(), sql);
+  s.Bind(1, boatId);
+  if (!s.Step()) return std::nullopt;
+  return ReadSession(s, boatId);
+}
+
+std::optional<IRegattaStore::TBoatAndSession> TSqliteStore::FindBoatAndSession(
+    const std::string& name) {
+  TReader r(*this);
+  // boats.name compares without regard to case, as FindBoat's does.
+  static const std::string sql = std::string("SELECT ") + kBoatColumnsB +
+                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
+                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
+                                 "s.boat_id = b.id WHERE b.name = ?";
+  TStmt s(r.db(), sql);
+  s.Bind(1, name);
+  if (!s.Step()) return std::nullopt;
+  TBoatAndSession out{ReadBoat(s), std::nullopt};
+  constexpr int kSession = 17;  // the columns after the boat's
+  if (!s.IsNull(kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
   return out;
 }
 
@@ -536,7 +614,8 @@ bool TSqliteStore::AddRace(TRaceRecord& race, std::vector<TGateRecord>& gates) {
 
 std::optional<TRaceRecord> TSqliteStore::FindRace(int64_t raceId) {
   TReader r(*this);
-  TStmt s(r.db(), (std::string(kRaceSelect) + "WHERE r.id = ?").c_str());
+  static const std::string sql = std::string(kRaceSelect) + "WHERE r.id = ?";
+  TStmt s(r.db(), sql);
   s.Bind(1, raceId);
   if (!s.Step()) return std::nullopt;
   return ReadRace(s);

@@ -40,6 +40,7 @@ class TSqliteStore final : public IRegattaStore {
   void SetPosition(int64_t boatId, double lat, double lon, TDateTime t) override;
   void OpenSession(const TSessionRecord& session) override;
   std::optional<TSessionRecord> FindSession(int64_t boatId) override;
+  std::optional<TBoatAndSession> FindBoatAndSession(const std::string& name) override;
   int64_t AddReport(const TPositionReport& report) override;
   std::vector<TPositionReport> ReportsSince(int64_t boatId, TDateTime since) override;
   int64_t CountReports() override;
@@ -72,6 +73,7 @@ class TSqliteStore final : public IRegattaStore {
   // the write threw.
   void Write(std::function<void(sqlite3*)> work) { fBatcher->Write(std::move(work)); }
   void RunBatch(const std::vector<TBatcher::TJob*>& batch);
+  void RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch);
 
   // A read connection from the pool, given back by the guard.
   class TReader {

@@ -34,7 +34,7 @@ void RunFrames(benchmark::State& state, bool sailing) {
   form.resize(1280, 800);
   form.FormActivate();
   form.Scene()->SetTrueWindFrom(15, 270);
-  if (sailing) form.Scene()->Keyboard('Q');
+  if (sailing) form.Scene()->ReleaseBoat();
   QImage img(form.PaintBox()->size(), QImage::Format_ARGB32_Premultiplied);
   const double dt = 1.0 / 60;
   for (auto _ : state) {
@@ -83,7 +83,7 @@ void BM_ClockFrameSailing(benchmark::State& state) {
   form.resize(1280, 800);
   form.show();
   form.Scene()->SetTrueWindFrom(15, 270);
-  form.Scene()->Keyboard('Q');
+  form.Scene()->ReleaseBoat();
   const double dt = 1.0 / 30;
   for (auto _ : state) {
     clock.AdvanceSeconds(dt);

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   form.show();
   Spin(1500);
   form.Scene()->SetTrueWindFrom(15, 270);
-  form.Scene()->Keyboard('Q');
+  form.Scene()->ReleaseBoat();
 
   // The chart with the routing panel, as a second window.
   TfmxLogCarta chart;

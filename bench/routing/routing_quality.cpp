@@ -1,13 +1,20 @@
-// How close the router's ETA comes to the optimum: three routes at each point density against a
-// converged run (2,000 fan sectors at high density, where more sectors no longer change the
-// ETA), with the run time and tree size of each.
+// How close the router's ETA comes to the optimum: each route at each point density, with 15-minute
+// and with 1-hour isochrones, against the converged ETA (the best of much denser runs: 1,000 fan
+// sectors at 15 minutes and 2,000 at one hour, high density), with the run time and tree size.
 //
-//   routing_quality [ROUTE]   ROUTE: upwind, ocean, channel (default all three)
+//   routing_quality [ROUTE]   ROUTE: upwind, reach, ocean, channel, field600 (default all)
 //
 // upwind: 600 nm due east along 30 N against a uniform 12 kn easterly (the optimum is a
-// close-hauled beat at the best VMG all the way); ocean: Cape Verde to Antigua on the synthetic
-// trade-wind forecast; channel: 400 nm across the smooth synthetic westerly of the ocean
-// forecast, 45 N 30 W to 50 N 22 W.
+// close-hauled beat; on the globe one long board north and one back beats a zig-zag along the
+// parallel, since a mile east is more longitude there); reach: the same with the wind on the
+// bow; ocean: Cape Verde to Antigua (2,100 nm) on the synthetic trade-wind forecast; channel:
+// 400 nm across the smooth synthetic westerly of the ocean forecast, 45 N 30 W to 50 N 22 W;
+// field600: 620 nm through the trade winds of the same forecast, 18 N 30 W to 24 N 39 W.
+//
+// Tacks and gybes are free here, so that the figures compare with runs from before they were
+// charged. ROUTING_BASE_COUNT: the fan sectors a run starts with (80, the chart tool window's).
+// ROUTING_CONVERGED=0 skips the converged runs and uses the figures measured last.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +33,7 @@ struct TRoute {
   double lat1, lon1, lat2, lon2;
   int lastHours;
   int uniformTwd;  // >= 0: a uniform 12 kn wind blowing towards this, not the ocean forecast
+  double knownConverged;
 };
 
 std::unique_ptr<TWindCube> UniformWind(int twd) {
@@ -46,9 +54,6 @@ std::unique_ptr<TWindCube> UniformWind(int twd) {
   return cube;
 }
 
-// Fan sectors of the converged run: more no longer change its ETA.
-constexpr int kConvergedSectors = 1000;
-
 struct TResult {
   double eta = NAN, seconds = 0, points = 0;
   bool reached = false;
@@ -56,7 +61,7 @@ struct TResult {
 
 TResult RunOnce(const TRoute& r, const TWindCube& cube,
                 const std::shared_ptr<TBoatPolarsDatabase>& polars, TWRPointDensityType density,
-                int baseCount) {
+                int baseCount, float interval) {
   TRoutingJob job;
   job.fPolars = polars;
   job.SetWindCube(cube);
@@ -65,13 +70,14 @@ TResult RunOnce(const TRoute& r, const TWindCube& cube,
   job.fLonIni = r.lon1;
   job.fLatDest = r.lat2;
   job.fLonDest = r.lon2;
-  job.fIsoInterval = 0.25f;
+  job.fIsoInterval = interval;
   job.fLastIsochrone = r.lastHours;
   job.fIsoPtDensity = density;
   job.fTreeConeAngle = 79;
   job.fBranchCount = 60;
   job.fBaseIsoPointCount = baseCount;
   job.fbLandCollision = false;
+  job.fManoeuvrePenalty = TManoeuvrePenalty{0.0, 0.0};
   job.Execute();
   TResult result;
   result.seconds = job.fCalcSeconds;
@@ -87,41 +93,52 @@ TResult RunOnce(const TRoute& r, const TWindCube& cube,
 }  // namespace
 
 int main(int argc, char** argv) {
-  // ROUTING_BASE_COUNT: the fan sectors a run starts with (80, the chart tool window's).
   const char* base = std::getenv("ROUTING_BASE_COUNT");
   const int baseCount = base ? std::atoi(base) : 80;
   const char* conv = std::getenv("ROUTING_CONVERGED");
   const bool doConverged = !conv || std::strcmp(conv, "0") != 0;
-  const TRoute routes[] = {{"upwind", 30.0, 40.0, 30.0, 28.0, 200, 270},
-                           {"reach", 30.0, 40.0, 30.0, 28.0, 200, 225},
-                           {"ocean", 16.5, 25.3, 16.9, 61.8, 360, -1},
-                           {"channel", 45.0, 30.0, 50.0, 22.0, 120, -1}};
-  // The converged ETAs measured with ROUTING_CONVERGED unset, for quick runs with it 0.
-  static const double kKnownConverged[] = {103.00, 1, 247.75, 54.25};
+  // The converged ETAs, measured with ROUTING_CONVERGED unset.
+  const TRoute routes[] = {{"upwind", 30.0, 40.0, 30.0, 28.0, 200, 270, 102.87},
+                           {"reach", 30.0, 40.0, 30.0, 28.0, 200, 225, 76.14},
+                           {"ocean", 16.5, 25.3, 16.9, 61.8, 360, -1, 275.99},
+                           {"channel", 45.0, 30.0, 50.0, 22.0, 120, -1, 54.25},
+                           {"field600", 18.0, 30.0, 24.0, 39.0, 200, -1, 0.0}};
   auto polars = std::make_shared<TBoatPolarsDatabase>();
   polars->SetXMLText(CruiserPolarsXml());
   const std::unique_ptr<TWindCube> ocean = OceanCube();
 
-  std::printf("%-8s %-10s %9s %8s %9s %10s\n", "route", "density", "ETA h", "vs conv", "time s",
-              "points");
+  std::printf("%-9s %-7s %-10s %9s %8s %9s %10s\n", "route", "iso h", "density", "ETA h", "vs conv",
+              "time s", "points");
   for (const TRoute& r : routes) {
     if (argc > 1 && std::strcmp(argv[1], r.name) != 0) continue;
     const std::unique_ptr<TWindCube> uniform = UniformWind(r.uniformTwd);
     const TWindCube& cube = r.uniformTwd >= 0 ? *uniform : *ocean;
-    const TResult converged = doConverged ? RunOnce(r, cube, polars, pdHi, std::getenv("ROUTING_CONV_SECTORS") ? std::atoi(std::getenv("ROUTING_CONV_SECTORS")) : kConvergedSectors)
-                                          : TResult{kKnownConverged[&r - routes], 0, 0, true};
+    TResult converged{r.knownConverged, 0, 0, true};
+    if (doConverged || !(r.knownConverged > 0)) {
+      converged = RunOnce(r, cube, polars, pdHi, 1000, 0.25f);
+      // 500 at 1 h: the router keeps four times the base count there, 2,000 sectors.
+      const TResult hourly = RunOnce(r, cube, polars, pdHi, 500, 1.0f);
+      if (hourly.reached && !(hourly.eta >= converged.eta)) {
+        converged.eta = hourly.eta;
+        converged.reached = true;
+      }
+      converged.seconds += hourly.seconds;
+      converged.points = std::max(converged.points, hourly.points);
+    }
     const struct {
       const char* name;
       TWRPointDensityType density;
     } densities[] = {{"low", pdLow}, {"medium", pdMed}, {"high", pdHi}};
-    for (const auto& d : densities) {
-      const TResult x = RunOnce(r, cube, polars, d.density, baseCount);
-      std::printf("%-8s %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, d.name, x.eta,
-                  (x.eta / converged.eta - 1.0) * 100.0, x.seconds, x.points,
-                  x.reached ? "" : "  (not reached)");
-    }
-    std::printf("%-8s %-10s %9.2f %8s %9.2f %10.0f%s\n", r.name, "converged", converged.eta, "",
-                converged.seconds, converged.points, converged.reached ? "" : "  (not reached)");
+    for (float interval : {0.25f, 1.0f})
+      for (const auto& d : densities) {
+        const TResult x = RunOnce(r, cube, polars, d.density, baseCount, interval);
+        std::printf("%-9s %-7.2f %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, interval, d.name,
+                    x.eta, (x.eta / converged.eta - 1.0) * 100.0, x.seconds, x.points,
+                    x.reached ? "" : "  (not reached)");
+      }
+    std::printf("%-9s %-7s %-10s %9.2f %8s %9.2f %10.0f%s\n", r.name, "", "converged",
+                converged.eta, "", converged.seconds, converged.points,
+                converged.reached ? "" : "  (not reached)");
   }
   return 0;
 }

@@ -42,7 +42,7 @@ const char kUsage[] =
     "usage: bench_server_load [--server EXE] [--ceiling-server EXE|none] [--boats 300]\n"
     "         [--seconds 20] [--kill-after 8] [--pbkdf2-iterations 10000] [--enrol VENUE]\n"
     "         [--https 0|1] [--coast-dir DIR] [--server-cpus 0,1] [--limit-args 1|0]\n"
-    "         [--interval-ms 0] [--watchers 0]\n"
+    "         [--interval-ms 0] [--watchers 0] [--watch-seconds 2]\n"
     "Starts the regatta server on loopback, registers and logs in the boats, lets every boat\n"
     "report positions on its own keep-alive connection for --seconds, kills the server with\n"
     "SIGKILL after --kill-after seconds (0: never) and restarts it, then checks that every\n"
@@ -51,8 +51,9 @@ const char kUsage[] =
     "the ceiling server (cpp-httplib + SQLite, batched durable inserts and nothing else) and\n"
     "prints both rates and their ratio. --server-cpus pins both servers to these CPUs;\n"
     "--limit-args 0 leaves out the throttle options (for a server built before them).\n"
-    "--watchers N (with --enrol, no kill): the run alternates quarters without and with N\n"
-    "watchers of the race page polling its live data once a second, and compares the rates.\n";
+    "--watchers N (with --enrol, no kill): the run alternates phases without and with N\n"
+    "watchers of the race page polling its live data every --watch-seconds, and compares each phase\n"
+    "with watchers with those either side: reports a second, and reports per server CPU second.\n";
 
 struct TOptions {
   std::string fServer = TARV_SERVER_EXE;
@@ -69,7 +70,8 @@ struct TOptions {
   double fIntervalMs = 0;   // > 0: each boat reports at most once per interval (paced load)
   int fHttpsPort = 0;
   std::string fCert, fKey;
-  int fWatchers = 0;  // > 0: race page watchers in the second and fourth quarter of the run
+  int fWatchers = 0;         // > 0: race page watchers in every other phase of the run
+  double fWatchSeconds = 2;  // each watcher's poll interval (the page's default)
 };
 
 
@@ -123,7 +125,11 @@ pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
                                    "--pbkdf2-iterations",
                                    std::to_string(o.fIterations),
                                    "--ports",
-                                   std::string(SAIL_DATA_DIR) + "/ports.txt"};
+                                   std::string(SAIL_DATA_DIR) + "/ports.txt",
+                                   // boats sail a steady 20 knots wherever they are: the polar
+                                   // check runs in full, with a margin they pass
+                                   "--polar-margin",
+                                   "10"};
   if (o.fWatchers > 0) {
     // The watchers come as through nginx: from 127.0.0.1, each with its own X-Real-IP.
     args.push_back("--trusted-proxy");
@@ -280,6 +286,8 @@ int main(int argc, char** argv) {
         o.fIntervalMs = std::stod(v);
       else if (a == "--watchers")
         o.fWatchers = std::stoi(v);
+      else if (a == "--watch-seconds")
+        o.fWatchSeconds = std::stod(v);
       else if (a == "--limit-args")
         o.fLimitArgs = v == "1" || v == "yes";
       else {
@@ -399,10 +407,16 @@ int main(int argc, char** argv) {
   std::mutex pendingMutex;
   std::atomic<int64_t> answered{0};  // the reports acknowledged so far
   TRaceWatcherPhases phases;
+  const std::string livePath = "/race/" + raceName + "/live.json";
+  if (o.fWatchers > 0 && !raceName.empty()) {
+    RunWatchersAlone(port, livePath, o.fWatchers, o.fWatchSeconds, server, 8, phases);
+  }
   auto lastSent = [&](const TBoat& b) -> TBoatReport& {
     std::lock_guard<std::mutex> lock(pendingMutex);
     return pending[&b];
   };
+  const TCpuTime serverCpu0 = CpuTimeOf(server);
+  TCpuTime serverCpu1;
   const TRunResult run = RunReports(
       boats, o.fSeconds, o.fIntervalMs, makeClient,
       [&](TBoat& b, double t) {
@@ -424,8 +438,8 @@ int main(int argc, char** argv) {
       },
       [&] {
         if (o.fWatchers > 0 && !raceName.empty()) {
-          phases = RunWatcherPhases(port, "/race/" + raceName + "/live.json", o.fWatchers,
-                                    o.fSeconds, answered);
+          RunWatcherPhases(port, livePath, o.fWatchers, o.fSeconds, answered, server,
+                           o.fWatchSeconds, phases);
           return;
         }
         if (o.fKillAfter <= 0 || o.fKillAfter >= o.fSeconds) return;
@@ -438,6 +452,8 @@ int main(int argc, char** argv) {
         std::printf("killed the server with SIGKILL after %.1f s, restarted in %.2f s\n",
                     o.fKillAfter, downtime);
       });
+  // Read before the server goes; a kill mid-run leaves another process, not measured.
+  if (o.fKillAfter <= 0 || o.fKillAfter >= o.fSeconds) serverCpu1 = CpuTimeOf(server);
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
 
@@ -474,6 +490,7 @@ int main(int argc, char** argv) {
                         .c_str()
                   : ", reports as fast as answers come");
   PrintLatency("regatta server", run);
+  PrintCpuPerReport("regatta server", serverCpu0, serverCpu1, run.fAcked);
   std::printf("  %.1f s of it down after SIGKILL, %lld answers refused the position\n", downtime,
               static_cast<long long>(refused.load()));
   if (o.fWatchers > 0) phases.Print(o.fWatchers);
@@ -490,6 +507,7 @@ int main(int argc, char** argv) {
       args.push_back(o.fKey);
     }
     pid_t ceiling = Spawn(o, args, dir + "/ceiling.log", cport);
+    const TCpuTime ceilingCpu0 = CpuTimeOf(ceiling);
     const TRunResult top = RunReports(
         boats, o.fSeconds, o.fIntervalMs, clientFor(cport, cport),
         [&](TBoat& b, double t) {
@@ -498,9 +516,11 @@ int main(int argc, char** argv) {
                  "&lon=" + std::to_string(r.fLon);
         },
         [](TBoat&, const std::string& body) { return body.rfind("st=ok", 0) == 0; }, nullptr);
+    const TCpuTime ceilingCpu1 = CpuTimeOf(ceiling);
     kill(ceiling, SIGKILL);
     waitpid(ceiling, nullptr, 0);
     PrintLatency("ceiling server", top);
+    PrintCpuPerReport("ceiling server", ceilingCpu0, ceilingCpu1, top.fAcked);
     // The regatta run includes its downtime; the ratio compares it over its time up.
     const double up = run.fSeconds - downtime;
     std::printf("ratio: %.2f of the ceiling's reports/s (%.2f counting only the time up)\n",

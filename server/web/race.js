@@ -1,13 +1,15 @@
 // The live race page: the course and the coastline once, then the boats, the ranking, the clock
-// and the wind from the server every second. Plain JavaScript on Leaflet, no build step.
+// and the wind from the server every few seconds (as often as the server says). Plain JavaScript on Leaflet, no build step.
 //
 // The page keeps what it shows in the DOM as well (data attributes on the map, the markers and
 // the ranking rows), so that a headless browser can be asked what it drew.
 "use strict";
 
 (function () {
-  var POLL_MS = 1000;        // the server builds a new snapshot at most once a second
+  var pollMs = 2000;         // the server says how often (never below a second: its snapshots)
   var ERROR_RETRY_MS = 5000;
+  var TRACKS_MS = 60000;     // the whole tracks now and then; the live positions extend them
+  var MAX_TRACK_POINTS = 400;
   var MAX_COAST_ZOOM = 14;
 
   var raceName = decodeURIComponent(location.pathname.split("/")[2] || "");
@@ -29,7 +31,8 @@
   var windLayer = L.layerGroup().addTo(map);
   var trackLayer = L.layerGroup().addTo(map);
   var boatLayer = L.layerGroup().addTo(map);
-  var boats = {};        // name -> {marker, track, moves}
+  var boats = {};        // name -> {marker, track, moves, cog}
+  var serverTracks = {}; // name -> [[lat, lon], ...] from tracks.json
   var windMarkers = [];
   var coastCache = {};   // zoom -> GeoJSON
   var coastZoomShown = -1;
@@ -37,6 +40,8 @@
   var polls = 0;
 
   function setStatus(text) { statusEl.textContent = text || ""; }
+  // Leaflet puts a string into a label as HTML: names from the server go in as text.
+  function text(s) { return document.createTextNode(s); }
 
   function getJson(url) {
     return fetch(url, { cache: "no-store", credentials: "omit" }).then(function (r) {
@@ -81,7 +86,7 @@
       L.polyline(g.line, { className: "gate-line", color: "#c01010", weight: 4 }).addTo(gateLayer);
       L.circleMarker(g.center, { className: "gate-mark", radius: 5, color: "#c01010", weight: 2,
                                  fillColor: "#fff", fillOpacity: 1 })
-        .bindTooltip(g.seq + " · " + g.name, { permanent: true, direction: "right",
+        .bindTooltip(text(g.seq + " · " + g.name), { permanent: true, direction: "right",
                                                className: "gate-label", offset: [6, 0] })
         .addTo(gateLayer);
     });
@@ -125,9 +130,9 @@
         icon: L.divIcon({ className: "boat-icon", html: hullSvg(b.cog), iconSize: [24, 24], iconAnchor: [12, 12] }),
         keyboard: false, title: b.name
       });
-      marker.bindTooltip(b.name, { permanent: true, direction: "top", offset: [0, -12], className: "boat-label" });
+      marker.bindTooltip(text(b.name), { permanent: true, direction: "top", offset: [0, -12], className: "boat-label" });
       marker.addTo(boatLayer);
-      var track = L.polyline(b.track, { className: "track", color: "#0b1f66", weight: 2, opacity: 0.6 }).addTo(trackLayer);
+      var track = L.polyline(serverTracks[b.name] || [b.pos], { className: "track", color: "#0b1f66", weight: 2, opacity: 0.6 }).addTo(trackLayer);
       entry = boats[b.name] = { marker: marker, track: track, moves: 0, cog: b.cog };
       var el = marker.getElement();
       el.dataset.boat = b.name;
@@ -138,12 +143,14 @@
       if (old.lat !== b.pos[0] || old.lng !== b.pos[1]) {
         entry.marker.setLatLng(b.pos);
         entry.moves += 1;
+        var points = entry.track.getLatLngs();
+        points.push(L.latLng(b.pos));
+        entry.track.setLatLngs(points.slice(-MAX_TRACK_POINTS));
       }
       if (entry.cog !== b.cog) {
         entry.marker.getElement().querySelector("svg").style.transform = "rotate(" + b.cog + "deg)";
         entry.cog = b.cog;
       }
-      entry.track.setLatLngs(b.track);
     }
     var e = entry.marker.getElement();
     e.dataset.pos = b.pos.join(",");
@@ -221,8 +228,23 @@
     mapEl.dataset.windArrows = String(windMarkers.length);
   }
 
-  var lastWind = [];
-  map.on("zoomend", function () { showWind(lastWind); });
+  var lastWind = [], lastRanked = [];
+  map.on("zoomend", function () { showWind(lastWind); declutterLabels(lastRanked); });
+
+  // Names that would cover each other: the better ranked boat keeps its label (the others keep
+  // theirs in the ranking and as the marker's title).
+  function declutterLabels(ranked) {
+    var placed = [];
+    ranked.forEach(function (b) {
+      var entry = boats[b.name], tip = entry && entry.marker.getTooltip();
+      var el = tip && tip.getElement();
+      if (!el) return;
+      var p = map.latLngToContainerPoint(entry.marker.getLatLng());
+      var clash = placed.some(function (q) { return Math.abs(q.x - p.x) < 70 && Math.abs(q.y - p.y) < 18; });
+      el.classList.toggle("label-hidden", clash);
+      if (!clash) placed.push(p);
+    });
+  }
 
   function showLive(live) {
     polls += 1;
@@ -230,6 +252,8 @@
     clock = { elapsed: live.elapsed, remaining: live.remaining, state: live.state, at: performance.now() };
     showClock();
     live.boats.forEach(updateBoat);
+    lastRanked = live.boats;
+    declutterLabels(live.boats);
     showRanking(live.boats);
     showWind(live.wind);
     mapEl.dataset.boats = live.boats.map(function (b) { return b.name; }).join("|");
@@ -237,11 +261,22 @@
     mapEl.dataset.serverTime = live.now;
   }
 
+  function loadTracks() {
+    getJson(base + "/tracks.json").then(function (data) {
+      data.boats.forEach(function (t) {
+        serverTracks[t.name] = t.track;
+        if (boats[t.name]) boats[t.name].track.setLatLngs(t.track);
+      });
+      mapEl.dataset.tracks = String(data.boats.length);
+    }).catch(function (e) { setStatus("Tracks: " + e.message); });
+  }
+
   function poll() {
     getJson(base + "/live.json").then(function (live) {
       setStatus("");
       showLive(live);
-      setTimeout(poll, POLL_MS);
+      pollMs = Math.max(1000, (live.poll || 2) * 1000);
+      setTimeout(poll, pollMs);
     }).catch(function (e) {
       setStatus("Live data: " + e.message + "; retrying");
       setTimeout(poll, e.retryMs || ERROR_RETRY_MS);
@@ -252,6 +287,8 @@
     drawCourse(course);
     map.on("zoomend", loadCoast);
     loadCoast();
+    loadTracks();
+    setInterval(loadTracks, TRACKS_MS);
     poll();
     setInterval(showClock, 1000);
   }).catch(function (e) { setStatus("Course: " + e.message); });

@@ -50,7 +50,7 @@
 #include "sim/scene/sailboat_scene.h"
 #include "sim/settings.h"
 
-class TFormCartaTolvar;
+class IChartWindow;
 namespace chart {
 class TChartModel;
 }
@@ -76,7 +76,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
  public:
   // regatta: the regatta window (null: an offline stand-in, logged out and without wind).
   // carta: the chart tool window (may be null in tests: no coastline, release never allowed).
-  TFormSailboatApp(IRegattaWindow* regatta, TFormCartaTolvar* carta, QWidget* parent = nullptr);
+  TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta, QWidget* parent = nullptr);
   ~TFormSailboatApp() override;
 
   // --- Start-up and scene life
@@ -85,7 +85,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void FormActivate();
   void RestartSimulation();
   void ResetTest() override;
-  void UpdateGravityText(const std::string& x, const std::string& y) override;
   TSailboatTest* Scene() const { return fSailboatSimulation.get(); }
 
   // --- Clock
@@ -204,7 +203,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   static void BringToFront(QWidget* window);
   void DumpWorld();
   void Show3DWindow();
-  void GravityConfirm();
   // Strict: throws EConvertError for a text that is not a number.
   void RotBreakConfirm();
 
@@ -304,7 +302,7 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
 
   IRegattaWindow* fRegatta;
   std::unique_ptr<TOfflineRegattaWindow> fOfflineRegatta;
-  TFormCartaTolvar* fCarta;
+  IChartWindow* fCarta;
   // The chart window's model (null without a chart window): marks, the boat's marker and the
   // coastlines the terrain is cut from.
   chart::TChartModel* fChartModel = nullptr;

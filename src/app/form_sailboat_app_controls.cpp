@@ -8,10 +8,11 @@
 #include <QSensor>
 #include <cmath>
 
-#include "app/form_sailboat_app.h"
+#include "app/chart_window/chart_window_interface.h"
 #include "app/first_run_hint.h"
+#include "app/form_sailboat_app.h"
 #include "app/panel_widgets.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/scene_keys.h"
 #include "util/number_format.h"
 #include "util/state_box.h"
 #ifdef SAIL_HAVE_APP_SCENE
@@ -186,7 +187,6 @@ void TFormSailboatApp::BuildDrawerMenu() {
 
 void TFormSailboatApp::BuildDebugPanel() {
   pnlDbg = new TDebugPanel(this);
-  pnlDbg->OnGravity = [this] { GravityConfirm(); };
   pnlDbg->OnRotBreak = [this] {
     try {
       RotBreakConfirm();
@@ -309,13 +309,13 @@ void TFormSailboatApp::SailButtonClick(int tag) {
 
 void TFormSailboatApp::OuthaulKey(char key) {
   if (!Scene()) return;
-  Scene()->Keyboard(key);
+  RunSceneKey(*Scene(), key);
   layoutControlsMain->ShowOuthaul(Scene()->m_Sailboat->getOutHaulLength());
 }
 
 void TFormSailboatApp::AutopilotSwitchClick() {
   if (!Scene()) return;
-  Scene()->Keyboard(',');
+  Scene()->CycleAutopilot();
   UpdateAutopilotControls();
 }
 
@@ -394,19 +394,6 @@ void TFormSailboatApp::TiltSteeringToggle(bool on) {
   fTiltSensor->start();
 }
 
-void TFormSailboatApp::GravityConfirm() {
-  if (!Scene()) return;
-  double x, y;
-  QLineEdit *gx = pnlDbg->GravityXEdit(), *gy = pnlDbg->GravityYEdit();
-  if (!TryStrToFloat(gx->text().toStdString(), x)) x = 0;
-  if (!TryStrToFloat(gy->text().toStdString(), y)) y = -10;
-  gx->setText(QString::fromStdString(FloatToStr(x)));
-  gy->setText(QString::fromStdString(FloatToStr(y)));
-  b2World* w = Scene()->GetWorld();
-  w->SetGravity(b2Vec2(static_cast<float>(x), static_cast<float>(y)));
-  for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
-}
-
 void TFormSailboatApp::RotBreakConfirm() {
   if (!Scene()) return;
   double v;
@@ -438,12 +425,13 @@ void TFormSailboatApp::ChartButtonClick() {
   if (!fCarta) return;
   // A chart window that is open but behind this one is not what the player sees: the button
   // brings it to the front; it hides the window only when that is the one in front.
-  if (fCarta->isVisible() && !fCarta->isMinimized() && fCarta->isActiveWindow()) {
-    fCarta->hide();
+  QWidget* w = fCarta->Window();
+  if (w->isVisible() && !w->isMinimized() && w->isActiveWindow()) {
+    w->hide();
     return;
   }
-  fCarta->setWindowTitle(tr("TARV chart"));
-  BringToFront(fCarta);
+  w->setWindowTitle(tr("TARV chart"));
+  BringToFront(w);
 }
 
 void TFormSailboatApp::BringToFront(QWidget* window) {
@@ -545,8 +533,6 @@ void TFormSailboatApp::TypedChar(QChar c) {
     StartZoomAnimation(0);
   } else if (c == '-') {
     StartZoomAnimation(1);
-  } else if (c == ' ') {
-    if (Scene()) Scene()->LaunchBomb(1);
   } else if (Scene() && c.unicode() < 128 && c.unicode() >= 32) {
     const char key = c.toUpper().toLatin1();
     const bool windKey = key == 'A' || key == 'D' || key == 'S' || key == 'W';
@@ -557,7 +543,7 @@ void TFormSailboatApp::TypedChar(QChar c) {
           b2Vec2(TSailingSession::kStartingWindX, TSailingSession::kStartingWindY));
       Scene()->m_TWD = TSailingSession::kStartingWindTWD;
     }
-    Scene()->Keyboard(key);
+    RunSceneKey(*Scene(), key);
     if (windKey) fSession.SetManualWind(Scene()->trueWind.x, Scene()->trueWind.y);
     if (key == ',') UpdateAutopilotControls();
   }
@@ -570,10 +556,7 @@ void TFormSailboatApp::MouseDown(QMouseEvent* e) {
   }
   if (e->button() != Qt::LeftButton || !Scene()) return;
   const b2Vec2 p = FDrawer.ScreenToWorld(e->position());
-  if (e->modifiers() & Qt::ShiftModifier)
-    Scene()->ShiftMouseDown(p);
-  else
-    Scene()->MouseDown(p);
+  Scene()->MouseDown(p);
 }
 
 void TFormSailboatApp::MouseMove(QMouseEvent* e) {

@@ -6,7 +6,7 @@
 
 #include "app/form_sailboat_app.h"
 #include "app/window_fit.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #ifdef SAIL_HAVE_VIEW3D_UI
 #include "app/view3d_window_feed.h"
 #endif

@@ -46,6 +46,12 @@ class TLogPolarCalc : public TPolarSourceBase {
   int PointCount() const { return fPointCount; }
 
   int32_t fZigZagMinimunAngle = 30;  // degrees
+  // The boat speed without zigzag whatever the switch says (readers that share the source).
+  double TableBoatSpeed(int32_t aWindAngle, double aWindSpeed) const {
+    bool zigzag;
+    int32_t sail;
+    return CalcBoatSpeedZ(aWindAngle, aWindSpeed, false, zigzag, sail);
+  }
 
  protected:
   // The speed with zigzag forced as given (BuildInterpolatedLine computes without it).

@@ -28,17 +28,16 @@ int32_t AngleDiff180(int32_t a, int32_t b) {
   return d <= 180 ? d : 360 - d;
 }
 
-// Set while a routing run computes (the simulation and the chart check it).
-std::atomic<bool> gRoutingInProgress{false};
-
-struct TInProgress {
-  TInProgress() { gRoutingInProgress.store(true); }
-  ~TInProgress() { gRoutingInProgress.store(false); }
-};
-
 }  // namespace
 
-bool WeatherRoutingInProgress() { return gRoutingInProgress.load(); }
+int32_t FanSectorsFor(int32_t aBaseCount, double aIsoInterval) {
+  const double hours = std::max(aIsoInterval, kFanSectorHours);
+  const double peak = kFanSectorPeakHours / kFanSectorHours;
+  const double scale = hours <= kFanSectorPeakHours
+                           ? hours / kFanSectorHours
+                           : peak * std::pow(kFanSectorPeakHours / hours, 2.0);
+  return static_cast<int32_t>(std::lround(aBaseCount * std::max(1.0, scale)));
+}
 
 float IsochroneLabelStep(int32_t aFrequency) {
   switch (aFrequency) {
@@ -155,8 +154,14 @@ void TRoutingJob::GetBoatspeed(double aLat, double aLon, double aCourse, TDateTi
   int32_t sail;
   aWindAngle = static_cast<float>(signedTwa);
   aWindSpeed = tws;
-  aBoatspeed =
-      static_cast<float>(fPolars->CalcBoatSpeed(twa, tws, zigzag, sail) * fBoatSpeedFactor);
+  double speed;
+  if (fRunPolars)
+    speed = fRunPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+  else if (auto* log = dynamic_cast<const TLogPolarCalc*>(fPolars.get()))
+    speed = log->TableBoatSpeed(twa, tws);
+  else
+    speed = fPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+  aBoatspeed = static_cast<float>(speed * fBoatSpeedFactor);
 }
 
 TManoeuvrePenalty TRoutingJob::ManoeuvrePenalty() const {
@@ -167,7 +172,7 @@ TManoeuvrePenalty TRoutingJob::ManoeuvrePenalty() const {
 }
 
 const TPolarLine* TRoutingJob::CandidateLine(double aWindSpeed) const {
-  if (auto* db = dynamic_cast<const TBoatPolarsDatabase*>(fPolars.get())) {
+  if (const TBoatPolarsDatabase* db = fRunPolars.get()) {
     // The merged sail builds an interpolated line from the line just above the wind speed, with
     // that line's angles: the same angles as the line itself.
     return db->MergedSail().FindLine(aWindSpeed, !db->MergedSail().fInterpolateBetweenLines);
@@ -245,7 +250,8 @@ void TRoutingJob::Execute() {
 void TRoutingJob::Calculate() {
   std::random_device random;
   fWRAssetColor = RunColor(random());
-  const double startMs = Clock().Milliseconds();
+  const IClock& clock = fClock ? *fClock : Clock();
+  const double startMs = clock.Milliseconds();
   fCourseArrayCache.clear();
   fLastSample.valid = false;
   fWRCalc.Reset();
@@ -264,7 +270,7 @@ void TRoutingJob::Calculate() {
   calc.fTreeConeAngle = fTreeConeAngle;
   calc.fLastIsochrone = fLastIsochrone;
   calc.fIsochroneInterval = fIsoInterval;
-  calc.fBaseIsoPointCount = fBaseIsoPointCount;
+  calc.fBaseIsoPointCount = FanSectorsFor(fBaseIsoPointCount, fIsoInterval);
   calc.fIsoPtDensity = fIsoPtDensity;
   const double maxSpeed = fPolars ? fPolars->getMaxBoatspeed() : 0.0;
   calc.fMaxIsoTravel = maxSpeed * fIsoInterval;
@@ -302,19 +308,21 @@ void TRoutingJob::Calculate() {
       if (OnProgress) OnProgress(*this, static_cast<float>(hour), percent);
     }
   };
-  // Boat speeds are table speeds: the router finds the tacks itself.
-  fPolars->SetAutoZigZag(false);
+  // Boat speeds are table speeds: the router finds the tacks itself. The run asks its own copy
+  // of a polar database with zigzag off, and leaves the switch of the shared source alone.
+  fRunPolars.reset();
+  if (auto* db = dynamic_cast<const TBoatPolarsDatabase*>(fPolars.get())) {
+    fRunPolars = db->CloneDatabase();
+    fRunPolars->SetAutoZigZag(false);
+  }
 
   fLog.clear();
   AddLog("Building track tree..");
-  {
-    TInProgress inProgress;
-    WRTimeScale().fForecastTime = fWindsTimestamp;
-    WRTimeScale().fStartTime = fStartTime;
-    calc.BuildTree();
-    HoldBestTrackToHighResolution();
-  }
-  fCalcSeconds = (Clock().Milliseconds() - startMs) / 1000.0;
+  WRTimeScale().fForecastTime = fWindsTimestamp;
+  WRTimeScale().fStartTime = fStartTime;
+  calc.BuildTree();
+  HoldBestTrackToHighResolution();
+  fCalcSeconds = (clock.Milliseconds() - startMs) / 1000.0;
 
   double shortest, longest;
   const int32_t tracks = calc.CountSuccessTracks(shortest, longest);

@@ -7,8 +7,8 @@
 // objects "WR_best" and "WR_Isochrones".
 //
 // Threads: Execute runs on one worker thread. The wind cube clone and the polygon cache belong to
-// the job. The polar source is shared: the run switches its zigzag mode off (it stays off) and
-// otherwise only reads it. Cancel may be called from any thread. OnProgress runs on the worker
+// the job. The polar source is shared and only read: a polar database is copied at the start of
+// each run, and the copy's zigzag mode switched off (the router finds the tacks itself). Cancel may be called from any thread. OnProgress runs on the worker
 // thread, which waits for it: the owner may read the engine's lists from it (the Qt thread hands
 // it to the user-interface thread with a blocking queued call).
 
@@ -23,7 +23,9 @@
 
 #include "chart/cht_polygon_cache.h"
 #include "polars/manoeuvre_penalty.h"
+#include "polars/boat_polars_database.h"
 #include "polars/polar_database.h"
+#include "util/clock.h"
 #include "routing/routing_land.h"
 #include "routing/track_repair.h"
 #include "routing/weather_routing_calculator.h"
@@ -72,6 +74,18 @@ struct TWRIsochroneSet {
   std::vector<double> IsoTimes;  // relative hours of each isochrone taken, in order
 };
 
+// The fan sectors a run keeps per isochrone for a base count tuned at kFanSectorHours between
+// isochrones: in proportion to the interval when it is longer, so that the front is thinned as
+// about as finely per hour sailed. Every pruning loses a little of the front's lead, and a run of a few
+// long isochrones with many sectors comes closer to the optimum, in less time, than many short
+// ones with few: on a 2,100 nm ocean route 1 h isochrones with 4 x 80 sectors come within 0.2%
+// of the converged ETA in 1.2 s, 15-minute ones with 80 sectors within 0.5% in 1.8 s.
+// Four times the base count at most, at 1 h isochrones; falling back to the base count at 2 h,
+// since legs cut at forecast times inside a long isochrone are extended anew along every course
+// and the tree would outgrow its limit of points.
+inline constexpr double kFanSectorHours = 0.25;
+inline constexpr double kFanSectorPeakHours = 1.0;
+int32_t FanSectorsFor(int32_t aBaseCount, double aIsoInterval);
 // Isochrone label frequency to step in hours: 1 0.5, 2 1, 3 3, 4 6, 5 12, 6 24, else 0 (every).
 float IsochroneLabelStep(int32_t aFrequency);
 // True when t (hours) lies on the step (every time when the step is 0).
@@ -80,8 +94,6 @@ bool IsOnLabelStep(double t, float aStep);
 int32_t IsochroneFrequencyForLength(int32_t aLastIsochrone);
 // The six run colours.
 uint32_t RunColor(uint32_t aRandomValue);
-// True while a routing run computes (the simulation and the chart check it).
-bool WeatherRoutingInProgress();
 
 class TRoutingJob {
  public:
@@ -125,7 +137,8 @@ class TRoutingJob {
                              bool& bHitLand, float& aLastLat, float& aLastLon);
 
   // Inputs (defaults of a new routing thread; the chart tool window overrides several).
-  std::shared_ptr<IPolarDatabase> fPolars;         // the polar source in use
+  std::shared_ptr<IPolarDatabase> fPolars;         // the polar source in use (shared, read only)
+  const IClock* fClock = nullptr;  // measures the run time; null: the program's clock
   std::unique_ptr<TRoutingLand> fCDPolyCache;  // coastline polygons for land checks (growing)
   std::shared_ptr<const TCoastline> fHighCoast;  // the high resolution the best track is held to
   TDateTime fWindsTimestamp = 0.0;                 // forecast time of the cube (the time base)
@@ -178,6 +191,7 @@ class TRoutingJob {
   void HoldBestTrackToHighResolution();
 
   std::unique_ptr<TWindCube> fWindCube;
+  std::shared_ptr<TBoatPolarsDatabase> fRunPolars;  // this run's copy of a polar database
   std::vector<std::unique_ptr<TwrPoint>> fFinalTrack;  // the repaired best track, when one was
   std::atomic<bool> fCancelled{false};
   // The last wind sample: every child of a point asks the wind at the parent's position and time,

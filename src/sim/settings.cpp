@@ -1,10 +1,5 @@
 #include "sim/settings.h"
 
-TSettings& GlobalSettings() {
-  static TSettings settings;
-  return settings;
-}
-
 uint32_t DebugDrawFlags(const TSettings& settings) {
   uint32_t flags = 0;
   if (settings.drawShapes) flags |= kDrawShapeBit;

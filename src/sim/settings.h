@@ -39,9 +39,6 @@ struct TSettings {
   bool playSounds = true;               // sounds
 };
 
-// The program's one record (the main window's). Tests and tools make their own.
-TSettings& GlobalSettings();
-
 // Debug-draw flag bits of the drawer.
 enum : uint32_t {
   kDrawShapeBit = 1,

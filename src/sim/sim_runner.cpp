@@ -18,8 +18,7 @@ TSimRunner::TSimRunner(const TSimSetup& setup) : fSetup(setup), fClock(45000.0) 
     const b2Vec2 c = boat.m_boatHull->GetPosition();
     const b2Rot q(a);
     for (b2Body* b = s.GetWorld()->GetBodyList(); b; b = b->GetNext()) {
-      if (b == s.m_island || b == s.m_WindIndicator || b == s.m_testEdge || b == s.m_groundBody ||
-          b == s.m_groundRope)
+      if (b == s.m_island || b == s.m_WindIndicator || b == s.m_groundBody || b == s.m_groundRope)
         continue;
       const b2Vec2 p = c + b2Mul(q, b->GetPosition() - c);
       b->SetTransform(p, b->GetAngle() + a);
@@ -65,7 +64,7 @@ TSimSample TSimRunner::Sample() const {
   TSimSample s;
   s.time = fTime;
   // The position of the hull now, from the last once-a-second reference.
-  Box2DToLatLon(b.m_positionReference, b.getBoatPosition(), s.lat, s.lon);
+  Box2DToLatLon(b.PositionReference(), b.getBoatPosition(), s.lat, s.lon);
   const b2Vec2 v = b.m_boatHull->GetLinearVelocity();
   s.sogKnots = v.Length() * kKnotsPerMetrePerSecond;
   s.course = b.boatCourse;

@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "main_window_fixture.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 
 TEST(ChartWindowState, PropertiesComeBackAndTheCoastlineDoesNot) {
   TTempDataFolder data;
@@ -18,22 +18,22 @@ TEST(ChartWindowState, PropertiesComeBackAndTheCoastlineDoesNot) {
     TFormCartaTolvar a;
     a.fChartFolder = coast;
     a.FormShow();
-    a.fCarta1->WaitForChartLoad();
-    ASSERT_TRUE(a.fCarta1->Model().HiChartLoaded());
-    grid = !a.fCarta1->ShowGrid();
-    a.fCarta1->SetShowGrid(grid);
-    chart::TWindDisplay d = a.fCarta1->Model().WindDisplay();
+    a.ChartView().WaitForChartLoad();
+    ASSERT_TRUE(a.ChartView().Model().HiChartLoaded());
+    grid = !a.ChartView().ShowGrid();
+    a.ChartView().SetShowGrid(grid);
+    chart::TWindDisplay d = a.ChartView().Model().WindDisplay();
     d.fWindArrowSizeFactor = 2.5f;
-    a.fCarta1->Model().SetWindDisplay(d);
+    a.ChartView().Model().SetWindDisplay(d);
   }  // closing the window writes its state box into the data folder
   ASSERT_TRUE(QFile::exists(data.Path() + "state.ini"));
   TFormCartaTolvar b;
-  EXPECT_EQ(b.fCarta1->ShowGrid(), grid);
-  EXPECT_FLOAT_EQ(b.fCarta1->Model().WindDisplay().fWindArrowSizeFactor, 2.5f);
-  EXPECT_FALSE(b.fCarta1->Model().HiChartLoaded());
+  EXPECT_EQ(b.ChartView().ShowGrid(), grid);
+  EXPECT_FLOAT_EQ(b.ChartView().Model().WindDisplay().fWindArrowSizeFactor, 2.5f);
+  EXPECT_FALSE(b.ChartView().Model().HiChartLoaded());
   b.fChartFolder = data.Path();  // no coastline file here
   b.FormShow();
-  b.fCarta1->WaitForChartLoad();
-  EXPECT_FALSE(b.fCarta1->Model().HiChartLoaded());
-  EXPECT_FALSE(b.Memo1->toPlainText().contains("error reading chart state"));
+  b.ChartView().WaitForChartLoad();
+  EXPECT_FALSE(b.ChartView().Model().HiChartLoaded());
+  EXPECT_FALSE(b.ConsoleText().contains("error reading chart state"));
 }

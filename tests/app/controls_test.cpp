@@ -131,7 +131,7 @@ TEST(RealData, CoastlinesLoadInTheBackgroundAndAllowRelease) {
   TMainWindowFixture f;
   f.WaitForChart();  // the fixture's empty folder: nothing loads
   f.carta->fChartFolder = QString(real);
-  f.carta->fCarta1->Model().StartCoastlineLoad(f.carta->fChartFolder.toStdString());
+  f.carta->ChartView().Model().StartCoastlineLoad(f.carta->fChartFolder.toStdString());
   QElapsedTimer t;
   t.start();
   f.WaitForChart();
@@ -148,7 +148,7 @@ TEST(RealData, CoastlinesLoadInTheBackgroundAndAllowRelease) {
     for (int i = 0; i < 30; ++i) f.form->WheelZoom(-120);
     f.Frame(1.0 / 30);
     f.form->grab().save(QString(dir) + "/tarv_real_coast.png");
-    f.carta->fCarta1->InitEscala({-23.98, 46.3}, 1.0);
+    f.carta->ChartView().InitEscala({-23.98, 46.3}, 1.0);
     f.carta->grab().save(QString(dir) + "/tarv_real_chart.png");
   }
 }

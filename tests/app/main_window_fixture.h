@@ -12,7 +12,7 @@
 
 #include "app/form_sailboat_app.h"
 #include "qt_test_app.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "util/clock.h"
 #include "util/errors.h"
 
@@ -119,5 +119,5 @@ class TMainWindowFixture {
     QPainter p(&img);
     form->paintboxSailboatPaint(p);
   }
-  void WaitForChart() { carta->fCarta1->WaitForChartLoad(); }
+  void WaitForChart() { carta->ChartView().WaitForChartLoad(); }
 };

@@ -109,7 +109,7 @@ TEST(MainWindowRelease, ReleasesOnceLoadedAndTheCoastlineIsInTheWorld) {
 
 TEST(MainWindowStart, BoatWithoutAStoredPositionStartsAtSeaAndARestartKeepsAStoredOne) {
   TMainWindowFixture f;
-  const auto& ref = f.scene().m_Sailboat->m_positionReference;
+  const auto& ref = f.scene().m_Sailboat->PositionReference();
   EXPECT_DOUBLE_EQ(ref.lat, kDefaultStartLat);
   EXPECT_DOUBLE_EQ(ref.lon, kDefaultStartLon);
   EXPECT_DOUBLE_EQ(ref.lkpLat, kDefaultStartLat);
@@ -117,13 +117,13 @@ TEST(MainWindowStart, BoatWithoutAStoredPositionStartsAtSeaAndARestartKeepsAStor
   // A scene restart (the "R" key) without a stored position goes back to the sea start...
   f.form->setBoatLatLon(-10, 30);
   f.form->ResetTest();
-  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lat, kDefaultStartLat);
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->PositionReference().lat, kDefaultStartLat);
   // ...and with one, the new scene is where the regatta window keeps the boat.
   f.regatta.storedLat = -23.98;
   f.regatta.storedLon = 46.31;
   f.form->ResetTest();
-  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lat, -23.98);
-  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lon, 46.31);
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->PositionReference().lat, -23.98);
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->PositionReference().lon, 46.31);
 }
 
 TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars) {
@@ -145,8 +145,8 @@ TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars
   TSailboat& b = *f.scene().m_Sailboat;
   EXPECT_EQ(b.BowSailType(), bstGenoa);
   EXPECT_NEAR(b.getOutHaulLength(), 0.8, 1e-5);
-  EXPECT_DOUBLE_EQ(b.m_positionReference.lat, -10);
-  EXPECT_DOUBLE_EQ(b.m_positionReference.lon, 30);
+  EXPECT_DOUBLE_EQ(b.PositionReference().lat, -10);
+  EXPECT_DOUBLE_EQ(b.PositionReference().lon, 30);
   EXPECT_TRUE(b.IsMoored());
   EXPECT_FALSE(f.form->Settings().boatAnchorReleased);
   EXPECT_EQ(f.regatta.setBoatLatLonCalls, 1);
@@ -337,8 +337,9 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.5);
 
-  f.form->TypedChar(' ');  // the " space" button's first character launches a projectile
-  EXPECT_NE(s.m_bomb, nullptr);
+  const int bodies = s.GetWorld()->GetBodyCount();
+  f.form->TypedChar(' ');  // the " space" button's first character names no command now
+  EXPECT_EQ(s.GetWorld()->GetBodyCount(), bodies);
   f.form->OuthaulKey('N');
   EXPECT_EQ(f.form->ControlPanel()->OuthaulLabel()->text(),
             FormatLabel("%4.2f", s.m_Sailboat->getOutHaulLength()));
@@ -404,12 +405,7 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   QTest::keyClick(f.form->PaintBox(), Qt::Key_D);  // wind x 1.05, as the debug key
   EXPECT_NEAR(f.scene().trueWind.Length(), 10 * 1852.0 / 3600 * 1.05, 1e-4);
 
-  f.form->DebugPanel()->GravityXEdit()->setText("abc");
-  f.form->DebugPanel()->GravityYEdit()->setText("");
-  f.form->GravityConfirm();
-  EXPECT_EQ(f.form->DebugPanel()->GravityXEdit()->text(), "0");
-  EXPECT_EQ(f.form->DebugPanel()->GravityYEdit()->text(), "-10");
-  EXPECT_EQ(f.scene().GetWorld()->GetGravity().y, -10);
+  EXPECT_EQ(f.scene().GetWorld()->GetGravity(), b2Vec2(0, 0));  // seen from above: none
   f.form->DebugPanel()->RotBreakEdit()->setText("12,5");
   EXPECT_THROW(f.form->RotBreakConfirm(), EConvertError);
   f.form->DebugPanel()->RotBreakEdit()->setText("12.5");
@@ -434,12 +430,12 @@ TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
   f.form->ClearGates();
   ASSERT_NE(f.form->AddGate(-23.49, 46.5, 90, 100, 7, 1, 1, "tok", "Gate 7"), nullptr);
   f.form->AddGate(-23.48, 46.5, 90, 100, 8, 1, 2, "tok", "Gate 8");
-  const auto& marks = f.carta->fCarta1->Model().Document().Objetos;
+  const auto& marks = f.carta->ChartView().Model().Document().Objetos;
   ASSERT_EQ(marks.size(), 2u);
   EXPECT_EQ(marks[0]->Name, "TARV_7");
   EXPECT_NEAR(marks[1]->getLatC(), -23.48, 1e-5);
   f.form->ClearGates();
-  EXPECT_TRUE(f.carta->fCarta1->Model().Document().Objetos.empty());
+  EXPECT_TRUE(f.carta->ChartView().Model().Document().Objetos.empty());
   EXPECT_EQ(f.form->FriendsCount(), 0);
   f.form->AddFriendBoat("Nautilus", -23.5, 46.49, 5, 90);
   EXPECT_EQ(f.form->FriendsCount(), 1);
@@ -461,7 +457,7 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_EQ(sail, 4);
   f.form->addPtToCurrentTrack();
-  const auto& tracks = f.carta->fCarta1->Model().Document().Tracks;
+  const auto& tracks = f.carta->ChartView().Model().Document().Tracks;
   ASSERT_EQ(tracks.size(), 1u);
   auto* track = dynamic_cast<chart::TChtTrack*>(tracks[0].get());
   ASSERT_NE(track, nullptr);
@@ -469,9 +465,9 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   EXPECT_EQ(track->Color, 0xFFFFFF00u);  // -256: opaque yellow
   ASSERT_EQ(track->Count(), 1);
   // The own boat's point is the chart's last known own position.
-  EXPECT_FLOAT_EQ(f.carta->fCarta1->Model().GPSLat(), -24.05f);
+  EXPECT_FLOAT_EQ(f.carta->ChartView().Model().GPSLat(), -24.05f);
   EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.05);  // the routing's start
-  EXPECT_DOUBLE_EQ(f.carta->fCarta1->CenterLon(), 46.3);
+  EXPECT_DOUBLE_EQ(f.carta->ChartView().CenterLon(), 46.3);
 }
 
 TEST(MainWindowState, QuitRunsEverySaveWhenTheStateFileCannotBeWritten) {
@@ -481,7 +477,7 @@ TEST(MainWindowState, QuitRunsEverySaveWhenTheStateFileCannotBeWritten) {
   TMainWindowFixture f;
   ASSERT_TRUE(QDir().mkpath(f.data.Path() + "state.ini"));
   f.regatta.failSaveState = true;
-  f.carta->AddPointToBoatTrack("GPS", true, Now(), -23, 43, "this session", 0xFFFFFFFF);
+  f.carta->AddPointToBoatTrack("GPS", true, Now(), {-23, 43}, "this session", 0xFFFFFFFF);
   QString shown;
   f.form->OnQuitSavesFailed = [&](const QString& text) { shown = text; };
   f.form->close();
@@ -513,7 +509,7 @@ TEST(MainWindowRelease, ADamagedCoastlineIsShownWithWhatStillWorks) {
   carta->fChartFolder = data.Path();
   auto form = std::make_unique<TFormSailboatApp>(&regatta, carta.get());
   form->FormActivate();
-  carta->fCarta1->WaitForChartLoad();
+  carta->ChartView().WaitForChartLoad();
   EXPECT_EQ(form->ToolBar()->ReleaseButton()->text(), "No coastline");
   auto* box = form->findChild<QMessageBox*>("messageBox");
   ASSERT_NE(box, nullptr);

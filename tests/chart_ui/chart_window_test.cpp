@@ -17,13 +17,21 @@
 #include "chart_ui/chart_fixture.h"
 #include "chart/cht_marks.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "routing/ui/wind_grid_download.h"
 #include "util/clock.h"
 #include "wind/wind_cube_file.h"
 
 namespace {
+
+// A control of the window by its object name, as a user finds it on the screen.
+template <class T>
+T* Part(QWidget& aWindow, const QString& aName) {
+  T* p = aWindow.findChild<T*>(aName);
+  EXPECT_NE(p, nullptr) << aName.toStdString();
+  return p;
+}
 
 // 2026-12-19 00:00 UTC
 constexpr TDateTime kForecast = 46375.0;
@@ -66,20 +74,20 @@ class ChartWindowTest : public ::testing::Test {
     // The shipped boat polars, where the window looks for them.
     ASSERT_TRUE(QFile::copy(QString(SAIL_DATA_DIR) + "/polars.xml", fDir.filePath("polars.xml")));
     w = std::make_unique<TFormCartaTolvar>();
-    w->fCarta1->InitEscala({-23.5, 45.5}, 20);
-    w->fCarta1->resize(600, 400);
+    w->ChartView().InitEscala({-23.5, 45.5}, 20);
+    w->ChartView().resize(600, 400);
     w->AskYesNo = [this](const QString& q) {
       fQuestions << q;
       return fAnswer;
     };
     // Requests are recorded, never sent.
-    w->fWindDownload->fStartDownload = [this](double aLat, double aLon) {
+    w->WindDownload()->fStartDownload = [this](double aLat, double aLon) {
       fRequests.push_back({aLat, aLon});
       return true;
     };
   }
   void TearDown() override { w.reset(); }
-  QString Console() const { return w->Memo1->toPlainText(); }
+  QString Console() const { return w->ConsoleText(); }
   void Install() { w->InstallWindCube(SixHourCube()); }
 
   QTemporaryDir fDir;
@@ -92,27 +100,27 @@ class ChartWindowTest : public ::testing::Test {
 };
 
 TEST_F(ChartWindowTest, DownloadsAreAskedAtMostOnceInFiveSecondsAndTheAnswerIsInstalled) {
-  w->btnGetWinds->click();
+  Part<QPushButton>(*w, "btnGetWinds")->click();
   ASSERT_EQ(fRequests.size(), 1u);
   EXPECT_DOUBLE_EQ(fRequests[0].first, -23.5);
   EXPECT_DOUBLE_EQ(fRequests[0].second, 45.5);
   EXPECT_EQ(Console().count("Wind update started..."), 1);
-  EXPECT_FALSE(w->MonitorBar->isHidden());  // shown for the download
+  EXPECT_FALSE(Part<QWidget>(*w, "MonitorBar")->isHidden());  // shown for the download
 
   fClock.AdvanceSeconds(4.9);
-  w->btnUpdateWinds->click();  // the menu's command follows the same rule
-  w->btnGetWinds->click();
+  Part<QPushButton>(*w, "btnUpdateWinds")->click();  // the menu's command follows the same rule
+  Part<QPushButton>(*w, "btnGetWinds")->click();
   EXPECT_EQ(fRequests.size(), 1u);
   EXPECT_EQ(Console().count("Wind update started..."), 1);
 
   fClock.AdvanceSeconds(0.2);
-  w->btnUpdateWinds->click();
+  Part<QPushButton>(*w, "btnUpdateWinds")->click();
   EXPECT_EQ(fRequests.size(), 2u);
 
   // The console bar shown by the request hides itself after more than 5 seconds.
   fClock.AdvanceSeconds(5.5);
   w->OneSecondTick();
-  EXPECT_TRUE(w->MonitorBar->isHidden());
+  EXPECT_TRUE(Part<QWidget>(*w, "MonitorBar")->isHidden());
 
   // The sailing pauses while a download runs; a refused click and a request that cannot start
   // leave it sailing.
@@ -123,41 +131,41 @@ TEST_F(ChartWindowTest, DownloadsAreAskedAtMostOnceInFiveSecondsAndTheAnswerIsIn
     sailing = !p;
     pauses << p;
   };
-  w->btnGetWinds->click();
+  Part<QPushButton>(*w, "btnGetWinds")->click();
   EXPECT_EQ(pauses, QList<bool>{true});
-  w->fWindDownload->AnswerArrived(500, "text/plain", "down");
+  w->WindDownload()->AnswerArrived(500, "text/plain", "down");
   EXPECT_EQ(pauses, (QList<bool>{true, false}));
-  w->btnGetWinds->click();  // within 5 seconds
+  Part<QPushButton>(*w, "btnGetWinds")->click();  // within 5 seconds
   EXPECT_EQ(pauses, (QList<bool>{true, false}));
   fClock.AdvanceSeconds(6);
-  w->fWindDownload->fStartDownload = [](double, double) { return false; };
-  w->btnGetWinds->click();
+  w->WindDownload()->fStartDownload = [](double, double) { return false; };
+  Part<QPushButton>(*w, "btnGetWinds")->click();
   EXPECT_TRUE(sailing);
-  w->fWindDownload->fStartDownload = [this](double aLat, double aLon) {
+  w->WindDownload()->fStartDownload = [this](double aLat, double aLon) {
     fRequests.push_back({aLat, aLon});
     return true;
   };
 
   // A routing's request does not wait for the 5 seconds.
   ASSERT_EQ(fRequests.size(), 3u);
-  w->fWindDownload->RequestDownload(-23, 43);
+  w->WindDownload()->RequestDownload(-23, 43);
   EXPECT_EQ(fRequests.size(), 4u);
 
   // The answer arrives: the cube goes to the chart with its buttons and "now" selected.
   std::vector<std::string> text;
   SixHourCube()->SaveToStringList(text);
-  w->fWindDownload->AnswerArrived(200, "application/zlib", Zlib(JoinTextLines(text)));
-  ASSERT_TRUE(w->fCarta1->Model().Winds().WindCube());
+  w->WindDownload()->AnswerArrived(200, "application/zlib", Zlib(JoinTextLines(text)));
+  ASSERT_TRUE(w->ChartView().Model().Winds().WindCube());
   EXPECT_TRUE(Console().contains("Winds Ok :) "));
-  EXPECT_EQ(w->btnF12->text(), "6");
-  EXPECT_EQ(w->btnF24->text(), "12");
+  EXPECT_EQ(Part<QPushButton>(*w, "btnF12")->text(), "6");
+  EXPECT_EQ(Part<QPushButton>(*w, "btnF24")->text(), "12");
   EXPECT_NEAR(w->SelectedForecastHours(), 30.0, 0.01);
 
   // A failed answer leaves the cube in place.
-  const TWindCube* before = w->fCarta1->Model().Winds().WindCube();
-  w->fWindDownload->AnswerArrived(500, "text/plain", "down");
+  const TWindCube* before = w->ChartView().Model().Winds().WindCube();
+  w->WindDownload()->AnswerArrived(500, "text/plain", "down");
   EXPECT_TRUE(Console().contains("Http error in wind download:500"));
-  EXPECT_EQ(w->fCarta1->Model().Winds().WindCube(), before);
+  EXPECT_EQ(w->ChartView().Model().Winds().WindCube(), before);
 }
 
 TEST_F(ChartWindowTest, ForecastButtonsSelectTimesAndLabelThem) {
@@ -168,91 +176,97 @@ TEST_F(ChartWindowTest, ForecastButtonsSelectTimesAndLabelThem) {
     const char* windLabel;
   };
   const TCase cases[] = {
-      {w->btnF0, 0, "00h"},       {w->btnF12, 6, "06h"},     {w->btnF24, 12, "12h"},
-      {w->btnFPlus, 18, "18h"},   {w->btnFPlus, 24, "1d 00h"}, {w->btnFPlus, 30, "1d 06h"},
-      {w->btnFMinus, 24, "1d 00h"}, {w->btnF0, 0, "00h"},
-      {w->btnFMinus, 0, "00h"},  // nothing below 0
+      {Part<QPushButton>(*w, "btnF0"), 0, "00h"},
+      {Part<QPushButton>(*w, "btnF12"), 6, "06h"},
+      {Part<QPushButton>(*w, "btnF24"), 12, "12h"},
+      {Part<QPushButton>(*w, "btnFPlus"), 18, "18h"},
+      {Part<QPushButton>(*w, "btnFPlus"), 24, "1d 00h"},
+      {Part<QPushButton>(*w, "btnFPlus"), 30, "1d 06h"},
+      {Part<QPushButton>(*w, "btnFMinus"), 24, "1d 00h"},
+      {Part<QPushButton>(*w, "btnF0"), 0, "00h"},
+      {Part<QPushButton>(*w, "btnFMinus"), 0, "00h"},  // nothing below 0
   };
   for (const TCase& c : cases) {
     c.button->click();
     SCOPED_TRACE(c.button->text().toStdString() + " -> " + c.windLabel);
     EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), c.hours);
-    EXPECT_EQ(w->labWindTime->text(), c.windLabel);
-    EXPECT_EQ(w->tbWindTime->value(), int(c.hours));
-    for (QPushButton* b : {w->btnF0, w->btnF12, w->btnF24, w->btnFPlus, w->btnFMinus})
+    EXPECT_EQ(Part<QLabel>(*w, "labWindTime")->text(), c.windLabel);
+    EXPECT_EQ(Part<QSlider>(*w, "tbWindTime")->value(), int(c.hours));
+    for (QPushButton* b : {Part<QPushButton>(*w, "btnF0"), Part<QPushButton>(*w, "btnF12"),
+                           Part<QPushButton>(*w, "btnF24"), Part<QPushButton>(*w, "btnFPlus"),
+                           Part<QPushButton>(*w, "btnFMinus")})
       EXPECT_EQ(b->palette().color(QPalette::ButtonText).rgba(),
                 b == c.button ? TFormCartaTolvar::kPressedButtonColor : 0xFF000000u);
   }
   // Moving the track bar selects its hour: 40 h after 00:00 UTC is 16:00 UTC, 13:00 local.
-  w->tbWindTime->setValue(40);
+  Part<QSlider>(*w, "tbWindTime")->setValue(40);
   EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 40);
-  EXPECT_DOUBLE_EQ(w->fCarta1->Model().WindDisplay().fSelectedWindForecastTime, 40);
-  EXPECT_EQ(w->labWindTime->text(), "1d 16h");
-  EXPECT_EQ(w->labTime->text(), "20/Dec 13:00:00 L  [16:00 Z] 16:00");
+  EXPECT_DOUBLE_EQ(w->ChartView().Model().WindDisplay().fSelectedWindForecastTime, 40);
+  EXPECT_EQ(Part<QLabel>(*w, "labWindTime")->text(), "1d 16h");
+  EXPECT_EQ(Part<QLabel>(*w, "labTime")->text(), "20/Dec 13:00:00 L  [16:00 Z] 16:00");
 }
 
 TEST_F(ChartWindowTest, NowWithoutACubeSaysSoAndWithOneSelectsTheElapsedHours) {
-  const QString labelBefore = w->labWindTime->text();
-  w->btnNow->click();
+  const QString labelBefore = Part<QLabel>(*w, "labWindTime")->text();
+  Part<QPushButton>(*w, "btnNow")->click();
   EXPECT_TRUE(Console().endsWith("No wind forecast"));
-  EXPECT_EQ(w->labWindTime->text(), labelBefore);
+  EXPECT_EQ(Part<QLabel>(*w, "labWindTime")->text(), labelBefore);
   EXPECT_EQ(labelBefore, "0d 0h");
 
   Install();
   fClock.AdvanceSeconds(45 * 60);  // 30 h 45 min after the forecast
-  w->btnNow->click();
+  Part<QPushButton>(*w, "btnNow")->click();
   EXPECT_NEAR(w->SelectedForecastHours(), 30.75, 1e-6);
-  EXPECT_EQ(w->labWindTime->text(), "1d 06h");
+  EXPECT_EQ(Part<QLabel>(*w, "labWindTime")->text(), "1d 06h");
   EXPECT_NEAR(RoutingClock().fElapsed, 30.75 / 24, 1e-9);
-  EXPECT_NEAR(RoutingClock().fTimeBase, kForecast + kUTCOffsetHours / 24, 1e-9);
 
   // A clock behind the forecast's own time shows its first hour.
   fClock.SetNowUTC(kForecast - 2.0 / 24);
-  w->btnNow->click();
+  Part<QPushButton>(*w, "btnNow")->click();
   EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 0);
-  EXPECT_EQ(w->labWindTime->text(), "00h");
+  EXPECT_EQ(Part<QLabel>(*w, "labWindTime")->text(), "00h");
 
   // A forecast older than its last hour (144 h here), an old GRIB file say, shows that hour:
   // the elapsed thousands of hours showed a chart without wind.
   fClock.SetNowUTC(kForecast + 400);
-  w->btnNow->click();
+  Part<QPushButton>(*w, "btnNow")->click();
   EXPECT_DOUBLE_EQ(w->SelectedForecastHours(), 144);
-  EXPECT_EQ(w->labWindTime->text(), "6d 00h");
+  EXPECT_EQ(Part<QLabel>(*w, "labWindTime")->text(), "6d 00h");
 }
 
 TEST_F(ChartWindowTest, PlayAdvancesAnHourAStepUpTo141ThenGoesBackToNow) {
   fClock.SetNowUTC(kForecast + 139.0 / 24.0);
   Install();
-  w->btnPlay->click();
-  EXPECT_EQ(w->btnPlay->text(), "Stop");
-  EXPECT_TRUE(w->TimerAnimation->isActive());
-  EXPECT_EQ(w->TimerAnimation->interval(), 200);
-  EXPECT_EQ(w->tbWindTime->value(), 139);
+  Part<QPushButton>(*w, "btnPlay")->click();
+  EXPECT_EQ(Part<QPushButton>(*w, "btnPlay")->text(), "Stop");
+  EXPECT_TRUE(Part<QTimer>(*w, "TimerAnimation")->isActive());
+  EXPECT_EQ(Part<QTimer>(*w, "TimerAnimation")->interval(), 200);
+  EXPECT_EQ(Part<QSlider>(*w, "tbWindTime")->value(), 139);
   std::vector<int> seen;
   for (int i = 0; i < 4; ++i) {
     w->AnimationStep();
-    seen.push_back(w->tbWindTime->value());
+    seen.push_back(Part<QSlider>(*w, "tbWindTime")->value());
   }
   EXPECT_EQ(seen, (std::vector<int>{140, 141, 139, 140}));
-  w->btnPlay->click();
-  EXPECT_EQ(w->btnPlay->text(), "Play");
-  EXPECT_FALSE(w->TimerAnimation->isActive());
+  Part<QPushButton>(*w, "btnPlay")->click();
+  EXPECT_EQ(Part<QPushButton>(*w, "btnPlay")->text(), "Play");
+  EXPECT_FALSE(Part<QTimer>(*w, "TimerAnimation")->isActive());
 }
 
 TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) {
-  w->fToolButtons[9]->click();
-  EXPECT_EQ(w->fCarta1->Ferramenta(), fcPointLocation);
-  ASSERT_TRUE(w->fCarta1->OnLocationPointed);
-  w->fCarta1->OnLocationPointed(-23.0, 43.0);
+  Part<QPushButton>(*w, "btnTool9")->click();
+  EXPECT_EQ(w->ChartView().Ferramenta(), fcPointLocation);
+  ASSERT_TRUE(w->ChartView().OnLocationPointed);
+  w->ChartView().OnLocationPointed(-23.0, 43.0);
   EXPECT_TRUE(Console().contains("pointed -23.00/ 43.00"));
-  ASSERT_EQ(w->fCarta1->Model().Document().Objetos.size(), 1u);
+  ASSERT_EQ(w->ChartView().Model().Document().Objetos.size(), 1u);
   EXPECT_TRUE(fRequests.empty());
-  EXPECT_EQ(w->fCarta1->Ferramenta(), fcPointLocation);  // still picking
+  EXPECT_EQ(w->ChartView().Ferramenta(), fcPointLocation);  // still picking
 
   // The second click is the destination; without winds the routing asks for them first,
   // for the middle of the route.
-  w->fCarta1->OnLocationPointed(-21.0, 40.0);
-  ASSERT_EQ(w->fCarta1->Model().Document().Objetos.size(), 2u);
+  w->ChartView().OnLocationPointed(-21.0, 40.0);
+  ASSERT_EQ(w->ChartView().Model().Document().Objetos.size(), 2u);
   EXPECT_TRUE(Console().contains("Downloading wind forecasts first"));
   ASSERT_EQ(fRequests.size(), 1u);
   EXPECT_DOUBLE_EQ(fRequests[0].first, -22.0);
@@ -261,26 +275,26 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
   EXPECT_DOUBLE_EQ(w->RoutingPanel()->fDestPos.x, 40.0);
 
   // Then it starts over: the next click moves the start mark, no routing.
-  w->fCarta1->OnLocationPointed(-24.0, 44.0);
-  EXPECT_EQ(w->fCarta1->Model().Document().Objetos.size(), 2u);
+  w->ChartView().OnLocationPointed(-24.0, 44.0);
+  EXPECT_EQ(w->ChartView().Model().Document().Objetos.size(), 2u);
   EXPECT_EQ(fRequests.size(), 1u);
 
   // Another tool ignores pointed positions.
-  w->fToolButtons[7]->click();
-  EXPECT_EQ(w->fCarta1->Ferramenta(), fcHandDrag);
-  w->fCarta1->OnLocationPointed(-20.0, 41.0);
+  Part<QPushButton>(*w, "btnTool7")->click();
+  EXPECT_EQ(w->ChartView().Ferramenta(), fcHandDrag);
+  w->ChartView().OnLocationPointed(-20.0, 41.0);
   EXPECT_EQ(Console().count("pointed"), 3);
 }
 
 TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
   // The chart forgets its pick handler after one position: the second click went nowhere.
-  TfmxLogCarta& c = *w->fCarta1;
+  TfmxLogCarta& c = w->ChartView();
   auto click = [&](double aLat, double aLon) {
     float x, y;
     c.Escala().World2Screen({aLat, aLon}, x, y);
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(std::lround(x)), int(std::lround(y))));
   };
-  w->fToolButtons[9]->click();
+  Part<QPushButton>(*w, "btnTool9")->click();
   click(-23, 43);
   click(-21, 40);
   EXPECT_EQ(c.Model().Document().Objetos.size(), 2u);
@@ -294,7 +308,7 @@ TEST_F(ChartWindowTest, QuickRoutingTakesBothClicksOfTheMouse) {
 TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
   // The chart told the window of the confirmed route before it had a new one to edit, and the
   // window asked that missing route whether it had points: Ok ended the program.
-  TfmxLogCarta& c = *w->fCarta1;
+  TfmxLogCarta& c = w->ChartView();
   auto click = [&](double aLat, double aLon) {
     float x, y;
     c.Escala().World2Screen({aLat, aLon}, x, y);
@@ -309,11 +323,11 @@ TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
     w->ToolButtonClick(k.tag);
     click(-23, 43);
     click(-23.5, 43.5);
-    w->btnOkRT->click();
+    Part<QPushButton>(*w, "btnOkRT")->click();
     EXPECT_EQ(k.list.size(), 1u) << k.tag;
     EXPECT_FALSE(c.DlgOkCancelRouteTrackVisible()) << k.tag;  // a new, empty one is being edited
   }
-  EXPECT_TRUE(w->fDTchanged);
+  EXPECT_TRUE(w->DocumentChanged());
 }
 
 TEST_F(ChartWindowTest, ToolButtonsSelectTheirChartTools) {
@@ -321,27 +335,28 @@ TEST_F(ChartWindowTest, ToolButtonsSelectTheirChartTools) {
                                            fcTrackFixedTWA, fcCircle, fcPointName,
                                            fcHandDrag,  fcObjects,  fcPointLocation};
   for (int tag = 1; tag <= 9; ++tag) {
-    w->fToolButtons[tag]->click();
-    EXPECT_EQ(w->fCarta1->Ferramenta(), expected[tag - 1]) << "tag " << tag;
+    Part<QPushButton>(*w, QString("btnTool%1").arg(tag))->click();
+    EXPECT_EQ(w->ChartView().Ferramenta(), expected[tag - 1]) << "tag " << tag;
   }
 }
 
 TEST_F(ChartWindowTest, ClearAllAsksAndClearsOnlyOnYes) {
-  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "", 0xFFFFFFFF);
-  w->fCarta1->Model().InsertMark("M", -23, 44, 1);
-  w->fDTchanged = false;
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), {-23, 43}, "", 0xFFFFFFFF);
+  w->ChartView().Model().InsertMark("M", -23, 44, 1);
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  ASSERT_EQ(w->SaveAll(), "");  // a saved document has no changes
   fAnswer = false;
-  w->btnClearAll->click();
+  Part<QPushButton>(*w, "btnClearAll")->click();
   EXPECT_EQ(fQuestions, QStringList{"Clear all objects?"});
-  EXPECT_EQ(w->fCarta1->Model().Document().Tracks.size(), 1u);
-  EXPECT_EQ(w->fCarta1->Model().Document().Objetos.size(), 1u);
-  EXPECT_FALSE(w->fDTchanged);
+  EXPECT_EQ(w->ChartView().Model().Document().Tracks.size(), 1u);
+  EXPECT_EQ(w->ChartView().Model().Document().Objetos.size(), 1u);
+  EXPECT_FALSE(w->DocumentChanged());
 
   fAnswer = true;
-  w->btnClearAll->click();
-  EXPECT_TRUE(w->fCarta1->Model().Document().Tracks.empty());
-  EXPECT_TRUE(w->fCarta1->Model().Document().Objetos.empty());
-  EXPECT_TRUE(w->fDTchanged);
+  Part<QPushButton>(*w, "btnClearAll")->click();
+  EXPECT_TRUE(w->ChartView().Model().Document().Tracks.empty());
+  EXPECT_TRUE(w->ChartView().Model().Document().Objetos.empty());
+  EXPECT_TRUE(w->DocumentChanged());
 }
 
 std::string ReadAll(const QString& name) {
@@ -352,10 +367,10 @@ std::string ReadAll(const QString& name) {
 
 TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   w->fDTFilename = fDir.filePath("tarv.nav");
-  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "first", 0xFFFFFFFF);
-  EXPECT_TRUE(w->fDTchanged);
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), {-23, 43}, "first", 0xFFFFFFFF);
+  EXPECT_TRUE(w->DocumentChanged());
   w->AppEventHandler(Qt::ApplicationSuspended);  // going to the background saves
-  EXPECT_FALSE(w->fDTchanged);
+  EXPECT_FALSE(w->DocumentChanged());
   const std::string saved = ReadAll(w->fDTFilename);
   ASSERT_NE(saved.find("first"), std::string::npos);
 
@@ -363,7 +378,7 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   // written, the old one stays as it was and the console says why.
   for (int i = 0; i < 200; ++i) {
     fClock.AdvanceSeconds(60);
-    w->AddPointToBoatTrack("GPS", true, NowUTC(), -23 + i * 0.01, 43, "later", 0xFFFFFFFF);
+    w->AddPointToBoatTrack("GPS", true, NowUTC(), {-23 + i * 0.01, 43}, "later", 0xFFFFFFFF);
   }
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -374,19 +389,19 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   w->DoSaveState();
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(ReadAll(w->fDTFilename), saved);
-  EXPECT_TRUE(w->fDTchanged);
+  EXPECT_TRUE(w->DocumentChanged());
   EXPECT_TRUE(Console().contains("Error saving " + w->fDTFilename)) << Console().toStdString();
   EXPECT_EQ(QDir(fDir.path()).entryList({"tarv.nav*"}, QDir::Files),
             QStringList{"tarv.nav"});  // no temporary file left behind
 
   // With room again the next save writes it all, and the window reads it back at first show.
   w->DoSaveState();
-  EXPECT_FALSE(w->fDTchanged);
+  EXPECT_FALSE(w->DocumentChanged());
   TFormCartaTolvar again;
   again.fDTFilename = w->fDTFilename;
   again.fChartFolder = fDir.path() + "/";
   again.FormShow();
-  ASSERT_EQ(again.fCarta1->Model().Document().Tracks.size(), 1u);
+  ASSERT_EQ(again.ChartView().Model().Document().Tracks.size(), 1u);
   EXPECT_NE(ReadAll(w->fDTFilename).find("later"), std::string::npos);
 }
 
@@ -394,22 +409,22 @@ TEST_F(ChartWindowTest, ObjectsDeletedWithoutAWordToTheWindowAreGoneAfterReopeni
   // The object tree deletes through the chart alone, which tells the window nothing: closing
   // saved nothing and the deleted track and circle came back from the desktop file.
   w->fDTFilename = fDir.filePath("tarv.nav");
-  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "", 0xFFFFFFFF);
-  auto& doc = w->fCarta1->Model().Document();
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), {-23, 43}, "", 0xFFFFFFFF);
+  auto& doc = w->ChartView().Model().Document();
   doc.Objetos.push_back(
-      std::make_unique<chart::TChtCircle>(&w->fCarta1->Model().Chart(), -23, 44, 2, 3));
+      std::make_unique<chart::TChtCircle>(&w->ChartView().Model().Chart(), -23, 44, 2, 3));
   w->DoSaveState();
-  ASSERT_FALSE(w->fDTchanged);
-  w->fCarta1->Model().DeleteChtObject(doc.Tracks[0].get());
-  w->fCarta1->Model().DeleteChtObject(doc.Objetos[0].get());
+  ASSERT_FALSE(w->DocumentChanged());
+  w->ChartView().Model().DeleteChtObject(doc.Tracks[0].get());
+  w->ChartView().Model().DeleteChtObject(doc.Objetos[0].get());
   const QString file = w->fDTFilename;
   w.reset();  // the window closing with the program
   TFormCartaTolvar again;
   again.fDTFilename = file;
   again.fChartFolder = fDir.path() + "/";
   again.FormShow();
-  EXPECT_TRUE(again.fCarta1->Model().Document().Tracks.empty());
-  EXPECT_TRUE(again.fCarta1->Model().Document().Objetos.empty());
+  EXPECT_TRUE(again.ChartView().Model().Document().Tracks.empty());
+  EXPECT_TRUE(again.ChartView().Model().Document().Objetos.empty());
 }
 
 TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
@@ -420,9 +435,9 @@ TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
     w->ToolButtonClick(tool);
     for (int i = 0; i < 5; ++i) {
       const QPointF p(100 + 30 * i, 120 + 10 * i);
-      QMouseEvent e(QEvent::MouseMove, p, w->fCarta1->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+      QMouseEvent e(QEvent::MouseMove, p, w->ChartView().mapToGlobal(p), Qt::NoButton, Qt::NoButton,
                     {});
-      QApplication::sendEvent(w->fCarta1, &e);
+      QApplication::sendEvent(&w->ChartView(), &e);
     }
   }
   EXPECT_EQ(Console(), before);
@@ -432,7 +447,7 @@ TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
   // The window never gave the chart a polar source, nor the polar source its file: the track
   // tool drew but never showed when the track would arrive, and a routing had "No polar data".
   Install();
-  TfmxLogCarta& c = *w->fCarta1;
+  TfmxLogCarta& c = w->ChartView();
   auto px = [&](double aLat, double aLon) {
     float x, y;
     c.Escala().World2Screen({aLat, aLon}, x, y);
@@ -460,16 +475,16 @@ TEST_F(ChartWindowTest, OverlaysKeepTheirPlacesWhenBarsNarrowTheChart) {
   QApplication::processEvents();
   w->resize(1000, 700);  // the user sizes the shown window, then opens the bars
   QApplication::processEvents();
-  w->HoursBar->show();
+  Part<QWidget>(*w, "HoursBar")->show();
   w->showHideMonitorBar(true);
   QApplication::processEvents();
-  QWidget* panel = w->fCarta1->parentWidget();
+  QWidget* panel = w->ChartView().parentWidget();
   const QRect area = panel->rect();
   auto* zoom = panel->findChild<QWidget*>("ZoomButtons");
   ASSERT_TRUE(zoom);
   EXPECT_TRUE(area.contains(zoom->geometry())) << zoom->geometry().x() << " in " << area.width();
-  EXPECT_TRUE(area.contains(w->FinishBar->geometry()))
-      << w->FinishBar->geometry().bottom() << " in " << area.height();
+  EXPECT_TRUE(area.contains(Part<QWidget>(*w, "FinishBar")->geometry()))
+      << Part<QWidget>(*w, "FinishBar")->geometry().bottom() << " in " << area.height();
 }
 
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
@@ -478,23 +493,23 @@ TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
   ASSERT_TRUE(w->OpenGribFiles({QString::fromStdString(data + "gfs_1p00_f000_biscay_as_f012.grib2"),
                                 QString::fromStdString(data + "gfs_1p00_f000_biscay.grib2")}))
       << Console().toStdString();
-  const TWindCube* cube = w->fCarta1->Model().Winds().WindCube();
+  const TWindCube* cube = w->ChartView().Model().Winds().WindCube();
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->NumForecasts(), 2);
   EXPECT_DOUBLE_EQ(cube->fForecastInterval, 0.5);
   EXPECT_TRUE(Console().contains("Winds Ok :) "));
-  EXPECT_EQ(w->btnF12->text(), "12");
-  EXPECT_EQ(w->btnF24->text(), "24");
+  EXPECT_EQ(Part<QPushButton>(*w, "btnF12")->text(), "12");
+  EXPECT_EQ(Part<QPushButton>(*w, "btnF24")->text(), "24");
 
   EXPECT_FALSE(w->OpenGribFiles({QString::fromStdString(data + "fuzz_sections_shuffled.grib2")}));
   EXPECT_TRUE(Console().contains("Wind download error"));
-  EXPECT_EQ(w->fCarta1->Model().Winds().WindCube(), cube);
+  EXPECT_EQ(w->ChartView().Model().Winds().WindCube(), cube);
 }
 
 TEST_F(ChartWindowTest, GpxExportHoldsTheBestTrackAndTheChartsTracks) {
-  w->AddPointToBoatTrack("WR_best", false, NowUTC(), -23, 43, "", 0xFFFFFF00);
-  w->AddPointToBoatTrack("WR_best", false, NowUTC() + kOneHour, -22.5, 42.5, "", 0xFFFFFF00);
-  w->AddPointToBoatTrack("GPS", true, NowUTC(), -23.2, 43.1, "", 0xFFFFFFFF);
+  w->AddPointToBoatTrack("WR_best", false, NowUTC(), {-23, 43}, "", 0xFFFFFF00);
+  w->AddPointToBoatTrack("WR_best", false, NowUTC() + kOneHour, {-22.5, 42.5}, "", 0xFFFFFF00);
+  w->AddPointToBoatTrack("GPS", true, NowUTC(), {-23.2, 43.1}, "", 0xFFFFFFFF);
   const QString name = fDir.filePath("out.gpx");
   ASSERT_TRUE(w->ExportGpx(name));
   const std::string gpx = ReadAll(name);
@@ -507,43 +522,44 @@ TEST_F(ChartWindowTest, GpxExportHoldsTheBestTrackAndTheChartsTracks) {
 
 TEST_F(ChartWindowTest, TypedPointGoesToPointsTrackAndBecomesTheRoutingStart) {
   w->TypedPointEntered(-23.25, 43.75);
-  chart::TChtTrack* t = w->fCarta1->Model().FindTrack("POINTS");
+  chart::TChtTrack* t = w->ChartView().Model().FindTrack("POINTS");
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(Console().endsWith("Point added"));
   EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.25);
   EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.x, 43.75);
-  EXPECT_TRUE(w->labTime->text().endsWith(" L"));
+  EXPECT_TRUE(Part<QLabel>(*w, "labTime")->text().endsWith(" L"));
 }
 
 TEST_F(ChartWindowTest, AGpsPositionGoesToTheGpsTrackAndCentresTheChart) {
   w->LocationChanged(-22.9, -43.2);  // the sensor's longitude is east-positive
-  EXPECT_DOUBLE_EQ(w->fCarta1->CenterLat(), -22.9);
-  EXPECT_DOUBLE_EQ(w->fCarta1->CenterLon(), 43.2);
-  chart::TChtTrack* t = w->fCarta1->Model().FindTrack("GPS");
+  EXPECT_DOUBLE_EQ(w->ChartView().CenterLat(), -22.9);
+  EXPECT_DOUBLE_EQ(w->ChartView().CenterLon(), 43.2);
+  chart::TChtTrack* t = w->ChartView().Model().FindTrack("GPS");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Count(), 1);
   EXPECT_TRUE(Console().endsWith("GPS pos added"));
-  EXPECT_TRUE(w->fDTchanged);
+  EXPECT_TRUE(w->DocumentChanged());
 }
 
 TEST_F(ChartWindowTest, MenuCommandsOpenTheirPanels) {
-  w->btnMenu->click();
-  EXPECT_FALSE(w->MenuPanel->isHidden());
-  w->btnWeatherRouting->click();
-  EXPECT_TRUE(w->MenuPanel->isHidden());  // every command closes the menu
+  Part<QPushButton>(*w, "btnMenu")->click();
+  EXPECT_FALSE(Part<QWidget>(*w, "MenuPanel")->isHidden());
+  Part<QPushButton>(*w, "btnWeatherRouting")->click();
+  EXPECT_TRUE(Part<QWidget>(*w, "MenuPanel")->isHidden());  // every command closes the menu
   EXPECT_FALSE(w->RoutingPanel()->isHidden());
   EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(), "no winds");
   Install();
-  w->btnRouting->click();
+  Part<QPushButton>(*w, "btnRouting")->click();
   EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(),
-            QString::fromStdString(w->fWindCube->getShortHeader()));
+            QString::fromStdString(w->WindCube()->getShortHeader()));
 
-  w->fDTchanged = false;
-  w->btnWindOptions->click();
-  EXPECT_TRUE(w->fDTchanged);  // the settings travel with the desktop
-  w->btnMenu->click();
-  w->btnCloseMenu->click();
-  EXPECT_TRUE(w->MenuPanel->isHidden());
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  ASSERT_EQ(w->SaveAll(), "");  // a saved document has no changes
+  Part<QPushButton>(*w, "btnWindOptions")->click();
+  EXPECT_TRUE(w->DocumentChanged());  // the settings travel with the desktop
+  Part<QPushButton>(*w, "btnMenu")->click();
+  Part<QPushButton>(*w, "btnCloseMenu")->click();
+  EXPECT_TRUE(Part<QWidget>(*w, "MenuPanel")->isHidden());
 }
 
 }  // namespace
@@ -571,8 +587,8 @@ TEST_F(ChartWindowTest, AnUnreadableDesktopIsKeptAndTheUserToldBeforeAnythingIsS
   ASSERT_EQ(kept.size(), 1);
   EXPECT_TRUE(warnings[0].contains(kept[0])) << warnings[0].toStdString();
   EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
-  EXPECT_TRUE(chart->fCarta1->Model().Document().Routes.empty());  // the chart starts empty
-  chart->AddPointToBoatTrack("GPS", true, NowUTC(), -23, 43, "logged in", 0xFFFFFFFF);
+  EXPECT_TRUE(chart->ChartView().Model().Document().Routes.empty());  // the chart starts empty
+  chart->AddPointToBoatTrack("GPS", true, NowUTC(), {-23, 43}, "logged in", 0xFFFFFFFF);
   chart.reset();  // the program quits
   EXPECT_NE(ReadAll(file).find("logged in"), std::string::npos);
   EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);

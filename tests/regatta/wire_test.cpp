@@ -102,6 +102,18 @@ TEST(PositionReport, QueryEndsWithSailNumberThenDigestAndTheServerChecksIt) {
   EXPECT_FALSE(CheckRequestDigest(s, "pL", kSession, q.fDigestQuery, q.Value("sk")));
   EXPECT_FALSE(
       CheckRequestDigest(s, "pR", {"OTHER", kSession.fClientToken}, q.fDigestQuery, q.Value("sk")));
+  // Without a number it does not read as a numbered report.
+  EXPECT_FALSE(DecodeQuery(QueryOf(r.fURL), QueryForm::Encoded, kPutPointNumberedMarkers, 0, q));
+
+  // A numbered report: the number follows the sail number, under the digest.
+  boat.fNumber = 17;
+  const TRegattaRequest numbered = BuildPutPointRequest(s, kSession, "Boat", boat);
+  ASSERT_TRUE(
+      DecodeQuery(QueryOf(numbered.fURL), QueryForm::Encoded, kPutPointNumberedMarkers, 0, q));
+  EXPECT_EQ(q.Value("sn"), "2");
+  EXPECT_EQ(q.Value("n"), "17");
+  EXPECT_EQ(q.fDigestQuery, built + "&n=17");
+  EXPECT_TRUE(CheckRequestDigest(s, "pR", kSession, q.fDigestQuery, q.Value("sk")));
 
   EXPECT_THROW(BuildPutPointRequest(s, {"", "T"}, "Boat", boat), Exception);
   try {

@@ -7,7 +7,7 @@
 #include "app/form_sailboat_app.h"
 #include "app/main_window_regatta_host.h"
 #include "regatta_ui_fixture.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 
 TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   Get(BuildRegBoatRequest(fSettings, "Ana", "Lima", "ana@example.org", "secret1", "Fisica",

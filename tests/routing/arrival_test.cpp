@@ -96,6 +96,7 @@ TEST(ArrivalTest, UniformWindRoutesTakeDistanceOverPolarSpeed) {
   // best the boat can do is tack at its best VMG. Each arrives, and the summary's sailed distance
   // is the sum of its legs.
   auto polars = TestPolars();
+  polars->SetAutoZigZag(false);  // the ideal from the table speeds, which the router sails
   const Route r{30.0, 40.0, 30.0, 28.0};
   struct Case {
     const char* what;

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -216,3 +217,36 @@ TEST_F(RouterTool, FailuresExitWithAClearMessage) {
 }
 
 }  // namespace
+
+// Several cubes make an ensemble: one row per forecast, the spread and the track best in the
+// median, written as the route. A north wind of 10 kn and one of 20 kn (the same direction text
+// and binary): on this polar, whose speeds grow with the wind, the strong one takes half the time.
+TEST_F(RouterTool, SeveralCubesPrintTheEnsembleTable) {
+  auto strong = UniformCube(180, 20.0f, 10.0f, 15.0f, 21, 21);
+  strong->SaveAsFWF((dir / "strong.fwf").string());
+  ASSERT_EQ(Run("--start 20N,30W --dest 20N,25W --quiet --wind " + (dir / "wind.fwf").string() +
+                " --wind " + (dir / "strong.fwf").string() + " --wind " +
+                (dir / "wind.txt").string() + " --polars " + (dir / "polars.xml").string()),
+            0)
+      << err << out;
+  EXPECT_EQ(out.rfind("forecast", 0), 0u) << out;
+  for (const char* name : {"\nwind.fwf ", "\nstrong.fwf ", "\nwind.txt ", "\nspread: earliest ",
+                           "\nbest in the median: "})
+    EXPECT_NE(out.find(name), std::string::npos) << name << " in\n" << out;
+  double earliest = 0, median = 0, latest = 0;
+  const size_t at = out.find("spread: ");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "spread: earliest %lf h, median %lf h, latest %lf h",
+                        &earliest, &median, &latest),
+            3)
+      << out;
+  EXPECT_NEAR(earliest, latest / 2, 0.02 * latest);
+  EXPECT_DOUBLE_EQ(median, latest) << "two of the three are the same 10 kn wind";
+  EXPECT_TRUE(fs::exists(dir / "out.gpx"));
+  EXPECT_TRUE(fs::exists(dir / "out.csv"));
+  EXPECT_EQ(Run("--start 20N,30W --dest 20N,25W --quiet --wind " + (dir / "wind.fwf").string() +
+                " --wind " + (dir / "strong.fwf").string() + " --coast " +
+                (dir / "coast").string() + " --polars " + (dir / "polars.xml").string()),
+            1);
+  EXPECT_NE(err.find("an ensemble routes without land checks"), std::string::npos) << err;
+}

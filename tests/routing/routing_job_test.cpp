@@ -159,12 +159,10 @@ TEST(RoutingJobTest, CandidateCoursesFollowThePolarAngles) {
   EXPECT_EQ(TestPolars()->FindLine(10, true)->Count(), static_cast<int>(PolarShape().size()));
 }
 
-TEST(RoutingJobTest, RunSwitchesZigzagOffAndLogsItsFigures) {
+TEST(RoutingJobTest, RunLogsItsFigures) {
   JobRun run(180, 10.0f, 20.0f, 30.0f, 20.0f, 29.0f);
-  ASSERT_TRUE(run.job.fPolars->GetAutoZigZag());
   run.job.Execute();
   ASSERT_EQ(run.job.fStatus, 1) << run.job.fErrorMessage;
-  EXPECT_FALSE(run.job.fPolars->GetAutoZigZag());
   const std::vector<std::string>& log = run.job.fLog;
   ASSERT_GE(log.size(), 10u);
   EXPECT_EQ(log.front(), "Building track tree..");
@@ -274,7 +272,6 @@ TEST(RoutingJobTest, Failures) {
   ASSERT_FALSE(run.job.fLog.empty());
   EXPECT_EQ(run.job.fLog.back(), "** WR calc cancelled **");
   EXPECT_FALSE(run.job.fWRCalc.fIsochronesList.empty());
-  EXPECT_FALSE(WeatherRoutingInProgress());
 }
 
 TEST(RoutingJobTest, ProgressEverySixIsochroneHours) {
@@ -285,7 +282,6 @@ TEST(RoutingJobTest, ProgressEverySixIsochroneHours) {
   run.job.OnProgress = [&](TRoutingJob& job, float hour, double pct) {
     hours.push_back(hour);
     percents.push_back(pct);
-    EXPECT_TRUE(WeatherRoutingInProgress());
     EXPECT_FALSE(job.fWRCalc.fIsochronesList.empty());
   };
   run.job.Execute();
@@ -340,3 +336,21 @@ TEST(RoutingJobTest, OceanCrossingArrives) {
 }
 
 }  // namespace
+
+// The polar source is shared with the chart and the boat: a run reads table speeds without
+// touching its zigzag switch, and routes the same whichever way the switch stands.
+TEST(RoutingJobTest, ARunLeavesTheSharedZigzagSwitchAlone) {
+  double eta[2];
+  for (bool zigzag : {true, false}) {
+    JobRun run(180, 10.0f, 20.0f, 30.0f, 21.6667f, 30.0f);  // a beat, where zigzag would tell
+    auto polars = TestPolars();
+    polars->SetAutoZigZag(zigzag);
+    run.job.fPolars = polars;
+    run.job.Execute();
+    ASSERT_EQ(run.job.fStatus, 1) << run.job.fErrorMessage;
+    EXPECT_EQ(polars->GetAutoZigZag(), zigzag);
+    eta[zigzag] = run.EtaHours();
+  }
+  EXPECT_FALSE(std::isnan(eta[0]));
+  EXPECT_DOUBLE_EQ(eta[0], eta[1]);
+}

@@ -160,6 +160,9 @@ TEST_F(DeploymentTest, ABoatLivesItsWholeLifeAcrossTheInstances) {
     r.fSOG = 7;
     r.fCap = 180;
     r.fSailNumber = 1;
+    // A few milliseconds between reports: even at the test's top speed a step of 0.03 nm needs
+    // about one, and back-to-back reports on two instances carry no slack over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const std::string body = Send(BuildPutPointRequest(fSettings, session, boat, r));
     EXPECT_EQ(CheckPositionReportAnswer(fSettings, session, body), TPutPointVerdict::ok) << body;
     return TNameValueAnswer(body);

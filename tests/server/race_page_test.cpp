@@ -222,12 +222,20 @@ TEST_F(RacePageTest, DataIsPublicRankedAsTheServerRanksAndThrottled) {
   }
   for (const char* secret : {"example.org", "Rio de Janeiro", "Lima", "email", "port"})
     EXPECT_EQ(live.fBody.find(secret), std::string::npos) << secret;
-  EXPECT_NE(live.fBody.find("\"track\":[["), std::string::npos);
   EXPECT_NE(live.fBody.find("\"wind\":[{"), std::string::npos);
+  // Each boat's accepted track: the three reports (one point per 20 s at most) and where it is.
+  const THttpResult tracks = PageGet("/race/" + race + "/tracks.json");
+  EXPECT_EQ(tracks.fStatus, 200);
+  for (const TSailor& s : fSailors)
+    EXPECT_NE(tracks.fBody.find("\"name\":\"" + s.fName + "\",\"track\":[["), std::string::npos);
+  EXPECT_EQ(Coordinates(tracks.fBody).size(), 3u * 4u);
+  for (const char* secret : {"example.org", "Rio de Janeiro", "Lima"})
+    EXPECT_EQ(tracks.fBody.find(secret), std::string::npos) << secret;
 
   // Files come from the page's folders only, whatever the path says.
   for (const char* path : {"/web/../race_page.cpp", "/web/%2e%2e/race_page.cpp", "/web/race.html",
-                           "/leaflet/../../../etc/passwd"})
+                           "/leaflet/../../../etc/passwd", "/race/../web/race.js",
+                           "/race/a%00b/live.json", "/race/x/live.json/more"})
     EXPECT_EQ(PageGet(path).fStatus, 404) << path;
   const THttpResult js = PageGet("/web/race.js");
   EXPECT_EQ(js.fContentType, "text/javascript; charset=utf-8");

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -60,6 +61,7 @@ class NginxTest : public ServerTest {
     ReplaceOnce(site, "/etc/ssl/tarv/fullchain.pem", fCert);
     ReplaceOnce(site, "/etc/ssl/tarv/privkey.pem", fKey);
     ReplaceOnce(site, "server 127.0.0.1:8080;", "server 127.0.0.1:" + std::to_string(fPort) + ";");
+    ReplaceOnce(site, "/var/cache/nginx/tarv-page", fDir.fPath.string() + "/page-cache");
     // The head deadline itself, shorter so the test is quick.
     ReplaceOnce(site, "client_header_timeout 10s;", "client_header_timeout 2s;");
     const std::string dir = fDir.fPath.string();
@@ -230,4 +232,31 @@ TEST_F(NginxTest, TheRacePageDataHasALimitOfItsOwnAtTheEdge) {
   EXPECT_GE(passed, 30);
   EXPECT_LE(passed, 40);
   EXPECT_EQ(passed + refused, 60);
+}
+
+TEST_F(NginxTest, OneLiveAnswerOfARaceServesEveryWatcherForASecond) {
+  NewBoat("Boreas", "Rio de Janeiro");
+  TNameValueAnswer enrol(Send(BuildEnrollRequest(sSettings, "Boreas", "Guanabara")).fBody);
+  ASSERT_TRUE(enrol.IsOk()) << enrol.Value("emsg");
+  const std::string live = "/race/" + enrol.Value("race") + "/live.json";
+  httplib::SSLClient cli("localhost", fNginxPort);
+  cli.set_ca_cert_path(fCert.c_str());
+  cli.enable_server_certificate_verification(true);
+  std::vector<std::string> status;
+  for (int i = 0; i < 5; ++i) {
+    auto res = cli.Get(live);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_NE(res->body.find("\"name\":\"Boreas\""), std::string::npos);
+    status.push_back(res->get_header_value("X-Cache-Status"));
+  }
+  // The first goes to the server; the others (a few milliseconds apart) come from the cache,
+  // and the server sees exactly the ones that did not.
+  EXPECT_EQ(status[0], "MISS");
+  const size_t hits = std::count(status.begin(), status.end(), "HIT");
+  EXPECT_GE(hits, 3u);
+  std::lock_guard<std::mutex> lock(fLogMutex);
+  size_t asked = 0;
+  for (const std::string& line : fLogLines) asked += line.find(live) != std::string::npos;
+  EXPECT_EQ(asked, status.size() - hits);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -102,6 +103,53 @@ TEST(SqliteStore, ConcurrentWritersLoseNothingAndShareCommits) {
   // 16 writers waiting on one another's fsync: far fewer commits than writes.
   EXPECT_LT(commits, 800);
   EXPECT_TRUE(reopened.FindBoat("TERN"));
+}
+
+// A write that fails inside a shared commit fails alone: the reports queued beside it are all
+// stored, and nothing of the failed write is (its first gate went in before its second, with a
+// token already taken, threw).
+TEST(SqliteStore, AFailingWriteFailsAloneInItsBatch) {
+  TTempDir dir;
+  TSqliteStore store((dir.fPath / "s.db").string());
+  const TDateTime now = 45000;
+  auto numbered = [](const std::vector<int32_t>& live, std::vector<TGateRecord>& gates) {
+    int32_t id = 1 + static_cast<int32_t>(live.size());
+    for (TGateRecord& g : gates) g.fGateID = id++;
+    return true;
+  };
+  std::vector<TGateRecord> taken(1);
+  taken[0].fToken = "taken";
+  taken[0].fExpires = now + 1;
+  ASSERT_TRUE(store.AddCoinGates(taken, now, numbered));
+  std::atomic<int> refused{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        TPositionReport p;
+        p.fBoatId = 1 + t;
+        p.fTime = now + i * 1e-4;
+        store.AddReport(p);
+      }
+    });
+  }
+  writers.emplace_back([&] {
+    for (int i = 0; i < 20; ++i) {
+      std::vector<TGateRecord> two(2);
+      two[0].fToken = "fresh" + std::to_string(i);
+      two[1].fToken = "taken";
+      for (TGateRecord& g : two) g.fExpires = now + 1;
+      try {
+        store.AddCoinGates(two, now, numbered);
+      } catch (const std::exception&) {
+        ++refused;
+      }
+    }
+  });
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(refused.load(), 20);
+  EXPECT_EQ(store.CountReports(), 400);
+  EXPECT_EQ(store.CoinGatesNear(0, 0, 1, now).size(), 1u);
 }
 
 TEST(PasswordHash, SaltedSlowAndChecked) {

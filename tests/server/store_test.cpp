@@ -65,6 +65,32 @@ TEST_F(StoreTest, BoatsAndSessionsAreSeenByEveryInstance) {
   EXPECT_DOUBLE_EQ(b->fPosTime, 45000.123456789);
 }
 
+// The one-read lookup of a play request gives what the two reads give: the boat whatever the
+// case of its name, its session when it has one (seen by the other instance too), nothing for
+// a name no boat has.
+TEST_F(StoreTest, BoatAndSessionInOneReadMatchTheTwoReads) {
+  auto none = fB->FindBoatAndSession("TERN");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->boat.fId, fBoat.fId);
+  EXPECT_EQ(none->boat.fPasswordSalt, fBoat.fPasswordSalt);
+  EXPECT_FALSE(none->session);
+  fA->OpenSession({fBoat.fId, "srv1", "cli1", 45001.25, "10.0.0.1"});
+  auto both = fB->FindBoatAndSession("tern");
+  ASSERT_TRUE(both && both->session);
+  const auto boat = fB->FindBoat("tern");
+  const auto session = fB->FindSession(fBoat.fId);
+  ASSERT_TRUE(boat && session);
+  EXPECT_EQ(both->boat.fName, boat->fName);
+  EXPECT_EQ(both->boat.fPasswordHash, boat->fPasswordHash);
+  EXPECT_EQ(both->session->fBoatId, fBoat.fId);
+  EXPECT_EQ(both->session->fServerToken, session->fServerToken);
+  EXPECT_EQ(both->session->fClientToken, session->fClientToken);
+  EXPECT_EQ(both->session->fAddress, session->fAddress);
+  EXPECT_DOUBLE_EQ(both->session->fExpires, session->fExpires);
+  EXPECT_EQ(both->session->fReportSeq, session->fReportSeq);
+  EXPECT_FALSE(fA->FindBoatAndSession("Gannet"));
+}
+
 TEST_F(StoreTest, ConcurrentWritersOnTwoInstancesLoseNothing) {
   std::mutex m;
   std::vector<int64_t> ids;

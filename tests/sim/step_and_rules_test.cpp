@@ -80,10 +80,10 @@ TEST(SceneStep, PauseHoldsTheWorldAndSingleStepAdvancesOnce) {
 
 TEST(SceneKeys, RudderKeysStayInsideTheirRange) {
   Scene s;
-  for (int i = 0; i < 200; ++i) s.scene.Keyboard('F');
+  for (int i = 0; i < 200; ++i) s.scene.SteerStep(true);
   EXPECT_GE(s.scene.fRudderPosition, 0.01 - 1e-9);
   EXPECT_LT(s.scene.fRudderPosition, 0.03);
-  for (int i = 0; i < 200; ++i) s.scene.Keyboard('G');
+  for (int i = 0; i < 200; ++i) s.scene.SteerStep(false);
   EXPECT_LE(s.scene.fRudderPosition, 0.99 + 1e-9);
   EXPECT_GT(s.scene.fRudderPosition, 0.97);
 }
@@ -92,24 +92,24 @@ TEST(SceneKeys, SheetOuthaulWindAndReleaseKeys) {
   Scene s;
   TSailboat& boat = *s.scene.m_Sailboat;
   const double main = s.scene.fMainSheetValue;
-  s.scene.Keyboard('U');
+  s.scene.EaseMainSheet();
   EXPECT_NEAR(s.scene.fMainSheetValue, main + 0.05, 1e-12);
   const double jib = s.scene.fJibSheetValue;
-  s.scene.Keyboard('K');
+  s.scene.TrimBowSheet();
   EXPECT_NEAR(s.scene.fJibSheetValue, jib - 0.02, 1e-12);
   EXPECT_NEAR(boat.getOutHaulLength(), 0.75f, 1e-5);
-  s.scene.Keyboard('N');
+  s.scene.LengthenOuthaul();
   EXPECT_NEAR(boat.getOutHaulLength(), 0.80f, 1e-5);
   // Turning the wind keeps its speed; W turns it by +1 degree of atan2(x, -y).
   const float speed = s.scene.trueWind.Length();
   const double before = std::atan2(s.scene.trueWind.x, -s.scene.trueWind.y);
-  s.scene.Keyboard('W');
+  s.scene.TurnWind(false);
   EXPECT_NEAR(s.scene.trueWind.Length(), speed, 1e-4);
   EXPECT_NEAR(std::atan2(s.scene.trueWind.x, -s.scene.trueWind.y) - before, M_PI / 180.0, 1e-5);
-  s.scene.Keyboard('D');
+  s.scene.StrengthenWind();
   EXPECT_NEAR(s.scene.trueWind.Length(), speed * 1.05f, 1e-3);
   EXPECT_FALSE(s.scene.boatIsFreeToMove());
-  s.scene.Keyboard('Q');
+  s.scene.ReleaseBoat();
   EXPECT_TRUE(s.scene.boatIsFreeToMove());
   EXPECT_TRUE(s.settings.boatAnchorReleased);
 }
@@ -201,12 +201,13 @@ namespace {
 
 TEST(SceneKeys, FreeRopeIsRebuiltAndTakesTheWindTwice) {
   Scene s;
-  s.scene.Keyboard(187);  // longer segments, new rope
+  s.scene.ChangeRopeSegmentLength(true);  // longer segments, new rope
   EXPECT_NEAR(SailSegmentMaxLength(), 0.85, 1e-9);
   const int first = s.scene.freeRopeSegments.Count();
   ASSERT_GT(first, 0);
   const int bodies = s.scene.GetWorld()->GetBodyCount();
-  s.scene.Keyboard(189);  // back to 0.65 m: the old rope goes, a finer one replaces it
+  s.scene.ChangeRopeSegmentLength(
+      false);  // back to 0.65 m: the old rope goes, a finer one replaces it
   EXPECT_NEAR(SailSegmentMaxLength(), 0.65, 1e-9);
   EXPECT_GE(s.scene.freeRopeSegments.Count(), first);
   EXPECT_EQ(s.scene.GetWorld()->GetBodyCount(), bodies - first + s.scene.freeRopeSegments.Count());
@@ -226,7 +227,7 @@ TEST(SceneKeys, ClearedSailsLeaveAWorkingScene) {
   EXPECT_EQ(s.scene.m_Sailboat->mainSailSegments.Count(), 0);
   EXPECT_EQ(s.scene.m_Sailboat->m_jibSheet, nullptr);
   for (int i = 0; i < 30; ++i) s.scene.Step(s.settings, 1.0 / 30 + 1e-6);
-  s.scene.Keyboard('N');  // no outhaul left: nothing happens
+  s.scene.LengthenOuthaul();  // no outhaul left: nothing happens
   EXPECT_EQ(s.scene.m_Sailboat->getOutHaulLength(), 0.0f);
 }
 

@@ -129,6 +129,16 @@ TEST_F(FormSailboatDemo, MoveBoatOffStopsTheSea) {
   EXPECT_GT(w->WaveSystem1().fTime, 0);
 }
 
+// At rest no foam piles up behind the boat; under way it does.
+TEST_F(FormSailboatDemo, NoWakeAtRest) {
+  w->SetBoatState(90, 0, 0, 0, 0, 270, 10);
+  Frames(30);
+  EXPECT_EQ(w->BubbleCount(), 0u);
+  w->SetBoatState(90, 0, 5, 0, 0, 270, 10);
+  Frames(30);
+  EXPECT_GT(w->BubbleCount(), 0u);
+}
+
 TEST_F(FormSailboatDemo, CameraControls) {
   EXPECT_NEAR(TFormSailboatDemo::CameraHeight(0), -1.23, 0.01);
   EXPECT_NEAR(TFormSailboatDemo::CameraHeight(100), 997.2, 0.5);
@@ -285,4 +295,73 @@ TEST_F(FormSailboatDemo, WaveClocksStepOncePerFrame) {
   for (int i = 0; i < n; ++i) e1 += 0.01f, e2 += 0.01f;
   EXPECT_EQ(w->WaveSystem1().fTime, e1);
   EXPECT_EQ(w->WaveSystem2().fTime, e2);
+}
+
+// The feed's course and heel reach the boat as they are, not rounded to whole degrees.
+TEST_F(FormSailboatDemo, CourseAndHeelKeepTheirFractions) {
+  w->SetBoatState(123.6, 7.4, 10, 0, 0, 270, 12);
+  Frames(2);
+  EXPECT_NEAR(w->SceneObject("dummyBoatCap")->property("eulerRotation").value<QVector3D>().y(), -123.6, 1e-4);
+  EXPECT_NEAR(w->SceneObject("dummyBoatHeel")->property("eulerRotation").value<QVector3D>().z(), -7.4, 1e-4);
+}
+
+#include <QSettings>
+
+// A state file written under the earlier key names is read once: the camera and the switches
+// come back, and the next write keeps only the names of now.
+TEST_F(FormSailboatDemo, EarlierStateKeysAreReadOnce) {
+  w.reset();
+  const QString ini = qEnvironmentVariable("TARV_DATA_DIR") + "/state.ini";
+  {
+    QSettings s(ini, QSettings::IniFormat);
+    s.remove("");
+    s.beginGroup("FormSailboatDemo_State");
+    s.setValue("tbViewAng", 50);
+    s.setValue("tbElevation", 40);
+    s.setValue("tbAzimuth", 200);
+    s.setValue("tbOpacity", 70);  // counted in hundredths
+    s.setValue("swClouds", false);
+    s.setValue("swWindArrow", false);
+  }
+  w = std::make_unique<TFormSailboatDemo>();
+  w->Show("3D");
+  Pump(200);
+  EXPECT_EQ(w->ViewAngle(), 50);
+  EXPECT_EQ(w->Elevation(), 40);
+  EXPECT_EQ(w->Azimuth(), 200);
+  EXPECT_FALSE(w->findChild<QAbstractButton*>("cbClouds")->isChecked());
+  EXPECT_FALSE(w->findChild<QAbstractButton*>("cbShowWindArrow")->isChecked());
+  EXPECT_TRUE(w->findChild<QAbstractButton*>("cbShowDolphin")->isChecked());  // not saved: default
+  w->PanBy(5, 0);  // azimuth 201
+  w.reset();       // writes the state
+  QSettings s(ini, QSettings::IniFormat);
+  s.beginGroup("FormSailboatDemo_State");
+  EXPECT_EQ(s.value("tbCameraAz").toDouble(), 201);
+  EXPECT_EQ(s.value("tbOpacite").toDouble(), 0.7);
+  EXPECT_EQ(s.value("tbAngleOfView").toDouble(), 50);
+  EXPECT_EQ(s.value("cbClouds").toBool(), false);
+  for (const char* old : {"tbViewAng", "tbElevation", "tbAzimuth", "tbOpacity", "swClouds", "swWindArrow"})
+    EXPECT_FALSE(s.contains(old)) << old;
+  s.endGroup();
+  s.remove("");  // the other tests start from no state
+}
+
+// "Lignes" shows the main sea's wire lines, one segment per grid edge, in the sea's line colour;
+// a sail's ShowLines does the same for the sail.
+TEST_F(FormSailboatDemo, LinesFollowShowLinesInTheirColour) {
+  QObject* lines = w->SceneObject("OceanSurfaceLines");
+  ASSERT_TRUE(lines);
+  EXPECT_FALSE(lines->property("visible").toBool());
+  w->MainSea().fMaterialLignes = TColorMaterial{1, 0, 0, 1};
+  w->SetSwitch("swLines", true);
+  Frames(3);
+  EXPECT_TRUE(lines->property("visible").toBool());
+  EXPECT_EQ(w->SceneObject("OceanSurfaceLinesMaterial")->property("baseColor").value<QColor>(), QColor(255, 0, 0));
+  w->MainSail().fShowlines = true;
+  Frames(2);
+  EXPECT_TRUE(w->SceneObject("MainSailLines")->property("visible").toBool());
+  EXPECT_FALSE(w->SceneObject("JibSailLines")->property("visible").toBool());
+  w->SetSwitch("swLines", false);
+  Frames(2);
+  EXPECT_FALSE(lines->property("visible").toBool());
 }

@@ -14,7 +14,9 @@
 // destination within the run (the best partial track is still written); 3 the wind cube does not
 // cover the route.
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,6 +26,7 @@
 
 #include "chart/coast_land_check.h"
 #include "router_inputs.h"
+#include "routing/ensemble_routing.h"
 #include "routing/route_export.h"
 #include "routing/routing_job.h"
 #include "tools/tool_args.h"
@@ -42,6 +45,9 @@ const char* kUsage =
     "                           cube's forecast time)\n"
     "  --wind FILE              wind cube: FWF, wind server text, or GRIB2 (repeat --wind for\n"
     "                           one GRIB2 file per forecast time)\n"
+    "  --wind A --wind B ...    several FWF or text cubes, or GRIB2 sets as FILE,FILE,...:\n"
+    "                           an ensemble; prints each forecast's ETA, the spread and the\n"
+    "                           track best in the median (written as PREFIX.csv and .gpx)\n"
     "  --polars FILE            polars.xml of the boat\n"
     "  --coast FOLDER           folder with gshhs_h.b, gshhs_i.b, gshhs_l.b (no land checks\n"
     "                           without it)\n"
@@ -167,11 +173,129 @@ void WriteFile(const std::string& path, const std::function<void(std::ostream&)>
   if (!out.good()) throw ERouterInput("cannot write " + path);
 }
 
+bool IsGribFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4] = {};
+  return in.read(head, 4) && std::string(head, 4) == "GRIB";
+}
+
+// The forecasts the --wind arguments name: one cube from them all (a single file, or one GRIB2
+// file per forecast time), or an ensemble: several FWF or text cubes, or GRIB2 sets written as
+// FILE,FILE,... (one --wind per set).
+std::vector<std::vector<std::string>> WindMembers(const std::vector<std::string>& aWind) {
+  const bool lists = std::any_of(aWind.begin(), aWind.end(),
+                                 [](const std::string& w) { return w.find(',') != std::string::npos; });
+  if (!lists && (aWind.size() < 2 || IsGribFile(aWind.front()))) return {aWind};
+  std::vector<std::vector<std::string>> members;
+  for (const std::string& w : aWind) {
+    std::vector<std::string> files;
+    size_t from = 0;
+    for (size_t comma; (comma = w.find(',', from)) != std::string::npos; from = comma + 1)
+      files.push_back(w.substr(from, comma - from));
+    files.push_back(w.substr(from));
+    std::erase_if(files, [](const std::string& f) { return f.empty(); });
+    if (files.empty()) throw ERouterInput("--wind \"" + w + "\" names no file");
+    members.push_back(std::move(files));
+  }
+  return members;
+}
+
+void SetRoute(TRoutingJob& job, const std::shared_ptr<TBoatPolarsDatabase>& polars,
+              TDateTime start, float lat1, float lon1, float lat2, float lon2) {
+  job.fPolars = polars;
+  job.fStartTime = start;
+  job.fLatIni = lat1;
+  job.fLonIni = lon1;
+  job.fLatDest = lat2;
+  job.fLonDest = lon2;
+}
+
+// The run settings of the chart tool window, on a job whose start, destination and cube are
+// known; the start at startHours after the cube's forecast time.
+void SetRunSettings(TRoutingJob& job, const TOptions& o, double startHours) {
+  // The engine counts its last isochrone in hours after the forecast time; --last counts from
+  // the start, whatever the age of the forecast.
+  job.fLastIsochrone = static_cast<int32_t>(std::ceil(startHours - 1e-9)) + o.last;
+  job.fIsoInterval = static_cast<float>(o.interval);
+  job.fIsoPtDensity = o.density;
+  job.fTreeConeAngle = 79;
+  job.fBranchCount = 60;
+  job.fBaseIsoPointCount = 80;
+  job.fIsochroneFrequency = IsochroneFrequencyForLength(o.last);
+}
+
+std::string NameOf(const std::vector<std::string>& files) {
+  std::string name = std::filesystem::path(files.front()).filename().string();
+  if (files.size() > 1) name += " +" + std::to_string(files.size() - 1);
+  return name;
+}
+
+// Routes through every forecast and prints the table: each forecast's ETA, the spread and the
+// track best in the median, which is written as the route files.
+int RunEnsemble(const TOptions& o, const std::vector<std::vector<std::string>>& members,
+                float lat1, float lon1, float lat2, float lon2) {
+  if (o.land == 1 || !o.coast.empty())
+    throw ERouterInput("an ensemble routes without land checks: leave out --coast and --land");
+  std::vector<std::unique_ptr<TWindCube>> cubes;
+  std::vector<const TWindCube*> views;
+  std::vector<std::string> names;
+  for (const auto& files : members) {
+    cubes.push_back(LoadWindCube(files, lat1, lon1, lat2, lon2));
+    views.push_back(cubes.back().get());
+    names.push_back(NameOf(files));
+  }
+  std::shared_ptr<TBoatPolarsDatabase> polars = LoadPolars(o.polars);
+  const TDateTime start = o.time.empty()    ? cubes.front()->fTimestamp
+                          : o.time == "now" ? NowUTC()
+                                            : ParseUtcTime(o.time);
+  const TEnsembleResult r = RouteEnsemble(views, names, [&](TRoutingJob& job, const TWindCube& c) {
+    SetRoute(job, polars, start, lat1, lon1, lat2, lon2);
+    job.fbLandCollision = false;
+    SetRunSettings(job, o, (start - c.fTimestamp) * 24.0);
+  });
+  size_t width = 8;
+  for (const std::string& n : names) width = std::max(width, n.size());
+  auto pad = [&](const std::string& s) { return s + std::string(width + 2 - s.size(), ' '); };
+  std::cout << pad("forecast") << "ETA (UTC)             elapsed h   sailed nm   median through all h\n";
+  for (const TEnsembleMember& m : r.Members) {
+    std::cout << pad(m.Name);
+    if (m.Track.Points.size() < 2) {
+      std::cout << "no route" << (m.Error.empty() ? "" : ": " + m.Error) << "\n";
+      continue;
+    }
+    double sailed = 0;
+    for (const TWRTrackPoint& p : m.Track.Points) sailed += p.fLengthTo;
+    std::cout << IsoUtcText(m.Track.Points.back().fTime) << "  " << Fmt("%9.2f", m.EtaHours)
+              << (m.Reached ? " " : "*") << Fmt("  %10.1f", sailed) << "   "
+              << (std::isnan(m.MedianThrough) ? std::string("-") : Fmt("%.2f", m.MedianThrough))
+              << "\n";
+  }
+  if (std::isnan(r.Median)) {
+    std::cerr << "router: no forecast's route reached the destination\n";
+    return 2;
+  }
+  std::cout << "spread: earliest " << Fmt("%.2f", r.Earliest) << " h, median "
+            << Fmt("%.2f", r.Median) << " h, latest " << Fmt("%.2f", r.Latest) << " h\n";
+  if (r.BestInMedian >= 0) {
+    const TEnsembleMember& best = r.Members[r.BestInMedian];
+    std::cout << "best in the median: " << best.Name << " (its track through every forecast: median "
+              << Fmt("%.2f", best.MedianThrough) << " h)\n";
+    WriteFile(o.out + ".csv", [&](std::ostream& s) { WriteTrackCsv(s, best.Track); });
+    WriteFile(o.out + ".gpx", [&](std::ostream& s) { WriteTrackGpx(s, best.Track, "WR_best"); });
+  }
+  const bool anyShort = std::any_of(r.Members.begin(), r.Members.end(),
+                                    [](const TEnsembleMember& m) { return !m.Reached; });
+  if (anyShort) std::cout << "* did not reach the destination within the run\n";
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   const TOptions o = ParseArgs(argc, argv);
   float lat1, lon1, lat2, lon2;
   ParsePosition(o.start, o.east, lat1, lon1);
   ParsePosition(o.dest, o.east, lat2, lon2);
+  const std::vector<std::vector<std::string>> members = WindMembers(o.wind);
+  if (members.size() > 1) return RunEnsemble(o, members, lat1, lon1, lat2, lon2);
 
   std::unique_ptr<TWindCube> cube = LoadWindCube(o.wind, lat1, lon1, lat2, lon2);
   std::shared_ptr<TBoatPolarsDatabase> polars = LoadPolars(o.polars);
@@ -201,23 +325,9 @@ int Run(int argc, char** argv) {
   }
 
   TRoutingJob job;
-  job.fPolars = polars;
   job.SetOwnedWindCube(std::move(cube));
-  job.fStartTime = start;
-  job.fLatIni = lat1;
-  job.fLonIni = lon1;
-  job.fLatDest = lat2;
-  job.fLonDest = lon2;
-  // The engine counts its last isochrone in hours after the forecast time; --last counts from
-  // the start, whatever the age of the forecast.
-  job.fLastIsochrone = static_cast<int32_t>(std::ceil(startHours - 1e-9)) + o.last;
-  job.fIsoInterval = static_cast<float>(o.interval);
-  job.fIsoPtDensity = o.density;
-  // The chart tool window's settings for a run.
-  job.fTreeConeAngle = 79;
-  job.fBranchCount = 60;
-  job.fBaseIsoPointCount = 80;
-  job.fIsochroneFrequency = IsochroneFrequencyForLength(o.last);
+  SetRoute(job, polars, start, lat1, lon1, lat2, lon2);
+  SetRunSettings(job, o, startHours);
   job.fbLandCollision = !o.coast.empty() && o.land != 0;
 
   if (job.fbLandCollision) {

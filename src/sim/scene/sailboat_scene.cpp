@@ -13,8 +13,6 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   fMainSheetValue = fJibSheetValue = fGenoaSheetValue = fSpiSheetValue = 0.5;
   fShowSailVectors = false;
   bFollowBoat = true;
-  m_world->SetGravity(b2Vec2(0.0f, 0.0f));
-  UpdateGravityText();
   SetSailSegmentMaxLength(0.65);
   m_windController.Callback = [this]() {
     return m_Sailboat ? m_Sailboat->apparentWind : b2Vec2(0.0f, 0.0f);
@@ -23,22 +21,6 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   {
     b2BodyDef bd;  // static, no fixture
     m_island = m_world->CreateBody(&bd);
-  }
-  {
-    // A test edge that collides with nothing.
-    b2BodyDef bd;
-    bd.type = b2_kinematicBody;
-    bd.position.Set(-10.0f, 10.0f);
-    m_testEdge = m_world->CreateBody(&bd);
-    b2EdgeShape edge;
-    edge.SetTwoSided(b2Vec2(0.0f, -2.0f), b2Vec2(0.0f, 2.0f));
-    b2FixtureDef fd;
-    fd.shape = &edge;
-    fd.filter.categoryBits = kCategoryHull;
-    fd.filter.maskBits = kCollidesWithNothing;
-    fd.restitution = 0.5f;
-    fd.density = 1.0f;
-    m_testEdge->CreateFixture(&fd);
   }
   m_TWD = kPi / 2;
   {
@@ -233,116 +215,95 @@ void TSailboatTest::BuildFreeRope() {
                  SailSegmentMaxLength(), 0.1, m_groundRope, nullptr, freeRopeSegments);
 }
 
-void TSailboatTest::Keyboard(int key) {
-  TTester::Keyboard(key);
-  TSailboat& boat = *m_Sailboat;
-  switch (key) {
-    case '*': {
-      double L = SailSegmentMaxLength() + 0.4;
-      if (L > 6.0) L = 0.6;
-      SetSailSegmentMaxLength(L);
-      break;
-    }
-    case ',':
-      CycleAutopilot();
-      break;
-    case '.':
-      bFollowBoat = !bFollowBoat;
-      break;
-    case '/':
-      m_settings->drawJoints = !m_settings->drawJoints;
-      if (m_debugDrawer != nullptr) m_debugDrawer->SetFlags(DebugDrawFlags(*m_settings));
-      break;
-    case 'A':
-      SetTrueWind((1.0f / 1.05f) * trueWind);
-      break;
-    case 'D':
-      SetTrueWind(1.05f * trueWind);
-      break;
-    case 'S':
-    case 'W': {
-      const double b = trueWind.Length();
-      double c = std::atan2(double(trueWind.x), -double(trueWind.y));
-      c += key == 'S' ? -DegToRad(1.0) : DegToRad(1.0);
-      SetTrueWind(b2Vec2(float(b * std::sin(c)), float(-b * std::cos(c))));
-      m_TWD = c;
-      m_WindIndicator->SetTransform(m_WindIndicator->GetPosition(), float(c - kPi));
-      break;
-    }
-    case 'F':
-    case 'G':
-      if (getAutopilotEnabled()) {
-        // The keys move the target course in either mode (the autopilot buttons, through
-        // ChangeAutopilotTargetCourse, move the wind-angle target in wind-angle mode).
-        TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
-        double t = ap.TargetCourse() + (key == 'F' ? -1.0 : 1.0);
-        if (t >= 360.0) t -= 360.0;
-        if (t < 0.0) t += 360.0;
-        ap.setCourse(t);
-      } else if (key == 'F') {
-        if (fRudderPosition > 0.02) fRudderPosition -= 0.01;
-      } else if (fRudderPosition < 0.98) {
-        fRudderPosition += 0.01;
-      }
-      break;
-    case 'I':
-      if (fMainSheetValue > 0.05) fMainSheetValue -= 0.05;
-      break;
-    case 'U':
-      if (fMainSheetValue < 0.95) fMainSheetValue += 0.05;
-      break;
-    case 'J': {
-      const double v = GetBowSheetValue();
-      if (v < 0.98) SetBowSheetValue(v + 0.02);
-      break;
-    }
-    case 'K': {
-      const double v = GetBowSheetValue();
-      if (v > 0.02) SetBowSheetValue(v - 0.02);
-      break;
-    }
-    case 'L':
-      SetLiftDragFaceModel(!UseLiftDragFaceModel());
-      break;
-    case 'M': {
-      const float L = boat.getOutHaulLength();
-      if (L > 0.05f) boat.SetOutHaulLength(L - 0.05f);
-      break;
-    }
-    case 'N': {
-      const float L = boat.getOutHaulLength();
-      if (L < 2.0f) boat.SetOutHaulLength(L + 0.05f);
-      break;
-    }
-    case 'Q':
-      ReleaseBoat();
-      break;
-    case 'R':
-    case 'T':
-      m_testEdge->SetTransform(m_testEdge->GetPosition(),
-                               m_testEdge->GetAngle() + float(DegToRad(key == 'R' ? 1.0 : -1.0)));
-      break;
-    case 'V':
-      fShowSailVectors = !fShowSailVectors;
-      break;
-    case 'X':
-    case 'Z':
-      if (key == 'X' && boat.boatSpeed > 0.0) boat.boatSpeed -= 0.5;
-      if (key == 'Z' && boat.boatSpeed < 20.0) boat.boatSpeed += 0.5;
-      boat.updateWindVectors(trueWind);
-      break;
-    case 187:
-    case 189: {
-      double L = SailSegmentMaxLength();
-      if (key == 187 && L < 4.0) L += 0.2;
-      if (key == 189 && L > 0.6) L -= 0.2;
-      SetSailSegmentMaxLength(L);
-      BuildFreeRope();
-      break;
-    }
-    default:
-      break;
+// ------------------------------------------------------------------ commands
+
+void TSailboatTest::CycleSailSegmentLength() {
+  double L = SailSegmentMaxLength() + 0.4;
+  if (L > 6.0) L = 0.6;
+  SetSailSegmentMaxLength(L);
+}
+
+void TSailboatTest::ToggleFollowBoat() { bFollowBoat = !bFollowBoat; }
+
+void TSailboatTest::ToggleJointsDrawn() {
+  m_settings->drawJoints = !m_settings->drawJoints;
+  if (m_debugDrawer != nullptr) m_debugDrawer->SetFlags(DebugDrawFlags(*m_settings));
+}
+
+void TSailboatTest::WeakenWind() { SetTrueWind((1.0f / 1.05f) * trueWind); }
+
+void TSailboatTest::StrengthenWind() { SetTrueWind(1.05f * trueWind); }
+
+void TSailboatTest::TurnWind(bool bBack) {
+  const double b = trueWind.Length();
+  double c = std::atan2(double(trueWind.x), -double(trueWind.y));
+  c += bBack ? -DegToRad(1.0) : DegToRad(1.0);
+  SetTrueWind(b2Vec2(float(b * std::sin(c)), float(-b * std::cos(c))));
+  m_TWD = c;
+  m_WindIndicator->SetTransform(m_WindIndicator->GetPosition(), float(c - kPi));
+}
+
+void TSailboatTest::SteerStep(bool bToPort) {
+  if (getAutopilotEnabled()) {
+    // The keys move the target course in either mode (the autopilot buttons, through
+    // ChangeAutopilotTargetCourse, move the wind-angle target in wind-angle mode).
+    TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+    double t = ap.TargetCourse() + (bToPort ? -1.0 : 1.0);
+    if (t >= 360.0) t -= 360.0;
+    if (t < 0.0) t += 360.0;
+    ap.setCourse(t);
+  } else if (bToPort) {
+    if (fRudderPosition > 0.02) fRudderPosition -= 0.01;
+  } else if (fRudderPosition < 0.98) {
+    fRudderPosition += 0.01;
   }
+}
+
+void TSailboatTest::TrimMainSheet() {
+  if (fMainSheetValue > 0.05) fMainSheetValue -= 0.05;
+}
+
+void TSailboatTest::EaseMainSheet() {
+  if (fMainSheetValue < 0.95) fMainSheetValue += 0.05;
+}
+
+void TSailboatTest::EaseBowSheet() {
+  const double v = GetBowSheetValue();
+  if (v < 0.98) SetBowSheetValue(v + 0.02);
+}
+
+void TSailboatTest::TrimBowSheet() {
+  const double v = GetBowSheetValue();
+  if (v > 0.02) SetBowSheetValue(v - 0.02);
+}
+
+void TSailboatTest::ToggleLiftDragModel() { SetLiftDragFaceModel(!UseLiftDragFaceModel()); }
+
+void TSailboatTest::ShortenOuthaul() {
+  const float L = m_Sailboat->getOutHaulLength();
+  if (L > 0.05f) m_Sailboat->SetOutHaulLength(L - 0.05f);
+}
+
+void TSailboatTest::LengthenOuthaul() {
+  const float L = m_Sailboat->getOutHaulLength();
+  if (L < 2.0f) m_Sailboat->SetOutHaulLength(L + 0.05f);
+}
+
+void TSailboatTest::ToggleSailVectors() { fShowSailVectors = !fShowSailVectors; }
+
+void TSailboatTest::NudgeBoatSpeed(bool bFaster) {
+  TSailboat& boat = *m_Sailboat;
+  if (!bFaster && boat.boatSpeed > 0.0) boat.boatSpeed -= 0.5;
+  if (bFaster && boat.boatSpeed < 20.0) boat.boatSpeed += 0.5;
+  boat.updateWindVectors(trueWind);
+}
+
+void TSailboatTest::ChangeRopeSegmentLength(bool bLonger) {
+  double L = SailSegmentMaxLength();
+  if (bLonger && L < 4.0) L += 0.2;
+  if (!bLonger && L > 0.6) L -= 0.2;
+  SetSailSegmentMaxLength(L);
+  BuildFreeRope();
 }
 
 void TSailboatTest::DrawVector(const b2Vec2& from, const b2Vec2& to, const b2Color& c,

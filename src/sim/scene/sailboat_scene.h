@@ -25,7 +25,6 @@ class TSailboatTest : public TTester {
   ~TSailboatTest() override;
 
   void Step(TSettings& settings, double timeStep) override;
-  void Keyboard(int key) override;
   void BeginContact(b2Contact* contact) override;
   // Also the boat's drawer.
   void SetDebugDrawer(IDebugDrawer* drawer) override;
@@ -41,16 +40,45 @@ class TSailboatTest : public TTester {
   double BowSheetArgument() const;
   bool getAutopilotEnabled() const;
   void ChangeAutopilotTargetCourse(int aIncr);
-  // The key ',' cycle: off -> course mode holding the course -> TWA mode holding the signed TWA
-  // -> off.
+  // Off -> course mode holding the course -> TWA mode holding the signed TWA -> off.
   void CycleAutopilot();
   // Once a second (the main window's timer): the boat's position update.
   void SecondTick();
   // Hull world position (m), boat speed (m/s) and course (degrees).
   void getBoatPositionSpeed(double& x, double& y, double& SOG, double& COG) const;
   bool boatIsFreeToMove() const { return m_Sailboat->m_boatGroundJt == nullptr; }
-  // Key 'Q': destroys the anchor joint and sets boatAnchorReleased.
+  // Destroys the anchor joint and sets boatAnchorReleased.
   void ReleaseBoat();
+
+  // --- Commands (the main window maps its keys to them) ---
+  // The rudder 0.01 to port (bToPort) or starboard, kept in [0.01, 0.99]; with the autopilot on,
+  // its target course 1 degree less or more instead.
+  void SteerStep(bool bToPort);
+  // The main sheet 0.05 in or out (kept in [0.05, 0.95] before the step).
+  void TrimMainSheet();
+  void EaseMainSheet();
+  // The current bow sail's sheet 0.02 out or in (kept in [0.02, 0.98] before the step).
+  void EaseBowSheet();
+  void TrimBowSheet();
+  // The main's outhaul 0.05 m shorter or longer, within (0.05, 2] m.
+  void ShortenOuthaul();
+  void LengthenOuthaul();
+  // The true wind 5% weaker or stronger, or turned by 1 degree (bBack: anticlockwise).
+  void WeakenWind();
+  void StrengthenWind();
+  void TurnWind(bool bBack);
+  // The view follows the boat or stays; joints and sail force vectors drawn or not.
+  void ToggleFollowBoat();
+  void ToggleJointsDrawn();
+  void ToggleSailVectors();
+  // The sails' lift/drag face model on or off.
+  void ToggleLiftDragModel();
+  // The sail segments' maximum length 0.4 m longer, back to 0.6 m above 6 m.
+  void CycleSailSegmentLength();
+  // The free rope's segments 0.2 m longer or shorter (within [0.6, 4] m) and the rope rebuilt.
+  void ChangeRopeSegmentLength(bool bLonger);
+  // The boat's speed 0.5 m/s less or more, within [0, 20] m/s (a diagnostic).
+  void NudgeBoatSpeed(bool bFaster);
   void resetChronomerters();
   // True wind from a speed in knots and the direction it comes FROM in degrees (the main window's
   // wind refresh): trueWind := -s (sin d, cos d) m/s, m_TWD := d in radians.
@@ -61,8 +89,7 @@ class TSailboatTest : public TTester {
   // the crash sound.
   void SetCoastlineBody(b2Body* body) { m_coastlineBody = body; }
   b2Body* CoastlineBody() const { return m_coastlineBody; }
-  // Draws the scene's own things (free rope, wind indicator, test edge, the boat) through the
-  // drawer.
+  // Draws the scene's own things (free rope, wind indicator, the boat) through the drawer.
   void RenderToCanvas(const TSettings& settings);
   b2Body* HullBody() const { return m_Sailboat->m_boatHull; }
   // Physics time integrated since the chronometers were reset, seconds.
@@ -78,9 +105,6 @@ class TSailboatTest : public TTester {
   std::function<void(b2Contact* contact)> OnBeginContact;
 
   // --- Fields ---
-  b2Body* m_groundJibSlider = nullptr;     // never created
-  b2Body* m_groundMainSlider = nullptr;    // never created
-  b2Body* m_groundRudderSlider = nullptr;  // never created
   b2Body* m_groundRope = nullptr;          // static anchor of the free rope
   bool bFollowBoat = true;
   std::unique_ptr<TSailboat> m_Sailboat;
@@ -90,7 +114,6 @@ class TSailboatTest : public TTester {
   TZelSail freeRopeSegments{"free rope"};
   b2Body* m_island = nullptr;
   b2Body* m_WindIndicator = nullptr;
-  b2Body* m_testEdge = nullptr;
   double fRudderPosition = 0.5;  // [0, 1], 0.5 amidships
   double fMainSheetValue = 0.5;  // [0, 1], 0 hard in, 1 eased
   double fJibSheetValue = 0.5;

@@ -14,7 +14,7 @@ void TDestructionListener::SayGoodbye(b2Joint* joint) {
 TTester::TTester(TSettings& settings) : m_settings(&settings) {
   m_worldAABB.lowerBound.Set(-200.0f, -100.0f);
   m_worldAABB.upperBound.Set(200.0f, 200.0f);
-  m_world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+  m_world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
   m_destructionListener.test = this;
   m_world->SetDestructionListener(&m_destructionListener);
   m_world->SetContactListener(this);
@@ -105,10 +105,6 @@ void TTester::Step(TSettings& settings, double timeStep) {
     m_debugDrawer->DrawPoint(p2, 4.0f, green);
     m_debugDrawer->DrawSegment(p1, p2, white);
   }
-  if (m_bombSpawning) {
-    m_debugDrawer->DrawPoint(m_bombSpawnPoint, 4.0f, blue);
-    m_debugDrawer->DrawSegment(m_mouseWorld, m_bombSpawnPoint, white);
-  }
   if (settings.drawContactPoints) {
     for (int i = 0; i < m_pointCount; ++i) {
       const ContactPoint& p = m_points[i];
@@ -129,9 +125,6 @@ void TTester::Step(TSettings& settings, double timeStep) {
     }
   }
 }
-
-void TTester::Keyboard(int) {}
-void TTester::KeyboardUp(int) {}
 
 namespace {
 class TPointQuery : public b2QueryCallback {
@@ -168,62 +161,18 @@ void TTester::MouseDown(const b2Vec2& p) {
   body->SetAwake(true);
 }
 
-void TTester::MouseUp(const b2Vec2& p) {
+void TTester::MouseUp(const b2Vec2&) {
   if (m_settings->boatAnchorReleased) return;
   if (m_mouseJoint != nullptr) {
     m_world->DestroyJoint(m_mouseJoint);
     m_mouseJoint = nullptr;
   }
-  if (m_bombSpawning) CompleteBombSpawn(p);
 }
 
 void TTester::MouseMove(const b2Vec2& p) {
   if (m_settings->boatAnchorReleased) return;
   m_mouseWorld = p;
   if (m_mouseJoint != nullptr) m_mouseJoint->SetTarget(p);
-}
-
-void TTester::ShiftMouseDown(const b2Vec2& p) {
-  if (m_settings->boatAnchorReleased) return;
-  m_mouseWorld = p;
-  if (m_mouseJoint != nullptr) return;
-  m_bombSpawnPoint = p;
-  m_bombSpawning = true;
-}
-
-void TTester::LaunchBomb(double velocityFactor) {
-  std::uniform_real_distribution<double> dist(-15.0, 15.0);
-  const double x = dist(m_random);
-  const b2Vec2 position(static_cast<float>(x), 30.0f);
-  const b2Vec2 velocity(static_cast<float>(-5.0 * velocityFactor * x),
-                        static_cast<float>(-5.0 * velocityFactor * 30.0));
-  LaunchBombAt(position, velocity);
-}
-
-void TTester::LaunchBombAt(const b2Vec2& position, const b2Vec2& velocity) {
-  if (m_bomb != nullptr) {
-    m_world->DestroyBody(m_bomb);
-    m_bomb = nullptr;
-  }
-  b2BodyDef bd;
-  bd.type = b2_dynamicBody;
-  bd.position = position;
-  bd.bullet = true;
-  m_bomb = m_world->CreateBody(&bd);
-  m_bomb->SetLinearVelocity(velocity);
-  b2CircleShape circle;
-  circle.m_radius = 0.3f;
-  b2FixtureDef fd;
-  fd.shape = &circle;
-  fd.density = 20.0f;
-  fd.restitution = 0.0f;
-  m_bomb->CreateFixture(&fd);
-}
-
-void TTester::CompleteBombSpawn(const b2Vec2& p) {
-  const b2Vec2 velocity = 30.0f * (m_bombSpawnPoint - p);
-  LaunchBombAt(m_bombSpawnPoint, velocity);
-  m_bombSpawning = false;
 }
 
 void TTester::JointDestroyed(b2Joint*) {}
@@ -259,15 +208,6 @@ void TTester::SetDebugDrawer(IDebugDrawer* drawer) {
   m_debugDrawer = drawer;
   m_world->SetDebugDraw(drawer);
   if (drawer != nullptr) drawer->SetFlags(DebugDrawFlags(*m_settings));
-}
-
-void TTester::UpdateGravityText() {
-  if (FTesterForm == nullptr) return;
-  const b2Vec2 g = m_world->GetGravity();
-  char x[32], y[32];
-  std::snprintf(x, sizeof x, "%g", g.x);
-  std::snprintf(y, sizeof y, "%g", g.y);
-  FTesterForm->UpdateGravityText(x, y);
 }
 
 void TTester::ShiftOrigin(const b2Vec2& newOrigin) { m_world->ShiftOrigin(newOrigin); }

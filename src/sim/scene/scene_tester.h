@@ -19,8 +19,6 @@
 class ITesterForm {
  public:
   virtual ~ITesterForm() = default;
-  // The world gravity's x and y as plain float texts.
-  virtual void UpdateGravityText(const std::string& x, const std::string& y) = 0;
   // Asks the window to rebuild the scene.
   virtual void ResetTest() = 0;
 };
@@ -54,8 +52,8 @@ class TDestructionListener : public b2DestructionListener {
 
 class TTester : public b2ContactListener {
  public:
-  // Builds the world (gravity (0, -10)) and the ground body; settings: the record the scene reads
-  // (kept by reference; normally GlobalSettings()).
+  // Builds the world (no gravity: the sea is seen from above) and the ground body; settings: the
+  // record the scene reads (kept by reference).
   explicit TTester(TSettings& settings);
   ~TTester() override;
   TTester(const TTester&) = delete;
@@ -63,17 +61,10 @@ class TTester : public b2ContactListener {
 
   // One frame: timeStep is the elapsed time in seconds, turned into 1/30 s world steps.
   virtual void Step(TSettings& settings, double timeStep);
-  // Key presses as upper-case characters (or key codes 187/189).
-  virtual void Keyboard(int key);
-  virtual void KeyboardUp(int key);
   // Mouse positions in world metres.
   virtual void MouseDown(const b2Vec2& p);
   virtual void MouseUp(const b2Vec2& p);
   void MouseMove(const b2Vec2& p);
-  void ShiftMouseDown(const b2Vec2& p);
-  virtual void LaunchBomb(double velocityFactor = 1.0);
-  void LaunchBombAt(const b2Vec2& position, const b2Vec2& velocity);
-  void CompleteBombSpawn(const b2Vec2& p);
   virtual void JointDestroyed(b2Joint* joint);
   void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
 
@@ -81,7 +72,6 @@ class TTester : public b2ContactListener {
   void DrawText(const std::string& text);
   virtual void SetDebugDrawer(IDebugDrawer* drawer);
   void SetTesterForm(ITesterForm* form) { FTesterForm = form; }
-  void UpdateGravityText();
   void ShiftOrigin(const b2Vec2& newOrigin);
   void DoResetTest();
   // Writes the simulation options into the world (sleep, warm starting, continuous, sub-steps)
@@ -103,10 +93,7 @@ class TTester : public b2ContactListener {
   int m_pointCount = 0;
   TDestructionListener m_destructionListener;
   std::unique_ptr<b2World> m_world;
-  b2Body* m_bomb = nullptr;
   b2MouseJoint* m_mouseJoint = nullptr;
-  b2Vec2 m_bombSpawnPoint{0, 0};
-  bool m_bombSpawning = false;
   b2Vec2 m_mouseWorld{0, 0};
   int m_textLine = 30;  // y of the next debug text line, pixels
   IDebugDrawer* m_debugDrawer = nullptr;
@@ -118,5 +105,4 @@ class TTester : public b2ContactListener {
   void WorldStep();
   TSettings* m_settings;
   std::vector<IController*> m_controllers;
-  std::mt19937 m_random{12345};  // projectiles; fixed seed keeps runs repeatable
 };

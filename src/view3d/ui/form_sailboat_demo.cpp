@@ -48,6 +48,8 @@ constexpr TSeaTile kSeaTiles[5] = {{60, 60, 2, 0, 0},
 constexpr float kSeaTextureUnits = 10;
 // The horizon disk: radius, and how far under the sea it lies.
 constexpr float kHorizonRadius = 500;
+// Its inner edge, inside the sea tiles' square (which reaches 60 units out).
+constexpr float kHorizonInner = 57;
 
 // The back face of a sail carries the picture mirrored, as a sail's number is printed on both
 // sides: it then reads the right way round from either side.
@@ -773,13 +775,13 @@ void TFormSailboatDemo::PushLines() {
     if (!l.model) continue;
     const bool on = *l.show;
     SetProp(l.model, "visible", on);
-    // The main sea's lines go up with its heights, before its next update starts.
-    if (!on || !l.geom || l.mesh == &fSeas[0]) continue;
-    l.geom->SetPlaneLines(*l.mesh);
+    if (!on) continue;
     if (l.material) {
       const TColorMaterial& c = *l.color;
       SetProp(l.material, "baseColor", QColor::fromRgbF(c.r, c.g, c.b, c.a));
     }
+    // The main sea's lines go up with its heights, before its next update starts.
+    if (l.geom && l.mesh != &fSeas[0]) l.geom->SetPlaneLines(*l.mesh);
   }
 }
 
@@ -792,9 +794,11 @@ void TFormSailboatDemo::PushHorizon() {
   const bool sameTriangles = fHorizonBuilt;
   fHorizonBuilt = true;
   fHorizonU = su, fHorizonV = sv;
+  // A ring from just inside the tiles' square out to the horizon: under the sea it would only
+  // be drawn to be painted over (the renderer here is the processor).
   constexpr int kSegments = 48;
   TModelMesh m;
-  m.vertices.reserve(kSegments + 1);
+  m.vertices.reserve(2 * kSegments);
   auto add = [&](float x, float north) {
     TMeshVertex v;
     v.x = x, v.y = 0, v.z = -north;
@@ -803,12 +807,15 @@ void TFormSailboatDemo::PushHorizon() {
     v.v = -north / kSeaTextureUnits + sv;
     m.vertices.push_back(v);
   };
-  add(0, 0);
   for (int i = 0; i < kSegments; ++i) {
-    const double a = i * 2 * kPi / kSegments;
-    add(static_cast<float>(kHorizonRadius * std::cos(a)), static_cast<float>(kHorizonRadius * std::sin(a)));
+    const double a = i * 2 * kPi / kSegments, c = std::cos(a), s = std::sin(a);
+    add(static_cast<float>(kHorizonInner * c), static_cast<float>(kHorizonInner * s));
+    add(static_cast<float>(kHorizonRadius * c), static_cast<float>(kHorizonRadius * s));
   }
-  // Counter-clockwise seen from above: its face looks up.
-  for (uint32_t i = 0; i < kSegments; ++i) m.indices.insert(m.indices.end(), {0, 1 + i, 1 + (i + 1) % kSegments});
+  // Counter-clockwise seen from above: its faces look up.
+  for (uint32_t i = 0; i < kSegments; ++i) {
+    const uint32_t in = 2 * i, out = in + 1, in2 = 2 * ((i + 1) % kSegments), out2 = in2 + 1;
+    m.indices.insert(m.indices.end(), {in, out, out2, in, out2, in2});
+  }
   fHorizonGeom->SetModelMesh(m, sameTriangles);
 }

@@ -1,4 +1,4 @@
-#include "routing/ui/grib_files_cube.h"
+#include "app/chart_window/grib_files_cube.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "polars/boat_polars_database.h"
 #include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "routing/ui/thread_calc_weather_routing.h"
 #include "util/clock.h"
@@ -94,8 +94,8 @@ void TFormCartaTolvar::ShowRoutingPanel() {
   p->raise();
 }
 
-void TFormCartaTolvar::SetWRStartPos(double aLat, double aLon) {
-  RoutingPanel()->SetStartPos(aLat, aLon);
+void TFormCartaTolvar::SetWRStartPos(TLatLon aPos) {
+  RoutingPanel()->SetStartPos(aPos.lat, aPos.lon);
 }
 
 // ---- GPS and typed points
@@ -125,7 +125,7 @@ void TFormCartaTolvar::LocationChanged(double aLat, double aLonEast) {
   if (LocationSensor) LocationSensor->stopUpdates();
   const double lon = -aLonEast;
   fCarta1->CenterAt({aLat, lon});
-  AddPointToBoatTrack("GPS", true, NowUTC(), aLat, lon, "", 0xFFFFFFFF);
+  AddPointToBoatTrack("GPS", true, NowUTC(), {aLat, lon}, "", 0xFFFFFFFF);
   ConsoleLine("GPS pos added");
   labTime->setText(LocalTimeText(Now()));
 }
@@ -136,9 +136,9 @@ void TFormCartaTolvar::TypePoint() {
 }
 
 void TFormCartaTolvar::TypedPointEntered(double aLat, double aLon) {
-  AddPointToBoatTrack("POINTS", true, NowUTC(), aLat, aLon, "", 0xFFFFFFFF);
+  AddPointToBoatTrack("POINTS", true, NowUTC(), {aLat, aLon}, "", 0xFFFFFFFF);
   ConsoleLine("Point added");
-  SetWRStartPos(aLat, aLon);
+  SetWRStartPos({aLat, aLon});
   labTime->setText(LocalTimeText(Now()));
 }
 

@@ -1,4 +1,4 @@
-#include "routing/ui/chart_desktop_file.h"
+#include "app/chart_window/chart_desktop_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,7 +12,7 @@
 #include "chart/ui/chart_panels.h"
 #include "polars/tolvar_polar_admin.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/chart_desktop_file.h"
+#include "app/chart_window/chart_desktop_file.h"
 #include "routing/ui/frame_weather_routing.h"
 #include "util/clock.h"
 #include "util/data_folder.h"
@@ -63,10 +63,12 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   layout->addWidget(TestBar);
 
   Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, [this] { OneSecondTick(); });
   Timer1->start();
   TimerAnimation = new QTimer(this);
+  TimerAnimation->setObjectName("TimerAnimation");
   TimerAnimation->setInterval(200);
   connect(TimerAnimation, &QTimer::timeout, this, [this] { AnimationStep(); });
 
@@ -113,7 +115,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
       ConsoleLine(tr("No wind server settings: ") + QString::fromStdString(e.Message()));
       return false;
     }
-    return fWindDownload->StartThread(aLat, aLon);
+    return fWindDownload->StartGet(aLat, aLon);
   };
 #else
   btnGetWinds->hide();
@@ -238,18 +240,20 @@ void TFormCartaTolvar::ConsoleLine(const QString& line) {
 void TFormCartaTolvar::showHideMonitorBar(bool bShow) { MonitorBar->setVisible(bShow); }
 
 bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
-                                           TDateTime aPosTime, double aLat, double aLon,
+                                           TDateTime aPosTime, TLatLon aPos,
                                            const QString& aPointText, QRgb aDefaultColor) {
   const bool added =
-      fCarta1->Model().AddPointToTrack(aTrackname.toStdString(), bIsMyBoat, aPosTime, aLat, aLon,
-                                       aPointText.toStdString(), aDefaultColor);
+      fCarta1->Model().AddPointToTrack(aTrackname.toStdString(), bIsMyBoat, aPosTime, aPos.lat,
+                                       aPos.lon, aPointText.toStdString(), aDefaultColor);
   SetDTChanged();
   fCarta1->update();
   return added;
 }
 
-void TFormCartaTolvar::CenterAtNow(double aLat, double aLon) {
-  fCarta1->CenterAt({aLat, aLon});
+QString TFormCartaTolvar::ConsoleText() const { return Memo1->toPlainText(); }
+
+void TFormCartaTolvar::CenterAtNow(TLatLon aPos) {
+  fCarta1->CenterAt(aPos);
   if (fCarta1->Model().Winds().WindCube()) SelectNow();
 }
 

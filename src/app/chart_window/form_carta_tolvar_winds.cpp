@@ -10,9 +10,9 @@
 #include "chart/ui/fmx_log_carta.h"
 #include "routing/forecast_time_rules.h"
 #include "routing/routing_clock.h"
-#include "routing/ui/chart_desktop_file.h"
-#include "routing/ui/form_carta_tolvar.h"
-#include "routing/ui/grib_files_cube.h"
+#include "app/chart_window/chart_desktop_file.h"
+#include "app/chart_window/form_carta_tolvar.h"
+#include "app/chart_window/grib_files_cube.h"
 #include "util/clock.h"
 #ifdef SAIL_HAVE_WIND_DOWNLOAD
 #include "routing/ui/wind_grid_download.h"

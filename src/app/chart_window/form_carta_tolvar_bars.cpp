@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "chart/ui/chart_panels.h"
-#include "routing/ui/form_carta_tolvar.h"
+#include "app/chart_window/form_carta_tolvar.h"
 
 namespace {
 

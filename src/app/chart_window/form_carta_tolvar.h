@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/chart_window/chart_window_interface.h"
 #include "chart/cht_polygon_cache.h"
 #include "chart/ui/fmx_log_carta.h"
 #include "routing/weather_routing_calculator.h"
@@ -28,24 +29,51 @@ class QFrame;
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
 class TChartPanels;
+class TEnsemblePanel;
+struct TEnsembleResult;
 class TFrameWeatherRouting;
 class TThreadCalcWeatherRouting;
 class TWindGridDownload;
 class TfmxStateBox;
 
-class TFormCartaTolvar : public QWidget {
+class TFormCartaTolvar : public QWidget, public IChartWindow {
  public:
   explicit TFormCartaTolvar(QWidget* parent = nullptr);
   // Saves the state and the desktop (DoSaveState).
   ~TFormCartaTolvar() override;
 
-  // ---- what the main window uses
-  TfmxLogCarta* fCarta1;
-  // The chart's data: coastlines, document, winds (the physics terrain reads its coastlines).
-  chart::TChartModel& ChartModel() { return fCarta1->Model(); }
-  // Called once the high-resolution coastline is loaded (after the console line).
-  std::function<void()> fOnHighResChartLoaded;
-  std::function<void(const QString& aWhy)> fOnHighResChartFailed;
+  // ---- what the main window uses (IChartWindow)
+  QWidget* Window() override { return this; }
+  chart::TChartModel& ChartModel() override { return fCarta1->Model(); }
+  void FormShow() override;
+  bool AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
+                           TLatLon aPos, const QString& aPointText, QRgb aDefaultColor) override;
+  void SetWRStartPos(TLatLon aPos) override;
+  void CenterAtNow(TLatLon aPos) override;
+  QString SaveAll() override;
+  // After the console line.
+  void SetOnHighResChartLoaded(std::function<void()> aHandler) override {
+    fOnHighResChartLoaded = std::move(aHandler);
+  }
+  void SetOnHighResChartFailed(std::function<void(const QString& aWhy)> aHandler) override {
+    fOnHighResChartFailed = std::move(aHandler);
+  }
+
+  // The chart control (tests click on it) and what the window shows of its state.
+  TfmxLogCarta& ChartView() { return *fCarta1; }
+  QString ConsoleText() const;
+  // The last cube installed (null until one arrives).
+  const TWindCube* WindCube() const { return fWindCube.get(); }
+  // The download (null when the program is built without the regatta client).
+  TWindGridDownload* WindDownload() const { return fWindDownload.get(); }
+  // The document changed since it was saved.
+  bool DocumentChanged() const { return fDTchanged; }
+
+  // The pressed forecast button's text colour.
+  static constexpr QRgb kPressedButtonColor = 0xFF800000;
+  // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
+  static constexpr int kMaxWindHours = 144;
+  static constexpr int kAnimationLastHour = 141;
   // Where the coastline files are read from (the data folder by default).
   QString fChartFolder;
   // The chart desktop file; set at first show to the data folder + "tarv.nav".
@@ -54,17 +82,6 @@ class TFormCartaTolvar : public QWidget {
   std::function<bool()> IsSimulationRunning;
   std::function<void(bool bPause)> SetSimulationPaused;
 
-  // First show: button colours reset, the view at 45.5 W, 23.5 S, 20 degrees wide, the desktop
-  // file opened and the coastline load started; bars and console hidden.
-  void FormShow();
-  // Finds or makes the named track (colour, boat, text and wind arrow shown), adds the point,
-  // marks the desktop changed and repaints; the insertion's result.
-  bool AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
-                           double aLat, double aLon, const QString& aPointText, QRgb aDefaultColor);
-  // The routing panel's start (the panel is made when needed).
-  void SetWRStartPos(double aLat, double aLon);
-  // Centres the chart there and selects the forecast of now.
-  void CenterAtNow(double aLat, double aLon);
   void showHideMonitorBar(bool bShow);
   // Writes the state box (failures ignored) and, when it changed, the desktop file (through a
   // temporary file); a desktop that cannot be written says so on the console and stays marked
@@ -81,9 +98,10 @@ class TFormCartaTolvar : public QWidget {
   TFrameWeatherRouting* RoutingPanel();  // made on first use
   // "Weather Routing" and "Routing": the panel with the cube's short header or "no winds".
   void ShowRoutingPanel();
+  // An ensemble's best tracks on the chart and its spread in a panel over it.
+  void ShowEnsemble(const TEnsembleResult& aResult);
 
   // ---- console
-  QPlainTextEdit* Memo1;
   // Appends a line; the console keeps its last 20 lines.
   void ConsoleLine(const QString& line);
   // A wind download's console line as the player should read it: the header's source line
@@ -91,10 +109,6 @@ class TFormCartaTolvar : public QWidget {
   static QString WindSourceConsoleText(const QString& line);
 
   // ---- winds
-  // The download (null when the program is built without the regatta client) and the last
-  // cube installed (null until one arrives).
-  std::unique_ptr<TWindGridDownload> fWindDownload;
-  std::unique_ptr<TWindCube> fWindCube;
   // "get Winds " and "Update Winds": the forecast grid around the chart's centre, at most one
   // request every 5 seconds.
   void GetWindsAtChartCenter();
@@ -139,11 +153,22 @@ class TFormCartaTolvar : public QWidget {
   // What the user must know and can do nothing about now (a kept unreadable document, a failed
   // save): a message box that does not stop the window, unless replaced; the console hears it too.
   std::function<void(const QString& aText)> ShowWarning;
-  // Saves the window state and, when changed, the chart document; "" or what failed.
-  QString SaveAll();
   // The finishing bar follows the chart's route/track dialog state.
   void UpdateFinishingBar();
 
+ protected:
+  void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+ private:
+  std::function<void()> fOnHighResChartLoaded;
+  std::function<void(const QString& aWhy)> fOnHighResChartFailed;
+  TfmxLogCarta* fCarta1;
+  std::unique_ptr<TWindGridDownload> fWindDownload;
+  std::unique_ptr<TWindCube> fWindCube;
+  QPlainTextEdit* Memo1;
+  TEnsemblePanel* fEnsemblePanel = nullptr;  // made on the first ensemble
   bool fDTchanged = false;  // the desktop changed since it was saved
   QString fLastSaveWarning;  // shown once until a save succeeds or fails otherwise
   TChtPolygonCache fPolyCache;
@@ -203,21 +228,9 @@ class TFormCartaTolvar : public QWidget {
   QGeoPositionInfoSource* LocationSensor = nullptr;  // null where the system has none
   std::unique_ptr<TChartPanels> fPanels;
 
-  // The pressed forecast button's text colour.
-  static constexpr QRgb kPressedButtonColor = 0xFF800000;
-  // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
-  static constexpr int kMaxWindHours = 144;
-  static constexpr int kAnimationLastHour = 141;
-
   // The window's state box: its custom part holds the chart's properties (section "Chart").
   TfmxStateBox* StateBox = nullptr;
 
- protected:
-  void showEvent(QShowEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
-  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
-
- private:
   void BuildBars();
   void BuildMenu();
   void PlaceOverlays();
