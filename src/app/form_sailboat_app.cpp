@@ -544,8 +544,7 @@ void TFormSailboatApp::addPtToCurrentTrack() {
   const auto& ref = Scene()->m_Sailboat->m_positionReference;
   fCarta->AddPointToBoatTrack("TR_" + fRegatta->getBoatname(), true, NowUTC(), {ref.lat, ref.lon},
                               QString(), static_cast<QRgb>(-256));
-  fCarta->SetWRStartPos({ref.lat, ref.lon});
-  fCarta->CenterAtNow({ref.lat, ref.lon});
+  fCarta->FollowBoat({ref.lat, ref.lon});
 }
 
 void TFormSailboatApp::FullRebuildCarta() {

@@ -31,6 +31,10 @@ class IChartWindow {
   virtual void SetWRStartPos(TLatLon aPos) = 0;
   // Centres the chart there and selects the forecast of now.
   virtual void CenterAtNow(TLatLon aPos) = 0;
+  // The boat's position report: the chart centres on it only while it follows the boat (until
+  // the user moves the view; the GPS button turns following back on), the routing start becomes
+  // it unless the user chose one, and a forecast hour the user chose stays.
+  virtual void FollowBoat(TLatLon aBoatPos) = 0;
   // Saves the window state and, when changed, the chart document; "" or what failed.
   virtual QString SaveAll() = 0;
   // Called once the high-resolution coastline is loaded.

@@ -71,6 +71,12 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   TimerAnimation->setObjectName("TimerAnimation");
   TimerAnimation->setInterval(200);
   connect(TimerAnimation, &QTimer::timeout, this, [this] { AnimationStep(); });
+  // Chart work was written only at quit: a crash after half an hour of editing lost all of it.
+  TimerSave = new QTimer(this);
+  TimerSave->setObjectName("TimerSave");
+  TimerSave->setSingleShot(true);
+  TimerSave->setInterval(kSaveDelayMs);
+  connect(TimerSave, &QTimer::timeout, this, [this] { DoSaveState(); });
 
   fPanels = std::make_unique<TChartPanels>(this);
   fPanels->Attach(fCarta1);
@@ -148,6 +154,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
 TFormCartaTolvar::~TFormCartaTolvar() {
   SetPolarMessageHandler(nullptr);
   TimerAnimation->stop();
+  TimerSave->stop();
   Timer1->stop();
   if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
   DoSaveState();
@@ -176,6 +183,7 @@ void TFormCartaTolvar::ConnectChart() {
   };
   fCarta1->Model().OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
   fCarta1->OnRedrawChart = [this] { fTimeLastChartRender = Now(); };
+  fCarta1->OnUserMovedView = [this] { fFollowBoat = false; };
   ArmLocationHandler();
 }
 
@@ -255,6 +263,26 @@ QString TFormCartaTolvar::ConsoleText() const { return Memo1->toPlainText(); }
 void TFormCartaTolvar::CenterAtNow(TLatLon aPos) {
   fCarta1->CenterAt(aPos);
   if (fCarta1->Model().Winds().WindCube()) SelectNow();
+}
+
+void TFormCartaTolvar::FollowBoat(TLatLon aBoatPos) {
+  // Each report used to re-centre the chart under the user's hand, put the forecast back to now
+  // and replace the routing start the user had picked.
+  if (fFollowBoat) fCarta1->CenterAt(aBoatPos);
+  if (!fHourChosenByUser && !TimerAnimation->isActive() && fCarta1->Model().Winds().WindCube())
+    SelectNow();
+  RoutingPanel()->SetBoatStartPos(aBoatPos.lat, aBoatPos.lon);
+}
+
+void TFormCartaTolvar::ScheduleSave() {
+  if (!TimerSave->isActive()) TimerSave->start();
+}
+
+void TFormCartaTolvar::SetSaveDelayMs(int aMs) { TimerSave->setInterval(aMs); }
+
+void TFormCartaTolvar::CenterOnBoat() {
+  fFollowBoat = true;
+  fCarta1->CenterAtGPSLastKnownPosition();
 }
 
 void TFormCartaTolvar::DoSaveState() {

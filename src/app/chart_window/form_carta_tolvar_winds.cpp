@@ -133,6 +133,7 @@ void TFormCartaTolvar::ForecastButtonClick(int aTag) {
   if (!ForecastButtonHours(aTag, fSelectedHours, fCarta1->Model().Winds().GetForecastInterval(),
                            hours))
     return;
+  fHourChosenByUser = true;
   SelectForecastHours(hours);
 }
 
@@ -189,6 +190,8 @@ void TFormCartaTolvar::AnimationStep() {
 void TFormCartaTolvar::OneSecondTick() {
   RoutingClock().Tick(Now(), UTCOffset());
   FollowPolarSource();
+  // The object tree and the editors change the document without telling the window.
+  if (fCarta1->Model().DocumentChanged()) ScheduleSave();
   fCarta1->OneSecondTimer();
   if (fTimeMonitorAutoshowed != 0 && Now() - fTimeMonitorAutoshowed > 5 * kOneSecond) {
     fTimeMonitorAutoshowed = 0;
