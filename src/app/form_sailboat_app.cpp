@@ -85,6 +85,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
   BuildWidgets();
   StateBox = new TfmxStateBox(this);
   StateBox->Loaded();
+  StateBox->SetSaveFormPosition(true);  // the window came back at its default place
   StateBox->SetCompList({"cbShowWake", "cbShowSeaTiles", "cbShowPositionalInfo",
                          "cbShowTrueWindArrow", "cbShowApparentWindArrow", "cbShowCamber",
                          "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",

@@ -109,3 +109,28 @@ TEST(ChartWindowSaves, ChartWorkIsOnDiskSecondsAfterItWasMadeWithoutAQuit) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !saved().contains("first"); }, 5000));
   EXPECT_FALSE(w.ChartView().Model().DocumentChanged());
 }
+
+TEST(ChartWindowState, ThePlaceTheZoomAndTheFollowingComeBack) {
+  TTempDataFolder data;
+  {
+    TFormCartaTolvar a;
+    a.fChartFolder = data.Path();
+    a.FormShow();
+    a.move(301, 170);
+    a.resize(700, 500);
+    a.ChartView().InitEscala({-22.9, 43.2}, 1.5);
+    a.ChartView().OnUserMovedView();  // as a drag does
+  }
+  TFormCartaTolvar b;
+  b.fChartFolder = data.Path();
+  b.FormShow();
+  EXPECT_EQ(b.pos(), QPoint(301, 170));
+  EXPECT_EQ(b.size(), QSize(700, 500));
+  EXPECT_NEAR(b.ChartView().CenterLat(), -22.9, 1e-9);
+  EXPECT_NEAR(b.ChartView().CenterLon(), 43.2, 1e-9);
+  EXPECT_NEAR(b.ChartView().WidthDeg(), 1.5, 1e-9);
+  // The boat the user had left is not followed after the restart either.
+  EXPECT_FALSE(b.FollowingBoat());
+  b.CenterAtNow({-24, 46});
+  EXPECT_NEAR(b.ChartView().CenterLat(), -22.9, 1e-9);
+}

@@ -26,6 +26,7 @@
 #include "wind/wind_cube.h"
 
 class QFrame;
+class QSettings;
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
 class TChartPanels;
@@ -268,6 +269,11 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
 
   bool fFirstShow = true;
   bool fFollowBoat = true;        // the chart follows the boat's reports
+  // The chart's view at the last quit (centre, width in degrees), applied at first show.
+  TLatLon fViewCentre{-23.5, 45.5};
+  double fViewWidthDeg = 20;
+  void SaveViewToIni(QSettings& aIni) const;
+  void ReadViewFromIni(QSettings& aIni);
   bool fHourChosenByUser = false;  // a forecast hour picked since the last "now"
   std::shared_ptr<IPolarDatabase> fPolarSource, fChartPolars;
   double fSelectedHours = 0;
