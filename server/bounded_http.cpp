@@ -153,7 +153,8 @@ class TBoundedStream final : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override {
     if (fOverflow) return -1;
-    if (!Buffered() && (!is_readable() || !Fill())) return -1;
+    // Our buffer empty: refill it (from the socket, or from what TLS decrypted already).
+    if (fBegin == fEnd && (!is_readable() || !Fill())) return -1;
     const size_t n = std::min(size, fEnd - fBegin);
     for (size_t i = 0; i < n; ++i) {
       if (!Count(fBuffer[fBegin + i])) {

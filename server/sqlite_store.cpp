@@ -295,7 +295,17 @@ void InsertGate(sqlite3* db, TGateRecord& g) {
 
 }  // namespace
 
+namespace {
+// Before the library's first use: no count of allocated memory. Counting takes one lock for the
+// whole process on every allocation, which hundreds of request threads then queue on.
+const bool kSqliteConfigured = [] {
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused harmlessly once the library runs
+  return true;
+}();
+}  // namespace
+
 sqlite3* TSqliteStore::Open() const {
+  (void)kSqliteConfigured;
   sqlite3* db = nullptr;
   int rc =
       sqlite3_open_v2(fPath.c_str(), &db,

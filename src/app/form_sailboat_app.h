@@ -85,7 +85,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void FormActivate();
   void RestartSimulation();
   void ResetTest() override;
-  void UpdateGravityText(const std::string& x, const std::string& y) override;
   TSailboatTest* Scene() const { return fSailboatSimulation.get(); }
 
   // --- Clock
@@ -204,7 +203,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   static void BringToFront(QWidget* window);
   void DumpWorld();
   void Show3DWindow();
-  void GravityConfirm();
   // Strict: throws EConvertError for a text that is not a number.
   void RotBreakConfirm();
 

@@ -187,7 +187,6 @@ void TFormSailboatApp::BuildDrawerMenu() {
 
 void TFormSailboatApp::BuildDebugPanel() {
   pnlDbg = new TDebugPanel(this);
-  pnlDbg->OnGravity = [this] { GravityConfirm(); };
   pnlDbg->OnRotBreak = [this] {
     try {
       RotBreakConfirm();
@@ -393,19 +392,6 @@ void TFormSailboatApp::TiltSteeringToggle(bool on) {
     return;
   }
   fTiltSensor->start();
-}
-
-void TFormSailboatApp::GravityConfirm() {
-  if (!Scene()) return;
-  double x, y;
-  QLineEdit *gx = pnlDbg->GravityXEdit(), *gy = pnlDbg->GravityYEdit();
-  if (!TryStrToFloat(gx->text().toStdString(), x)) x = 0;
-  if (!TryStrToFloat(gy->text().toStdString(), y)) y = -10;
-  gx->setText(QString::fromStdString(FloatToStr(x)));
-  gy->setText(QString::fromStdString(FloatToStr(y)));
-  b2World* w = Scene()->GetWorld();
-  w->SetGravity(b2Vec2(static_cast<float>(x), static_cast<float>(y)));
-  for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
 }
 
 void TFormSailboatApp::RotBreakConfirm() {

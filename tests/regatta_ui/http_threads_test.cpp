@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "net/http_client.h"
 #include "net/thread_get_id_http_stream.h"
 #include "regatta_ui_fixture.h"
 
@@ -147,6 +148,54 @@ TEST_F(HttpThreadsTest, UserAgentAndNoCallback) {
   EXPECT_TRUE(WaitFor(finished));
   ASSERT_EQ(fAgents.size(), 2u);
   EXPECT_EQ(fAgents[1], "Tolvar/1.0");
+}
+
+// The one client: answers come back on this thread after Get has returned, redirects are
+// followed with the user agent given, a URL that cannot be asked or a host that does not answer
+// is status 0, and a client that goes while a request runs calls nobody.
+TEST_F(HttpThreadsTest, TheClientAnswersLaterOnThisThread) {
+  THttpClient client;
+  struct TCase {
+    const char* what;
+    QString url;
+    int status;
+    QByteArray body;
+  } cases[] = {
+      {"a redirect to a text", Url("/moved"), 200, "st=ok\nname=Jos\xE9\n"},
+      {"a missing page", Url("/missing"), 404, {}},
+      {"the user agent", Url("/agent"), 200, "Tolvar/1.0"},
+      {"no server there", QString("http://127.0.0.1:%1/x").arg(FreeLoopbackPort()), 0, {}},
+      {"no URL at all", "not a url", 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool done = false;
+    THttpGetAnswer got;
+    THttpGet get;
+    get.url = c.url;
+    get.userAgent = "Tolvar/1.0";
+    client.Get(get, [&](const THttpGetAnswer& a) {
+      got = a;
+      done = true;
+    });
+    EXPECT_FALSE(done) << "never inside Get";
+    ASSERT_TRUE(WaitFor(done));
+    EXPECT_EQ(got.status, c.status);
+    if (c.status == 200) EXPECT_EQ(got.body, c.body);
+  }
+  EXPECT_EQ(client.InFlight(), 0);
+
+  bool called = false;
+  {
+    THttpClient leaving;
+    THttpGet get;
+    get.url = Url("/agent");
+    leaving.Get(get, [&](const THttpGetAnswer&) { called = true; });
+  }
+  bool later = false;
+  client.Get(THttpGet{Url("/empty")}, [&](const THttpGetAnswer&) { later = true; });
+  ASSERT_TRUE(WaitFor(later));
+  EXPECT_FALSE(called);
 }
 
 TEST(HttpThreadTimeout, ThirtySecondsIsNotYetATimeout) {

@@ -46,6 +46,7 @@ struct TLoop {
   std::string table;
   bool arrived = false;
   int tacks = 0, gybes = 0;
+  std::vector<TManoeuvreCost> manoeuvres;
 };
 
 TLoop SailTheRoute(const TWindCube& cube, float lat1, float lon1, float lat2, float lon2) {
@@ -59,6 +60,7 @@ TLoop SailTheRoute(const TWindCube& cube, float lat1, float lon1, float lat2, fl
   l.arrived = r.arrived;
   l.tacks = r.tacks;
   l.gybes = r.gybes;
+  l.manoeuvres = r.manoeuvres;
   l.routed = (r.routedArrival - route.front().time) * 24.0;
   l.sailed = (r.sailedArrival - route.front().time) * 24.0;
   std::printf("%s", l.table.c_str());  // the routed-against-sailed table, for the record
@@ -93,6 +95,22 @@ TEST(RouteSail, BeatAndRunWithManoeuvresArriveWithinFivePercent) {
   ASSERT_TRUE(run.arrived) << run.table;
   EXPECT_NEAR(run.sailed, run.routed, 0.05 * run.routed) << run.table;
   EXPECT_GE(run.gybes, 1) << run.table;
+}
+
+// 100 nm dead to windward in a steady wind: the boat tacks as the router planned, every tack
+// completes and the arrival keeps the router's promise.
+TEST(RouteSail, HundredMileBeatsArriveWithinFivePercent) {
+  for (float tws : {10.0f, 20.0f}) {
+    const auto northerly = UniformCube(180, tws, 15.0f, 25.0f, 11, 11);
+    const TLoop beat = SailTheRoute(*northerly, 16.0f, 30.0f, 17.6667f, 30.0f);
+    ASSERT_TRUE(beat.arrived) << tws << " kn\n" << beat.table;
+    EXPECT_NEAR(beat.sailed, beat.routed, 0.05 * beat.routed) << tws << " kn\n" << beat.table;
+    EXPECT_GE(beat.tacks, 1) << beat.table;
+    for (const TManoeuvreCost& m : beat.manoeuvres) {
+      EXPECT_FALSE(m.gybe) << beat.table;
+      EXPECT_GE(m.recoverSeconds, 0.0) << beat.table;  // back to 90% of her speed
+    }
+  }
 }
 
 }  // namespace

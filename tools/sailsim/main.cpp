@@ -61,8 +61,8 @@ Polar sweep (velocity prediction):
   --tws-list LIST     comma-separated knots (default 6,10,15,20)
   --twa-range A:B:S   first, last and step of the wind angles, degrees (default 30:180:10)
   --sails LIST        bow sails to try (default jib,genoa,spi,main)
-  --settle S          simulated seconds before measuring (default 60)
-  --measure S         simulated seconds averaged (default 30)
+  --settle S          simulated seconds before measuring (default 150)
+  --measure S         simulated seconds averaged (default 240)
   --threads N         worker threads (default: one per core)
   --format F          table (speed and best sail) or tsv (polar tables) (default table)
   --quiet             no progress lines on stderr

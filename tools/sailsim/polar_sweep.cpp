@@ -66,6 +66,9 @@ bool Better(const TSweepCell& c, const TSweepCell& best, double twa) {
 }
 
 TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailType sail) {
+  // Nothing in the model makes a spinnaker collapse when it is sheeted close to the wind, and it
+  // sailed faster than the genoa at TWA 40: no speed for it there, as on a real boat.
+  if (sail == bstSpi && twa < kSpinnakerLowestTWA) return TSweepCell{};
   const double grid[] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
   TSweepCell best;
   best.speed = -1e9;

@@ -22,6 +22,16 @@ namespace {
 
 const b2Vec2 kHullHome(200.0f, 200.0f);  // world m, where a re-centred hull lands
 
+// Degrees: a manoeuvre begins and ends clear of head to wind (and of dead downwind) by this much;
+// the bow sheet is let go this close to the wind; the boat is on her new course this close to it.
+constexpr double kClearOfTheWind = 15.0;
+constexpr double kEaseDeg = 10.0;
+constexpr double kOnCourseDeg = 5.0;
+// The autopilot's target is renewed when the wanted one differs by this much, degrees.
+constexpr double kRetargetDeg = 1.0;
+// A manoeuvre the boat has not recovered from after this long is recorded as it stands, s.
+constexpr double kManoeuvreGiveUpSeconds = 180.0;
+
 bool EndsWith(const std::string& s, const std::string& tail) {
   if (s.size() < tail.size()) return false;
   std::string end = s.substr(s.size() - tail.size());
@@ -198,7 +208,52 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
   double legStart = 0.0;      // s, when the boat left route point next - 1
   double nextWind = o.windUpdateSeconds, nextTrack = 0.0;
   std::map<TBowSailType, double> sailSeconds;
-  int tackSide = 0;  // the last settled tack: 1 wind from starboard, -1 from port
+  // A tack or gybe under way: the helmsman's sheet work and what it costs.
+  struct TWatch {
+    bool active = false, eased = false, over = false, trimmed = false;
+    double start = 0.0, targetSign = 0.0, targetFromWind = 0.0;
+    TManoeuvreCost cost;
+  } w;
+  std::vector<double> recent;  // sampled speeds of the last half minute, knots
+  const double sample = 0.5;   // s, while a manoeuvre is under way
+  auto finish = [&] {
+    w.active = false;
+    if (w.over) (w.cost.gybe ? r.gybes : r.tacks) += 1;
+    r.manoeuvres.push_back(w.cost);
+  };
+  // Runs to t: straight on, or in small steps while a manoeuvre is under way.
+  auto advance = [&](double t) {
+    if (!w.active) {
+      run.RunUntil(t);
+      return;
+    }
+    for (double u = run.Time() + sample; u <= t + 1e-9 && w.active; u += sample) {
+      run.RunUntil(u);
+      const TSimSample m = run.Sample();
+      const double a = std::fabs(m.signedTWA);
+      const double fromWind = w.cost.gybe ? 180.0 - a : a;
+      if (m.signedTWA * w.targetSign > 0.0 && fromWind > kClearOfTheWind) w.over = true;
+      if (!w.eased && (fromWind < kEaseDeg || w.over)) {
+        w.eased = true;
+        run.Scene().SetBowSheetValue(std::max(trim->bowSheet, o.easedBowSheet));
+      }
+      if (w.eased && !w.trimmed && w.over && fromWind >= w.targetFromWind - kOnCourseDeg) {
+        w.trimmed = true;
+        run.Scene().SetBowSheetValue(trim->bowSheet);
+      }
+      w.cost.slowestKnots = std::min(w.cost.slowestKnots, m.sogKnots);
+      w.cost.secondsLost += sample * std::max(0.0, 1.0 - m.sogKnots / w.cost.knotsBefore);
+      const double since = u - w.start;
+      if (w.trimmed && m.sogKnots >= 0.9 * w.cost.knotsBefore) {
+        w.cost.recoverSeconds = since;
+        finish();
+      } else if (since >= kManoeuvreGiveUpSeconds) {
+        if (!w.trimmed) run.Scene().SetBowSheetValue(trim->bowSheet);
+        finish();
+      }
+    }
+    run.RunUntil(t);
+  };
   auto legDone = [&](double t) {
     TLegReport leg;
     const TRoutePoint &a = aRoute[next - 1], &b = aRoute[next];
@@ -219,8 +274,10 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
   };
 
   for (double t = 0.0; t <= limit; t += o.steerSeconds) {
-    run.RunUntil(t);
+    advance(t);
     const TSimSample m = run.Sample();
+    recent.push_back(m.sogKnots);
+    if (recent.size() > size_t(30.0 / o.steerSeconds)) recent.erase(recent.begin());
     const TDateTime now = aStartTime + t / kSecondsPerDay;
     if (t + 1e-9 >= nextWind) {
       if (!windAt(m.lat, m.lon, now, twdFrom, tws)) {
@@ -248,14 +305,6 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
       break;
     }
     if (t + 1e-9 >= nextTrack) {
-      // A change of tack counts once the boat has settled on the other side, clear of head to
-      // wind and of dead downwind, where the sign of the angle flickers.
-      const double a = std::fabs(m.signedTWA);
-      if (a > 15.0 && a < 165.0) {
-        const int side = m.signedTWA > 0 ? 1 : -1;
-        if (tackSide != 0 && side != tackSide) (a < 90.0 ? r.tacks : r.gybes) += 1;
-        tackSide = side;
-      }
       r.track.push_back({now, m.lat, m.lon, m.sogKnots, m.course, tws, m.signedTWA, int(next - 1)});
       nextTrack += o.trackSeconds;
     }
@@ -264,14 +313,52 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
     bool u = false;
     GreatCircleCourseDistance(m.lat, m.lon, aRoute[next].lat, aRoute[next].lon, course, dist, u);
     const double twa = SignedTWA(twdFrom, course);
-    if (std::fabs(twa) < o.minimumTWA) {
-      pilot.SetMode(apmTWA);
-      pilot.setTWA(twa >= 0 ? o.minimumTWA : -o.minimumTWA);
-    } else {
-      pilot.SetMode(apmCourse);
-      pilot.setCourse(course);
+    // Where the course points higher than the boat can sail she holds her board at the closest
+    // angle allowed, and tacks only once the point bears beyond that angle on the other board: a
+    // helmsman working up to a mark dead to windward, not one tacking back and forth under it.
+    const double board = std::fabs(m.signedTWA) > 0.0 ? (m.signedTWA > 0.0 ? 1.0 : -1.0)
+                                                       : (twa >= 0.0 ? 1.0 : -1.0);
+    const bool pinched = std::fabs(twa) < o.minimumTWA;
+    const double commanded = pinched ? board * o.minimumTWA : twa;
+    // The commanded angle on the other board: a tack or a gybe begins (clear of head to wind and
+    // of dead downwind, where the sign of the angle flickers).
+    const double now_a = std::fabs(m.signedTWA), next_a = std::fabs(commanded);
+    if (!w.active && m.signedTWA * commanded < 0.0 && now_a > kClearOfTheWind &&
+        now_a < 180.0 - kClearOfTheWind && next_a > kClearOfTheWind &&
+        next_a < 180.0 - kClearOfTheWind && (now_a < 90.0) == (next_a < 90.0)) {
+      w = TWatch();
+      w.active = true;
+      w.start = t;
+      w.targetSign = commanded > 0.0 ? 1.0 : -1.0;
+      w.cost.gybe = now_a >= 90.0;
+      w.targetFromWind = w.cost.gybe ? 180.0 - next_a : next_a;
+      w.cost.time = now;
+      double sum = 0.0;
+      for (double k : recent) sum += k;
+      w.cost.knotsBefore = std::max(0.1, sum / double(recent.size()));
+      w.cost.slowestKnots = m.sogKnots;
     }
-    if (std::fabs(std::fabs(twa) - trimTWA) > o.retrimTWA || std::fabs(tws - trimTWS) > o.retrimTWS) {
+    // A new target puts the pilot's rudder back amidships: until she is on her new course the helm
+    // stays on the target the tack or gybe began with, or the boat would stop head to wind; and no
+    // helmsman tacks back before the boat has her speed again.
+    const bool starting = w.active && w.start == t;
+    const bool sameBoard = commanded * w.targetSign > 0.0;
+    // Nor is the target renewed for less than a degree: every renewal re-centres the rudder, and
+    // renewed each time the boat weaved five degrees either side of her course.
+    if (!w.active || starting || (w.trimmed && sameBoard)) {
+      const TAutoPilotMode mode = pinched ? apmTWA : apmCourse;
+      const double target = pinched ? commanded : course;
+      const double current = mode == apmTWA ? pilot.TargetTWA() : pilot.TargetCourse();
+      if (pilot.Mode() != mode || std::fabs(Normalized180(target - current)) >= kRetargetDeg) {
+        pilot.SetMode(mode);
+        if (pinched)
+          pilot.setTWA(target);
+        else
+          pilot.setCourse(target);
+      }
+    }
+    if (!w.active &&
+        (std::fabs(std::fabs(twa) - trimTWA) > o.retrimTWA || std::fabs(tws - trimTWS) > o.retrimTWS)) {
       trim = &trims.For(std::max(std::fabs(twa), o.minimumTWA), tws);
       trimTWA = std::fabs(twa);
       trimTWS = tws;
@@ -288,7 +375,7 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
       const b2Vec2 shift = hull - kHullHome;
       run.Scene().GetWorld()->ShiftOrigin(shift);
       boat.m_HeldLoads.ShiftOrigin(shift);
-      boat.m_positionReference.b2DPosition -= shift;
+      boat.ShiftPositionReference(shift);
     }
   }
   if (!r.arrived && r.failure.empty())
@@ -334,6 +421,29 @@ void WriteLegTable(std::ostream& out, const TRouteSailResult& r) {
   }
   out << "routed arrival " << IsoUtcText(r.routedArrival) << "; sailed with " << r.tacks
       << " tacks and " << r.gybes << " gybes\n";
+  double lost[2] = {0.0, 0.0};
+  int count[2] = {0, 0};
+  for (const TManoeuvreCost& m : r.manoeuvres) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%s at %s: %.2f kn before, %.2f kn slowest, ",
+                  m.gybe ? "gybe" : "tack", IsoUtcText(m.time).c_str(), m.knotsBefore,
+                  m.slowestKnots);
+    out << line;
+    if (m.recoverSeconds >= 0.0)
+      std::snprintf(line, sizeof line, "90%% back in %.0f s, %.1f s lost\n", m.recoverSeconds,
+                    m.secondsLost);
+    else
+      std::snprintf(line, sizeof line, "not back to 90%%, %.1f s lost so far\n", m.secondsLost);
+    out << line;
+    lost[m.gybe] += m.secondsLost;
+    ++count[m.gybe];
+  }
+  if (count[0] + count[1] > 0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "cost per tack %.1f s, per gybe %.1f s\n",
+                  count[0] ? lost[0] / count[0] : 0.0, count[1] ? lost[1] / count[1] : 0.0);
+    out << line;
+  }
   if (r.arrived) {
     const double routedH = (r.routedArrival - (r.track.empty() ? r.routedArrival : r.track.front().time)) * 24.0;
     const double sailedH = (r.sailedArrival - (r.track.empty() ? r.sailedArrival : r.track.front().time)) * 24.0;

@@ -5,7 +5,9 @@
 // does with the regatta window's wind); the autopilot steers for the next point of the route,
 // holding a TWA instead where the course would point the bow too high; the sheets are trimmed for
 // each wind angle and speed by the same sheet search the polar sweep uses, and the bow sail is the
-// one of the sweep's sails that is fastest there.
+// one of the sweep's sails that is fastest there. Where the next course is on the other board the
+// boat tacks or gybes as a helmsman would: the bow sheet is let go as the bow (or the stern) passes
+// through the wind and trimmed again once she is on her new course.
 //
 // Simulated time only: same inputs, same outputs, as fast as the physics runs.
 
@@ -42,6 +44,7 @@ struct TRouteSailOptions {
   double retrimTWA = 10.0;           // degrees of wind-angle change before the sheets are set again
   double retrimTWS = 2.0;            // knots of wind-speed change before they are
   double timeLimitFactor = 2.0;      // gives up after this times the routed duration
+  double easedBowSheet = 0.6;        // the bow sheet while the boat tacks or gybes
   TSweepOptions trim;                // the sheet search (settle and measure windows, sails)
 };
 
@@ -63,13 +66,26 @@ struct TLegReport {
   std::string sail;  // the bow sail used most of the leg
 };
 
+// A tack or a gybe the boat made on the way, and what it cost.
+struct TManoeuvreCost {
+  TDateTime time = 0.0;  // when the helm went over
+  bool gybe = false;
+  double knotsBefore = 0.0;  // mean speed over the half minute before
+  double slowestKnots = 0.0;
+  double recoverSeconds = -1.0;  // from the helm going over to 90% of the speed before; -1: never
+  // The speed given up, in seconds of sailing at the speed before: the integral of
+  // (1 - speed / speed before) from the helm going over until the speed is back to 90%.
+  double secondsLost = 0.0;
+};
+
 struct TRouteSailResult {
   bool arrived = false;
   std::string failure;  // why the boat did not arrive
   TDateTime routedArrival = 0.0, sailedArrival = 0.0;
   std::vector<TLegReport> legs;
   std::vector<TSailedPoint> track;
-  int tacks = 0, gybes = 0;  // changes of tack in the sailed track, through the wind and away
+  int tacks = 0, gybes = 0;  // changes of board the boat made, through the wind and away
+  std::vector<TManoeuvreCost> manoeuvres;
 };
 
 // The best trim for a wind angle and speed, found once per rounded (TWA, TWS) and kept.

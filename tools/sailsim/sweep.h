@@ -12,8 +12,9 @@ struct TSweepOptions {
   std::vector<double> twsList{6, 10, 15, 20};      // knots
   double twaFrom = 30, twaTo = 180, twaStep = 10;  // degrees
   std::vector<TBowSailType> sails{bstJib, bstGenoa, bstSpi, bstMainOnly};
-  double settleSeconds = 60;   // simulated time before measuring
-  double measureSeconds = 30;  // simulated time averaged
+  double settleSeconds = 150;  // simulated time before measuring (light air needs two minutes)
+  double measureSeconds = 240;  // simulated time averaged (the autopilot weaves: a short window
+                                // catches a fast or a slow stretch)
   double frameSeconds = 1.0 / 60.0;
   double outhaul = 0.75;
   bool thinAirfoil = true;
@@ -34,9 +35,13 @@ struct TSweepResult {
   std::vector<TBowSailType> sails;
 };
 
+// A spinnaker is carried from this true wind angle off, degrees.
+inline constexpr double kSpinnakerLowestTWA = 80.0;
+
 TSweepResult RunPolarSweep(const TSweepOptions& options);
 // The sheets that sail fastest at one wind speed and angle with one bow sail: every pair of a
-// coarse grid, then a finer look around the best pair.
+// coarse grid, then a finer look around the best pair. A spinnaker closer to the wind than
+// kSpinnakerLowestTWA makes no speed (sheets 0).
 TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailType sail);
 // The human-readable table: TWA rows, TWS columns, best speed and best sail.
 std::string FormatSweepTable(const TSweepResult& r);

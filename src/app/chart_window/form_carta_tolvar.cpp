@@ -123,7 +123,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
       ConsoleLine(tr("No wind server settings: ") + QString::fromStdString(e.Message()));
       return false;
     }
-    return fWindDownload->StartThread(aLat, aLon);
+    return fWindDownload->StartGet(aLat, aLon);
   };
 #else
   btnGetWinds->hide();

@@ -30,6 +30,8 @@ class QSettings;
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
 class TChartPanels;
+class TEnsemblePanel;
+struct TEnsembleResult;
 class TFrameWeatherRouting;
 class TThreadCalcWeatherRouting;
 class TWindGridDownload;
@@ -105,6 +107,8 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   TFrameWeatherRouting* RoutingPanel();  // made on first use
   // "Weather Routing" and "Routing": the panel with the cube's short header or "no winds".
   void ShowRoutingPanel();
+  // An ensemble's best tracks on the chart and its spread in a panel over it.
+  void ShowEnsemble(const TEnsembleResult& aResult);
 
   // ---- console
   // Appends a line; the console keeps its last 20 lines.
@@ -173,6 +177,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   std::unique_ptr<TWindGridDownload> fWindDownload;
   std::unique_ptr<TWindCube> fWindCube;
   QPlainTextEdit* Memo1;
+  TEnsemblePanel* fEnsemblePanel = nullptr;  // made on the first ensemble
   bool fDTchanged = false;  // the desktop changed since it was saved
   QString fLastSaveWarning;  // shown once until a save succeeds or fails otherwise
   TChtPolygonCache fPolyCache;
