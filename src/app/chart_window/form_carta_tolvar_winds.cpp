@@ -80,11 +80,16 @@ bool TFormCartaTolvar::OpenGribFiles(const QStringList& aFiles) {
     ConsoleLine(QString::fromStdString(error));
     ConsoleLine("Wind cube nil");
     ConsoleLine("Wind download error");  // the current cube stays
+    // Nothing was downloaded: the lines above are the download's words for a file not read.
+    ConsoleLine(tr("No wind grid could be read from the GRIB file(s); the chart keeps the winds "
+                   "it had."));
     return false;
   }
   std::vector<std::string> header;
   if (cube->getCubeHeader(header))
     for (const std::string& l : header) ConsoleLine(QString::fromStdString(l));
+  // The header names a download through the web server; this grid came from the user's files.
+  ConsoleLine(tr("Read from %n local GRIB file(s), not downloaded.", "", int(aFiles.size())));
   ConsoleLine("Winds Ok");
   ConsoleLine("Winds Ok :) ");
   InstallWindCube(std::move(cube));
