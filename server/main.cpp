@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,8 +72,21 @@ void Usage() {
 std::mutex gLogMutex;
 std::unique_ptr<TRotatingLog> gLogFile;  // set before any thread logs
 TLogLimits gLogLimits;
+// The time stamp of a log line, formatted once a second per thread (every request logs).
+const std::string& LogStamp() {
+  thread_local double second = -1;
+  thread_local std::string stamp;
+  const TDateTime now = NowUTC();
+  const double s = std::floor(now * 86400.0);
+  if (s != second) {
+    second = s;
+    stamp = FormatDateTime("yyyy-mm-dd hh:nn:ss", now) + "Z ";
+  }
+  return stamp;
+}
+
 void Log(const std::string& line) {
-  const std::string stamped = FormatDateTime("yyyy-mm-dd hh:nn:ss", NowUTC()) + "Z " + line;
+  const std::string stamped = LogStamp() + line;
   if (gLogFile) {
     gLogFile->Write(stamped);
     return;

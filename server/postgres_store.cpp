@@ -554,29 +554,37 @@ std::optional<IRegattaStore::TBoatAndSession> TPostgresStore::FindBoatAndSession
   return out;
 }
 
+namespace {
+// A report, and with it the boat's position (when accepted) and the session's last report number
+// (when numbered), as one statement: one round trip from the writer, one statement for the
+// database to run, the same rows as the three statements one after the other.
+std::string AddReportStatement(bool accepted, bool numbered) {
+  std::string sql =
+      "WITH r AS (INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, "
+      "status, race_id) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12) RETURNING id)";
+  if (accepted)
+    sql += ", b AS (UPDATE boats SET lat = $3, lon = $4, sog = $8, cog = $9, pos_time = $2 "
+           "WHERE id = $1)";
+  if (numbered)
+    sql += ", s AS (UPDATE sessions SET report_seq = GREATEST(report_seq, $13) "
+           "WHERE boat_id = $1)";
+  return sql + " SELECT id FROM r";
+}
+}  // namespace
+
 int64_t TPostgresStore::AddReport(const TPositionReport& p) {
+  static const std::string kStatements[2][2] = {
+      {AddReportStatement(false, false), AddReportStatement(false, true)},
+      {AddReportStatement(true, false), AddReportStatement(true, true)}};
+  const bool accepted = p.fStatus == rsAccepted, numbered = p.fSequence > 0;
   int64_t id = 0;
   Write([&](TPgConnection* db) {
     TParams a;
     a.Add(p.fBoatId).Add(p.fTime).Add(p.fLat).Add(p.fLon).Add(p.fTWS).Add(p.fTWD).Add(p.fTWA);
     a.Add(p.fSOG).Add(p.fCOG).Add(p.fSailNumber).Add(static_cast<int>(p.fStatus)).Add(p.fRaceId);
-    TResult r = Run(db,
-                    "INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, "
-                    "status, race_id) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12) "
-                    "RETURNING id",
-                    a);
+    if (numbered) a.Add(p.fSequence);
+    TResult r = Run(db, kStatements[accepted][numbered], a);
     id = r.Int(0, 0);
-    if (p.fStatus == rsAccepted) {
-      TParams u;
-      u.Add(p.fLat).Add(p.fLon).Add(p.fSOG).Add(p.fCOG).Add(p.fTime).Add(p.fBoatId);
-      Run(db,
-          "UPDATE boats SET lat = $1, lon = $2, sog = $3, cog = $4, pos_time = $5 WHERE id = $6",
-          u);
-    }
-    if (p.fSequence > 0) {
-      Run(db, "UPDATE sessions SET report_seq = GREATEST(report_seq, $1) WHERE boat_id = $2",
-          TParams().Add(p.fSequence).Add(p.fBoatId));
-    }
   });
   return id;
 }

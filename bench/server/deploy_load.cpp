@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -40,10 +41,16 @@ using Clock = std::chrono::steady_clock;
 const char kUsage[] =
     "usage: bench_deploy_load [--instances 3] [--boats 300] [--seconds 20] [--kill-after 8]\n"
     "         [--https 0|1] [--pbkdf2-iterations 10000] [--keep DIR]\n"
+    "         [--load-cpus L] [--pg-cpus L] [--nginx-cpus L] [--instance-cpus L/L/L]\n"
+    "         [--build DIR]\n"
     "Starts scripts/deploy-local with --instances server instances in a temporary folder (or\n"
     "DIR, left running with --keep), runs the boats through nginx for --seconds, kills instance\n"
     "2 with SIGKILL after --kill-after seconds (0: never), then checks the database: every\n"
-    "acknowledged report stored, no coin paid twice. Exit 0 only when both hold.\n";
+    "acknowledged report stored, no coin paid twice. Exit 0 only when both hold.\n"
+    "The --*-cpus options pin each part to its own processors once it runs (L: a taskset list\n"
+    "such as 4-5; instances separated by /, the last list for any instance beyond them).\n"
+    "The deployment listens on free loopback ports. --build: the build folder whose server\n"
+    "runs (another build's, to compare).\n";
 
 struct TOptions {
   int fInstances = 3;
@@ -53,7 +60,26 @@ struct TOptions {
   bool fHttps = false;
   int fIterations = 10000;
   std::string fKeep;
+  std::string fLoadCpus, fPgCpus, fNginxCpus, fInstanceCpus;
+  std::string fBuild = TARV_BUILD_DIR;  // whose tarv-server the deployment runs
 };
+
+// Pins a process, its threads and its children (and theirs) to a taskset list of processors.
+void PinProcessTree(const std::string& pid, const std::string& cpus) {
+  if (cpus.empty() || pid.empty()) return;
+  std::string out;
+  RunCommand("bash -c 'tree() { echo $1; for c in $(pgrep -P $1); do tree $c; done; }; "
+             "for p in $(tree " + pid + "); do taskset -a -c -p " + cpus +
+                 " $p >/dev/null 2>&1; done'",
+             out);
+}
+
+std::string FirstLineOf(const std::string& path) {
+  std::ifstream f(path);
+  std::string line;
+  std::getline(f, line);
+  return line;
+}
 
 
 struct TBoat {
@@ -100,6 +126,16 @@ int main(int argc, char** argv) {
         o.fIterations = std::stoi(v);
       else if (a == "--keep")
         o.fKeep = v;
+      else if (a == "--build")
+        o.fBuild = v;
+      else if (a == "--load-cpus")
+        o.fLoadCpus = v;
+      else if (a == "--pg-cpus")
+        o.fPgCpus = v;
+      else if (a == "--nginx-cpus")
+        o.fNginxCpus = v;
+      else if (a == "--instance-cpus")
+        o.fInstanceCpus = v;
       else
         throw std::invalid_argument(a);
     } catch (const std::exception&) {
@@ -116,6 +152,18 @@ int main(int argc, char** argv) {
   std::ostringstream up;
   // nginx's limits stay on, wide enough for this many boats from one address; fast boats, so
   // that a coin gate a few miles off is reached within the run.
+  // Free loopback ports, so that another deployment on the machine does not collide with it.
+  const int httpPort = FreePort(), httpsPort = FreePort();
+  // The instances take the ports from basePort on: all of them free now.
+  int basePort = -1;
+  for (int tries = 0; tries < 100 && basePort < 0; ++tries) {
+    const int b = FreePort();
+    bool all = b > 0 && b + o.fInstances <= 65535;
+    for (int n = 1; all && n < o.fInstances; ++n) all = FreePort(b + n) == b + n;
+    if (all) basePort = b;
+  }
+  up << "TARV_DEPLOY_HTTP_PORT=" << httpPort << " TARV_DEPLOY_HTTPS_PORT=" << httpsPort
+     << " TARV_DEPLOY_BASE_PORT=" << basePort << " ";
   up << "TARV_DEPLOY_INSTANCES=" << o.fInstances << " TARV_PBKDF2_ITERATIONS=" << o.fIterations
      << " TARV_DEPLOY_CONN_PER_ADDR=" << 2 * o.fBoats + 64
      << " TARV_DEPLOY_AUTH_RATE=" << 10 * o.fBoats << " TARV_DEPLOY_REQ_RATE=" << 1000 * o.fBoats
@@ -123,7 +171,7 @@ int main(int argc, char** argv) {
      << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000 --polar-margin 100000 --threads "
      << 2 * o.fBoats + 64
      << " --auth-per-minute " << 10 * o.fBoats << "'"
-     << " '" << script << "' up '" << TARV_BUILD_DIR << "' '" << dir << "' 2>&1";
+     << " '" << script << "' up '" << o.fBuild << "' '" << dir << "' 2>&1";
   std::string out;
   const int rc = RunCommand(up.str(), out);
   if (rc != 0) {
@@ -140,6 +188,31 @@ int main(int argc, char** argv) {
       std::getline(lines, value);
       info[key] = value.substr(value.find_first_not_of(' '));
     }
+  }
+  // Each part on its own processors, the load (this process's threads to come) included.
+  {
+    PinProcessTree(FirstLineOf(dir + "/pg/data/postmaster.pid"), o.fPgCpus);
+    PinProcessTree(FirstLineOf(dir + "/nginx/nginx.pid"), o.fNginxCpus);
+    std::vector<std::string> lists;
+    for (size_t from = 0; !o.fInstanceCpus.empty();) {
+      const size_t slash = o.fInstanceCpus.find('/', from);
+      lists.push_back(o.fInstanceCpus.substr(from, slash - from));
+      if (slash == std::string::npos) break;
+      from = slash + 1;
+    }
+    for (int n = 1; n <= o.fInstances && !lists.empty(); ++n)
+      PinProcessTree(FirstLineOf(dir + "/instance-" + std::to_string(n) + ".pid"),
+                     lists[std::min<size_t>(n - 1, lists.size() - 1)]);
+    if (!o.fLoadCpus.empty()) {
+      std::string out;
+      RunCommand("taskset -a -c -p " + o.fLoadCpus + " " + std::to_string(getpid()) +
+                     " >/dev/null 2>&1",
+                 out);
+    }
+    if (!o.fPgCpus.empty() || !o.fInstanceCpus.empty())
+      std::printf("pinned: load %s, PostgreSQL %s, nginx %s, instances %s\n",
+                  o.fLoadCpus.c_str(), o.fPgCpus.c_str(), o.fNginxCpus.c_str(),
+                  o.fInstanceCpus.c_str());
   }
   auto down = [&] {
     if (!o.fKeep.empty()) return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,37 @@ inline double Percentile(std::vector<double> v, double p) {
   std::nth_element(v.begin(), v.begin() + k, v.end());
   return v[k];
 }
+
+// The processor time a process has used so far (user and kernel seconds, from /proc), both 0
+// when it cannot be read.
+struct TCpuTime {
+  double fUser = 0, fKernel = 0;
+};
+inline TCpuTime CpuTimeOf(pid_t pid) {
+  TCpuTime t;
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return t;
+  char buf[2048];
+  const size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // After the name in parentheses: state is field 3, utime 14 and stime 15.
+  const char* p = std::strrchr(buf, ')');
+  unsigned long long utime = 0, stime = 0;
+  if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                       &stime) == 2) {
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    t.fUser = utime / tick;
+    t.fKernel = stime / tick;
+  }
+  return t;
+}
+
+// "processor per report: U us user + K us kernel" over the reports answered between two readings.
+inline void PrintCpuPerReport(const char* what, const TCpuTime& a, const TCpuTime& b,
+                              long long reports) {
+  if (reports <= 0 || (b.fUser == 0 && b.fKernel == 0)) return;
+  std::printf("  %s processor per report: %.1f us user + %.1f us kernel\n", what,
+              (b.fUser - a.fUser) * 1e6 / reports, (b.fKernel - a.fKernel) * 1e6 / reports);
+}
+

@@ -415,6 +415,8 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> lock(pendingMutex);
     return pending[&b];
   };
+  const TCpuTime serverCpu0 = CpuTimeOf(server);
+  TCpuTime serverCpu1;
   const TRunResult run = RunReports(
       boats, o.fSeconds, o.fIntervalMs, makeClient,
       [&](TBoat& b, double t) {
@@ -450,6 +452,8 @@ int main(int argc, char** argv) {
         std::printf("killed the server with SIGKILL after %.1f s, restarted in %.2f s\n",
                     o.fKillAfter, downtime);
       });
+  // Read before the server goes; a kill mid-run leaves another process, not measured.
+  if (o.fKillAfter <= 0 || o.fKillAfter >= o.fSeconds) serverCpu1 = CpuTimeOf(server);
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
 
@@ -486,6 +490,7 @@ int main(int argc, char** argv) {
                         .c_str()
                   : ", reports as fast as answers come");
   PrintLatency("regatta server", run);
+  PrintCpuPerReport("regatta server", serverCpu0, serverCpu1, run.fAcked);
   std::printf("  %.1f s of it down after SIGKILL, %lld answers refused the position\n", downtime,
               static_cast<long long>(refused.load()));
   if (o.fWatchers > 0) phases.Print(o.fWatchers);
@@ -502,6 +507,7 @@ int main(int argc, char** argv) {
       args.push_back(o.fKey);
     }
     pid_t ceiling = Spawn(o, args, dir + "/ceiling.log", cport);
+    const TCpuTime ceilingCpu0 = CpuTimeOf(ceiling);
     const TRunResult top = RunReports(
         boats, o.fSeconds, o.fIntervalMs, clientFor(cport, cport),
         [&](TBoat& b, double t) {
@@ -510,9 +516,11 @@ int main(int argc, char** argv) {
                  "&lon=" + std::to_string(r.fLon);
         },
         [](TBoat&, const std::string& body) { return body.rfind("st=ok", 0) == 0; }, nullptr);
+    const TCpuTime ceilingCpu1 = CpuTimeOf(ceiling);
     kill(ceiling, SIGKILL);
     waitpid(ceiling, nullptr, 0);
     PrintLatency("ceiling server", top);
+    PrintCpuPerReport("ceiling server", ceilingCpu0, ceilingCpu1, top.fAcked);
     // The regatta run includes its downtime; the ratio compares it over its time up.
     const double up = run.fSeconds - downtime;
     std::printf("ratio: %.2f of the ceiling's reports/s (%.2f counting only the time up)\n",

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
 #include <QQuickView>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 #include <functional>
 #include <vector>
 
@@ -110,10 +112,12 @@ int main(int argc, char** argv) {
   });
   main.resize(400, 300);
   main.show();
+  // The event loop runs as the program's would: waiting for events, not polling for them (a
+  // polling loop takes the processor from the software renderer it measures).
   auto runFor = [&](double secs) {
-    QElapsedTimer r;
-    r.start();
-    while (r.elapsed() < secs * 1000) app.processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(secs * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
   };
   auto report = [&](const char* what) {
     std::vector<double> f = frames;
@@ -132,16 +136,27 @@ int main(int argc, char** argv) {
   runFor(1.5);
   frames.clear();
   const int f0 = w.FrameCount(), r0 = w.RenderedFrames();
+  // Processor time of all the threads (the software rasteriser's workers too): the work a
+  // frame costs, which a busy machine changes less than the frame rate.
+  auto cpuSeconds = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpu0 = cpuSeconds();
   QElapsedTimer run;
   run.start();
   runFor(seconds);
   const double s = run.elapsed() / 1000.0;
+  const double cpu = cpuSeconds() - cpu0;
   report("3D window open");
   const int animated = w.FrameCount() - f0, swapped = w.RenderedFrames() - r0;
   std::printf("3D window %dx%d: frames animated per second %.1f, frames rendered per second %.1f, "
               "frames swapped per animated frame %.2f\n",
               w.width(), w.height(), animated / s, swapped / s,
               animated > 0 ? static_cast<double>(swapped) / animated : 0.0);
+  std::printf("3D window open: %.1f ms of processor time per animated frame (all threads)\n",
+              animated > 0 ? cpu * 1000 / animated : 0.0);
   std::printf("3D frame tick: %.2f ms mean, %.2f ms max\n", w.fTickMsTotal / std::max(1, w.FrameCount()), w.fTickMsMax);
   std::printf("feed calls: %.3f ms mean, %.3f ms max over %d calls\n", feedMs / std::max(1, feeds),
               feedMax, feeds);
@@ -150,9 +165,7 @@ int main(int argc, char** argv) {
     // The whole window as the screen shows it (the scene is a window of its own inside it).
     auto shot = [&](const char* name, std::function<void()> set) {
       set();
-      QElapsedTimer t;
-      t.start();
-      while (t.elapsed() < 700) app.processEvents(QEventLoop::AllEvents, 20);
+      runFor(0.7);
       const QRect g = w.frameGeometry();
       w.screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).save(shots + "/" + name + ".png");
     };

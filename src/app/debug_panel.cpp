@@ -13,17 +13,6 @@ TDebugPanel::TDebugPanel(QWidget* parent) : QFrame(parent) {
       if (this->*handler) (this->*handler)();
     });
   };
-  edGravityX = new QLineEdit("0", this);
-  edGravityX->setObjectName("edGravityX");
-  edGravityY = new QLineEdit("0", this);
-  edGravityY->setObjectName("edGravityY");
-  auto* confirmG = new QPushButton(tr("Confirm"), this);
-  g->addWidget(MakeLabel(this, "capX", "X"), 0, 0);
-  g->addWidget(edGravityX, 0, 1);
-  g->addWidget(MakeLabel(this, "capY", "Y"), 0, 2);
-  g->addWidget(edGravityY, 0, 3);
-  g->addWidget(confirmG, 0, 4);
-  button(confirmG, &TDebugPanel::OnGravity);
   cbAntialiasing = new QCheckBox(tr("Antialiasing"), this);
   cbAntialiasing->setObjectName("cbAntialiasing");
   cbAntialiasing->setChecked(true);
@@ -37,7 +26,7 @@ TDebugPanel::TDebugPanel(QWidget* parent) : QFrame(parent) {
   button(confirmR, &TDebugPanel::OnRotBreak);
   int i = 0;
   for (const char* t :
-       {"A", "D", "S", "W", "I", "J", "K", "U", " space", "C", "F", "G", ".", "/", "X", "Z"}) {
+       {"A", "D", "S", "W", "I", "J", "K", "U", "C", "F", "G", ".", "/", "X", "Z"}) {
     auto* b = MakeButton(this, "btnTecla", t);
     g->addWidget(b, 3 + i / 8, i % 8);
     ++i;

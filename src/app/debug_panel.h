@@ -1,6 +1,6 @@
 #pragma once
-// The hidden debug panel (from the "test 2" spot at the bottom right): the world's gravity, the
-// rotation break, antialiasing, the scene's key buttons, the world dump and the single step.
+// The hidden debug panel (from the "test 2" spot at the bottom right): the rotation break,
+// antialiasing, the scene's key buttons, the world dump and the single step.
 
 #include <QCheckBox>
 #include <QFrame>
@@ -10,16 +10,14 @@
 class TDebugPanel final : public QFrame {
  public:
   explicit TDebugPanel(QWidget* parent);
-  std::function<void()> OnGravity, OnRotBreak, OnDumpWorld, OnSingleStep;
-  // A key button: the first character of its caption (" space" gives a space).
+  std::function<void()> OnRotBreak, OnDumpWorld, OnSingleStep;
+  // A key button: the first character of its caption.
   std::function<void(QChar key)> OnKey;
 
-  QLineEdit* GravityXEdit() const { return edGravityX; }
-  QLineEdit* GravityYEdit() const { return edGravityY; }
   QLineEdit* RotBreakEdit() const { return edRotBreak; }
   bool Antialiasing() const { return cbAntialiasing->isChecked(); }
 
  private:
-  QLineEdit *edGravityX, *edGravityY, *edRotBreak;
+  QLineEdit* edRotBreak;
   QCheckBox* cbAntialiasing;
 };

@@ -85,6 +85,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
   BuildWidgets();
   StateBox = new TfmxStateBox(this);
   StateBox->Loaded();
+  StateBox->SetSaveFormPosition(true);  // the window came back at its default place
   StateBox->SetCompList({"cbShowWake", "cbShowSeaTiles", "cbShowPositionalInfo",
                          "cbShowTrueWindArrow", "cbShowApparentWindArrow", "cbShowCamber",
                          "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",
@@ -215,11 +216,10 @@ void TFormSailboatApp::RestartSimulation() {
   s->m_InvertedY = false;
   s->SetDebugDrawer(&FDrawer);
   s->SetTesterForm(this);
-  s->UpdateGravityText();
   s->m_Sailboat->m_debugDrawer = &FDrawer;
   // The geographic reference sits where the boat starts: the hull's place at (0, 10) m, at sea
   // until the regatta window gives the boat its stored position.
-  s->m_Sailboat->m_positionReference.b2DPosition = s->m_Sailboat->getBoatPosition();
+  s->m_Sailboat->AnchorPositionReferenceAtHull();
   s->m_Sailboat->setBoatLatLon(kDefaultStartLat, kDefaultStartLon);
   s->m_Sailboat->SetHullSprite(fBoatSprite.fBMP.isNull() ? nullptr : fBoatSpriteHandle.get());
   s->m_Sailboat->m_RotationBreakCheat =
@@ -271,11 +271,6 @@ void TFormSailboatApp::ResetTest() {
   UpdateAutopilotControls();
 }
 
-void TFormSailboatApp::UpdateGravityText(const std::string& x, const std::string& y) {
-  pnlDbg->GravityXEdit()->setText(QString::fromStdString(x));
-  pnlDbg->GravityYEdit()->setText(QString::fromStdString(y));
-}
-
 void TFormSailboatApp::CadencerProgress(double deltaTime, double newTime) {
   if (!Scene()) {
     FCadencer->SetEnabled(false);
@@ -316,7 +311,7 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
   if (Scene()) {
     Scene()->SecondTick();
     if (fCarta) {
-      const auto& ref = Scene()->m_Sailboat->m_positionReference;
+      const auto& ref = Scene()->m_Sailboat->PositionReference();
       fChartModel->SetBoatPosition({ref.lat, ref.lon});
     }
   }
@@ -357,7 +352,7 @@ void TFormSailboatApp::doUpdateWindFromTARV() {
 
 b2Vec2 TFormSailboatApp::latlonToBox2D(double aLat, double aLon) const {
   if (!Scene()) return b2Vec2(0, 0);
-  return LatLonToBox2D(Scene()->m_Sailboat->m_positionReference, aLat, aLon);
+  return LatLonToBox2D(Scene()->m_Sailboat->PositionReference(), aLat, aLon);
 }
 
 void TFormSailboatApp::setBoatLatLon(double aLat, double aLon) {
@@ -370,8 +365,8 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
                                       int& aSailNumber) const {
   if (!Scene()) return true;
   const TSailboat& b = *Scene()->m_Sailboat;
-  aLat = b.m_positionReference.lat;
-  aLon = b.m_positionReference.lon;
+  aLat = b.PositionReference().lat;
+  aLon = b.PositionReference().lon;
   aSOG = b.boatSpeed * kKnotsPerMetrePerSecond;
   aCap = b.boatCourse;
   aTWS = b.TWS;
@@ -417,7 +412,7 @@ void TFormSailboatApp::OnHighResChartLoaded() {
   LayoutOverlays();  // the longer caption needs a wider tool bar
   // The chart window opens on the coastline around the boat.
   if (fCarta && Scene()) {
-    const auto& ref = Scene()->m_Sailboat->m_positionReference;
+    const auto& ref = Scene()->m_Sailboat->PositionReference();
     fCarta->CenterAtNow({ref.lat, ref.lon});
   }
 }
@@ -440,14 +435,10 @@ void TFormSailboatApp::DoResetBoat() {
   layoutControlsMain->RudderBar()->setValue(50);
   layoutControlsMain->MainSheetBar()->setValue(56);
   layoutControlsMain->JibSheetBar()->setValue(62);
-  const auto ref = Scene()->m_Sailboat->m_positionReference;
+  const auto ref = Scene()->m_Sailboat->PositionReference();
   ResetTest();
   TSailboat& b = *Scene()->m_Sailboat;
-  b.m_positionReference.lkpLat = ref.lkpLat;
-  b.m_positionReference.lkplon = ref.lkplon;
-  b.m_positionReference.lat = ref.lkpLat;
-  b.m_positionReference.lon = ref.lkplon;
-  b.m_positionReference.b2DPosition = b.getBoatPosition();
+  b.RestartAtLastKnownPosition(ref);
   b.SetBowSailType(bowSail);
   trackbarJibSheetChange();  // the bow sheet bar trims the bow sail the boat has again
   b.SetOutHaulLength(outhaul);
@@ -459,7 +450,7 @@ void TFormSailboatApp::RebuildTerrain() {
   if (!fChartModel || !fChartModel->HiChartLoaded() || !Scene()) return;
   fSession.TerrainRebuildStarted();
   fPolyCache.Polygons.clear();
-  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  const auto& ref = Scene()->m_Sailboat->PositionReference();
   const double lat = ref.lat, lon = ref.lon;
   const double c = std::cos(lat * M_PI / 180.0);
   if (std::abs(c) < 1e-12) return;
@@ -490,7 +481,7 @@ QImage TFormSailboatApp::RenderTerrainPicture() const {
   QImage img(512, 512, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::black);
   if (!Scene()) return img;
-  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  const auto& ref = Scene()->m_Sailboat->PositionReference();
   const double c = std::cos(ref.lat * M_PI / 180.0);
   {
     QPainter p(&img);
@@ -522,7 +513,7 @@ QImage TFormSailboatApp::RenderTerrainPicture() const {
 
 void TFormSailboatApp::CheckTerrainRebuild() {
   if (!Scene()) return;
-  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  const auto& ref = Scene()->m_Sailboat->PositionReference();
   if (fSession.MovedFromTerrainImport(ref.lat, ref.lon)) RebuildTerrain();
 }
 
@@ -541,11 +532,10 @@ void TFormSailboatApp::AddPointToBoatTrack(const QString& aTrackname, bool bIsMy
 
 void TFormSailboatApp::addPtToCurrentTrack() {
   if (!Scene() || !fCarta) return;
-  const auto& ref = Scene()->m_Sailboat->m_positionReference;
+  const auto& ref = Scene()->m_Sailboat->PositionReference();
   fCarta->AddPointToBoatTrack("TR_" + fRegatta->getBoatname(), true, NowUTC(), {ref.lat, ref.lon},
                               QString(), static_cast<QRgb>(-256));
-  fCarta->SetWRStartPos({ref.lat, ref.lon});
-  fCarta->CenterAtNow({ref.lat, ref.lon});
+  fCarta->FollowBoat({ref.lat, ref.lon});
 }
 
 void TFormSailboatApp::FullRebuildCarta() {

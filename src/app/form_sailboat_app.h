@@ -85,7 +85,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void FormActivate();
   void RestartSimulation();
   void ResetTest() override;
-  void UpdateGravityText(const std::string& x, const std::string& y) override;
   TSailboatTest* Scene() const { return fSailboatSimulation.get(); }
 
   // --- Clock
@@ -119,6 +118,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
                            double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
                            QRgb aDefaultColor);
   void addPtToCurrentTrack();
+  // The sheet bars show the scene's sheets after a sheet key.
+  void SheetBarsFollowScene();
   void FullRebuildCarta();
   void updateRegattaLabels();
   void updateRegattaTimerLabel();
@@ -204,7 +205,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   static void BringToFront(QWidget* window);
   void DumpWorld();
   void Show3DWindow();
-  void GravityConfirm();
   // Strict: throws EConvertError for a text that is not a number.
   void RotBreakConfirm();
 

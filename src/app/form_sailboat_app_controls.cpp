@@ -187,7 +187,6 @@ void TFormSailboatApp::BuildDrawerMenu() {
 
 void TFormSailboatApp::BuildDebugPanel() {
   pnlDbg = new TDebugPanel(this);
-  pnlDbg->OnGravity = [this] { GravityConfirm(); };
   pnlDbg->OnRotBreak = [this] {
     try {
       RotBreakConfirm();
@@ -395,19 +394,6 @@ void TFormSailboatApp::TiltSteeringToggle(bool on) {
   fTiltSensor->start();
 }
 
-void TFormSailboatApp::GravityConfirm() {
-  if (!Scene()) return;
-  double x, y;
-  QLineEdit *gx = pnlDbg->GravityXEdit(), *gy = pnlDbg->GravityYEdit();
-  if (!TryStrToFloat(gx->text().toStdString(), x)) x = 0;
-  if (!TryStrToFloat(gy->text().toStdString(), y)) y = -10;
-  gx->setText(QString::fromStdString(FloatToStr(x)));
-  gy->setText(QString::fromStdString(FloatToStr(y)));
-  b2World* w = Scene()->GetWorld();
-  w->SetGravity(b2Vec2(static_cast<float>(x), static_cast<float>(y)));
-  for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
-}
-
 void TFormSailboatApp::RotBreakConfirm() {
   if (!Scene()) return;
   double v;
@@ -560,7 +546,17 @@ void TFormSailboatApp::TypedChar(QChar c) {
     RunSceneKey(*Scene(), key);
     if (windKey) fSession.SetManualWind(Scene()->trueWind.x, Scene()->trueWind.y);
     if (key == ',') UpdateAutopilotControls();
+    if (key == 'I' || key == 'U' || key == 'J' || key == 'K') SheetBarsFollowScene();
   }
+}
+
+void TFormSailboatApp::SheetBarsFollowScene() {
+  // The keys trimmed the scene's sheets while the bars stayed where they were: the next touch
+  // of a bar threw the sail back to the bar's old trim.
+  const auto bar = [](double sheet) { return static_cast<int>(std::lround((1 - sheet) * 100)); };
+  layoutControlsMain->MainSheetBar()->setValue(bar(Scene()->fMainSheetValue));
+  if (Scene()->m_Sailboat->BowSailType() != bstMainOnly)
+    layoutControlsMain->JibSheetBar()->setValue(bar(Scene()->GetBowSheetValue()));
 }
 
 void TFormSailboatApp::MouseDown(QMouseEvent* e) {

@@ -231,9 +231,14 @@ void TFormSailboatApp::UpdateInstrumentLabels() {
       rectWindInfo->ShowWind(b, fSettings.boatAnchorReleased);
       layoutMonitor->ShowKeelAngle(b, fSettings.boatAnchorReleased);
     }
-    fCourse->ShowTimeAndPosition(fSettings.showPosition, b.m_positionReference);
-    if (fSession.LogDistance(Scene()->m_Sailboat->m_positionReference.odoAcumulator))
+    fCourse->ShowTimeAndPosition(fSettings.showPosition, b.PositionReference());
+    // The log takes the metres sailed once they are enough for a step; the boat's odometer then
+    // starts again.
+    double sailed = Scene()->m_Sailboat->OdometerMetres();
+    if (fSession.LogDistance(sailed)) {
+      Scene()->m_Sailboat->EmptyOdometer();
       layoutMonitor->ShowOdometer(fSession.OdometerNM());
+    }
   }
   if (layoutControlsMain->AutopilotShown()) UpdateAutopilotLabels();
   updateCoinsLabel();
@@ -291,18 +296,20 @@ void TFormSailboatApp::Feed3DWindow() {
       if (!pts.empty()) f3DWindow->SetSailShape(1, pts);
     }
     f3DWindow->SetBowSail(static_cast<int>(b.BowSailType()));
+    const TSailboat::TState st = b.State();
     f3DWindow->SetBoatState(
-        b.TWS, Scene()->m_TWD * 180 / M_PI, -Scene()->GetRudderAngle(), -b.getBoomRotation(),
-        b.boatSpeed * kKnotsPerMetrePerSecond * kMetresPerNauticalMile / 3600 * 4.5,
-        b.getHeelAngleAvg(), b.boatCourse);
+        st.TWS, Scene()->m_TWD * 180 / M_PI, -Scene()->GetRudderAngle(), -st.boom,
+        st.speed * kKnotsPerMetrePerSecond * kMetresPerNauticalMile / 3600 * 4.5, st.heel,
+        st.course);
 #ifdef SAIL_HAVE_APP_SCENE
     if (fSceneExtras) {
       const b2Vec2 hull = b.getBoatPosition();
       int mark = 1;
       for (const auto& g : fSceneExtras->Gates()) {
         if (mark > 4) break;
-        if (!g->fBuoy1Body || !g->fBuoy2Body) continue;
-        for (b2Body* buoy : {g->fBuoy1Body, g->fBuoy2Body}) {
+        const TGateBodies& bodies = fSceneExtras->BodiesOf(*g);
+        if (!bodies.buoy1 || !bodies.buoy2) continue;
+        for (b2Body* buoy : {bodies.buoy1, bodies.buoy2}) {
           const b2Vec2 d = 0.3f * (buoy->GetPosition() - hull);
           if (mark <= 4 && d.Length() < 500) f3DWindow->set3dMarks(mark++, d.x, d.y);
         }

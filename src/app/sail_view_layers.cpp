@@ -16,7 +16,7 @@ const QColor kIndianRed = QColor::fromRgba(0xFFCD5C5C);
 }  // namespace
 
 void TCoastlineLayer::Paint(const TSailViewFrame& f) {
-  const auto& ref = f.scene.m_Sailboat->m_positionReference;
+  const auto& ref = f.scene.m_Sailboat->PositionReference();
   if (!fPolygons.Polygons.empty() && !f.camera.IsZoomedClose()) {
     f.canvas.setPen(Qt::NoPen);
     f.canvas.setBrush(kIndianRed);
@@ -54,7 +54,7 @@ void TWakeDotsLayer::Paint(const TSailViewFrame& f) {
     double q;
     if (!HistoryDotWeight(a, i, q)) continue;
     const b2Vec2 w =
-        LatLonToBox2D(b.m_positionReference, item.Lat, item.Lon) - 6.0f * item.boatSpeedVersor;
+        LatLonToBox2D(b.PositionReference(), item.Lat, item.Lon) - 6.0f * item.boatSpeedVersor;
     const double r = f.camera.WorldToScreenExtent(1.7 * q + 0.3);
     f.canvas.drawEllipse(f.camera.worldToScreen(QPointF(w.x, w.y)), r, r);
     ++drawn;

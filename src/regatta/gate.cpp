@@ -48,7 +48,3 @@ std::string TGate::getAsStr() const {
          Fixed8_5(fLat) + " ori:" + std::to_string(fOrientation) +
          " len:" + std::to_string(fLineLen) + "m";
 }
-
-void TGate::ResetB2Dbodies() {
-  fBuoy1Ground = fBuoy2Ground = fBuoy1Body = fBuoy2Body = fGateLineEdge = nullptr;
-}

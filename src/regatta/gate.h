@@ -1,16 +1,13 @@
 #pragma once
 // A race gate: a line between two buoys that the boat must cross. The gates answer reader
 // (tarv_answers.h) fills the server's fields; the main window calls SetCenter to place the buoys,
-// and its scene (app/scene/scene_gates.h) builds the bodies in the physics world and destroys
-// them. The gate only remembers which bodies are its own: the world owns them, and the protocol
-// library never calls into the physics engine.
+// and its scene (app/scene/scene_gates.h) keeps the gate's bodies in the physics world: the
+// protocol record knows nothing of them.
 
 #include <cstdint>
 #include <string>
 
 #include "util/date_time.h"
-
-class b2Body;
 
 // Buoy position: x = longitude (degrees, west-positive), y = latitude (degrees north).
 struct TGatePoint {
@@ -28,8 +25,6 @@ class TGate {
   bool SetCenter(float aLat, float aLon);
   // "gate A id=7 pos:-2.25000  1.50000 ori:-1 len:100m" (longitude then latitude, "%8.5f %8.5f").
   std::string getAsStr() const;
-  // Clears the five body references without destroying anything.
-  void ResetB2Dbodies();
 
   // The seeded direction of a gate with orientation -1, whole degrees 0..359.
   static int SeededOrientation(int32_t gateID);
@@ -49,9 +44,4 @@ class TGate {
   bool fBuoy2Visible = false;
   bool fCrossed = false;
   TDateTime fCrossTime = 0;
-  b2Body* fBuoy1Ground = nullptr;
-  b2Body* fBuoy2Ground = nullptr;
-  b2Body* fBuoy1Body = nullptr;
-  b2Body* fBuoy2Body = nullptr;
-  b2Body* fGateLineEdge = nullptr;
 };

@@ -81,8 +81,8 @@ struct TWRIsochroneSet {
 // ones with few: on a 2,100 nm ocean route 1 h isochrones with 4 x 80 sectors come within 0.2%
 // of the converged ETA in 1.2 s, 15-minute ones with 80 sectors within 0.5% in 1.8 s.
 // Four times the base count at most, at 1 h isochrones; falling back to the base count at 2 h,
-// since legs cut at forecast times inside a long isochrone are extended anew and the tree would
-// outgrow its limit of points.
+// since legs cut at forecast times inside a long isochrone are extended anew along every course
+// and the tree would outgrow its limit of points.
 inline constexpr double kFanSectorHours = 0.25;
 inline constexpr double kFanSectorPeakHours = 1.0;
 int32_t FanSectorsFor(int32_t aBaseCount, double aIsoInterval);

@@ -94,7 +94,8 @@ class TWeatherRoutingCalculator {
   int32_t GetTrackList(std::vector<std::vector<TwrPoint*>>& aTrackList) const;
 
   // Keeps at most one end point per angular sector of the fan around the pivot: the one that went
-  // farthest from it. Runs only with at least fBaseIsoPointCount end points.
+  // farthest from it; and one per sector of the fan of bearings to the destination: the one
+  // nearest to it. Runs only with at least fBaseIsoPointCount end points.
   void PruneUsingFan();
   // Moves the pivot when the isochrone's edges straddle the start-destination line, and raises
   // the pruning target with the isochrone's width.

@@ -745,6 +745,32 @@ void TSailboat::setBoatLatLon(double aLat, double aLon) {
   r.lkplon = r.lon = r.drLon = aLon;
 }
 
+void TSailboat::RestartAtLastKnownPosition(const TSailboatPositionReference& aOld) {
+  TSailboatPositionReference& r = m_positionReference;
+  r.lkpLat = aOld.lkpLat;
+  r.lkplon = aOld.lkplon;
+  r.lat = aOld.lkpLat;
+  r.lon = aOld.lkplon;
+  r.b2DPosition = getBoatPosition();
+}
+
+TSailboat::TState TSailboat::State() const {
+  TState s;
+  s.course = boatCourse;
+  s.speed = boatSpeed;
+  s.TWS = TWS;
+  s.AWS = AWS;
+  s.TWD = TWD;
+  s.AWD = AWD;
+  s.TWA = TWA;
+  s.heel = getHeelAngleAvg();
+  s.boom = getBoomRotation();
+  s.position = getBoatPosition();
+  s.lat = m_positionReference.lat;
+  s.lon = m_positionReference.lon;
+  return s;
+}
+
 void TSailboat::ClearRopeSegments() {
   for (TZelSail* sail :
        {&jibSailSegments, &GenoaSailSegments, &SpiSailSegments, &mainSailSegments}) {

@@ -139,9 +139,35 @@ class TSailboat {
   // when showVectors, the sheets and slides when the joints flag is set.
   void RenderToCanvas(IDebugDrawer& drawer, bool showVectors);
 
+  // --- The geographic reference: where the hull's world position stands on the globe ---
+  const TSailboatPositionReference& PositionReference() const { return m_positionReference; }
+  // The reference anchored at the hull's present place.
+  void AnchorPositionReferenceAtHull() { m_positionReference.b2DPosition = getBoatPosition(); }
+  // A new scene's boat at the last position given from outside to the old one (aOld), anchored
+  // at the hull.
+  void RestartAtLastKnownPosition(const TSailboatPositionReference& aOld);
+  // The world's origin moved by aShift (m): the anchor moves with it.
+  void ShiftPositionReference(const b2Vec2& aShift) { m_positionReference.b2DPosition -= aShift; }
+  // Metres sailed since the odometer was last emptied, and its emptying.
+  double OdometerMetres() const { return m_positionReference.odoAcumulator; }
+  void EmptyOdometer() { m_positionReference.odoAcumulator = 0; }
+
+  // --- The boat as the last step left it, for those who only read it ---
+  struct TState {
+    double course = 0;        // degrees [0, 360), where the bow points
+    double speed = 0;         // m/s through the water
+    double TWS = 0, AWS = 0;  // knots
+    double TWD = 0, AWD = 0;  // degrees, where the true and apparent winds come from
+    double TWA = 0;           // degrees [0, 180]
+    double heel = 0;          // degrees, averaged (the two sides by sign)
+    double boom = 0;          // boom angle relative to the hull, degrees
+    b2Vec2 position{0, 0};    // hull, world m
+    double lat = 0, lon = 0;  // degrees at the last once-a-second update (longitude west-positive)
+  };
+  TState State() const;
+
   // --- Fields (the sail view, the 3D feed and the tools read them) ---
   TBowSailType m_BowSailType = bstJib;
-  TSailboatPositionReference m_positionReference;
   std::vector<TSailboatPosition> m_pointHistory;
   TDrawVectorFn m_OnDrawVector;
   TDrawTextFn m_OnDrawText;
@@ -208,6 +234,7 @@ class TSailboat {
   bool m_HeelNotFound = false;
 
  private:
+  TSailboatPositionReference m_positionReference;
   // Where a stowed (disabled) body sat relative to the hull.
   struct TStowedPose {
     b2Vec2 localPosition;

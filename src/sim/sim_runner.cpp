@@ -64,7 +64,7 @@ TSimSample TSimRunner::Sample() const {
   TSimSample s;
   s.time = fTime;
   // The position of the hull now, from the last once-a-second reference.
-  Box2DToLatLon(b.m_positionReference, b.getBoatPosition(), s.lat, s.lon);
+  Box2DToLatLon(b.PositionReference(), b.getBoatPosition(), s.lat, s.lon);
   const b2Vec2 v = b.m_boatHull->GetLinearVelocity();
   s.sogKnots = v.Length() * kKnotsPerMetrePerSecond;
   s.course = b.boatCourse;

@@ -109,7 +109,7 @@ TEST(MainWindowRelease, ReleasesOnceLoadedAndTheCoastlineIsInTheWorld) {
 
 TEST(MainWindowStart, BoatWithoutAStoredPositionStartsAtSeaAndARestartKeepsAStoredOne) {
   TMainWindowFixture f;
-  const auto& ref = f.scene().m_Sailboat->m_positionReference;
+  const auto& ref = f.scene().m_Sailboat->PositionReference();
   EXPECT_DOUBLE_EQ(ref.lat, kDefaultStartLat);
   EXPECT_DOUBLE_EQ(ref.lon, kDefaultStartLon);
   EXPECT_DOUBLE_EQ(ref.lkpLat, kDefaultStartLat);
@@ -117,13 +117,13 @@ TEST(MainWindowStart, BoatWithoutAStoredPositionStartsAtSeaAndARestartKeepsAStor
   // A scene restart (the "R" key) without a stored position goes back to the sea start...
   f.form->setBoatLatLon(-10, 30);
   f.form->ResetTest();
-  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lat, kDefaultStartLat);
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->PositionReference().lat, kDefaultStartLat);
   // ...and with one, the new scene is where the regatta window keeps the boat.
   f.regatta.storedLat = -23.98;
   f.regatta.storedLon = 46.31;
   f.form->ResetTest();
-  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lat, -23.98);
-  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->m_positionReference.lon, 46.31);
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->PositionReference().lat, -23.98);
+  EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->PositionReference().lon, 46.31);
 }
 
 TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars) {
@@ -145,8 +145,8 @@ TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars
   TSailboat& b = *f.scene().m_Sailboat;
   EXPECT_EQ(b.BowSailType(), bstGenoa);
   EXPECT_NEAR(b.getOutHaulLength(), 0.8, 1e-5);
-  EXPECT_DOUBLE_EQ(b.m_positionReference.lat, -10);
-  EXPECT_DOUBLE_EQ(b.m_positionReference.lon, 30);
+  EXPECT_DOUBLE_EQ(b.PositionReference().lat, -10);
+  EXPECT_DOUBLE_EQ(b.PositionReference().lon, 30);
   EXPECT_TRUE(b.IsMoored());
   EXPECT_FALSE(f.form->Settings().boatAnchorReleased);
   EXPECT_EQ(f.regatta.setBoatLatLonCalls, 1);
@@ -386,6 +386,31 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
   EXPECT_EQ(form.MonitorBar()->CoinsLabel()->text(), "4");
 }
 
+TEST(MainWindowControls, SheetKeysMoveTheSheetBars) {
+  // The keys trimmed the sails while the bars stayed put: the next touch of a bar undid them.
+  struct TCase {
+    Qt::Key key;
+    bool main;
+    int step;  // bar points a press moves (up = eased)
+  } cases[] = {{Qt::Key_I, true, +5}, {Qt::Key_U, true, -5}, {Qt::Key_K, false, +2},
+               {Qt::Key_J, false, -2}};
+  for (const TCase& c : cases) {
+    TMainWindowFixture f;
+    f.form->show();
+    QSlider* bar = c.main ? f.form->ControlPanel()->MainSheetBar()
+                          : f.form->ControlPanel()->JibSheetBar();
+    bar->setValue(50);
+    const double before = c.main ? f.scene().fMainSheetValue : f.scene().GetBowSheetValue();
+    QTest::keyClick(f.form->PaintBox(), c.key);
+    QTest::keyClick(f.form->PaintBox(), c.key);
+    const double after = c.main ? f.scene().fMainSheetValue : f.scene().GetBowSheetValue();
+    ASSERT_NE(after, before) << c.key;
+    EXPECT_EQ(bar->value(), 50 + 2 * c.step) << c.key;
+    EXPECT_NEAR(c.main ? f.scene().fMainSheetValue : f.scene().GetBowSheetValue(), after, 1e-9)
+        << c.key << ": the bar's move left the key's trim";
+  }
+}
+
 TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   TMainWindowFixture f;
   f.form->show();
@@ -405,12 +430,7 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   QTest::keyClick(f.form->PaintBox(), Qt::Key_D);  // wind x 1.05, as the debug key
   EXPECT_NEAR(f.scene().trueWind.Length(), 10 * 1852.0 / 3600 * 1.05, 1e-4);
 
-  f.form->DebugPanel()->GravityXEdit()->setText("abc");
-  f.form->DebugPanel()->GravityYEdit()->setText("");
-  f.form->GravityConfirm();
-  EXPECT_EQ(f.form->DebugPanel()->GravityXEdit()->text(), "0");
-  EXPECT_EQ(f.form->DebugPanel()->GravityYEdit()->text(), "-10");
-  EXPECT_EQ(f.scene().GetWorld()->GetGravity().y, -10);
+  EXPECT_EQ(f.scene().GetWorld()->GetGravity(), b2Vec2(0, 0));  // seen from above: none
   f.form->DebugPanel()->RotBreakEdit()->setText("12,5");
   EXPECT_THROW(f.form->RotBreakConfirm(), EConvertError);
   f.form->DebugPanel()->RotBreakEdit()->setText("12.5");

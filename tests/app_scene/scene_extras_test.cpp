@@ -113,7 +113,7 @@ TEST_F(SceneExtrasTest, GatesGetChartMarksAndCrossingsAreReported) {
   EXPECT_EQ(marks[0], std::make_pair(std::string("TARV_7"), 12));
   EXPECT_EQ(marks[1], std::make_pair(std::string("TARV_10001"), 11));
   extras.CreateGatesB2dBodies();
-  b2Body* line = extras.Gates()[1]->fGateLineEdge;
+  b2Body* line = extras.BodiesOf(*extras.Gates()[1]).line;
   ASSERT_NE(line, nullptr);
   extras.checkCrossingOfGates(line, hull);
   extras.checkCrossingOfGates(rudder, line);  // not the hull: nothing
@@ -167,7 +167,7 @@ TEST_F(SceneExtrasTest, ANewSceneForgetsTheOldWorldsBodies) {
   extras.AttachScene(&next, nullptr, nullptr);
   EXPECT_EQ(extras.m_wake.Count(), 0);
   EXPECT_EQ(extras.FriendsCount(), 0);
-  EXPECT_EQ(extras.Gates()[0]->fGateLineEdge, nullptr);
+  EXPECT_EQ(extras.BodiesOf(*extras.Gates()[0]).line, nullptr);
   extras.CreateGatesB2dBodies();
   EXPECT_EQ(next.GetBodyCount(), 3);
   extras.DetachScene();

@@ -73,12 +73,13 @@ TEST_F(GatesTest, AServerGateHasTwoBuoysAndACrossingLine) {
   EXPECT_EQ(g->fGateSeq, 1);
   EXPECT_EQ(g->fType, 3);
   gates.CreateGatesB2dBodies(world, Flat);
-  ASSERT_NE(g->fBuoy1Body, nullptr);
-  ASSERT_NE(g->fBuoy2Body, nullptr);
-  ASSERT_NE(g->fGateLineEdge, nullptr);
-  const b2Vec2 b1 = g->fBuoy1Body->GetPosition(), b2 = g->fBuoy2Body->GetPosition();
+  const TGateBodies& bodies = gates.BodiesOf(*g);
+  ASSERT_NE(bodies.buoy1, nullptr);
+  ASSERT_NE(bodies.buoy2, nullptr);
+  ASSERT_NE(bodies.line, nullptr);
+  const b2Vec2 b1 = bodies.buoy1->GetPosition(), b2 = bodies.buoy2->GetPosition();
   EXPECT_NEAR(std::hypot(b2.x - b1.x, b2.y - b1.y), 100, 0.1);
-  for (b2Body* buoy : {g->fBuoy1Body, g->fBuoy2Body}) {
+  for (b2Body* buoy : {bodies.buoy1, bodies.buoy2}) {
     EXPECT_EQ(buoy->GetType(), b2_staticBody);
     const b2Fixture* f = buoy->GetFixtureList();
     EXPECT_EQ(f->GetShape()->m_radius, 3);
@@ -87,11 +88,11 @@ TEST_F(GatesTest, AServerGateHasTwoBuoysAndACrossingLine) {
     EXPECT_EQ(f->GetRestitution(), 1);
     EXPECT_EQ(f->GetDensity(), 100);
   }
-  const b2Fixture* line = g->fGateLineEdge->GetFixtureList();
+  const b2Fixture* line = bodies.line->GetFixtureList();
   EXPECT_TRUE(line->IsSensor());
   EXPECT_EQ(line->GetFilterData().categoryBits, kCategoryGateLine);
   EXPECT_EQ(line->GetFilterData().maskBits, kGateLineMask);
-  EXPECT_EQ(g->fGateLineEdge->GetPosition(), b1);
+  EXPECT_EQ(bodies.line->GetPosition(), b1);
   const auto* edge = static_cast<const b2EdgeShape*>(line->GetShape());
   EXPECT_EQ(edge->m_vertex1, b2Vec2(0, 0));
   EXPECT_NEAR(edge->m_vertex2.x, b2.x - b1.x, 1e-3);
@@ -109,10 +110,10 @@ TEST_F(GatesTest, AHiddenSecondBuoyStillEndsTheLine) {
   EXPECT_DOUBLE_EQ(second.fBuoy2.y, -51.716167);
   auto around = [](double lat, double lon) { return Flat(lat + 51.72, lon - 59.03); };
   gates.CreateGatesB2dBodies(world, around);
-  EXPECT_EQ(second.fBuoy2Body, nullptr);
-  const auto* edge =
-      static_cast<const b2EdgeShape*>(second.fGateLineEdge->GetFixtureList()->GetShape());
-  const b2Vec2 end = second.fGateLineEdge->GetWorldPoint(edge->m_vertex2);
+  const TGateBodies& bodies = gates.BodiesOf(second);
+  EXPECT_EQ(bodies.buoy2, nullptr);
+  const auto* edge = static_cast<const b2EdgeShape*>(bodies.line->GetFixtureList()->GetShape());
+  const b2Vec2 end = bodies.line->GetWorldPoint(edge->m_vertex2);
   const b2Vec2 hidden = around(second.fBuoy2.y, second.fBuoy2.x);
   EXPECT_NEAR(end.x, hidden.x, 1e-2);
   EXPECT_NEAR(end.y, hidden.y, 1e-2);
@@ -167,21 +168,21 @@ TEST_F(GatesTest, AnotherBoatThroughTheLineIsNotACrossing) {
 TEST(GateBodies, DestroyedInTheWorldAndForgotten) {
   b2World world(b2Vec2(0, 0));
   b2BodyDef def;
-  TGate g;
-  g.fBuoy1Body = world.CreateBody(&def);
-  g.fBuoy2Body = world.CreateBody(&def);
-  g.fGateLineEdge = world.CreateBody(&def);
+  TGateBodies g;
+  g.buoy1 = world.CreateBody(&def);
+  g.buoy2 = world.CreateBody(&def);
+  g.line = world.CreateBody(&def);
   world.CreateBody(&def);  // not the gate's
   ASSERT_EQ(world.GetBodyCount(), 4);
   DestroyB2Dbodies(g, &world);
   EXPECT_EQ(world.GetBodyCount(), 1);
-  EXPECT_EQ(g.fBuoy1Body, nullptr);
-  EXPECT_EQ(g.fGateLineEdge, nullptr);
+  EXPECT_EQ(g.buoy1, nullptr);
+  EXPECT_EQ(g.line, nullptr);
   DestroyB2Dbodies(g, &world);  // nothing left to destroy
   EXPECT_EQ(world.GetBodyCount(), 1);
 
-  g.fBuoy1Body = world.CreateBody(&def);
-  g.ResetB2Dbodies();
-  EXPECT_EQ(g.fBuoy1Body, nullptr);
-  EXPECT_EQ(world.GetBodyCount(), 2) << "reset forgets without destroying";
+  g.buoy1 = world.CreateBody(&def);
+  DestroyB2Dbodies(g, nullptr);
+  EXPECT_EQ(g.buoy1, nullptr);
+  EXPECT_EQ(world.GetBodyCount(), 2) << "no world: forgets without destroying";
 }

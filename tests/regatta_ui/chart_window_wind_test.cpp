@@ -40,5 +40,5 @@ TEST_F(RegattaWindowTest, ChartWindowGetWindsWithoutSettingsSaysSo) {
   getWinds->click();
   EXPECT_TRUE(w.ConsoleText().contains("No wind server settings"));
   EXPECT_FALSE(w.WindCube());
-  EXPECT_EQ(w.WindDownload()->fThreadGetWindGrid, nullptr);
+  EXPECT_FALSE(w.WindDownload()->fDownloadingWG);
 }

@@ -13,10 +13,10 @@ namespace {
 bool WaitDownload(TWindGridDownload& d) {
   QElapsedTimer t;
   t.start();
-  while (d.fThreadGetWindGrid && t.elapsed() < 20000)
+  while (d.fDownloadingWG && t.elapsed() < 20000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return !d.fThreadGetWindGrid;
+  return !d.fDownloadingWG;
 }
 
 QByteArray Compress(const std::string& text) {
@@ -64,7 +64,7 @@ TEST_F(WindGridDownloadTest, DownloadsTheServersGridAsACube) {
   console.clear();
   fClock.AdvanceSeconds(4);
   EXPECT_FALSE(d.UserDownload(-23.5, 45.5));
-  EXPECT_EQ(d.fThreadGetWindGrid, nullptr);
+  EXPECT_FALSE(d.fDownloadingWG);
   fClock.AdvanceSeconds(2);
   EXPECT_TRUE(d.UserDownload(-23.5, 45.5));
   ASSERT_TRUE(WaitDownload(d));

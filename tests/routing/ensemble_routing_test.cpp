@@ -1,6 +1,7 @@
 // Routing one passage through several forecasts: the spread of ETAs and the track best in the
 // median.
 #include "routing/ensemble_routing.h"
+#include "routing/ensemble_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "chart/chart_model.h"
+#include "chart/cht_track.h"
 #include "routing_fixture.h"
 
 namespace {
@@ -91,4 +94,28 @@ TEST(EnsembleRouting, AFailedRunLeavesTheOthersSpread) {
   EXPECT_NEAR(r.Median, (r.Earliest + r.Latest) / 2, 1e-9);
   EXPECT_NE(r.BestInMedian, 1);
   EXPECT_GE(r.BestInMedian, 0);
+}
+
+// The chart gets one track per forecast that routed, named and coloured apart, the best one
+// labelled at its end; a second ensemble replaces the first one's tracks and leaves others be.
+TEST(EnsembleRouting, TracksOnTheChartReplaceTheLastEnsemble) {
+  const auto a = FreshensAfter(0), b = FreshensAfter(6);
+  auto elsewhere = UniformCube(180, 10.0f, 50.0f, 100.0f, 5, 5, 24);
+  const TEnsembleResult r =
+      RouteEnsemble({a.get(), elsewhere.get(), b.get()}, {"a", "elsewhere", "b"}, ReachEast);
+  chart::TChartModel model;
+  auto own = std::make_unique<chart::TChtTrack>(&model.Chart());
+  own->Name = "my track";
+  model.Document().Tracks.push_back(std::move(own));
+  EXPECT_EQ(AddEnsembleToChart(model, r), 2);
+  EXPECT_EQ(AddEnsembleToChart(model, r), 2);
+  std::vector<std::string> names;
+  for (const auto& t : model.Document().Tracks) names.push_back(t->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"my track", "WR_ens 1 a", "WR_ens 3 b"}));
+  EXPECT_NE(model.FindTrack("WR_ens 1 a")->Color, model.FindTrack("WR_ens 3 b")->Color);
+  const std::vector<std::string> lines = EnsembleSummaryLines(r);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind("earliest ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[2], "2 elsewhere no route");
+  EXPECT_NE(lines[1 + r.BestInMedian].find("best in the median"), std::string::npos);
 }

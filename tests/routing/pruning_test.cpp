@@ -196,3 +196,29 @@ TEST(PivotTest, TargetGrowsWithTheIsochroneWidth) {
 }
 
 }  // namespace
+
+TEST_F(PruneTest, ABoardOutToOneSideKeepsItsPlaceSeenFromTheDestination) {
+  // Point 2 loses its sector around the pivot to point 1, which went farther (point 3 is the far
+  // flank of both fans), but it is the
+  // nearest to the destination of the points that see it on its bearing: it stays, unless
+  // forecast times fall inside the isochrones (there the second fan is left out).
+  const struct {
+    double isoHours, forecastHours;
+    std::vector<int> survivors;
+  } cases[] = {{1.0, 12.0, {0, 1, 2, 3}}, {5.0, 12.0, {0, 1, 3}}};
+  for (const auto& c : cases) {
+    calc.fPoints.clear();
+    calc.fSuccessfullEndPoints.clear();
+    Build({{100, 5}, {130, 9}, {129, 8}, {160, 1}});
+    const double toDest[][2] = {{90, 50}, {60, 80}, {20, 60}, {150, 200}};  // course, distance
+    for (int i = 0; i < 4; ++i) {
+      calc.fSuccessfullEndPoints[i]->gcCourseToDestination = toDest[i][0];
+      calc.fSuccessfullEndPoints[i]->gcDistanceToDestination = toDest[i][1];
+    }
+    calc.fIsochroneInterval = c.isoHours;
+    calc.fForecastInterval = c.forecastHours;
+    calc.fBaseIsoPointCount = 2;
+    calc.PruneUsingFan();
+    EXPECT_EQ(Survivors(), c.survivors) << c.isoHours << " h isochrones";
+  }
+}

@@ -43,18 +43,27 @@ class DeploymentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fScript = std::string(SAIL_SOURCE_DIR) + "/scripts/deploy-local";
-    std::ostringstream env;
-    env << "TARV_DEPLOY_HTTP_PORT=" << FreePort() << " TARV_DEPLOY_HTTPS_PORT=" << FreePort()
-        << " TARV_DEPLOY_BASE_PORT=" << FreePorts(3) << " TARV_PBKDF2_ITERATIONS=1000"
-        // Boats so fast that no report of this test outruns the speed rule, however quickly
-        // it follows the one before: a coin gate 11 nm off takes 0.4 ms, a step of 0.0005
-        // degrees 1 microsecond. At 100000 kn two steps sent 1 ms apart through two instances
-        // were refused as faster than any boat (a real refusal; the test outran its own limit).
-        << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000000 --polars none'";
+    // Free ports are chosen, then bound by the instances: on a machine where other tests bind
+    // ports of their own meanwhile one may be taken in between. Then the deployment is torn
+    // down and tried again on fresh ports (a collision, not a fault of the deployment).
     std::string out;
-    const int rc = RunCommand(env.str() + " '" + fScript + "' up '" + TARV_BUILD_DIR + "' '" +
-                           fDir.fPath.string() + "' 2>&1",
-                       out);
+    int rc = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::ostringstream env;
+      env << "TARV_DEPLOY_HTTP_PORT=" << FreePort() << " TARV_DEPLOY_HTTPS_PORT=" << FreePort()
+          << " TARV_DEPLOY_BASE_PORT=" << FreePorts(3) << " TARV_PBKDF2_ITERATIONS=1000"
+          // Boats so fast that no report of this test outruns the speed rule, however quickly
+          // it follows the one before: a coin gate 11 nm off takes 0.4 ms, a step of 0.0005
+          // degrees 1 microsecond. At 100000 kn two steps sent 1 ms apart through two instances
+          // were refused as faster than any boat (a real refusal; the test outran its own limit).
+          << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000000 --polars none'";
+      rc = RunCommand(env.str() + " '" + fScript + "' up '" + TARV_BUILD_DIR + "' '" +
+                          fDir.fPath.string() + "' 2>&1",
+                      out);
+      const bool portTaken = out.find("cannot listen") != std::string::npos ||
+                             out.find("Address already in use") != std::string::npos;
+      if (rc == 0 || rc == 3 || !portTaken) break;
+    }
     if (rc == 3) GTEST_SKIP() << "PostgreSQL or nginx is not installed: " << out;
     ASSERT_EQ(rc, 0) << out;
     fUp = true;

@@ -320,6 +320,22 @@ TEST_F(HostileThrottleTest, ThrottlesHoldAcrossInstancesOnOneStore) {
   }
   EXPECT_EQ(answered, 20);
   EXPECT_TRUE(loginAt(1, "2001:db8:1:3::1", "secret1", "Skua").IsOk());
+
+  // The speed budget too: reports at 100 knots every 10 s, alternating between the instances,
+  // make good no more than the top speed allows (and the mile of slack once).
+  TTARVSession s = Login("Skua");
+  const double lat0 = fStore->FindBoat("Skua")->fLat;
+  for (int i = 0; i < 60; ++i) {
+    const TBoatRecord b = *fStore->FindBoat("Skua");
+    fClock.AdvanceSeconds(10);
+    TBoatReport r;
+    r.fLat = static_cast<float>(North(b.fLat, 100.0 * 10 / 3600));
+    r.fLon = static_cast<float>(b.fLon);
+    httplib::Client cli("127.0.0.1", i % 2 ? fPort : port2);
+    cli.set_url_encode(false);
+    ASSERT_TRUE(cli.Get(PathOf(BuildPutPointRequest(sSettings, s, "Skua", r))));
+  }
+  EXPECT_LT((fStore->FindBoat("Skua")->fLat - lat0) * 60, 1.0 + 60.0 * 600 / 3600 + 0.01);
   front2.Stop();
 }
 

@@ -1,12 +1,14 @@
 // What a client sends is bounded before the server buffers it, with no proxy in front: an
 // endless request line, header line or head, and a body after a GET, end the connection with a
-// refusal; requests sent back to back on one connection are all answered.
+// refusal; requests sent back to back on one connection are all answered. Over TLS as well.
 
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "server_fixture.h"
@@ -25,6 +27,7 @@ class TRawConnection {
   }
   ~TRawConnection() { close(fFd); }
   bool Connected() const { return fConnected; }
+  int Fd() const { return fFd; }
   // Sends what the peer takes; false once it stops taking (closed or reset).
   bool Send(const std::string& bytes) {
     size_t sent = 0;
@@ -122,4 +125,43 @@ TEST_F(InputLimitsTest, PipelinedRequestsAreAllAnswered) {
     answers += conn.ReadFor(100, closed);
   }
   EXPECT_EQ(Count(answers, "HTTP/1.1 200"), 3u) << answers;
+}
+
+TEST_F(InputLimitsTest, OverTlsTheSameLimitsHoldAndPipelinedRequestsAreAnswered) {
+  const auto [cert, key] = MakeCertificate();
+  const int port = fFront->StartHttps("127.0.0.1", 0, cert, key);
+  ASSERT_GT(port, 0);
+  // Sends `bytes` over a fresh TLS connection (as far as the server takes them) and returns what
+  // comes back within two seconds.
+  auto exchange = [port](const std::string& bytes) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    TRawConnection conn(port);
+    SSL* ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, conn.Fd());
+    std::string answer;
+    if (SSL_connect(ssl) == 1) {
+      for (size_t at = 0; at < bytes.size();) {
+        const int n = SSL_write(ssl, bytes.data() + at,
+                                static_cast<int>(std::min<size_t>(16384, bytes.size() - at)));
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      char buf[4096];
+      while (std::chrono::steady_clock::now() < until) {
+        pollfd p{conn.Fd(), POLLIN, 0};
+        if (SSL_pending(ssl) == 0 && poll(&p, 1, 100) <= 0) continue;
+        const int n = SSL_read(ssl, buf, sizeof(buf));
+        if (n <= 0) break;
+        answer.append(buf, static_cast<size_t>(n));
+      }
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    return answer;
+  };
+  const std::string refused = exchange("GET /tarv/" + std::string(100 * 1024, 'a'));
+  EXPECT_EQ(refused.rfind("HTTP/1.1 431", 0), 0u) << refused.substr(0, 80);
+  const std::string one = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  EXPECT_EQ(Count(exchange(one + one), "HTTP/1.1 200"), 2u);
 }

@@ -195,14 +195,14 @@ TEST(Position, DisplacementsBecomeLatitudeLongitudeAndOdometer) {
     Boat b;
     b.boat.Release();
     b.boat.setBoatLatLon(c.lat0, 10.0);
-    b.boat.m_positionReference.b2DPosition = b.boat.getBoatPosition();
+    b.boat.AnchorPositionReferenceAtHull();
     b2Body* hull = b.boat.m_boatHull;
     hull->SetTransform(hull->GetPosition() + c.move, 0.0f);
     b.clock.AdvanceSeconds(1.0);
     b.boat.calcPositionalInfo();
-    EXPECT_NEAR(b.boat.m_positionReference.lat - c.lat0, c.dLat, 1e-6) << c.name;
-    EXPECT_NEAR(b.boat.m_positionReference.lon - 10.0, c.dLon, 1e-6) << c.name;
-    EXPECT_NEAR(b.boat.m_positionReference.odoAcumulator, 1852.0, 1e-3) << c.name;
+    EXPECT_NEAR(b.boat.PositionReference().lat - c.lat0, c.dLat, 1e-6) << c.name;
+    EXPECT_NEAR(b.boat.PositionReference().lon - 10.0, c.dLon, 1e-6) << c.name;
+    EXPECT_NEAR(b.boat.OdometerMetres(), 1852.0, 1e-3) << c.name;
     EXPECT_EQ(b.boat.m_pointHistory.size(), 1u) << c.name;
   }
 }
@@ -211,20 +211,20 @@ TEST(Position, SameInstantPolesAndPause) {
   Boat b;
   b.boat.Release();
   b2Body* hull = b.boat.m_boatHull;
-  const double lat = b.boat.m_positionReference.lat;
+  const double lat = b.boat.PositionReference().lat;
   hull->SetTransform(hull->GetPosition() + b2Vec2(0, 100), 0.0f);
   b.boat.calcPositionalInfo();  // same instant as the creation: nothing at all
-  EXPECT_EQ(b.boat.m_positionReference.lat, lat);
-  EXPECT_EQ(b.boat.m_positionReference.odoAcumulator, 0.0);
+  EXPECT_EQ(b.boat.PositionReference().lat, lat);
+  EXPECT_EQ(b.boat.OdometerMetres(), 0.0);
   b.clock.AdvanceSeconds(1.0);
   b.boat.calcPositionalInfo(/*paused=*/true);  // follows the displacement, no history
-  EXPECT_GT(b.boat.m_positionReference.lat, lat);
+  EXPECT_GT(b.boat.PositionReference().lat, lat);
   EXPECT_TRUE(b.boat.m_pointHistory.empty());
   b.boat.setBoatLatLon(90.0, 0.0);
   hull->SetTransform(hull->GetPosition() + b2Vec2(0, 100), 0.0f);
   b.clock.AdvanceSeconds(1.0);
   b.boat.calcPositionalInfo();
-  EXPECT_EQ(b.boat.m_positionReference.lat, 90.0);  // frozen at the pole
+  EXPECT_EQ(b.boat.PositionReference().lat, 90.0);  // frozen at the pole
   // A moored boat keeps no history.
   Boat moored;
   moored.clock.AdvanceSeconds(1.0);

@@ -375,7 +375,7 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
       const b2Vec2 shift = hull - kHullHome;
       run.Scene().GetWorld()->ShiftOrigin(shift);
       boat.m_HeldLoads.ShiftOrigin(shift);
-      boat.m_positionReference.b2DPosition -= shift;
+      boat.ShiftPositionReference(shift);
     }
   }
   if (!r.arrived && r.failure.empty())

@@ -26,9 +26,12 @@
 #include "wind/wind_cube.h"
 
 class QFrame;
+class QSettings;
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
 class TChartPanels;
+class TEnsemblePanel;
+struct TEnsembleResult;
 class TFrameWeatherRouting;
 class TThreadCalcWeatherRouting;
 class TWindGridDownload;
@@ -48,6 +51,10 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
                            TLatLon aPos, const QString& aPointText, QRgb aDefaultColor) override;
   void SetWRStartPos(TLatLon aPos) override;
   void CenterAtNow(TLatLon aPos) override;
+  void FollowBoat(TLatLon aBoatPos) override;
+  bool FollowingBoat() const { return fFollowBoat; }
+  // The GPS button: following the boat again, centred on its last position.
+  void CenterOnBoat();
   QString SaveAll() override;
   // After the console line.
   void SetOnHighResChartLoaded(std::function<void()> aHandler) override {
@@ -72,6 +79,10 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
   static constexpr int kMaxWindHours = 144;
   static constexpr int kAnimationLastHour = 141;
+  // A change is on disk this long after it was made: a crash loses at most these seconds.
+  static constexpr int kSaveDelayMs = 3000;
+  // The save delay (tests shorten it).
+  void SetSaveDelayMs(int aMs);
   // Where the coastline files are read from (the data folder by default).
   QString fChartFolder;
   // The chart desktop file; set at first show to the data folder + "tarv.nav".
@@ -96,6 +107,8 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   TFrameWeatherRouting* RoutingPanel();  // made on first use
   // "Weather Routing" and "Routing": the panel with the cube's short header or "no winds".
   void ShowRoutingPanel();
+  // An ensemble's best tracks on the chart and its spread in a panel over it.
+  void ShowEnsemble(const TEnsembleResult& aResult);
 
   // ---- console
   // Appends a line; the console keeps its last 20 lines.
@@ -164,6 +177,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   std::unique_ptr<TWindGridDownload> fWindDownload;
   std::unique_ptr<TWindCube> fWindCube;
   QPlainTextEdit* Memo1;
+  TEnsemblePanel* fEnsemblePanel = nullptr;  // made on the first ensemble
   bool fDTchanged = false;  // the desktop changed since it was saved
   QString fLastSaveWarning;  // shown once until a save succeeds or fails otherwise
   TChtPolygonCache fPolyCache;
@@ -220,6 +234,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   QPushButton* btnTestInside;
   QTimer* Timer1;          // one second
   QTimer* TimerAnimation;  // 200 ms, off
+  QTimer* TimerSave;       // single shot, kSaveDelayMs after a change
   QGeoPositionInfoSource* LocationSensor = nullptr;  // null where the system has none
   std::unique_ptr<TChartPanels> fPanels;
 
@@ -235,7 +250,12 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void StartLocationSensor();
   void MenuClick(QPushButton* aButton);
   void ShowMenu(bool bShow);
-  void SetDTChanged() { fDTchanged = true; }
+  void SetDTChanged() {
+    fDTchanged = true;
+    ScheduleSave();
+  }
+  // A save a few seconds after the first unsaved change (the later ones join it).
+  void ScheduleSave();
   void ColourForecastButtons(QPushButton* aPressed);
   void RefreshTimeLabels();
   void RequestRoutingDownload(double aStartLat, double aStartLon, double aDestLat,
@@ -253,6 +273,13 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void ArmLocationHandler();
 
   bool fFirstShow = true;
+  bool fFollowBoat = true;        // the chart follows the boat's reports
+  // The chart's view at the last quit (centre, width in degrees), applied at first show.
+  TLatLon fViewCentre{-23.5, 45.5};
+  double fViewWidthDeg = 20;
+  void SaveViewToIni(QSettings& aIni) const;
+  void ReadViewFromIni(QSettings& aIni);
+  bool fHourChosenByUser = false;  // a forecast hour picked since the last "now"
   std::shared_ptr<IPolarDatabase> fPolarSource, fChartPolars;
   double fSelectedHours = 0;
   TFrameWeatherRouting* fRoutingPanel = nullptr;

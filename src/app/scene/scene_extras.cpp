@@ -380,11 +380,11 @@ void TSceneExtras::DrawGates(QPainter& canvas, const TCamera& camera) {
   canvas.setFont(font);
   for (const auto& g : fGates.Gates()) {
     b2Vec2 b1, b2;
-    if (g->fGateLineEdge) {
-      const b2Fixture* fx = g->fGateLineEdge->GetFixtureList();
+    if (const b2Body* line = fGates.BodiesOf(*g).line) {
+      const b2Fixture* fx = line->GetFixtureList();
       const auto* edge = static_cast<const b2EdgeShape*>(fx->GetShape());
-      b1 = g->fGateLineEdge->GetWorldPoint(edge->m_vertex1);
-      b2 = g->fGateLineEdge->GetWorldPoint(edge->m_vertex2);
+      b1 = line->GetWorldPoint(edge->m_vertex1);
+      b2 = line->GetWorldPoint(edge->m_vertex2);
     } else if (fLatLonToWorld) {
       b1 = fLatLonToWorld(g->fBuoy1.y, g->fBuoy1.x);
       b2 = fLatLonToWorld(g->fBuoy2.y, g->fBuoy2.x);

@@ -90,6 +90,7 @@ class TSceneExtras {
   void CreateGatesB2dBodies();
   void checkCrossingOfGates(b2Body* bodyA, b2Body* bodyB);
   const std::vector<std::unique_ptr<TGate>>& Gates() const { return fGates.Gates(); }
+  const TGateBodies& BodiesOf(const TGate& aGate) const { return fGates.BodiesOf(aGate); }
 
   // --- coins
   void AddCoin(int aFaceValue, const std::string& aSig);

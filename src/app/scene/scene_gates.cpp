@@ -37,21 +37,29 @@ void TSceneGates::AddDefaultGates() {
     g->fLat = float((kDefaults[i].lat1 + kDefaults[i].lat2) / 2);
     g->fBuoy2Visible = i == 0;
     fGates.push_back(std::move(g));
+    fBodies.emplace_back();
   }
 }
 
-void DestroyB2Dbodies(TGate& aGate, b2World* aWorld) {
+void DestroyB2Dbodies(TGateBodies& aBodies, b2World* aWorld) {
   if (aWorld) {
-    for (b2Body* b : {aGate.fBuoy1Ground, aGate.fBuoy2Ground, aGate.fBuoy1Body, aGate.fBuoy2Body,
-                      aGate.fGateLineEdge})
+    for (b2Body* b : {aBodies.buoy1, aBodies.buoy2, aBodies.line})
       if (b) aWorld->DestroyBody(b);
   }
-  aGate.ResetB2Dbodies();
+  aBodies = {};
 }
 
 void TSceneGates::ClearGates(b2World* world) {
-  for (auto& g : fGates) DestroyB2Dbodies(*g, world);
+  for (TGateBodies& b : fBodies) DestroyB2Dbodies(b, world);
   fGates.clear();
+  fBodies.clear();
+}
+
+const TGateBodies& TSceneGates::BodiesOf(const TGate& aGate) const {
+  static const TGateBodies kNone;
+  for (size_t i = 0; i < fGates.size(); ++i)
+    if (fGates[i].get() == &aGate) return fBodies[i];
+  return kNone;
 }
 
 TGate* TSceneGates::AddGate(float aLat, float aLon, int aOrientation, int aLineLen, int aGateID,
@@ -68,16 +76,19 @@ TGate* TSceneGates::AddGate(float aLat, float aLon, int aOrientation, int aLineL
   g->fGateSeq = aGateSeq;
   if (!g->SetCenter(aLat, aLon)) return nullptr;
   fGates.push_back(std::move(g));
+  fBodies.emplace_back();
   return fGates.back().get();
 }
 
 void TSceneGates::CreateGatesB2dBodies(b2World& world, const TLatLonToWorld& latlonToWorld) {
-  for (auto& g : fGates) {
-    DestroyB2Dbodies(*g, &world);
+  for (size_t i = 0; i < fGates.size(); ++i) {
+    const TGate* g = fGates[i].get();
+    TGateBodies& bodies = fBodies[i];
+    DestroyB2Dbodies(bodies, &world);
     const b2Vec2 b1 = latlonToWorld(g->fBuoy1.y, g->fBuoy1.x);
     const b2Vec2 b2 = latlonToWorld(g->fBuoy2.y, g->fBuoy2.x);
-    g->fBuoy1Body = CreateBuoy(world, b1);
-    if (g->fBuoy2Visible) g->fBuoy2Body = CreateBuoy(world, b2);
+    bodies.buoy1 = CreateBuoy(world, b1);
+    if (g->fBuoy2Visible) bodies.buoy2 = CreateBuoy(world, b2);
     // The crossing line runs to the second buoy's place even when that buoy is hidden.
     b2BodyDef bd;
     bd.type = b2_staticBody;
@@ -91,12 +102,12 @@ void TSceneGates::CreateGatesB2dBodies(b2World& world, const TLatLonToWorld& lat
     fd.filter.categoryBits = kCategoryGateLine;
     fd.filter.maskBits = kGateLineMask;
     line->CreateFixture(&fd);
-    g->fGateLineEdge = line;
+    bodies.line = line;
   }
 }
 
 void TSceneGates::ResetGatesBodies() {
-  for (auto& g : fGates) g->ResetB2Dbodies();
+  for (TGateBodies& b : fBodies) b = {};
 }
 
 std::vector<TGate*> TSceneGates::checkCrossingOfGates(const b2Body* hull, const b2Body* bodyA,
@@ -109,11 +120,11 @@ std::vector<TGate*> TSceneGates::checkCrossingOfGates(const b2Body* hull, const 
   else if (bodyB == hull)
     other = bodyA;
   if (!other) return crossed;
-  for (auto& g : fGates) {
-    if (g->fGateLineEdge && g->fGateLineEdge == other) {
-      g->fCrossed = true;
-      g->fCrossTime = Now();
-      crossed.push_back(g.get());
+  for (size_t i = 0; i < fGates.size(); ++i) {
+    if (fBodies[i].line && fBodies[i].line == other) {
+      fGates[i]->fCrossed = true;
+      fGates[i]->fCrossTime = Now();
+      crossed.push_back(fGates[i].get());
     }
   }
   return crossed;

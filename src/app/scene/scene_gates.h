@@ -1,7 +1,8 @@
 #pragma once
 // The regatta gates in the physics world: two buoys the boat bumps into and a sensor line between
 // them whose contact with the hull is a crossing. The list of gates lives here (the main window's
-// fGates); the gate record and its buoy geometry are the regatta protocol's TGate.
+// fGates) with each gate's bodies; the gate record and its buoy geometry are the regatta
+// protocol's TGate.
 
 #include <box2d/box2d.h>
 
@@ -12,9 +13,16 @@
 
 #include "regatta/gate.h"
 
-// Destroys each of the gate's bodies in aWorld (buoy 1 ground, buoy 2 ground, buoy 1, buoy 2,
-// gate line), then clears the references. aWorld may be null: then the references are only cleared.
-void DestroyB2Dbodies(TGate& aGate, b2World* aWorld);
+// A gate's bodies in the physics world (the world owns them; null: none).
+struct TGateBodies {
+  b2Body* buoy1 = nullptr;  // a static circle at the first buoy
+  b2Body* buoy2 = nullptr;  // the same at the second, when that buoy is visible
+  b2Body* line = nullptr;   // the crossing line: a sensor edge from buoy 1 to buoy 2's place
+};
+
+// Destroys each of the bodies in aWorld (buoy 1, buoy 2, line), then clears the references.
+// aWorld may be null: then the references are only cleared.
+void DestroyB2Dbodies(TGateBodies& aBodies, b2World* aWorld);
 
 class TSceneGates {
  public:
@@ -43,10 +51,13 @@ class TSceneGates {
                                            const b2Body* bodyB);
 
   const std::vector<std::unique_ptr<TGate>>& Gates() const { return fGates; }
+  // The bodies of one of Gates() (none for a gate that is not listed).
+  const TGateBodies& BodiesOf(const TGate& aGate) const;
 
   // Buoy radius (m) and collision filters.
   static constexpr float kBuoyRadius = 3;
 
  private:
   std::vector<std::unique_ptr<TGate>> fGates;
+  std::vector<TGateBodies> fBodies;  // by the index of the gate in fGates
 };

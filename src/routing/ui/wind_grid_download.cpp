@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "net/http_client.h"
 #include "regatta/tarv_requests.h"
-#include "net/thread_get_id_http_stream.h"
 #include "util/clock.h"
 #include "wind/wind_cube_file.h"
 
@@ -23,7 +23,7 @@ bool TWindGridDownload::UserDownload(double aLat, double aLon) {
   // Paused only for a download that starts here: a refused click or a request that cannot start
   // would otherwise leave the boat stopped with nothing to resume it. A download already running
   // keeps its own pause.
-  const bool running = fThreadGetWindGrid != nullptr;
+  const bool running = fDownloadingWG;
   if (!running && IsSimulationPaused && SetSimulationPaused && !IsSimulationPaused()) {
     SetSimulationPaused(true);
     fSuspendedBox2D = true;
@@ -35,24 +35,23 @@ bool TWindGridDownload::UserDownload(double aLat, double aLon) {
 }
 
 bool TWindGridDownload::RequestDownload(double aLat, double aLon) {
-  if (fThreadGetWindGrid) return false;
-  return fStartDownload ? fStartDownload(aLat, aLon) : StartThread(aLat, aLon);
+  if (fDownloadingWG) return false;
+  return fStartDownload ? fStartDownload(aLat, aLon) : StartGet(aLat, aLon);
 }
 
-bool TWindGridDownload::StartThread(double aLat, double aLon) {
-  if (fThreadGetWindGrid) return false;
-  auto* t = new TThreadGetIdHttpStream;
-  t->fURL = QString::fromStdString(BuildWindGridRequest(fSettings, aLat, aLon).fURL);
-  t->fUserAgent = "Tolvar/1.0";
-  t->fCACertFile = QString::fromStdString(fSettings.fCACertFile);
-  t->fIsSecure = fSettings.fUseHttps;
+bool TWindGridDownload::StartGet(double aLat, double aLon) {
+  if (fDownloadingWG) return false;
+  THttpGet get;
+  get.url = QString::fromStdString(BuildWindGridRequest(fSettings, aLat, aLon).fURL);
+  get.userAgent = "Tolvar/1.0";
+  get.caCertFile = QString::fromStdString(fSettings.fCACertFile);
+  get.charset = "iso-8859-1";
   std::weak_ptr<bool> alive = fAlive;
-  t->OnDownloadFinished = [this, alive](TThreadGetIdHttpStream* sender) {
+  fDownloadingWG = true;
+  (fHttp ? *fHttp : SharedHttpClient()).Get(get, [this, alive](const THttpGetAnswer& a) {
     if (alive.expired()) return;
-    DownloadFinished(sender);
-  };
-  fThreadGetWindGrid = t;
-  t->start();
+    DownloadFinished(a);
+  });
   return true;
 }
 
@@ -62,9 +61,9 @@ void TWindGridDownload::ResumeSimulation() {
   if (SetSimulationPaused) SetSimulationPaused(false);
 }
 
-void TWindGridDownload::DownloadFinished(TThreadGetIdHttpStream* t) {
-  fThreadGetWindGrid = nullptr;
-  AnswerArrived(t->fStatus, t->fContentType, t->fResponseStream);
+void TWindGridDownload::DownloadFinished(const THttpGetAnswer& aAnswer) {
+  fDownloadingWG = false;
+  AnswerArrived(aAnswer.status, aAnswer.contentType, aAnswer.body);
 }
 
 void TWindGridDownload::AnswerArrived(int aStatus, const QString& aContentType,

@@ -5,7 +5,7 @@
 // player asked for runs, and resumed when it ends.
 //
 // The request is "/getwindgrid.cgi?lat=<%7.3f>&lon=<east-positive %7.3f>" under the regatta
-// server's URL prefix, with the user agent "Tolvar/1.0", on its own TThreadGetIdHttpStream; one
+// server's URL prefix, with the user agent "Tolvar/1.0", through the program's HTTP client; one
 // download at a time.
 
 #include <QByteArray>
@@ -17,7 +17,8 @@
 #include "util/date_time.h"
 #include "wind/wind_cube.h"
 
-class TThreadGetIdHttpStream;
+class THttpClient;
+struct THttpGetAnswer;
 
 class TWindGridDownload {
  public:
@@ -34,9 +35,11 @@ class TWindGridDownload {
   std::function<bool()> IsSimulationPaused;
   std::function<void(bool pause)> SetSimulationPaused;
 
-  TThreadGetIdHttpStream* fThreadGetWindGrid = nullptr;  // the running download, or none
-  TDateTime fLastDownloadWG = 0;                          // last download the player asked for
-  bool fSuspendedBox2D = false;                           // this download paused the simulation
+  // The client the downloads go through (null: the program's shared one).
+  THttpClient* fHttp = nullptr;
+  bool fDownloadingWG = false;    // a download is running
+  TDateTime fLastDownloadWG = 0;  // last download the player asked for
+  bool fSuspendedBox2D = false;   // this download paused the simulation
 
   // "get Winds " and "Update Winds": nothing when the last such request is less than 5 seconds
   // old; otherwise a download for (lat, lon) (degrees, longitude west-positive), the simulation
@@ -45,12 +48,12 @@ class TWindGridDownload {
   bool UserDownload(double aLat, double aLon);
   // A download for (lat, lon) without the 5-second rule (the routing's); false while one runs.
   bool RequestDownload(double aLat, double aLon);
-  // How a request is started: unset, the HTTP thread (StartThread); the window puts its own here
+  // How a request is started: unset, the HTTP client (StartGet); the window puts its own here
   // (it reads the server settings first) and tests a recorder that needs no network.
   std::function<bool(double aLat, double aLon)> fStartDownload;
-  // Starts the HTTP thread for (lat, lon) with fSettings.
-  bool StartThread(double aLat, double aLon);
-  // Hands a finished download's answer over as the thread would (status, content type, body).
+  // Starts the GET for (lat, lon) with fSettings.
+  bool StartGet(double aLat, double aLon);
+  // Hands a finished download's answer over as the client does (status, content type, body).
   void AnswerArrived(int aStatus, const QString& aContentType, const QByteArray& aBody);
 
   // Where a routing without a cube asks for winds (degrees, longitude west-positive): the middle
@@ -65,7 +68,7 @@ class TWindGridDownload {
   static std::unique_ptr<TWindCube> DecodeWindGrid(const QByteArray& zlibBytes, QString& error);
 
  private:
-  void DownloadFinished(TThreadGetIdHttpStream* t);
+  void DownloadFinished(const THttpGetAnswer& aAnswer);
   // The simulation resumes when this download paused it.
   void ResumeSimulation();
   void Console(const QString& line) {

@@ -13,8 +13,6 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   fMainSheetValue = fJibSheetValue = fGenoaSheetValue = fSpiSheetValue = 0.5;
   fShowSailVectors = false;
   bFollowBoat = true;
-  m_world->SetGravity(b2Vec2(0.0f, 0.0f));
-  UpdateGravityText();
   SetSailSegmentMaxLength(0.65);
   m_windController.Callback = [this]() {
     return m_Sailboat ? m_Sailboat->apparentWind : b2Vec2(0.0f, 0.0f);

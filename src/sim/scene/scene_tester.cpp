@@ -14,7 +14,7 @@ void TDestructionListener::SayGoodbye(b2Joint* joint) {
 TTester::TTester(TSettings& settings) : m_settings(&settings) {
   m_worldAABB.lowerBound.Set(-200.0f, -100.0f);
   m_worldAABB.upperBound.Set(200.0f, 200.0f);
-  m_world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+  m_world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
   m_destructionListener.test = this;
   m_world->SetDestructionListener(&m_destructionListener);
   m_world->SetContactListener(this);
@@ -208,15 +208,6 @@ void TTester::SetDebugDrawer(IDebugDrawer* drawer) {
   m_debugDrawer = drawer;
   m_world->SetDebugDraw(drawer);
   if (drawer != nullptr) drawer->SetFlags(DebugDrawFlags(*m_settings));
-}
-
-void TTester::UpdateGravityText() {
-  if (FTesterForm == nullptr) return;
-  const b2Vec2 g = m_world->GetGravity();
-  char x[32], y[32];
-  std::snprintf(x, sizeof x, "%g", g.x);
-  std::snprintf(y, sizeof y, "%g", g.y);
-  FTesterForm->UpdateGravityText(x, y);
 }
 
 void TTester::ShiftOrigin(const b2Vec2& newOrigin) { m_world->ShiftOrigin(newOrigin); }

@@ -19,8 +19,6 @@
 class ITesterForm {
  public:
   virtual ~ITesterForm() = default;
-  // The world gravity's x and y as plain float texts.
-  virtual void UpdateGravityText(const std::string& x, const std::string& y) = 0;
   // Asks the window to rebuild the scene.
   virtual void ResetTest() = 0;
 };
@@ -54,8 +52,8 @@ class TDestructionListener : public b2DestructionListener {
 
 class TTester : public b2ContactListener {
  public:
-  // Builds the world (gravity (0, -10)) and the ground body; settings: the record the scene reads
-  // (kept by reference).
+  // Builds the world (no gravity: the sea is seen from above) and the ground body; settings: the
+  // record the scene reads (kept by reference).
   explicit TTester(TSettings& settings);
   ~TTester() override;
   TTester(const TTester&) = delete;
@@ -74,7 +72,6 @@ class TTester : public b2ContactListener {
   void DrawText(const std::string& text);
   virtual void SetDebugDrawer(IDebugDrawer* drawer);
   void SetTesterForm(ITesterForm* form) { FTesterForm = form; }
-  void UpdateGravityText();
   void ShiftOrigin(const b2Vec2& newOrigin);
   void DoResetTest();
   // Writes the simulation options into the world (sleep, warm starting, continuous, sub-steps)
