@@ -85,6 +85,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
   BuildWidgets();
   StateBox = new TfmxStateBox(this);
   StateBox->Loaded();
+  StateBox->SetSaveFormPosition(true);  // the window came back at its default place
   StateBox->SetCompList({"cbShowWake", "cbShowSeaTiles", "cbShowPositionalInfo",
                          "cbShowTrueWindArrow", "cbShowApparentWindArrow", "cbShowCamber",
                          "chkJoints", "cbShowSailTensions", "cbShowWindInfo", "cbCartoonTextures",
@@ -534,8 +535,7 @@ void TFormSailboatApp::addPtToCurrentTrack() {
   const auto& ref = Scene()->m_Sailboat->PositionReference();
   fCarta->AddPointToBoatTrack("TR_" + fRegatta->getBoatname(), true, NowUTC(), {ref.lat, ref.lon},
                               QString(), static_cast<QRgb>(-256));
-  fCarta->SetWRStartPos({ref.lat, ref.lon});
-  fCarta->CenterAtNow({ref.lat, ref.lon});
+  fCarta->FollowBoat({ref.lat, ref.lon});
 }
 
 void TFormSailboatApp::FullRebuildCarta() {

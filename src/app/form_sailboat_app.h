@@ -118,6 +118,8 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
                            double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
                            QRgb aDefaultColor);
   void addPtToCurrentTrack();
+  // The sheet bars show the scene's sheets after a sheet key.
+  void SheetBarsFollowScene();
   void FullRebuildCarta();
   void updateRegattaLabels();
   void updateRegattaTimerLabel();

@@ -546,7 +546,17 @@ void TFormSailboatApp::TypedChar(QChar c) {
     RunSceneKey(*Scene(), key);
     if (windKey) fSession.SetManualWind(Scene()->trueWind.x, Scene()->trueWind.y);
     if (key == ',') UpdateAutopilotControls();
+    if (key == 'I' || key == 'U' || key == 'J' || key == 'K') SheetBarsFollowScene();
   }
+}
+
+void TFormSailboatApp::SheetBarsFollowScene() {
+  // The keys trimmed the scene's sheets while the bars stayed where they were: the next touch
+  // of a bar threw the sail back to the bar's old trim.
+  const auto bar = [](double sheet) { return static_cast<int>(std::lround((1 - sheet) * 100)); };
+  layoutControlsMain->MainSheetBar()->setValue(bar(Scene()->fMainSheetValue));
+  if (Scene()->m_Sailboat->BowSailType() != bstMainOnly)
+    layoutControlsMain->JibSheetBar()->setValue(bar(Scene()->GetBowSheetValue()));
 }
 
 void TFormSailboatApp::MouseDown(QMouseEvent* e) {

@@ -386,6 +386,31 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
   EXPECT_EQ(form.MonitorBar()->CoinsLabel()->text(), "4");
 }
 
+TEST(MainWindowControls, SheetKeysMoveTheSheetBars) {
+  // The keys trimmed the sails while the bars stayed put: the next touch of a bar undid them.
+  struct TCase {
+    Qt::Key key;
+    bool main;
+    int step;  // bar points a press moves (up = eased)
+  } cases[] = {{Qt::Key_I, true, +5}, {Qt::Key_U, true, -5}, {Qt::Key_K, false, +2},
+               {Qt::Key_J, false, -2}};
+  for (const TCase& c : cases) {
+    TMainWindowFixture f;
+    f.form->show();
+    QSlider* bar = c.main ? f.form->ControlPanel()->MainSheetBar()
+                          : f.form->ControlPanel()->JibSheetBar();
+    bar->setValue(50);
+    const double before = c.main ? f.scene().fMainSheetValue : f.scene().GetBowSheetValue();
+    QTest::keyClick(f.form->PaintBox(), c.key);
+    QTest::keyClick(f.form->PaintBox(), c.key);
+    const double after = c.main ? f.scene().fMainSheetValue : f.scene().GetBowSheetValue();
+    ASSERT_NE(after, before) << c.key;
+    EXPECT_EQ(bar->value(), 50 + 2 * c.step) << c.key;
+    EXPECT_NEAR(c.main ? f.scene().fMainSheetValue : f.scene().GetBowSheetValue(), after, 1e-9)
+        << c.key << ": the bar's move left the key's trim";
+  }
+}
+
 TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   TMainWindowFixture f;
   f.form->show();

@@ -498,11 +498,16 @@ TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
   EXPECT_EQ(cube->NumForecasts(), 2);
   EXPECT_DOUBLE_EQ(cube->fForecastInterval, 0.5);
   EXPECT_TRUE(Console().contains("Winds Ok :) "));
+  // The header's "Via Tolvar webserver" stays; a plain line says where the grid came from.
+  EXPECT_TRUE(Console().contains("Via Tolvar webserver"));
+  EXPECT_TRUE(Console().contains("Read from 2 local GRIB file(s), not downloaded."));
   EXPECT_EQ(Part<QPushButton>(*w, "btnF12")->text(), "12");
   EXPECT_EQ(Part<QPushButton>(*w, "btnF24")->text(), "24");
 
   EXPECT_FALSE(w->OpenGribFiles({QString::fromStdString(data + "fuzz_sections_shuffled.grib2")}));
   EXPECT_TRUE(Console().contains("Wind download error"));
+  EXPECT_TRUE(Console().contains("No wind grid could be read from the GRIB file(s); the chart "
+                                 "keeps the winds it had."));
   EXPECT_EQ(w->ChartView().Model().Winds().WindCube(), cube);
 }
 

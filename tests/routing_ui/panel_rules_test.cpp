@@ -63,6 +63,10 @@ TEST(PanelRulesTest, PreconditionsOfAStart) {
                        .isEmpty())
           << c.what << ": " << h.console.join(" | ").toStdString();
     EXPECT_EQ(h.downloads, c.console == std::string("Downloading wind forecasts first")) << c.what;
+    if (std::string(c.what) == "cube 10.5 days old")  // the figure's unit, said plainly
+      EXPECT_TRUE(h.console.contains("The wind forecast is 10.5 days old; a routing uses one at "
+                                     "most 10 days old: download or open a newer one."))
+          << h.console.join(" | ").toStdString();
   }
 }
 

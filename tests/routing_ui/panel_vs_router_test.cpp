@@ -116,3 +116,35 @@ TEST(PanelVsRouterTest, RunningTwiceReusesTheChartObjectsByName) {
   EXPECT_EQ(iso->Count(), static_cast<int>(h.endIsochrones.Points.size()));
   EXPECT_EQ(iso->fLineIndex, h.endIsochrones.LineIndex);
 }
+
+TEST(PanelVsRouterTest, TheConsoleSaysPlainlyWhetherTheDestinationWasReached) {
+  // A 12-hour run on a passage that takes longer logged "successfull tracks=" and "best time="
+  // as if it had arrived, and "shortest=" was the length of a track that stopped short.
+  struct TCase {
+    const char* hours;
+    const char* says;
+  } cases[] = {{"12", "Destination NOT reached: the best track stops "},
+               {"48", "Destination reached after "}};
+  for (const TCase& c : cases) {
+    THostedPanel h;
+    h.SetRoute();
+    h.panel.comboLastIsochrone->setCurrentText(c.hours);
+    h.panel.btnGo_Cancel_WRCalc->click();
+    ASSERT_TRUE(h.WaitForEnd());
+    const QString all = h.console.join("\n");
+    ASSERT_TRUE(all.contains(c.says)) << c.hours << "\n" << all.toStdString();
+    EXPECT_TRUE(all.contains("successfull tracks=")) << "the run's own lines stay";
+    if (QString(c.hours) == "12") {
+      EXPECT_TRUE(all.contains("(the 12 h calculation length ran out)")) << all.toStdString();
+      // How far short: the best track's end to the destination, not the track's length.
+      const QString line = h.console.filter("NOT reached").front();
+      const double shortNM = line.section("stops ", 1).section(" NM", 0, 0).toDouble();
+      const double gcNM =
+          h.console.filter("LGC dist=").front().section("=", 1).section("NM", 0, 0).toDouble();
+      EXPECT_GT(shortNM, 1.0);
+      EXPECT_LT(shortNM, gcNM);
+      EXPECT_TRUE(line.contains(QString::asprintf("great-circle distance from start to "
+                                                  "destination is %.1f NM", gcNM)));
+    }
+  }
+}

@@ -29,8 +29,12 @@ class IChartWindow {
                                    TLatLon aPos, const QString& aPointText, QRgb aDefaultColor) = 0;
   // The routing panel's start (the panel is made when needed).
   virtual void SetWRStartPos(TLatLon aPos) = 0;
-  // Centres the chart there and selects the forecast of now.
+  // At start: centres the chart there (unless the user had left the boat) and selects now.
   virtual void CenterAtNow(TLatLon aPos) = 0;
+  // The boat's position report: the chart centres on it only while it follows the boat (until
+  // the user moves the view; the GPS button turns following back on), the routing start becomes
+  // it unless the user chose one, and a forecast hour the user chose stays.
+  virtual void FollowBoat(TLatLon aBoatPos) = 0;
   // Saves the window state and, when changed, the chart document; "" or what failed.
   virtual QString SaveAll() = 0;
   // Called once the high-resolution coastline is loaded.

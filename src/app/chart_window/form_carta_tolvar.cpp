@@ -1,6 +1,8 @@
 #include "app/chart_window/form_carta_tolvar.h"
 
 #include <QFileInfo>
+#include <QSettings>
+#include <cmath>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -71,6 +73,12 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   TimerAnimation->setObjectName("TimerAnimation");
   TimerAnimation->setInterval(200);
   connect(TimerAnimation, &QTimer::timeout, this, [this] { AnimationStep(); });
+  // Chart work was written only at quit: a crash after half an hour of editing lost all of it.
+  TimerSave = new QTimer(this);
+  TimerSave->setObjectName("TimerSave");
+  TimerSave->setSingleShot(true);
+  TimerSave->setInterval(kSaveDelayMs);
+  connect(TimerSave, &QTimer::timeout, this, [this] { DoSaveState(); });
 
   fPanels = std::make_unique<TChartPanels>(this);
   fPanels->Attach(fCarta1);
@@ -134,9 +142,15 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
           [this](Qt::ApplicationState s) { AppEventHandler(s); });
   StateBox = new TfmxStateBox(this);
   StateBox->Loaded();
-  StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) { fCarta1->SavePropsToIni(ini); };
+  // The window came back at its default place and the chart at its default zoom.
+  StateBox->SetSaveFormPosition(true);
+  StateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& ini) {
+    fCarta1->SavePropsToIni(ini);
+    SaveViewToIni(ini);
+  };
   StateBox->OnCustomRetrieve = [this](TfmxStateBox*, QSettings& ini) {
     fCarta1->ReadPropsFromIni(ini);
+    ReadViewFromIni(ini);
   };
   try {
     StateBox->ReadStateFromIni();
@@ -148,6 +162,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
 TFormCartaTolvar::~TFormCartaTolvar() {
   SetPolarMessageHandler(nullptr);
   TimerAnimation->stop();
+  TimerSave->stop();
   Timer1->stop();
   if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
   DoSaveState();
@@ -176,7 +191,38 @@ void TFormCartaTolvar::ConnectChart() {
   };
   fCarta1->Model().OnObjectChanged = [this](chart::TChtObject*) { SetDTChanged(); };
   fCarta1->OnRedrawChart = [this] { fTimeLastChartRender = Now(); };
+  fCarta1->OnUserMovedView = [this] { fFollowBoat = false; };
   ArmLocationHandler();
+}
+
+namespace {
+constexpr const char* kViewSection = "ChartView";
+}
+
+void TFormCartaTolvar::SaveViewToIni(QSettings& aIni) const {
+  aIni.beginGroup(kViewSection);
+  // Before the first show the chart still has the default view: the stored one is kept.
+  aIni.setValue("LatC", fFirstShow ? fViewCentre.lat : fCarta1->CenterLat());
+  aIni.setValue("LonC", fFirstShow ? fViewCentre.lon : fCarta1->CenterLon());
+  aIni.setValue("NGLon", fFirstShow ? fViewWidthDeg : fCarta1->WidthDeg());
+  aIni.setValue("FollowBoat", fFollowBoat);
+  aIni.endGroup();
+}
+
+void TFormCartaTolvar::ReadViewFromIni(QSettings& aIni) {
+  aIni.beginGroup(kViewSection);
+  bool okLat = false, okLon = false, okW = false;
+  const double lat = aIni.value("LatC").toDouble(&okLat);
+  const double lon = aIni.value("LonC").toDouble(&okLon);
+  const double width = aIni.value("NGLon").toDouble(&okW);
+  // An edited or damaged value keeps the default view.
+  if (okLat && okLon && okW && std::fabs(lat) <= 89 && std::fabs(lon) <= 180 && width >= 0.05 &&
+      width <= 350) {
+    fViewCentre = {lat, lon};
+    fViewWidthDeg = width;
+  }
+  fFollowBoat = aIni.value("FollowBoat", fFollowBoat).toBool();
+  aIni.endGroup();
 }
 
 void TFormCartaTolvar::showEvent(QShowEvent*) {
@@ -187,7 +233,7 @@ void TFormCartaTolvar::FormShow() {
   if (!fFirstShow) return;
   fFirstShow = false;
   ColourForecastButtons(nullptr);
-  fCarta1->InitEscala({-23.5, 45.5}, 20);
+  fCarta1->InitEscala(fViewCentre, fViewWidthDeg);
   if (fDTFilename.isEmpty()) fDTFilename = TarvDataFolder() + chart::kNavDocumentName;
   LoadDesktopFile(fDTFilename, true);
   fCarta1->Model().StartCoastlineLoad(fChartFolder.toStdString());
@@ -253,8 +299,28 @@ bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMy
 QString TFormCartaTolvar::ConsoleText() const { return Memo1->toPlainText(); }
 
 void TFormCartaTolvar::CenterAtNow(TLatLon aPos) {
-  fCarta1->CenterAt(aPos);
+  if (fFollowBoat) fCarta1->CenterAt(aPos);
   if (fCarta1->Model().Winds().WindCube()) SelectNow();
+}
+
+void TFormCartaTolvar::FollowBoat(TLatLon aBoatPos) {
+  // Each report used to re-centre the chart under the user's hand, put the forecast back to now
+  // and replace the routing start the user had picked.
+  if (fFollowBoat) fCarta1->CenterAt(aBoatPos);
+  if (!fHourChosenByUser && !TimerAnimation->isActive() && fCarta1->Model().Winds().WindCube())
+    SelectNow();
+  RoutingPanel()->SetBoatStartPos(aBoatPos.lat, aBoatPos.lon);
+}
+
+void TFormCartaTolvar::ScheduleSave() {
+  if (!TimerSave->isActive()) TimerSave->start();
+}
+
+void TFormCartaTolvar::SetSaveDelayMs(int aMs) { TimerSave->setInterval(aMs); }
+
+void TFormCartaTolvar::CenterOnBoat() {
+  fFollowBoat = true;
+  fCarta1->CenterAtGPSLastKnownPosition();
 }
 
 void TFormCartaTolvar::DoSaveState() {

@@ -26,6 +26,7 @@
 #include "wind/wind_cube.h"
 
 class QFrame;
+class QSettings;
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
 class TChartPanels;
@@ -50,6 +51,10 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
                            TLatLon aPos, const QString& aPointText, QRgb aDefaultColor) override;
   void SetWRStartPos(TLatLon aPos) override;
   void CenterAtNow(TLatLon aPos) override;
+  void FollowBoat(TLatLon aBoatPos) override;
+  bool FollowingBoat() const { return fFollowBoat; }
+  // The GPS button: following the boat again, centred on its last position.
+  void CenterOnBoat();
   QString SaveAll() override;
   // After the console line.
   void SetOnHighResChartLoaded(std::function<void()> aHandler) override {
@@ -74,6 +79,10 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
   static constexpr int kMaxWindHours = 144;
   static constexpr int kAnimationLastHour = 141;
+  // A change is on disk this long after it was made: a crash loses at most these seconds.
+  static constexpr int kSaveDelayMs = 3000;
+  // The save delay (tests shorten it).
+  void SetSaveDelayMs(int aMs);
   // Where the coastline files are read from (the data folder by default).
   QString fChartFolder;
   // The chart desktop file; set at first show to the data folder + "tarv.nav".
@@ -225,6 +234,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   QPushButton* btnTestInside;
   QTimer* Timer1;          // one second
   QTimer* TimerAnimation;  // 200 ms, off
+  QTimer* TimerSave;       // single shot, kSaveDelayMs after a change
   QGeoPositionInfoSource* LocationSensor = nullptr;  // null where the system has none
   std::unique_ptr<TChartPanels> fPanels;
 
@@ -240,7 +250,12 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void StartLocationSensor();
   void MenuClick(QPushButton* aButton);
   void ShowMenu(bool bShow);
-  void SetDTChanged() { fDTchanged = true; }
+  void SetDTChanged() {
+    fDTchanged = true;
+    ScheduleSave();
+  }
+  // A save a few seconds after the first unsaved change (the later ones join it).
+  void ScheduleSave();
   void ColourForecastButtons(QPushButton* aPressed);
   void RefreshTimeLabels();
   void RequestRoutingDownload(double aStartLat, double aStartLon, double aDestLat,
@@ -258,6 +273,13 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void ArmLocationHandler();
 
   bool fFirstShow = true;
+  bool fFollowBoat = true;        // the chart follows the boat's reports
+  // The chart's view at the last quit (centre, width in degrees), applied at first show.
+  TLatLon fViewCentre{-23.5, 45.5};
+  double fViewWidthDeg = 20;
+  void SaveViewToIni(QSettings& aIni) const;
+  void ReadViewFromIni(QSettings& aIni);
+  bool fHourChosenByUser = false;  // a forecast hour picked since the last "now"
   std::shared_ptr<IPolarDatabase> fPolarSource, fChartPolars;
   double fSelectedHours = 0;
   TFrameWeatherRouting* fRoutingPanel = nullptr;

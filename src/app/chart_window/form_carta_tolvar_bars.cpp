@@ -85,7 +85,9 @@ void TFormCartaTolvar::BuildBars() {
   tbWindTime->setInvertedAppearance(true);  // hour 0 at the top, as the buttons
   hours->addWidget(tbWindTime, 1, Qt::AlignHCenter);
   connect(tbWindTime, &QSlider::valueChanged, this, [this](int v) {
-    if (v != fSelectedHours) SelectForecastHours(v);
+    if (v == fSelectedHours) return;
+    fHourChosenByUser = true;
+    SelectForecastHours(v);
   });
   labWindTime = new QLabel("0d 0h", HoursBar);
   labWindTime->setObjectName("labWindTime");
@@ -93,7 +95,10 @@ void TFormCartaTolvar::BuildBars() {
   btnPlay = Button(HoursBar, hours, "Play", "btnPlay");
   btnNow = Button(HoursBar, hours, "now", "btnNow");
   connect(btnPlay, &QPushButton::clicked, this, [this] { PlayClick(); });
-  connect(btnNow, &QPushButton::clicked, this, [this] { SelectNow(); });
+  connect(btnNow, &QPushButton::clicked, this, [this] {
+    fHourChosenByUser = false;
+    SelectNow();
+  });
 
   // Tools bar: the chart tools by tag.
   ToolsBar = new QWidget(this);
@@ -147,8 +152,7 @@ void TFormCartaTolvar::BuildMenu() {
   btnCenterGPS = Button(zoom, zl, "GPS", "btnCenterGPS");
   connect(btnZoomIn, &QPushButton::clicked, fCarta1, &TfmxLogCarta::DoZoomIn);
   connect(btnZoomOut, &QPushButton::clicked, fCarta1, &TfmxLogCarta::DoZoomOut);
-  connect(btnCenterGPS, &QPushButton::clicked, fCarta1,
-          &TfmxLogCarta::CenterAtGPSLastKnownPosition);
+  connect(btnCenterGPS, &QPushButton::clicked, this, [this] { CenterOnBoat(); });
   zoom->adjustSize();
   chartPanel->installEventFilter(this);
 

@@ -80,11 +80,16 @@ bool TFormCartaTolvar::OpenGribFiles(const QStringList& aFiles) {
     ConsoleLine(QString::fromStdString(error));
     ConsoleLine("Wind cube nil");
     ConsoleLine("Wind download error");  // the current cube stays
+    // Nothing was downloaded: the lines above are the download's words for a file not read.
+    ConsoleLine(tr("No wind grid could be read from the GRIB file(s); the chart keeps the winds "
+                   "it had."));
     return false;
   }
   std::vector<std::string> header;
   if (cube->getCubeHeader(header))
     for (const std::string& l : header) ConsoleLine(QString::fromStdString(l));
+  // The header names a download through the web server; this grid came from the user's files.
+  ConsoleLine(tr("Read from %n local GRIB file(s), not downloaded.", "", int(aFiles.size())));
   ConsoleLine("Winds Ok");
   ConsoleLine("Winds Ok :) ");
   InstallWindCube(std::move(cube));
@@ -133,6 +138,7 @@ void TFormCartaTolvar::ForecastButtonClick(int aTag) {
   if (!ForecastButtonHours(aTag, fSelectedHours, fCarta1->Model().Winds().GetForecastInterval(),
                            hours))
     return;
+  fHourChosenByUser = true;
   SelectForecastHours(hours);
 }
 
@@ -189,6 +195,8 @@ void TFormCartaTolvar::AnimationStep() {
 void TFormCartaTolvar::OneSecondTick() {
   RoutingClock().Tick(Now(), UTCOffset());
   FollowPolarSource();
+  // The object tree and the editors change the document without telling the window.
+  if (fCarta1->Model().DocumentChanged()) ScheduleSave();
   fCarta1->OneSecondTimer();
   if (fTimeMonitorAutoshowed != 0 && Now() - fTimeMonitorAutoshowed > 5 * kOneSecond) {
     fTimeMonitorAutoshowed = 0;

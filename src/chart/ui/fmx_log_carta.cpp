@@ -205,6 +205,7 @@ void TfmxLogCarta::GestureStep(QPointF P, double dP, QPointF Q, double dQ) {
   if (lonC > 180) lonC -= 360;
   if (lonC < -180) lonC += 360;
   InitEscala({latC, lonC}, std::clamp(nLon, 0.05, 350.0));
+  UserMovedView();
 }
 
 // ------------------------------------------------------------------ redraw
@@ -512,5 +513,7 @@ void TfmxLogCarta::wheelEvent(QWheelEvent* e) {
   const int dy = e->angleDelta().y();
   if (dy == 0) return;
   const double K = std::pow(kWheelZoom, dy / 120.0);
-  if (fView.Escala.ZoomAt(K, e->position().x(), e->position().y())) ScaleChanged();
+  if (!fView.Escala.ZoomAt(K, e->position().x(), e->position().y())) return;
+  ScaleChanged();
+  UserMovedView();
 }

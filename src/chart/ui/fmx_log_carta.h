@@ -141,6 +141,8 @@ class TfmxLogCarta : public QWidget {
   void ReadPropsFromIni(QSettings& aIF);
 
   std::function<void(double, double)> OnChangeScale;  // (aLatC, aLonC)
+  // The user moved the view (a pan, a pinch, the wheel, the zoom tool), not the program.
+  std::function<void()> OnUserMovedView;
   std::function<void()> OnRedrawChart;
   std::function<void(double, double)> OnLocationPointed;  // (aLat, aLon), one shot
   // The course being drawn: tool name ("ruler", "route tool", ...), origin, course, boat
@@ -181,6 +183,9 @@ class TfmxLogCarta : public QWidget {
   // that picks find what this view shows.
   void EnsurePlaced();
   void ScaleChanged();
+  void UserMovedView() {
+    if (OnUserMovedView) OnUserMovedView();
+  }
   bool GestureEvent(QGestureEvent* e);
   // The coastline objects of this view (the drawing copy's for the high resolution).
   const chart::TChtObjectList* CoastObjectsToDraw();

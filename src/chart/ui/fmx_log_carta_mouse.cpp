@@ -191,6 +191,7 @@ void TfmxLogCarta::ToolPress(QPointF pt, bool bRight, bool bShift) {
   switch (fFerramenta) {
     case fcZoom:
       ZoomAndCenter(bShift || bRight, kZoomFactor, {lat, lon});
+      UserMovedView();
       fModel->Changed();
       break;
     case fcMeasure: {

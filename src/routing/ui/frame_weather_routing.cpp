@@ -193,6 +193,14 @@ void TFrameWeatherRouting::ShowDest(const QString& aSeparator) {
 }
 
 void TFrameWeatherRouting::SetStartPos(double aLat, double aLon) {
+  fStartChosenByUser = true;
+  fStartPos = {aLon, aLat};
+  ShowStart("  ");
+}
+
+void TFrameWeatherRouting::SetBoatStartPos(double aLat, double aLon) {
+  // Each position report used to overwrite the start the user had just picked.
+  if (fStartChosenByUser) return;
   fStartPos = {aLon, aLat};
   ShowStart("  ");
 }
@@ -230,9 +238,10 @@ void TFrameWeatherRouting::PickPoint(int32_t aWhich) {
 }
 
 void TFrameWeatherRouting::ChartLocationPointed(double aLat, double aLon) {
-  if (fWichPoint == 1)
+  if (fWichPoint == 1) {
     fStartPos = {aLon, aLat};
-  else if (fWichPoint == 2)
+    fStartChosenByUser = true;
+  } else if (fWichPoint == 2)
     fDestPos = {aLon, aLat};
   else
     return;
@@ -259,6 +268,7 @@ void TFrameWeatherRouting::btnGetGPSClick() {
 
 void TFrameWeatherRouting::LocationSensorLocationChanged(double aLat, double aLonEast) {
   fStartPos = {-aLonEast, aLat};
+  fStartChosenByUser = true;
   ShowStart(" ");
   if (LocationSensorWR) LocationSensorWR->stopUpdates();
 }

@@ -96,7 +96,11 @@ class TFrameWeatherRouting : public QFrame {
   int32_t fWichPoint = 0;         // 0 none, 1 start, 2 destination being picked
   bool fReading = false;          // the state box is being read
 
+  // A start the user chose (picked, typed, sensed): the boat's reports leave it alone.
   void SetStartPos(double aLat, double aLon);
+  // The boat's reported position becomes the start unless the user chose one this session.
+  void SetBoatStartPos(double aLat, double aLon);
+  bool StartChosenByUser() const { return fStartChosenByUser; }
   void SetDestPos(double aLat, double aLon);
   // Both labels and both chart marks from fStartPos and fDestPos.
   void RefreshPositions();
@@ -171,6 +175,7 @@ class TFrameWeatherRouting : public QFrame {
   TfmxLogCarta* fChart = nullptr;
   TThreadCalcWeatherRouting* fThreadWR = nullptr;
   bool fPausedSimulation = false;  // this run paused the simulation
+  bool fStartChosenByUser = false;  // a start picked, typed or sensed since the panel was made
   QPointer<QProgressBar> fMovedBar;  // the bar, once moved to the parent (deleted with the panel)
 };
 

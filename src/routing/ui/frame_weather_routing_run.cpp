@@ -6,6 +6,7 @@
 #include "chart/ui/fmx_log_carta.h"
 #include "routing/routing_job.h"
 #include "routing/ui/frame_weather_routing.h"
+#include "routing/ui/routing_outcome.h"
 #include "routing/ui/thread_calc_weather_routing.h"
 #include "util/clock.h"
 #include "util/number_format.h"
@@ -31,6 +32,10 @@ bool TFrameWeatherRouting::calcWeatherRouting(int32_t aLastIsochrone, bool bLand
   const double age = NowUTC() - cube->fTimestamp;
   if (age > kMaxForecastAgeDays) {
     Console("Wind forecast too old: " + QString::fromStdString(FloatToStr(age)));
+    Console(tr("The wind forecast is %1 days old; a routing uses one at most %2 days old: "
+               "download or open a newer one.")
+                .arg(age, 0, 'f', 1)
+                .arg(kMaxForecastAgeDays));
     return false;
   }
   if (!fChart->Model().HiChartLoaded()) {
@@ -115,7 +120,10 @@ void TFrameWeatherRouting::ThreadProgress(TThreadCalcWeatherRouting* aThread) {
 
 void TFrameWeatherRouting::ThreadTerminated(TThreadCalcWeatherRouting* aThread) {
   for (const std::string& line : aThread->Log()) Console(QString::fromStdString(line));
-  if (!aThread->ErrorMessage().empty()) Console(QString::fromStdString(aThread->ErrorMessage()));
+  if (!aThread->ErrorMessage().empty())
+    Console(QString::fromStdString(aThread->ErrorMessage()));
+  else if (!aThread->Cancelled())
+    Console(QString::fromStdString(RoutingOutcomeText(aThread->Job())));
   if (ShowMonitorBar) ShowMonitorBar();
   aThread->ActionAddBestTrackToTolvarClick();
   aThread->ActionAddIsochronousLines();
