@@ -61,7 +61,6 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   middle->addWidget(chartPanel, 1);
   layout->addLayout(middle, 1);
   layout->addWidget(ToolsBar);
-  layout->addWidget(MonitorBar);
   layout->addWidget(TestBar);
 
   Timer1 = new QTimer(this);
@@ -283,7 +282,11 @@ void TFormCartaTolvar::ConsoleLine(const QString& line) {
   }
 }
 
-void TFormCartaTolvar::showHideMonitorBar(bool bShow) { MonitorBar->setVisible(bShow); }
+void TFormCartaTolvar::showHideMonitorBar(bool bShow) {
+  MonitorBar->setVisible(bShow);
+  PlaceOverlays();  // the finishing bar sits above the console
+  if (bShow) MonitorBar->raise();
+}
 
 bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
                                            TDateTime aPosTime, TLatLon aPos,
