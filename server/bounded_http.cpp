@@ -247,8 +247,38 @@ void CloseSocket(socket_t sock) {
 
 }  // namespace
 
-bool TBoundedHttpServer::process_and_close_socket(socket_t sock) {
+class TConnectionWorkers::TQueue final : public httplib::TaskQueue {
+ public:
+  explicit TQueue(size_t n) : fPool(n) {}
+  // The library's hand-over of an accepted socket (process_and_close_socket): quick, and run at
+  // once so that the hooks see the socket before it waits for a worker.
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override { fPool.shutdown(); }  // what is queued is still served
+  httplib::ThreadPool fPool;
+};
+
+httplib::TaskQueue* TConnectionWorkers::NewQueue() {
+  auto* q = new TQueue(fThreads);
+  fQueue = q;
+  return q;
+}
+
+void TConnectionWorkers::Accepted(socket_t sock, std::function<void(socket_t)> serve) {
   if (fHooks.fOpened) fHooks.fOpened(sock);
+  TQueue* q = fQueue.load();
+  if (!q) {
+    serve(sock);  // a server not set up with SetWorkers: already on the library's worker
+    return;
+  }
+  q->fPool.enqueue([serve, sock] { serve(sock); });
+}
+
+bool TBoundedHttpServer::process_and_close_socket(socket_t sock) {
+  fWorkers.Accepted(sock, [this](socket_t s) { Serve(s); });
+  return true;
+}
+
+bool TBoundedHttpServer::Serve(socket_t sock) {
   TPlainTransport transport(sock);
   TBoundedStream strm(sock, transport, fLimits, Milliseconds(read_timeout_sec_, read_timeout_usec_),
                       Milliseconds(write_timeout_sec_, write_timeout_usec_));
@@ -258,13 +288,17 @@ bool TBoundedHttpServer::process_and_close_socket(socket_t sock) {
       [this](httplib::Stream& s, bool last, bool& closed) {
         return process_request(s, last, closed, nullptr);
       });
-  if (fHooks.fClosing) fHooks.fClosing(sock);
+  fWorkers.Closing(sock);
   CloseSocket(sock);
   return ret;
 }
 
 bool TBoundedHttpsServer::process_and_close_socket(socket_t sock) {
-  if (fHooks.fOpened) fHooks.fOpened(sock);
+  fWorkers.Accepted(sock, [this](socket_t s) { Serve(s); });
+  return true;
+}
+
+bool TBoundedHttpsServer::Serve(socket_t sock) {
   // The handshake may take no longer than a read: a client cannot hold the worker in it.
   timeval tv{static_cast<time_t>(read_timeout_sec_), static_cast<suseconds_t>(read_timeout_usec_)};
   ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
@@ -285,7 +319,7 @@ bool TBoundedHttpsServer::process_and_close_socket(socket_t sock) {
     SSL_shutdown(ssl);
   }
   if (ssl) SSL_free(ssl);
-  if (fHooks.fClosing) fHooks.fClosing(sock);
+  fWorkers.Closing(sock);
   CloseSocket(sock);
   return ret;
 }

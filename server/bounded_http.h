@@ -16,10 +16,37 @@
 #include <cstddef>
 #include <functional>
 
-// Told of each connection's socket when its loop starts serving it and before the loop closes
-// it: the only window in which another thread may act on the descriptor (shut it down).
+#include <atomic>
+#include <memory>
+
+// Told of each connection's socket as soon as it is accepted (before it waits for a worker) and
+// before its loop closes it: the only window in which another thread may act on the descriptor
+// (shut it down).
 struct TConnectionHooks {
   std::function<void(socket_t)> fOpened, fClosing;
+};
+
+// The servers' workers. The library hands each accepted socket to its task queue; this queue
+// runs that hand-over at once in the accept loop (the hooks learn of the socket there) and
+// queues the serving itself for one of its threads.
+class TConnectionWorkers {
+ public:
+  void SetThreads(size_t n) { fThreads = n; }
+  void SetHooks(TConnectionHooks aHooks) { fHooks = std::move(aHooks); }
+  // For the server's new_task_queue.
+  httplib::TaskQueue* NewQueue();
+  // From process_and_close_socket: tells the hooks, then serves on a worker.
+  void Accepted(socket_t sock, std::function<void(socket_t)> serve);
+  // From the serving, before the socket is closed.
+  void Closing(socket_t sock) {
+    if (fHooks.fClosing) fHooks.fClosing(sock);
+  }
+
+ private:
+  class TQueue;
+  TConnectionHooks fHooks;
+  size_t fThreads = 8;
+  std::atomic<TQueue*> fQueue{nullptr};
 };
 
 struct TRequestLimits {
@@ -31,22 +58,34 @@ struct TRequestLimits {
 class TBoundedHttpServer : public httplib::Server {
  public:
   explicit TBoundedHttpServer(const TRequestLimits& limits = {}) : fLimits(limits) {}
-  void SetConnectionHooks(TConnectionHooks aHooks) { fHooks = std::move(aHooks); }
+  // Serves on aThreads workers, telling aHooks of each connection.
+  void SetWorkers(size_t aThreads, TConnectionHooks aHooks) {
+    fWorkers.SetThreads(aThreads);
+    fWorkers.SetHooks(std::move(aHooks));
+    new_task_queue = [this] { return fWorkers.NewQueue(); };
+  }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  bool Serve(socket_t sock);
   TRequestLimits fLimits;
-  TConnectionHooks fHooks;
+  TConnectionWorkers fWorkers;
 };
 
 class TBoundedHttpsServer : public httplib::SSLServer {
  public:
   TBoundedHttpsServer(const char* certFile, const char* keyFile, const TRequestLimits& limits = {})
       : httplib::SSLServer(certFile, keyFile), fLimits(limits) {}
-  void SetConnectionHooks(TConnectionHooks aHooks) { fHooks = std::move(aHooks); }
+  // Serves on aThreads workers, telling aHooks of each connection.
+  void SetWorkers(size_t aThreads, TConnectionHooks aHooks) {
+    fWorkers.SetThreads(aThreads);
+    fWorkers.SetHooks(std::move(aHooks));
+    new_task_queue = [this] { return fWorkers.NewQueue(); };
+  }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  bool Serve(socket_t sock);
   TRequestLimits fLimits;
-  TConnectionHooks fHooks;
+  TConnectionWorkers fWorkers;
 };

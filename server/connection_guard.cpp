@@ -1,13 +1,10 @@
 #include "server/connection_guard.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -15,23 +12,20 @@ std::string Key(const std::string& address, int port) {
   return address + "|" + std::to_string(port);
 }
 
-// The local port and the peer of a connected TCP socket; false for anything else.
-bool Peer(int fd, int& localPort, std::string& address, int& port) {
-  sockaddr_storage local{}, peer{};
-  socklen_t ll = sizeof(local), pl = sizeof(peer);
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) return false;
+// The peer of a connected TCP socket; false for anything else.
+bool Peer(int fd, std::string& address, int& port) {
+  sockaddr_storage peer{};
+  socklen_t pl = sizeof(peer);
   if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) return false;
   char text[INET6_ADDRSTRLEN] = {};
   if (peer.ss_family == AF_INET) {
     auto* p = reinterpret_cast<sockaddr_in*>(&peer);
     inet_ntop(AF_INET, &p->sin_addr, text, sizeof(text));
     port = ntohs(p->sin_port);
-    localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
   } else if (peer.ss_family == AF_INET6) {
     auto* p = reinterpret_cast<sockaddr_in6*>(&peer);
     inet_ntop(AF_INET6, &p->sin6_addr, text, sizeof(text));
     port = ntohs(p->sin6_port);
-    localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
   } else {
     return false;
   }
@@ -62,20 +56,16 @@ void TConnectionGuard::Stop() {
 
 void TConnectionGuard::Opened(int fd) {
   std::string address;
-  int local = 0, port = 0;
-  if (!Peer(fd, local, address, port)) return;
+  int port = 0;
+  if (!Peer(fd, address, port)) return;
   std::lock_guard<std::mutex> lock(fMutex);
-  const std::string key = Key(address, port);
-  auto [it, fresh] = fConnections.try_emplace(fd);
-  TConnection& c = it->second;
-  if (fresh || c.fKey != key) c = TConnection{address, key, TClock::now()};  // else: found queued
-  c.fOpened = true;
-  fByPeer[key] = fd;
+  TConnection& c = fConnections[fd];
+  c = TConnection{address, Key(address, port), TClock::now()};
+  fByPeer[c.fKey] = fd;
 }
 
 void TConnectionGuard::Closing(int fd) {
   std::lock_guard<std::mutex> lock(fMutex);
-  ++fCloses[fd];
   auto it = fConnections.find(fd);
   if (it == fConnections.end()) return;
   auto peer = fByPeer.find(it->second.fKey);
@@ -111,54 +101,9 @@ void TConnectionGuard::Loop() {
 }
 
 void TConnectionGuard::Sweep() {
-  // The sockets of this process accepted on a watched port, each with the number of closes of
-  // its descriptor before it was looked at.
-  struct TFound {
-    int fFd;
-    uint64_t fCloses;
-    std::string fAddress, fKey;
-  };
-  std::vector<TFound> found;
-  std::set<int> ports;
-  std::map<int, uint64_t> closes;
-  {
-    std::lock_guard<std::mutex> lock(fMutex);
-    ports = fPorts;
-    closes = fCloses;
-  }
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (dirent* e = readdir(dir)) {
-      char* end = nullptr;
-      const long fd = std::strtol(e->d_name, &end, 10);
-      if (end == e->d_name || *end != '\0' || fd == dirfd(dir)) continue;
-      struct stat st;
-      if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-      int local = 0, port = 0;
-      std::string address;
-      if (!Peer(static_cast<int>(fd), local, address, port) || !ports.count(local)) continue;
-      const auto c = closes.find(static_cast<int>(fd));
-      found.push_back({static_cast<int>(fd), c == closes.end() ? 0 : c->second, address,
-                       Key(address, port)});
-    }
-    closedir(dir);
-  }
-
-  // Under the lock Closing takes: a socket whose descriptor was not closed since it was looked at
-  // is still the one found, and stays open until the lock is let go.
+  // Under the lock Closing takes: every socket here is open and still the one registered.
   std::lock_guard<std::mutex> lock(fMutex);
   const auto now = TClock::now();
-  for (auto& [fd, c] : fConnections) c.fSeen = false;
-  for (const TFound& f : found) {
-    const auto c = fCloses.find(f.fFd);
-    if ((c == fCloses.end() ? 0 : c->second) != f.fCloses) continue;  // closed since
-    auto [it, fresh] = fConnections.try_emplace(f.fFd);
-    if (fresh || it->second.fKey != f.fKey) it->second = TConnection{f.fAddress, f.fKey, now};
-    it->second.fSeen = true;
-  }
-  // A queued one that is gone was served and closed between two sweeps.
-  for (auto it = fConnections.begin(); it != fConnections.end();)
-    it = it->second.fOpened || it->second.fSeen ? std::next(it) : fConnections.erase(it);
-
   std::set<int> shut;
   std::map<std::string, std::vector<std::pair<TClock::time_point, int>>> byAddress;
   for (const auto& [fd, c] : fConnections) {

@@ -7,12 +7,11 @@
 //     after its last answer went out (a deadline for the whole head, not per byte), and
 //   - the newest connections of an address beyond `maxPerAddress` (proxies we trust are exempt:
 //     behind nginx every connection comes from it).
-// The connection loop that owns each socket tells the guard when it starts serving it and
-// before it closes it. Connections still queued for a worker are found among the process's
-// descriptors; each close is counted under the guard's lock, and a socket is shut down only
-// under that lock and only when it was not closed since it was found, so the guard never acts
-// on a descriptor that was closed and reused meanwhile (it once shut down whatever now had the
-// number, racing the library's own closes).
+// The server tells the guard of each socket as soon as it is accepted (before it waits for a
+// worker) and before its loop closes it; the guard shuts down only a socket it holds registered,
+// under the lock that the closing takes, so it never touches a descriptor that was closed and
+// perhaps reused meanwhile (it once found the sockets by scanning the process's descriptors,
+// racing the library's own closes).
 
 #include <atomic>
 #include <chrono>
@@ -42,7 +41,7 @@ class TConnectionGuard {
   // Starts the sweeps (the first call; the port is the one served, kept for the record).
   void Watch(int localPort);
   void Stop();
-  // The connection loop's own socket: served from now on / about to be closed.
+  // A socket accepted on a watched port / about to be closed by its loop.
   void Opened(int fd);
   void Closing(int fd);
   // The library read a request head (and body) from this peer / wrote its answer.
@@ -58,8 +57,6 @@ class TConnectionGuard {
     TClock::time_point fSince;   // opened, or its last answer went out
     bool fBusy = false;          // between a complete head and its answer
     bool fShut = false;          // shut down, its loop not yet closed it
-    bool fOpened = false;        // its loop serves it (else it waits in the queue)
-    bool fSeen = false;          // found in the last sweep
   };
   void Loop();
   void Sweep();
@@ -71,7 +68,6 @@ class TConnectionGuard {
   std::set<int> fPorts;
   std::map<int, TConnection> fConnections;  // by socket
   std::map<std::string, int> fByPeer;       // socket by "address|port" of the peer
-  std::map<int, uint64_t> fCloses;          // closes of each descriptor number so far
   std::thread fThread;
   std::atomic<int64_t> fShutDown{0};
 };

@@ -140,8 +140,6 @@ void THttpFront::Route(httplib::Server& server) {
 int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string& host, int port) {
   if (!server->is_valid()) return -1;
   Route(*server);
-  const int threads = fConfig.fThreads;
-  server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server->set_tcp_nodelay(true);
   server->set_keep_alive_max_count(1000);
   server->set_read_timeout(10, 0);
@@ -185,7 +183,7 @@ TConnectionHooks THttpFront::GuardHooks() {
 
 int THttpFront::StartHttp(const std::string& host, int port) {
   auto server = std::make_unique<TBoundedHttpServer>();
-  server->SetConnectionHooks(GuardHooks());
+  server->SetWorkers(size_t(fConfig.fThreads), GuardHooks());
   return Start(std::move(server), host, port);
 }
 
@@ -193,7 +191,7 @@ int THttpFront::StartHttps(const std::string& host, int port, const std::string&
                            const std::string& keyFile) {
   auto server = std::make_unique<TBoundedHttpsServer>(certFile.c_str(), keyFile.c_str());
   if (!server->is_valid() || !ApplyTlsPolicy(server->ssl_context())) return -1;
-  server->SetConnectionHooks(GuardHooks());
+  server->SetWorkers(size_t(fConfig.fThreads), GuardHooks());
   return Start(std::move(server), host, port);
 }
 

@@ -944,10 +944,11 @@ THttpAnswer TRegattaService::GateCrossed(const std::string& q) {
   const TTARVSecretAgent& agent = Agent();
   const std::string skLine = "sk:" + LineSignature(session);
   // Messages go before the signature line: the client logs unverified lines as they are.
-  auto message = [&](const std::string& text, const std::string& log) {
+  // clang before 16 cannot capture a structured binding in a lambda: the name is captured by value.
+  auto message = [&, boatName = boat.fName](const std::string& text, const std::string& log) {
     THttpAnswer a;
     a.fBody = JoinAnswerLines({text, skLine});
-    a.fLog = "gx " + boat.fName + " " + log;
+    a.fLog = "gx " + boatName + " " + log;
     return a;
   };
   auto gate = fStore.FindGate(gateId, token);

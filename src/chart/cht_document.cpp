@@ -305,7 +305,7 @@ std::string SetUnreadableDocumentAside(const std::string& aFileName, const std::
 TChtDocument OpenNavDesktopFile(const std::string& aFileName, TChtChart* aChart) {
   TNavFileRead r = ReadNavDesktopFile(aFileName, aChart);
   if (r.State == TNavFileRead::Missing) throw EInOutError("File " + aFileName + " not found");
-  if (r.State == TNavFileRead::Unreadable) throw EFormatError(aFileName + ": " + r.Reason);
+  if (r.State == TNavFileRead::Unreadable) throw EFormatError(r.Reason);
   return std::move(r.Document);
 }
 

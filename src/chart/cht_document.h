@@ -73,8 +73,8 @@ TNavFileRead ReadNavDesktopFile(const std::string& aFileName, TChtChart* aChart)
 // saved under that name in this session.
 std::string SetUnreadableDocumentAside(const std::string& aFileName, const std::string& aReason,
                                        TDateTime aNow, bool& aSaveAllowed);
-// The same as one call that throws: "File " + name + " not found" when missing, the file's name
-// and the reason when unreadable.
+// The same as one call that throws: "File " + name + " not found" when missing, the reason
+// when unreadable (callers name the file, as for the other readers).
 TChtDocument OpenNavDesktopFile(const std::string& aFileName, TChtChart* aChart);
 // Distributes the objects: tracks, other route kinds, marks and circles; polygons and unknown
 // kinds are kept as read.

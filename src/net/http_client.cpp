@@ -6,7 +6,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-#include "net/thread_get_id_http.h"
+#include "net/request_settings.h"
 
 THttpClient::THttpClient(QObject* aParent) : fManager(new QNetworkAccessManager(aParent)) {
   fManager->setCookieJar(new QNetworkCookieJar(fManager));  // cookies of redirects are kept
@@ -24,6 +24,12 @@ void THttpClient::Get(const THttpGet& aGet, TDone aDone) {
     QTimer::singleShot(0, fManager.data(), [done = std::move(aDone)] { done(THttpGetAnswer{}); });
     return;
   }
+  // A kept connection is not verified again: one a request trusting another certificate made
+  // must not carry this one.
+  if (req.url().scheme() == "https" && aGet.caCertFile != fTrustOfKeptConnections) {
+    fManager->clearConnectionCache();
+    fTrustOfKeptConnections = aGet.caCertFile;
+  }
   ApplyTarvRequestSettings(req, aGet.userAgent, aGet.caCertFile);
   if (!aGet.contentType.isEmpty()) req.setRawHeader("Content-Type", aGet.contentType.toUtf8());
   if (!aGet.charset.isEmpty()) req.setRawHeader("Accept-Charset", aGet.charset.toUtf8());
@@ -40,6 +46,21 @@ void THttpClient::Get(const THttpGet& aGet, TDone aDone) {
     reply->deleteLater();
     done(a);
   });
+}
+
+TTextAnswer ReadTextAnswer(const THttpGetAnswer& aAnswer, const QString& aURL) {
+  TTextAnswer t;
+  t.fStatus = aAnswer.status;
+  if (aAnswer.status == 0) {
+    // No HTTP answer: name resolution, connection, TLS or time-out. Only the URL is kept.
+    t.fErrorMessage = "get exception: " + aURL;
+  } else if (aAnswer.status == 200) {
+    t.fErrorMessage = "ok";
+    t.fResponse = DecodeHttpBody(aAnswer.body, aAnswer.contentType);
+  } else {
+    t.fErrorMessage = "http error " + QString::number(aAnswer.status);
+  }
+  return t;
 }
 
 THttpClient& SharedHttpClient() {

@@ -26,6 +26,16 @@ struct THttpGetAnswer {
   QByteArray body;
 };
 
+// An answer read as text, as the regatta window reads its answers: the body decoded in the
+// character set the answer declares (UTF-8 when none) and kept only for status 200;
+// fErrorMessage "ok", "http error <status>" or, without an HTTP answer, "get exception: <URL>".
+struct TTextAnswer {
+  int fStatus = 0;
+  QString fResponse;
+  QString fErrorMessage;
+};
+TTextAnswer ReadTextAnswer(const THttpGetAnswer& aAnswer, const QString& aURL);
+
 class THttpClient {
  public:
   using TDone = std::function<void(const THttpGetAnswer& aAnswer)>;
@@ -43,6 +53,8 @@ class THttpClient {
  private:
   QPointer<QNetworkAccessManager> fManager;
   int fInFlight = 0;
+  // The extra certificate the kept HTTPS connections were verified with.
+  QString fTrustOfKeptConnections;
 };
 
 // The program's client, made on first use on the user-interface thread and owned by the

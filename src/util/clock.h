@@ -3,6 +3,8 @@
 // the clock installed here, which tests and the headless tools replace with a manual one so that a
 // simulated minute passes in a millisecond and every run is deterministic.
 
+#include <atomic>
+
 #include "date_time.h"
 
 class IClock {
@@ -24,25 +26,36 @@ class TSystemClock final : public IClock {
   double Milliseconds() const override;
 };
 
-// A clock that moves only when told to. Local time equals UTC plus a fixed offset.
+// A clock that moves only when told to. Local time equals UTC plus a fixed offset. Safe to read
+// from a server's threads while the test moves it (each reading is whole; the two values may be
+// one step apart for a moment).
 class TManualClock final : public IClock {
  public:
   explicit TManualClock(TDateTime startUTC = 45000.0, double utcOffsetHours = 0.0)
       : fNowUTC(startUTC), fUtcOffsetDays(utcOffsetHours / 24.0) {}
-  TDateTime Now() const override { return fNowUTC + fUtcOffsetDays; }
-  TDateTime NowUTC() const override { return fNowUTC; }
-  double Milliseconds() const override { return fMilliseconds; }
+  // Copied as a reading (a scene runner holds its clock by value).
+  TManualClock(const TManualClock& o)
+      : fNowUTC(o.fNowUTC.load()), fUtcOffsetDays(o.fUtcOffsetDays), fMilliseconds(o.fMilliseconds.load()) {}
+  TManualClock& operator=(const TManualClock& o) {
+    fNowUTC.store(o.fNowUTC.load());
+    fUtcOffsetDays = o.fUtcOffsetDays;
+    fMilliseconds.store(o.fMilliseconds.load());
+    return *this;
+  }
+  TDateTime Now() const override { return fNowUTC.load() + fUtcOffsetDays; }
+  TDateTime NowUTC() const override { return fNowUTC.load(); }
+  double Milliseconds() const override { return fMilliseconds.load(); }
   void AdvanceSeconds(double seconds) {
-    fNowUTC += seconds / kSecondsPerDay;
-    fMilliseconds += seconds * 1000.0;
+    fNowUTC.store(fNowUTC.load() + seconds / kSecondsPerDay);
+    fMilliseconds.store(fMilliseconds.load() + seconds * 1000.0);
   }
   // Sets the calendar time without moving the monotonic reading (a clock set back by the user).
-  void SetNowUTC(TDateTime t) { fNowUTC = t; }
+  void SetNowUTC(TDateTime t) { fNowUTC.store(t); }
 
  private:
-  TDateTime fNowUTC;
+  std::atomic<TDateTime> fNowUTC;
   double fUtcOffsetDays;
-  double fMilliseconds = 0.0;
+  std::atomic<double> fMilliseconds{0.0};
 };
 
 // The clock in use. The system clock until SetClock installs another; the caller keeps the

@@ -1,6 +1,6 @@
-// The request threads against a small local web server: status texts, empty bodies, unreachable
-// hosts, redirects, the user agent, the time-out test, and HTTPS trusting only the certificate it
-// is given.
+// The HTTP client against a small local web server: status texts, empty bodies, unreachable
+// hosts, redirects, the user agent, answers that come later on this thread, and HTTPS trusting
+// only the certificate it is given.
 #include <httplib.h>
 
 #include <QElapsedTimer>
@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "net/http_client.h"
-#include "net/thread_get_id_http_stream.h"
 #include "regatta_ui_fixture.h"
 
 namespace {
@@ -28,34 +27,32 @@ bool WaitFor(const bool& flag) {
   return flag;
 }
 
+// A GET through the program's client, read as the regatta window reads its answers.
 TResult GetText(const QString& url, const QString& caFile = {}) {
   TResult r;
-  auto* t = new TThreadGetIdHttp;
-  t->fURL = url;
-  t->fCACertFile = caFile;
-  t->OnDownloadFinished = [&r](TThreadGetIdHttp* s) {
-    r.status = s->fStatus;
-    r.error = s->fErrorMessage;
-    r.text = s->fResponse;
+  THttpGet get;
+  get.url = url;
+  get.caCertFile = caFile;
+  SharedHttpClient().Get(get, [&r, url](const THttpGetAnswer& a) {
+    const TTextAnswer t = ReadTextAnswer(a, url);
+    r.status = t.fStatus;
+    r.error = t.fErrorMessage;
+    r.text = t.fResponse;
     r.done = true;
-  };
-  t->start();
+  });
   EXPECT_TRUE(WaitFor(r.done));
   return r;
 }
 
+// The same as bytes with the answer's content type, as the wind download reads it.
 TResult GetStream(const QString& url) {
   TResult r;
-  auto* t = new TThreadGetIdHttpStream;
-  t->fURL = url;
-  t->OnDownloadFinished = [&r](TThreadGetIdHttpStream* s) {
-    r.status = s->fStatus;
-    r.error = s->fErrorMessage;
-    r.bytes = s->fResponseStream;
-    r.contentType = s->fContentType;
+  SharedHttpClient().Get(THttpGet{url}, [&r](const THttpGetAnswer& a) {
+    r.status = a.status;
+    r.bytes = a.body;
+    r.contentType = a.contentType;
     r.done = true;
-  };
-  t->start();
+  });
   EXPECT_TRUE(WaitFor(r.done));
   return r;
 }
@@ -114,14 +111,14 @@ TEST_F(HttpThreadsTest, StatusAndBodyTexts) {
   EXPECT_TRUE(empty.text.isEmpty());
   const TResult emptyStream = GetStream(Url("/empty"));
   EXPECT_EQ(emptyStream.status, 200);
-  EXPECT_EQ(emptyStream.error, "error 200") << "an empty stream is an error";
+  EXPECT_TRUE(emptyStream.bytes.isEmpty());
 
   const TResult moved = GetText(Url("/moved"));
   EXPECT_EQ(moved.status, 200) << "the redirect is followed";
   EXPECT_EQ(moved.text, QString::fromUtf8("st=ok\nname=Jos\u00e9\n")) << "decoded as declared";
 
   const TResult grid = GetStream(Url("/grid"));
-  EXPECT_EQ(grid.error, "ok");
+  EXPECT_EQ(grid.status, 200);
   EXPECT_EQ(grid.contentType, "application/zlib");
   EXPECT_EQ(grid.bytes.size(), 8);
 }
@@ -133,21 +130,11 @@ TEST_F(HttpThreadsTest, UnreachableHost) {
   EXPECT_EQ(text.error, "get exception: " + url);
   const TResult stream = GetStream(url);
   EXPECT_EQ(stream.status, 0);
-  EXPECT_TRUE(stream.error.isEmpty());
+  EXPECT_TRUE(stream.bytes.isEmpty());
 }
 
-TEST_F(HttpThreadsTest, UserAgentAndNoCallback) {
+TEST_F(HttpThreadsTest, TheDefaultUserAgent) {
   EXPECT_EQ(GetText(Url("/agent")).text, "Tolvar SK/1.0");
-  // Without a callback the request still runs and the thread ends (and frees itself) silently.
-  auto* t = new TThreadGetIdHttp;
-  t->fURL = Url("/agent");
-  t->fUserAgent = "Tolvar/1.0";
-  bool finished = false;
-  QObject::connect(t, &QThread::finished, [&finished] { finished = true; });
-  t->start();
-  EXPECT_TRUE(WaitFor(finished));
-  ASSERT_EQ(fAgents.size(), 2u);
-  EXPECT_EQ(fAgents[1], "Tolvar/1.0");
 }
 
 // The one client: answers come back on this thread after Get has returned, redirects are
@@ -196,19 +183,6 @@ TEST_F(HttpThreadsTest, TheClientAnswersLaterOnThisThread) {
   client.Get(THttpGet{Url("/empty")}, [&](const THttpGetAnswer&) { later = true; });
   ASSERT_TRUE(WaitFor(later));
   EXPECT_FALSE(called);
-}
-
-TEST(HttpThreadTimeout, ThirtySecondsIsNotYetATimeout) {
-  TManualClock clock(45000.5);
-  TScopedClock scope(clock);
-  TestApp();
-  TThreadGetIdHttp t;
-  EXPECT_FALSE(t.DownloadDidTimeout()) << "not begun";
-  t.fTimeStart = Now();
-  clock.AdvanceSeconds(30);
-  EXPECT_FALSE(t.DownloadDidTimeout());
-  clock.AdvanceSeconds(0.01);
-  EXPECT_TRUE(t.DownloadDidTimeout());
 }
 
 // HTTPS to the regatta server with the local certificate: verified when the client is told to

@@ -184,7 +184,7 @@ TEST_F(RegattaWindowTest, NewBoatRegistersThenLogsInAutomaticallyAndPlays) {
   w->ClickEnroll();
   EXPECT_EQ(asked, "You are already racing " + w->fRegattaName() + ". Change to " +
                        QString::fromStdString(venue.fName) + " ?");
-  EXPECT_EQ(w->fThreadEnrollInRace, nullptr);
+  EXPECT_FALSE(w->fRequestEnrollInRace);
 
   // The clock going back ends the session.
   fClock.SetNowUTC(fClock.NowUTC() - 120 * kOneSecond);

@@ -167,7 +167,7 @@ TEST_F(RegattaRulesTest, AnswersWithinFiveSecondsOfTheLastAreDropped) {
   EXPECT_TRUE(log.contains("first answer"));
   EXPECT_FALSE(log.contains("second answer"));
   EXPECT_TRUE(log.contains("third answer"));
-  EXPECT_EQ(w->fThreadGetLogin, nullptr) << "a dropped answer still ends its request";
+  EXPECT_FALSE(w->fRequestGetLogin) << "a dropped answer still ends its request";
 }
 
 TEST_F(RegattaRulesTest, FailedRequestTexts) {
@@ -402,7 +402,7 @@ TEST_F(RegattaRulesTest, RegistrationChecks) {
       } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), c.error);
       }
-      EXPECT_EQ(w->fThreadRegBoat, nullptr);
+      EXPECT_FALSE(w->fRequestRegBoat);
     } else {
       EXPECT_NO_THROW(w->RegisterBoat());
       ASSERT_TRUE(WaitIdle(*w));

@@ -24,10 +24,9 @@ bool WaitIdle(TFormTARVAccount& w) {
   QElapsedTimer t;
   t.start();
   auto busy = [&] {
-    for (TThreadGetIdHttp* p :
-         {w.fThreadGetFutureWinds, w.fThreadGetGates, w.fThreadGetGateCrossed, w.fThreadGetLogin,
-          w.fThreadPutPoint, w.fThreadRegBoat, w.fThreadGetRaces, w.fThreadEnrollInRace,
-          w.fThreadGetRanking}) {
+    for (bool p : {w.fRequestGetFutureWinds, w.fRequestGetGates, w.fRequestGetGateCrossed,
+                   w.fRequestGetLogin, w.fRequestPutPoint, w.fRequestRegBoat, w.fRequestGetRaces,
+                   w.fRequestEnrollInRace, w.fRequestGetRanking}) {
       if (p) return true;
     }
     return false;

@@ -23,6 +23,15 @@ TEST(PolarSmooth, AWiggleEitherSideOfThePeakIsFittedNotRaised) {
   for (size_t a = 0; a < t.size(); ++a) EXPECT_DOUBLE_EQ(t[a][0], want[a]) << a;
 }
 
+TEST(PolarSmooth, ALuckyCellInABreezeComesDownToItsNeighboursLine) {
+  // One angle at 4, 6, 8, 10, 12, 16 knots: the 12-knot cell stands above the line from 10 to
+  // 16 and comes down onto it (5.46 + 2/6 of 1.42); the light-air rise, convex, is left alone.
+  TTable t = {{3.51, 4.14, 4.81, 5.46, 6.44, 6.88}};
+  SmoothPolarTable(t, {4, 6, 8, 10, 12, 16});
+  const double want[] = {3.51, 4.14, 4.81, 5.46, 5.46 + 1.42 / 3, 6.88};
+  for (size_t w = 0; w < 6; ++w) EXPECT_NEAR(t[0][w], want[w], 1e-9) << w;
+}
+
 TEST(PolarSmooth, MoreWindIsNeverSlower) {
   TTable t = {{1, 0.5, 2}, {2, 3, 2.5}, {1.5, 2, 2.2}};
   SmoothPolarTable(t);

@@ -48,9 +48,29 @@ bool SinglePeak(std::vector<double>& col) {
 
 }  // namespace
 
+// Knots of wind from which the speed at a fixed angle is concave in the wind speed.
+constexpr double kConcaveFromKnots = 8.0;
+
 void SmoothPolarTable(std::vector<std::vector<double>>& speed) {
+  SmoothPolarTable(speed, std::vector<double>());
+}
+
+void SmoothPolarTable(std::vector<std::vector<double>>& speed, const std::vector<double>& tws) {
   if (speed.empty() || speed[0].empty()) return;
   const size_t nA = speed.size(), nW = speed[0].size();
+  // From a moderate breeze up speed rises ever more slowly with the wind: a cell above the
+  // straight line between its neighbours in wind speed is a lucky run of the sheet search, and is
+  // brought down onto that line, once, from the sweep's own neighbours.
+  if (tws.size() == nW) {
+    const std::vector<std::vector<double>> swept = speed;
+    for (size_t a = 0; a < nA; ++a)
+      for (size_t w = 1; w + 1 < nW; ++w) {
+        if (tws[w - 1] < kConcaveFromKnots) continue;
+        const double f = (tws[w] - tws[w - 1]) / (tws[w + 1] - tws[w - 1]);
+        const double chord = swept[a][w - 1] + f * (swept[a][w + 1] - swept[a][w - 1]);
+        speed[a][w] = std::min(speed[a][w], chord);
+      }
+  }
   // The two rules pull against each other a little; a few rounds settle them, and the last
   // rule applied (more wind, never slower) always holds.
   for (int round = 0; round < 200; ++round) {
@@ -150,7 +170,7 @@ void SmoothSweep(TSweepResult& r) {
     std::vector<std::vector<double>> speed(table.size());
     for (size_t a = 0; a < table.size(); ++a)
       for (const TSweepCell& c : table[a]) speed[a].push_back(c.speed);
-    SmoothPolarTable(speed);
+    SmoothPolarTable(speed, r.tws);
     for (size_t a = 0; a < table.size(); ++a)
       for (size_t w = 0; w < table[a].size(); ++w)
         table[a][w].speed = std::round(speed[a][w] * 100.0) / 100.0;

@@ -55,7 +55,12 @@ bool SailFromLabel(const std::string& label, TBowSailType& sail);
 // Makes every curve of a table speed[twa][tws] single-peaked in the angle (least-squares fits on
 // either side of its highest point) and never slower in more wind at a fixed angle.
 void SmoothPolarTable(std::vector<std::vector<double>>& speed);
-// Smooths every sail's table of a sweep (speeds rounded to hundredths, as written).
+// The same, given the wind speeds of the columns, after bringing every cell whose lower
+// neighbour has 8 knots or more down onto the straight line between its neighbours in wind
+// speed when it stands above it (from a moderate breeze up, speed rises ever more slowly).
+void SmoothPolarTable(std::vector<std::vector<double>>& speed, const std::vector<double>& tws);
+// Smooths every sail's table of a sweep with its wind speeds (speeds rounded to hundredths, as
+// written).
 void SmoothSweep(TSweepResult& r);
 // Reads FormatSweepTSV's text back (the "best" table is left out: it is worked out again).
 bool ReadSweepTSV(const std::string& text, TSweepResult& r, std::string& error);

@@ -467,30 +467,29 @@ void TFormTARVAccount::playCoinSound() { PlayMinuteSound(fLastPlayCoin, "coin.mp
 
 // ---- Requests
 
-bool TFormTARVAccount::StartRequest(TThreadGetIdHttp*& slot, const std::string& url,
-                                    void (TFormTARVAccount::*handler)(TThreadGetIdHttp*)) {
-  if (slot) return false;
-  auto* t = new TThreadGetIdHttp;
-  t->fURL = Q(url);
-  t->fIsSecure = fSettings.fUseHttps;
-  t->fCACertFile = Q(fSettings.fCACertFile);
+bool TFormTARVAccount::StartRequest(bool& inFlight, const std::string& url,
+                                    void (TFormTARVAccount::*handler)(const TTextAnswer*)) {
+  if (inFlight) return false;
+  THttpGet get;
+  get.url = Q(url);
+  get.caCertFile = Q(fSettings.fCACertFile);
   QPointer<TFormTARVAccount> self(this);
-  TThreadGetIdHttp** marker = &slot;
-  t->OnDownloadFinished = [self, marker, handler](TThreadGetIdHttp* sender) {
+  bool* marker = &inFlight;
+  inFlight = true;
+  SharedHttpClient().Get(get, [self, marker, handler, url = get.url](const THttpGetAnswer& a) {
     if (!self) return;  // the window is gone: the answer has no one to go to
-    *marker = nullptr;
-    (self.data()->*handler)(sender);
-  };
-  slot = t;
-  t->start();
+    *marker = false;
+    const TTextAnswer text = ReadTextAnswer(a, url);
+    (self.data()->*handler)(&text);
+  });
   return true;
 }
 
-bool TFormTARVAccount::RequestFailed(TThreadGetIdHttp* t) {
+bool TFormTARVAccount::RequestFailed(const TTextAnswer* t) {
   return t->fStatus != 200 || t->fResponse.isEmpty();
 }
 
-QString TFormTARVAccount::FailedRequestText(TThreadGetIdHttp* t, const QString& tag) const {
+QString TFormTARVAccount::FailedRequestText(const TTextAnswer* t, const QString& tag) const {
   const QString host = Q(fSettings.fHost);
   if (!host.isEmpty() && t->fErrorMessage.contains(host)) return T("TARV host not found");
   if (t->fErrorMessage == "ok") return "Empty http response " + tag;
@@ -509,7 +508,7 @@ QString TFormTARVAccount::BoatPositionText() const {
 
 void TFormTARVAccount::RegisterBoat() {
   if (!cbAgree->isChecked()) throw Exception("You must agree to conditions to register");
-  if (fThreadRegBoat) return;
+  if (fRequestRegBoat) return;
   const QString first = edFirstName->text().trimmed(), last = edLastName->text().trimmed(),
                 email = edEmail->text().trimmed(), pw = edPassword->text().trimmed(),
                 confirm = edConfirmPW->text().trimmed(), boat = edBoatname->text().trimmed();
@@ -530,10 +529,10 @@ void TFormTARVAccount::RegisterBoat() {
   if (!fHaveSettings) throw Exception("no regatta server settings");
   const TRegattaRequest req =
       BuildRegBoatRequest(fSettings, S(first), S(last), S(email), S(pw), S(boat), S(port));
-  StartRequest(fThreadRegBoat, req.fURL, &TFormTARVAccount::RegBoatAnswer);
+  StartRequest(fRequestRegBoat, req.fURL, &TFormTARVAccount::RegBoatAnswer);
 }
 
-void TFormTARVAccount::RegBoatAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::RegBoatAnswer(const TTextAnswer* t) {
   const TDateTime now = Now();
   if (fLastRegBoatResponse != 0 && now - fLastRegBoatResponse < 5.0 * kOneSecond) return;
   fLastRegBoatResponse = now;
@@ -584,7 +583,7 @@ void TFormTARVAccount::DoLogin() {
   // with a token pair the server no longer holds.
   const bool justLoggedIn = fIsLogged && !fSession.fSrvToken.empty() && fLastLoginResponse != 0 &&
                             Now() - fLastLoginResponse < 5.0 * kOneSecond;
-  if (!fThreadGetLogin && !justLoggedIn) {
+  if (!fRequestGetLogin && !justLoggedIn) {
     const QString boat = edLoginBoatname->text().trimmed(), pw = edLoginPW->text().trimmed();
     if (boat.isEmpty()) throw Exception("boatname empty");
     if (pw.isEmpty()) throw Exception("password empty");
@@ -592,12 +591,12 @@ void TFormTARVAccount::DoLogin() {
     fSession.fClientToken = NewClientToken();
     const TRegattaRequest req =
         BuildLoginRequest(fSettings, S(boat), S(pw), fSession.fClientToken);
-    StartRequest(fThreadGetLogin, req.fURL, &TFormTARVAccount::LoginAnswer);
+    StartRequest(fRequestGetLogin, req.fURL, &TFormTARVAccount::LoginAnswer);
   }
   SelectTab(tabMessages);
 }
 
-void TFormTARVAccount::LoginAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::LoginAnswer(const TTextAnswer* t) {
   const TDateTime now = Now();
   if (fLastLoginResponse != 0 && now - fLastLoginResponse < 5.0 * kOneSecond) return;
   fLastLoginResponse = now;
@@ -647,7 +646,7 @@ void TFormTARVAccount::LoginAnswer(TThreadGetIdHttp* t) {
   UpdateLoginStatusLabel();
 }
 
-bool TFormTARVAccount::SessionAnswerOk(TThreadGetIdHttp* t, const QString& tag,
+bool TFormTARVAccount::SessionAnswerOk(const TTextAnswer* t, const QString& tag,
                                        TNameValueAnswer& a) {
   if (RequestFailed(t)) {
     LogMessage(FailedRequestText(t, tag), true);

@@ -5,8 +5,8 @@
 // reports, gates, coins and server winds.
 //
 // Every byte on the wire comes from the protocol library (regatta/tarv_requests.h and
-// tarv_answers.h); each request runs on its own TThreadGetIdHttp, one request of a kind at a
-// time, and its answer is handled here on the user-interface thread. The server address and
+// tarv_answers.h); each request goes through the program's HTTP client, one request of a kind
+// at a time, and its answer is handled here on the user-interface thread. The server address and
 // keys are read from "regatta.ini" in the data folder (written by the local server's set-up).
 //
 // The main window is reached through IRegattaHost (SetHost); without a host the window still
@@ -27,15 +27,15 @@
 #include <memory>
 #include <vector>
 
-#include "regatta/ui/regatta_window_interface.h"
+#include "net/http_client.h"
 #include "regatta/gate.h"
 #include "regatta/regatta.h"
 #include "regatta/regatta_settings.h"
 #include "regatta/regatta_venue.h"
 #include "regatta/tarv_requests.h"
 #include "regatta/ui/regatta_host.h"
+#include "regatta/ui/regatta_window_interface.h"
 #include "regatta/ui/tarv_port.h"
-#include "net/thread_get_id_http.h"
 #include "regatta/wind_calculator.h"
 #include "util/date_time.h"
 
@@ -120,15 +120,15 @@ class TFormTARVAccount : public QWidget, public IRegattaWindow {
   std::function<void(const QString& url)> fOpenUrl;
 
   // --- State (names as the regatta protocol knows them)
-  TThreadGetIdHttp* fThreadGetFutureWinds = nullptr;
-  TThreadGetIdHttp* fThreadGetGates = nullptr;
-  TThreadGetIdHttp* fThreadGetGateCrossed = nullptr;
-  TThreadGetIdHttp* fThreadGetLogin = nullptr;
-  TThreadGetIdHttp* fThreadPutPoint = nullptr;
-  TThreadGetIdHttp* fThreadRegBoat = nullptr;
-  TThreadGetIdHttp* fThreadGetRaces = nullptr;
-  TThreadGetIdHttp* fThreadEnrollInRace = nullptr;
-  TThreadGetIdHttp* fThreadGetRanking = nullptr;
+  bool fRequestGetFutureWinds = false;
+  bool fRequestGetGates = false;
+  bool fRequestGetGateCrossed = false;
+  bool fRequestGetLogin = false;
+  bool fRequestPutPoint = false;
+  bool fRequestRegBoat = false;
+  bool fRequestGetRaces = false;
+  bool fRequestEnrollInRace = false;
+  bool fRequestGetRanking = false;
   TDateTime fLastLoginResponse = 0, fLastRegBoatResponse = 0;
   TDateTime fLastPutPt = 0, fLastTimerTick = 0, fLastWindDL = 0, fLastGatesDL = 0;
   TDateTime fLastPlayCrash = 0, fLastPlayHorn = 0, fLastPlayCoin = 0;
@@ -204,34 +204,34 @@ class TFormTARVAccount : public QWidget, public IRegattaWindow {
   // A page of the service's web site: scheme + web host + path.
   QString WebPage(const QString& path) const;
   // Starts a request of one kind; nothing when one of that kind is in flight.
-  bool StartRequest(TThreadGetIdHttp*& slot, const std::string& url,
-                    void (TFormTARVAccount::*handler)(TThreadGetIdHttp*));
+  bool StartRequest(bool& inFlight, const std::string& url,
+                    void (TFormTARVAccount::*handler)(const TTextAnswer*));
   // The failed-request text: the thread's error, "TARV host not found" when it names the server,
   // "Empty http response <tag>" when the body was empty.
-  QString FailedRequestText(TThreadGetIdHttp* t, const QString& tag) const;
-  static bool RequestFailed(TThreadGetIdHttp* t);
+  QString FailedRequestText(const TTextAnswer* t, const QString& tag) const;
+  static bool RequestFailed(const TTextAnswer* t);
   void UpdateLoginStatusLabel();
   void ImportBoatVars();
   QString BoatPositionText() const;
   void EndSession(const QString& status);
   // The failed-request and "st" not "ok" paths of the login and enrolment answers (logged, the
   // automatic login given up, the status label updated); true when the answer is to be applied.
-  bool SessionAnswerOk(TThreadGetIdHttp* t, const QString& tag, class TNameValueAnswer& a);
+  bool SessionAnswerOk(const TTextAnswer* t, const QString& tag, class TNameValueAnswer& a);
   // A login or enrolment that succeeded: the boat jumps there, the answer's constant wind (when
   // given), logged in, the main window shows the boat name.
   void ApplySessionStart(double lat, double lon, double ws, double wd);
   bool ReadCompetitorsFrom(const class TNameValueAnswer& a);
   void PlayMinuteSound(TDateTime& last, const char* file);
 
-  void RegBoatAnswer(TThreadGetIdHttp* t);
-  void LoginAnswer(TThreadGetIdHttp* t);
-  void RacesAnswer(TThreadGetIdHttp* t);
-  void EnrollAnswer(TThreadGetIdHttp* t);
-  void RankingAnswer(TThreadGetIdHttp* t);
-  void PutPointAnswer(TThreadGetIdHttp* t);
-  void GatesAnswer(TThreadGetIdHttp* t);
-  void GateCrossedAnswer(TThreadGetIdHttp* t);
-  void WindsAnswer(TThreadGetIdHttp* t);
+  void RegBoatAnswer(const TTextAnswer* t);
+  void LoginAnswer(const TTextAnswer* t);
+  void RacesAnswer(const TTextAnswer* t);
+  void EnrollAnswer(const TTextAnswer* t);
+  void RankingAnswer(const TTextAnswer* t);
+  void PutPointAnswer(const TTextAnswer* t);
+  void GatesAnswer(const TTextAnswer* t);
+  void GateCrossedAnswer(const TTextAnswer* t);
+  void WindsAnswer(const TTextAnswer* t);
 
   IRegattaHost* fHost = nullptr;
   TRegattaSettings fSettings;

@@ -100,7 +100,7 @@ void TFormTARVAccount::PlayTimerTick() {
 void TFormTARVAccount::SendPositionReport() {
   if (fSession.fSrvToken.empty() || fSession.fClientToken.empty())
     throw Exception("Not logged in");
-  if (fThreadPutPoint) return;
+  if (fRequestPutPoint) return;
   ImportBoatVars();
   if (fHost) fHost->addPtToCurrentTrack();
   const std::string boat = S(getBoatname());
@@ -116,7 +116,7 @@ void TFormTARVAccount::SendPositionReport() {
   r.fSailNumber = fSailNumber;
   r.fNumber = ++fSession.fReportsSent;  // the server refuses a number it has seen
   const TRegattaRequest req = BuildPutPointRequest(fSettings, fSession, boat, r);
-  StartRequest(fThreadPutPoint, req.fURL, &TFormTARVAccount::PutPointAnswer);
+  StartRequest(fRequestPutPoint, req.fURL, &TFormTARVAccount::PutPointAnswer);
 }
 
 bool TFormTARVAccount::ReadCompetitorsFrom(const TNameValueAnswer& a) {
@@ -133,7 +133,7 @@ bool TFormTARVAccount::ReadCompetitorsFrom(const TNameValueAnswer& a) {
   return !boats.empty();
 }
 
-void TFormTARVAccount::PutPointAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::PutPointAnswer(const TTextAnswer* t) {
   if (RequestFailed(t)) {
     LogMessage(FailedRequestText(t, "p"), true);
     return;
@@ -188,14 +188,14 @@ void TFormTARVAccount::PutPointAnswer(TThreadGetIdHttp* t) {
 bool TFormTARVAccount::RequestGates() {
   if (fSession.fSrvToken.empty() || fSession.fClientToken.empty())
     throw Exception("Not logged in");
-  if (fThreadGetGates) return false;
+  if (fRequestGetGates) return false;
   ImportBoatVars();
   const TRegattaRequest req =
       BuildGetGatesRequest(fSettings, fSession, S(getBoatname()), fLat, fLon);
-  return StartRequest(fThreadGetGates, req.fURL, &TFormTARVAccount::GatesAnswer);
+  return StartRequest(fRequestGetGates, req.fURL, &TFormTARVAccount::GatesAnswer);
 }
 
-void TFormTARVAccount::GatesAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::GatesAnswer(const TTextAnswer* t) {
   if (RequestFailed(t)) {
     LogMessage(FailedRequestText(t, "w1"), true);
     return;
@@ -220,14 +220,14 @@ void TFormTARVAccount::ShowGatesClick() {
 }
 
 void TFormTARVAccount::DoGetGateCrossed(int aGateID, const QString& aGateToken) {
-  if (fThreadGetGateCrossed) return;  // one at a time: this crossing is not sent
+  if (fRequestGetGateCrossed) return;  // one at a time: this crossing is not sent
   if (fSession.fSrvToken.empty() || fSession.fClientToken.empty() || !fHaveSettings) return;
   const TRegattaRequest req =
       BuildGateCrossedRequest(fSettings, fSession, S(getBoatname()), aGateID, S(aGateToken));
-  StartRequest(fThreadGetGateCrossed, req.fURL, &TFormTARVAccount::GateCrossedAnswer);
+  StartRequest(fRequestGetGateCrossed, req.fURL, &TFormTARVAccount::GateCrossedAnswer);
 }
 
-void TFormTARVAccount::GateCrossedAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::GateCrossedAnswer(const TTextAnswer* t) {
   if (RequestFailed(t)) {
     LogMessage(FailedRequestText(t, "gc"), true);
     return;
@@ -246,14 +246,14 @@ void TFormTARVAccount::GateCrossedAnswer(TThreadGetIdHttp* t) {
 bool TFormTARVAccount::RequestWinds() {
   if (fSession.fSrvToken.empty() || fSession.fClientToken.empty())
     throw Exception("Not logged in");
-  if (fThreadGetFutureWinds) return false;
+  if (fRequestGetFutureWinds) return false;
   ImportBoatVars();
   const TRegattaRequest req =
       BuildGetWindsRequest(fSettings, fSession, S(getBoatname()), fLat, fLon, fSOG, fCap);
-  return StartRequest(fThreadGetFutureWinds, req.fURL, &TFormTARVAccount::WindsAnswer);
+  return StartRequest(fRequestGetFutureWinds, req.fURL, &TFormTARVAccount::WindsAnswer);
 }
 
-void TFormTARVAccount::WindsAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::WindsAnswer(const TTextAnswer* t) {
   if (RequestFailed(t)) {
     LogMessage(FailedRequestText(t, "w"), true);
     return;

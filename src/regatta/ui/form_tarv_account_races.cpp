@@ -101,14 +101,14 @@ QWidget* TFormTARVAccount::BuildRegattasTab() {
 // ---- Races and venues
 
 void TFormTARVAccount::RequestRacesAndVenues() {
-  if (fThreadGetRaces) return;
+  if (fRequestGetRaces) return;
   if (!fHaveSettings) throw Exception("no regatta server settings");
   ImportBoatVars();
   const TRegattaRequest req = BuildGetRacesRequest(fSettings, fSession, S(getBoatname()));
-  StartRequest(fThreadGetRaces, req.fURL, &TFormTARVAccount::RacesAnswer);
+  StartRequest(fRequestGetRaces, req.fURL, &TFormTARVAccount::RacesAnswer);
 }
 
-void TFormTARVAccount::RacesAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::RacesAnswer(const TTextAnswer* t) {
   if (RequestFailed(t)) {
     LogMessage(FailedRequestText(t, "rv"), true);
     return;
@@ -159,13 +159,13 @@ void TFormTARVAccount::ClickEnroll() {
 }
 
 void TFormTARVAccount::SendEnrollment(const QString& venueName) {
-  if (fThreadEnrollInRace) return;
+  if (fRequestEnrollInRace) return;
   if (!fHaveSettings) throw Exception("no regatta server settings");
   const TRegattaRequest req = BuildEnrollRequest(fSettings, S(getBoatname()), S(venueName));
-  StartRequest(fThreadEnrollInRace, req.fURL, &TFormTARVAccount::EnrollAnswer);
+  StartRequest(fRequestEnrollInRace, req.fURL, &TFormTARVAccount::EnrollAnswer);
 }
 
-void TFormTARVAccount::EnrollAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::EnrollAnswer(const TTextAnswer* t) {
   TNameValueAnswer a;
   if (!SessionAnswerOk(t, "e", a)) return;
   const QString race = Q(a.Value("race"));
@@ -242,12 +242,12 @@ void TFormTARVAccount::ClickTrophy() {
     throw Exception("You need to enroll in a race to see the ranking");
   calloutRanking->show();
   calloutRanking->raise();
-  if (fThreadGetRanking || !fHaveSettings) return;
+  if (fRequestGetRanking || !fHaveSettings) return;
   const TRegattaRequest req = BuildGetRankingRequest(fSettings, S(fRegattaNameText));
-  StartRequest(fThreadGetRanking, req.fURL, &TFormTARVAccount::RankingAnswer);
+  StartRequest(fRequestGetRanking, req.fURL, &TFormTARVAccount::RankingAnswer);
 }
 
-void TFormTARVAccount::RankingAnswer(TThreadGetIdHttp* t) {
+void TFormTARVAccount::RankingAnswer(const TTextAnswer* t) {
   if (RequestFailed(t)) {
     LogMessage("ranking empty", false);
     return;
