@@ -166,6 +166,7 @@ void TFormSailboatApp::FormActivate() {
     }
     fLoadingFromIni = false;
     RestartSimulation();
+    RestoreBoatState();
     if (fCarta) {
       fCarta->SetOnHighResChartLoaded([this] { OnHighResChartLoaded(); });
       fCarta->Window()->show();
@@ -586,9 +587,36 @@ void TFormSailboatApp::playCoinSound() {
 void TFormSailboatApp::StateBoxCustomSave(QSettings& ini) {
   ini.setValue("TARV/Odometer", QString::fromStdString(fSession.OdometerText()));
   ini.setValue("TARV/Coins", fSession.Coins());
+  // The boat came back heading 359 with the autopilot off and the rudder hard over.
+  if (const TSailboatTest* s = Scene()) {
+    ini.setValue("Boat/Heading", s->m_Sailboat->boatCourse);
+    const int mode = s->m_Sailboat->getAutopilotModeNumber();
+    ini.setValue("Boat/Autopilot", mode);
+    ini.setValue("Boat/AutopilotTarget", s->m_Sailboat->getAutopilotTarget());
+  }
+}
+
+void TFormSailboatApp::RestoreBoatState() {
+  if (!fRestoredBoat.valid || !Scene()) return;
+  fRestoredBoat.valid = false;
+  TSailboatTest& s = *Scene();
+  s.m_Sailboat->UpdateInstruments();
+  s.TurnBoat(fRestoredBoat.heading - s.m_Sailboat->boatCourse);
+  s.m_Sailboat->UpdateInstruments();
+  s.SetAutopilot(fRestoredBoat.autopilot, fRestoredBoat.autopilotTarget);
+  // Switching off centres the rudder bar: a restored autopilot-off keeps the restored bar.
+  if (fRestoredBoat.autopilot != 0) UpdateAutopilotControls();
 }
 
 void TFormSailboatApp::StateBoxCustomRetrieve(QSettings& ini) {
+  bool okH = false, okM = false, okT = false;
+  const double heading = ini.value("Boat/Heading").toDouble(&okH);
+  const int mode = ini.value("Boat/Autopilot").toInt(&okM);
+  const double target = ini.value("Boat/AutopilotTarget").toDouble(&okT);
+  // An edited or damaged value leaves the boat as a first start has it.
+  if (okH && okM && okT && std::isfinite(heading) && std::isfinite(target) &&
+      std::fabs(heading) <= 360 && std::fabs(target) <= 360 && mode >= 0 && mode <= 2)
+    fRestoredBoat = {true, heading, mode, target};
   if (!fSession.Retrieve(ini.value("TARV/Odometer", "0").toString().toStdString(),
                          ini.value("TARV/Coins", "0").toString().toStdString()))
     return;

@@ -281,6 +281,14 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void ConnectScene();
   void StateBoxCustomSave(QSettings& ini);
   void StateBoxCustomRetrieve(QSettings& ini);
+  // The heading and autopilot the state file held, put back once after the first start.
+  struct TRestoredBoat {
+    bool valid = false;
+    double heading = 0;  // degrees true
+    int autopilot = 0;   // getAutopilotModeNumber
+    double autopilotTarget = 0;
+  } fRestoredBoat;
+  void RestoreBoatState();
   void MouseDown(QMouseEvent* e);
   void MouseMove(QMouseEvent* e);
   void MouseUp(QMouseEvent* e);

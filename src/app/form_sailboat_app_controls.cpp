@@ -6,6 +6,7 @@
 #include <QPropertyAnimation>
 #include <QPainter>
 #include <QSensor>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "app/chart_window/chart_window_interface.h"
@@ -547,6 +548,15 @@ void TFormSailboatApp::TypedChar(QChar c) {
     if (windKey) fSession.SetManualWind(Scene()->trueWind.x, Scene()->trueWind.y);
     if (key == ',') UpdateAutopilotControls();
     if (key == 'I' || key == 'U' || key == 'J' || key == 'K') SheetBarsFollowScene();
+    if ((key == 'F' || key == 'G') && !Scene()->getAutopilotEnabled()) {
+      // The keys moved the rudder and not its bar, which the state file keeps.
+      // The bar spans less than the keys reach: beyond it the bar rests at its end and the
+      // rudder keeps the keys' angle.
+      const int v = static_cast<int>(std::lround(Scene()->GetRudderAngle() / 60.0 * 200 + 50));
+      const QSignalBlocker block(layoutControlsMain->RudderBar());
+      layoutControlsMain->RudderBar()->setValue(v);
+      layoutControlsMain->ShowRudderValue(layoutControlsMain->RudderBar()->value());
+    }
   }
 }
 

@@ -12,18 +12,7 @@ TSimRunner::TSimRunner(const TSimSetup& setup) : fSetup(setup), fClock(45000.0) 
   fScene = std::make_unique<TSailboatTest>(fSettings, &fClock);
   TSailboatTest& s = *fScene;
   TSailboat& boat = *s.m_Sailboat;
-  if (setup.initialCourse != 0.0) {
-    // Turn the whole boat about the hull (bodies and joints keep their relative places).
-    const float a = static_cast<float>(-DegToRad(setup.initialCourse));
-    const b2Vec2 c = boat.m_boatHull->GetPosition();
-    const b2Rot q(a);
-    for (b2Body* b = s.GetWorld()->GetBodyList(); b; b = b->GetNext()) {
-      if (b == s.m_island || b == s.m_WindIndicator || b == s.m_groundBody || b == s.m_groundRope)
-        continue;
-      const b2Vec2 p = c + b2Mul(q, b->GetPosition() - c);
-      b->SetTransform(p, b->GetAngle() + a);
-    }
-  }
+  if (setup.initialCourse != 0.0) s.TurnBoat(setup.initialCourse);
   boat.SetBowSailType(setup.bowSail);
   s.SetBowSheetValue(setup.bowSheet);
   s.SetMainSheetValue(setup.mainSheet);

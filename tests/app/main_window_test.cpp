@@ -551,3 +551,36 @@ TEST(MainWindowRelease, ADamagedCoastlineIsShownWithWhatStillWorks) {
   form.reset();
   carta.reset();
 }
+
+TEST(MainWindowState, HeadingAutopilotAndRudderComeBackAsTheyWere) {
+  // The boat came back heading 359 with the autopilot off and the rudder where its bar was.
+  struct TCase {
+    const char* what;
+    int autopilotMode;  // 0 off, 1 course, 2 wind angle
+  } cases[] = {{"autopilot off, rudder by the keys", 0}, {"autopilot on a course", 1},
+               {"autopilot on a wind angle", 2}};
+  for (const TCase& c : cases) {
+    TMainWindowFixture f;
+    f.form->show();
+    f.scene().TurnBoat(125);
+    f.scene().m_Sailboat->UpdateInstruments();
+    const double heading = f.scene().m_Sailboat->boatCourse;
+    ASSERT_NEAR(heading, 125, 1) << c.what;
+    for (int i = 0; i < c.autopilotMode; ++i) QTest::keyClick(f.form->PaintBox(), ',');
+    QTest::keyClick(f.form->PaintBox(), 'G');
+    QTest::keyClick(f.form->PaintBox(), 'G');  // rudder (or autopilot target) 2 steps
+    const double rudder = f.scene().GetRudderAngle();
+    const double target = f.scene().m_Sailboat->getAutopilotTarget();
+    ASSERT_EQ(f.scene().m_Sailboat->getAutopilotModeNumber(), c.autopilotMode) << c.what;
+    f.form->close();
+    f.form = std::make_unique<TFormSailboatApp>(&f.regatta, f.carta.get());
+    f.form->FormActivate();
+    f.scene().m_Sailboat->UpdateInstruments();
+    EXPECT_NEAR(f.scene().m_Sailboat->boatCourse, heading, 0.5) << c.what;
+    EXPECT_EQ(f.scene().m_Sailboat->getAutopilotModeNumber(), c.autopilotMode) << c.what;
+    if (c.autopilotMode != 0)
+      EXPECT_NEAR(f.scene().m_Sailboat->getAutopilotTarget(), target, 1e-3) << c.what;
+    else
+      EXPECT_NEAR(f.scene().GetRudderAngle(), rudder, 1e-9) << c.what;
+  }
+}

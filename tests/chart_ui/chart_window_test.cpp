@@ -487,6 +487,31 @@ TEST_F(ChartWindowTest, OverlaysKeepTheirPlacesWhenBarsNarrowTheChart) {
       << Part<QWidget>(*w, "FinishBar")->geometry().bottom() << " in " << area.height();
 }
 
+TEST_F(ChartWindowTest, OpeningTheConsoleLeavesTheChartWhereThePointToolFoundIt) {
+  // The console opened by a routing took its height from the chart: the chart's centre moved
+  // down the screen and the Point tool's second click landed on another position.
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  const QSize size = chart.size();
+  const QPointF second(420, 300);
+  const TLatLon before = chart.ScreenToLatLon(second);
+  w->ToolButtonClick(9);  // the Point tool
+  QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(200, 150));
+  w->showHideMonitorBar(true);  // as a routing's start and end do
+  QApplication::processEvents();
+  ASSERT_TRUE(Part<QWidget>(*w, "MonitorBar")->isVisible());
+  EXPECT_EQ(chart.size(), size);
+  const TLatLon after = chart.ScreenToLatLon(second);
+  EXPECT_DOUBLE_EQ(after.lat, before.lat);
+  EXPECT_DOUBLE_EQ(after.lon, before.lon);
+  // The console covers the chart's foot and the route's Ok bar stays above it.
+  QWidget* monitor = Part<QWidget>(*w, "MonitorBar");
+  EXPECT_EQ(monitor->parentWidget(), chart.parentWidget());
+  EXPECT_LE(Part<QWidget>(*w, "FinishBar")->geometry().bottom(), monitor->geometry().top());
+}
+
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {
   const std::string data = std::string(SAIL_SOURCE_DIR) + "/tests/wind/data/";
   // Chosen in reverse order: they are taken by forecast time.

@@ -61,7 +61,6 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   middle->addWidget(chartPanel, 1);
   layout->addLayout(middle, 1);
   layout->addWidget(ToolsBar);
-  layout->addWidget(MonitorBar);
   layout->addWidget(TestBar);
 
   Timer1 = new QTimer(this);
@@ -220,6 +219,7 @@ void TFormCartaTolvar::ReadViewFromIni(QSettings& aIni) {
       width <= 350) {
     fViewCentre = {lat, lon};
     fViewWidthDeg = width;
+    fViewFromIni = true;
   }
   fFollowBoat = aIni.value("FollowBoat", fFollowBoat).toBool();
   aIni.endGroup();
@@ -236,6 +236,9 @@ void TFormCartaTolvar::FormShow() {
   fCarta1->InitEscala(fViewCentre, fViewWidthDeg);
   if (fDTFilename.isEmpty()) fDTFilename = TarvDataFolder() + chart::kNavDocumentName;
   LoadDesktopFile(fDTFilename, true);
+  // The state file's view is the last one the user saw (the document's is that of its last
+  // save).
+  if (fViewFromIni) fCarta1->InitEscala(fViewCentre, fViewWidthDeg);
   fCarta1->Model().StartCoastlineLoad(fChartFolder.toStdString());
   HoursBar->hide();
   ToolsBar->hide();
@@ -246,6 +249,13 @@ bool TFormCartaTolvar::LoadDesktopFile(const QString& aFileName, bool aOwnDocume
   chart::TNavFileRead r = chart::ReadNavDesktopFile(aFileName.toStdString(), &fCarta1->Model().Chart());
   if (r.State == chart::TNavFileRead::Read) {
     fCarta1->Model().Document() = std::move(r.Document);
+    fCarta1->fCurrentDir = QFileInfo(aFileName).absolutePath().toStdString();
+    // The document's view and colours: written as 0/0/0 and never applied before.
+    try {
+      fCarta1->ApplyDocumentCharts();
+    } catch (const std::exception& e) {
+      ConsoleLine(QString::fromStdString(e.what()));
+    }
     fCarta1->FullRebuildNeeded();
     return true;
   }
@@ -283,7 +293,11 @@ void TFormCartaTolvar::ConsoleLine(const QString& line) {
   }
 }
 
-void TFormCartaTolvar::showHideMonitorBar(bool bShow) { MonitorBar->setVisible(bShow); }
+void TFormCartaTolvar::showHideMonitorBar(bool bShow) {
+  MonitorBar->setVisible(bShow);
+  PlaceOverlays();  // the finishing bar sits above the console
+  if (bShow) MonitorBar->raise();
+}
 
 bool TFormCartaTolvar::AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat,
                                            TDateTime aPosTime, TLatLon aPos,
@@ -346,6 +360,7 @@ QString TFormCartaTolvar::SaveAll() {
   // The object tree and the editors change the chart's lists without telling the window: their
   // flags count as a change too.
   if ((!fDTchanged && !fCarta1->Model().DocumentChanged()) || fDTFilename.isEmpty()) return failed;
+  fCarta1->StoreViewInDocument();
   QString error;
   if (SaveNavDesktopFileSafely(fCarta1->Model().Document(), fDTFilename, error)) {
     fDTchanged = false;

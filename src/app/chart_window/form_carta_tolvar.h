@@ -277,6 +277,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // The chart's view at the last quit (centre, width in degrees), applied at first show.
   TLatLon fViewCentre{-23.5, 45.5};
   double fViewWidthDeg = 20;
+  bool fViewFromIni = false;
   void SaveViewToIni(QSettings& aIni) const;
   void ReadViewFromIni(QSettings& aIni);
   bool fHourChosenByUser = false;  // a forecast hour picked since the last "now"

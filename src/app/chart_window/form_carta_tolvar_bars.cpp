@@ -118,9 +118,11 @@ void TFormCartaTolvar::BuildBars() {
   }
   tools->addStretch(1);
 
-  // Console bar.
-  MonitorBar = new QWidget(this);
+  // Console bar: over the chart's bottom edge. In the window's column it shrank the chart when
+  // Point or Go opened it, and the chart moved under the Point tool's second click.
+  MonitorBar = new QWidget(fCarta1->parentWidget());
   MonitorBar->setObjectName("MonitorBar");
+  MonitorBar->setAutoFillBackground(true);
   auto* monitor = Row(MonitorBar);
   Memo1 = new QPlainTextEdit(MonitorBar);
   Memo1->setObjectName("Memo1");
@@ -263,5 +265,11 @@ void TFormCartaTolvar::PlaceOverlays() {
   if (auto* zoom = chartPanel->findChild<QWidget*>("ZoomButtons"))
     zoom->move(r.right() - zoom->width() - 6, 6);
   MenuPanel->move(6, 6);
-  FinishBar->move((r.width() - FinishBar->width()) / 2, r.bottom() - FinishBar->height() - 6);
+  int bottom = r.bottom();
+  if (MonitorBar->isVisible()) {
+    const int h = MonitorBar->sizeHint().height();
+    MonitorBar->setGeometry(0, r.height() - h, r.width(), h);
+    bottom -= h;
+  }
+  FinishBar->move((r.width() - FinishBar->width()) / 2, bottom - FinishBar->height() - 6);
 }

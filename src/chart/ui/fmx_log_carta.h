@@ -136,6 +136,28 @@ class TfmxLogCarta : public QWidget {
   void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
   void SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible);
 
+  // ---- the document's charts, view and colours (fmx_log_carta_documents.cpp)
+  // The view (centre, width) and the chart colours go into the document, to be saved with it.
+  void StoreViewInDocument();
+  // After a document was read: each chart entry in file order loads its chart (LoadChartFile)
+  // from its colours' defaults and applies its colours (0: not given); the last entry wins.
+  // Throws what a chart file's reader throws (the entries before it stay applied).
+  void ApplyDocumentCharts();
+  void LoadChartFile(const chart::TChtFileObject& aEntry);
+  // Empties the document: routes, tracks, marks, chart entries and file names, the document's
+  // file name; the vector charts too unless the built-in coastlines are in use.
+  void NewDesktop();
+  // ".b" (a GSHHS file) or ".cht" (a vector chart layer) as the high-resolution chart, replacing
+  // it or merged into it (a file already loaded is not read again); other extensions do
+  // nothing. A relative name is taken from fCurrentDir. Throws "File <name> not found" or the
+  // reader's error; the chart stays as it was then.
+  void OpenChartFile(const std::string& aFileName, bool bMerge);
+  // The coastline files of the data folder are the chart (the document's chart files are not
+  // read; their view and colours still apply).
+  bool fBuiltInCoastlines = true;
+  // The folder of the last opened document (relative chart file names are taken from it).
+  std::string fCurrentDir;
+
   // ---- state: section "Chart" of the state file (the model's wind display, this view's grid)
   void SavePropsToIni(QSettings& aIF) const;
   void ReadPropsFromIni(QSettings& aIF);

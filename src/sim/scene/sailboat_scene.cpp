@@ -141,6 +141,30 @@ void TSailboatTest::CycleAutopilot() {
   }
 }
 
+void TSailboatTest::SetAutopilot(int aModeNumber, double aTarget) {
+  TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+  if (aModeNumber != 1 && aModeNumber != 2) {
+    ap.SetEnabled(false);
+    return;
+  }
+  ap.SetMode(aModeNumber == 1 ? apmCourse : apmTWA);
+  if (aModeNumber == 1)
+    ap.setCourse(aTarget);
+  else
+    ap.setTWA(aTarget);
+  ap.SetEnabled(true);
+}
+
+void TSailboatTest::TurnBoat(double aDegrees) {
+  const float a = static_cast<float>(-DegToRad(aDegrees));  // the world angle grows anticlockwise
+  const b2Vec2 c = m_Sailboat->m_boatHull->GetPosition();
+  const b2Rot q(a);
+  for (b2Body* b = GetWorld()->GetBodyList(); b; b = b->GetNext()) {
+    if (b == m_island || b == m_WindIndicator || b == m_groundBody || b == m_groundRope) continue;
+    b->SetTransform(c + b2Mul(q, b->GetPosition() - c), b->GetAngle() + a);
+  }
+}
+
 void TSailboatTest::SecondTick() { m_Sailboat->calcPositionalInfo(m_settings->pause); }
 
 void TSailboatTest::getBoatPositionSpeed(double& x, double& y, double& SOG, double& COG) const {

@@ -42,6 +42,12 @@ class TSailboatTest : public TTester {
   void ChangeAutopilotTargetCourse(int aIncr);
   // Off -> course mode holding the course -> TWA mode holding the signed TWA -> off.
   void CycleAutopilot();
+  // The autopilot as getAutopilotModeNumber tells it (0 off, 1 course, 2 TWA) with its target
+  // (course, or signed TWA, degrees): a restart puts back what the sailor had set.
+  void SetAutopilot(int aModeNumber, double aTarget);
+  // Turns the whole boat about the hull by aDegrees clockwise (bodies and joints keep their
+  // relative places); the instruments read it at their next update.
+  void TurnBoat(double aDegrees);
   // Once a second (the main window's timer): the boat's position update.
   void SecondTick();
   // Hull world position (m), boat speed (m/s) and course (degrees).
