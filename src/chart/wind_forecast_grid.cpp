@@ -9,6 +9,7 @@
 #include "polars/polar_database.h"
 #include "polars/polar_line.h"
 #include "util/angles.h"
+#include "util/clock.h"
 #include "util/great_circle.h"
 #include "util/number_format.h"
 #include "wind/wind_cube.h"
@@ -516,8 +517,8 @@ void TWindForecastGrid::DrawForecastIndication(TChtChart& aChart, TDateTime aNow
   if (fTimeStamp == 0) return;
   const double t = fForecastTime < 0 ? 0 : fForecastTime;
   const TDateTime at = fTimeStamp + t / 24.0;
-  // Local time: the machine's offset applies; the chart runs in UTC when none is known.
-  const std::string local = FormatDateTime("dd-mm hh:nn", at) + " Local";
+  // The same instant in local time (the clock's offset from UTC): it showed GMT.
+  const std::string local = FormatDateTime("dd-mm hh:nn", at + (Now() - NowUTC())) + " Local";
   const float ly = y - h - 2;
   c.DrawPolygon({{x - 4, ly - 1}, {x + w, ly - 1}, {x + w, ly + h}, {x - 4, ly + h}}, true, false);
   c.DrawText(x, ly, x + w, ly + h, local, 0xFFFFFF00);

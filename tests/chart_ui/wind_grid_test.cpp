@@ -5,6 +5,7 @@
 
 #include "chart/recording_canvas.h"
 #include "chart_fixture.h"
+#include "util/clock.h"
 
 using namespace chart;
 
@@ -194,4 +195,25 @@ TEST(WindGrid, TheForecastIndicationStaysWholeOnTheControl) {
     // The text is wider than 150 px: it ends 4 px inside the edge, its box with it.
     if (width == 800) EXPECT_FLOAT_EQ(texts[0].points[0].x + rec.TextWidth(texts[0].text), 788);
   }
+}
+
+TEST(WindGrid, TheLocalLineShowsTheInstantInLocalTime) {
+  // 2025-12-09 00:00 UTC; the computer is 3 hours behind UTC.
+  TManualClock clock{46000, -3};
+  TScopedClock scoped{clock};
+  TChtChart chart;
+  TWindDisplay d;
+  TWindForecastGrid g(&chart, &d);
+  g.SetForecastCount(4);
+  g.SetForecastInterval(6);
+  g.fTimeStamp = 46000;
+  g.SetForecastTime(18);
+  TRecordingCanvas rec(800, 600);
+  chart.Canvas = &rec;
+  g.DrawForecastIndication(chart, 46000);
+  std::vector<std::string> texts;
+  for (const auto& t : rec.Of(TDrawnItem::Text)) texts.push_back(t.text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("09/12 18:00 GMT"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], "09-12 15:00 Local");
 }
