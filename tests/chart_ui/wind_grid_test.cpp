@@ -142,6 +142,31 @@ TEST(WindGrid, ABarbDrawsItsFeathers) {
   EXPECT_EQ(rec.Count(TDrawnItem::Line), 3u);     // shaft, a full and a half barb
 }
 
+TEST(WindGrid, TheArrowGlyphIsTheFilledMarkerArrowAtAlpha200) {
+  for (bool outlines : {false, true}) {
+    TWinds w;
+    TWindDisplay& d = w.winds.Display;
+    d.fWindsPaintRectangle = false;
+    d.fWindArrowTexts = 0;
+    d.fWindArrowMode = wamArrow;
+    d.fWindOutlines = outlines;
+    d.fWindGridAlpha = 255;
+    TRecordingCanvas rec(800, 600);
+    w.chart.Canvas = &rec;
+    w.chart.Escala.SetSize(800, 600);
+    w.chart.Escala.InitEscala({-23, 45}, 6);
+    w.winds.fWindGrids[0]->fWindPts[4]->Draw(w.chart, true);
+    EXPECT_EQ(rec.Count(TDrawnItem::Line), 0u) << "three lines were drawn";
+    const auto polys = rec.Of(TDrawnItem::Polygon);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].points.size(), 7u);
+    EXPECT_TRUE(polys[0].filled);
+    EXPECT_EQ(polys[0].outlined, outlines);
+    EXPECT_EQ(polys[0].fill >> 24, 255u * 200 >> 8);
+    for (const auto& p : polys[0].points) EXPECT_EQ(p.x, std::round(p.x));  // whole pixels
+  }
+}
+
 TEST(WindGrid, TextsGiveTheDirectionTheWindComesFrom) {
   TWinds w;
   w.winds.SetWindCube(nullptr);
