@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -327,51 +326,14 @@ TSqliteStore::TSqliteStore(const std::string& path) : fPath(path) {
     Exec(fWriterDb, "PRAGMA synchronous=FULL");
     Exec(fWriterDb, kSchema);
     AddMissingColumns(fWriterDb);
-    Exec(fWriterDb, "PRAGMA wal_autocheckpoint=0");  // CheckpointLoop does it
   } catch (...) {
     CloseConnection(fWriterDb);
     throw;
   }
   fBatcher = std::make_unique<TBatcher>([this](const auto& batch) { RunBatch(batch); });
-  fCheckpointer = std::thread([this] { CheckpointLoop(); });
-}
-
-void TSqliteStore::CheckpointLoop() {
-  // A passive checkpoint waits for no one: it copies what no reader still needs, the writer
-  // goes on appending meanwhile. Every 100 ms, or every 5 ms while the log stays long.
-  constexpr auto kEvery = std::chrono::milliseconds(100), kSoon = std::chrono::milliseconds(5);
-  constexpr int kLongLogPages = 4000;
-  sqlite3* db = nullptr;
-  try {
-    db = Open();
-  } catch (const ESqliteError&) {
-    return;  // the commits then find a long log; a later open of the store checkpoints it
-  }
-  std::unique_lock<std::mutex> lock(fCheckpointMutex);
-  int logPages = 0;
-  while (!fCheckpointStop) {
-    fCheckpointCv.wait_for(lock, logPages < kLongLogPages ? kEvery : kSoon,
-                           [this] { return fCheckpointStop; });
-    if (fCheckpointStop) break;
-    lock.unlock();
-    int log = 0, copied = 0;
-    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) !=
-        SQLITE_OK)
-      log = 0;
-    logPages = log - copied;
-    lock.lock();
-  }
-  lock.unlock();
-  sqlite3_close(db);
 }
 
 TSqliteStore::~TSqliteStore() {
-  {
-    std::lock_guard<std::mutex> lock(fCheckpointMutex);
-    fCheckpointStop = true;
-  }
-  fCheckpointCv.notify_all();
-  if (fCheckpointer.joinable()) fCheckpointer.join();
   fBatcher->Stop();
   CloseConnection(fWriterDb);
   for (sqlite3* db : fReaders) CloseConnection(db);

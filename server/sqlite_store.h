@@ -9,12 +9,10 @@
 // Reads run on pooled connections of their own, concurrently with the writer (WAL).
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "server/regatta_store.h"
@@ -97,13 +95,4 @@ class TSqliteStore final : public IRegattaStore {
 
   std::mutex fPoolMutex;
   std::vector<sqlite3*> fReaders;
-
-  // The log is copied back into the database file by a thread of its own, beside the writes,
-  // instead of inside the commit that finds it long (which held every waiting report for the
-  // copy and its flush).
-  void CheckpointLoop();
-  std::mutex fCheckpointMutex;
-  std::condition_variable fCheckpointCv;
-  bool fCheckpointStop = false;
-  std::thread fCheckpointer;
 };

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TChtChart chart;
   chart.Escala.SetSize(640, 480);
-  chart.Escala.InitEscala(0, 0, 40);
+  chart.Escala.InitEscala({0, 0}, 40);
   try {
     std::istringstream in(text);
     TChtDocument d = ReadNavDocument(in, &chart);
