@@ -20,6 +20,7 @@ void DrawChart(TChtChart& aChart, const TChtDocument& aDoc, const TChtObjectList
       for (const auto& o : *list) o->Draw(aChart, remap);
   }
   aChart.Escala.SetDisplacement(0);
+  aChart.Escala.fGridLabelColor = aChart.fGridColor;
   if (bGrid) aChart.Escala.DesenhaGrid(c);
 }
 

@@ -86,7 +86,8 @@ void TChtObject::Draw(TChtChart&, bool) {}
 void TChtObject::DrawName(TChtChart& aChart) {
   float x, y;
   aChart.Escala.World2Screen({LatMin, LonMax}, x, y);
-  aChart.Escreve(x + aChart.Escala.xDisplacement, y, Name, 10, 0xFFFFFFFF);
+  // The chart's text operation: grid colour, size 12, 2 px right of and below the corner.
+  aChart.Escreve(x + aChart.Escala.xDisplacement + 2, y + 2, Name, 12, aChart.fGridColor);
 }
 
 void TChtObject::Transport(TChtChart*, double DLat, double DLon, TDateTime) {

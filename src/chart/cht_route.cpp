@@ -236,18 +236,20 @@ void TChtRoute::DrawGlyph(TChtChart& aChart, double aLength, double aCourse, flo
   boat.fCourse = aCourse;
   boat.fCenterX = x;
   boat.fCenterY = y;
+  // The outline in the route's colour, the sails and mast in the hull colour (they were the
+  // other way round).
   const uint32_t hull = ScaleAlpha(Color, 220);
   const uint32_t fill = ScaleAlpha(hull, 64);
-  c.SetStroke(hull, 1);
+  c.SetStroke(Color, 1);
   c.SetFill(fill);
-  boat.DrawBoat32(c, true, Color, fill);
+  boat.DrawBoat32(c, true, hull, fill);
   const auto* track = dynamic_cast<const TChtTrack*>(this);
   if (track && track->BoatPt) {
     const TBoatPoint& bp = *track->BoatPt;
     const TSailSetType set =
         SailBit(sailMain) | HeadSailForIcon(aChart.SailNumber2IconIndex(bp.uSailNumber));
     int32_t w = bp.uWindDir + 180;
-    boat.DrawSailSet(c, Color, fill, set, WrapAngle360Int(w));
+    boat.DrawSailSet(c, hull, fill, set, WrapAngle360Int(w));
   }
 }
 

@@ -20,7 +20,6 @@ constexpr double kMaxViewWidth = 350;
 // Lines one grid pass draws at most: a view far off the globe (a centre of 1e17 degrees, where
 // adding a step changes nothing) would otherwise never end.
 constexpr int kMaxGridLines = 10000;
-constexpr double kWheelZoomStep = 1.05;
 
 double Frac(double v) { return v - std::trunc(v); }
 bool IsMultipleOf(double v, double s) {
@@ -220,7 +219,7 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
   c.SetFont(kGridLabelSize, false);
   auto label = [&](float x, float y, const std::string& text) {
     c.DrawText(x + 2, y + 2, x + 2 + c.TextWidth(text) + 10, y + 2 + c.TextHeight(text), text,
-               kGridColor);
+               fGridLabelColor);
   };
   // Meridians and their labels at the top edge.
   const double lon0 = std::trunc(LonMn) - 1;

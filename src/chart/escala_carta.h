@@ -30,6 +30,8 @@ class TEscalaCarta {
   double Pix_GLat = 0;    // pixels per degree of latitude
   double XCM = 0, YCM = 0;
   bool fShowGrid = false;
+  // The grid labels' colour: the chart's grid colour, set by the chart before DesenhaGrid.
+  uint32_t fGridLabelColor = 0xFFC0C0C0;
   double LatMn = 0, LonMn = 0, LatMx = 0, LonMx = 0;  // visible rectangle, degrees
   double LatC = 0, LonC = 0;                          // view centre
   double NGLon = 0;                                   // view width, degrees of longitude
@@ -71,6 +73,8 @@ class TEscalaCarta {
   void Desloca(double dLat, double dLon);
   // One 5% wheel step about the centre: positive zooms in, negative out.
   void ChangeZoom(int32_t iChangeFactor);
+  // One ChangeZoom (and wheel) step: 5%.
+  static constexpr double kWheelZoomStep = 1.05;
   void SetDisplacement(double b);
   int32_t WorldWidthPixels() const;
   bool DotsVisibleInScale() const { return Pix_GLat > 300; }

@@ -9,6 +9,7 @@
 #include "polars/polar_database.h"
 #include "polars/polar_line.h"
 #include "util/angles.h"
+#include "util/clock.h"
 #include "util/great_circle.h"
 #include "util/number_format.h"
 #include "wind/wind_cube.h"
@@ -280,12 +281,20 @@ void TWindForecastPt::Draw(TChtChart& aChart, bool Remap) {
   c.SetStroke(stroke, 1);
   switch (d.fWindArrowMode) {
     case wamArrow: {
-      const float h = float(len / 2);
-      const TScreenPoint tip{cx + u.x * h, cy + u.y * h};
-      c.DrawLine(cx - u.x * h, cy - u.y * h, tip.x, tip.y);
-      const float k = float(len * 0.25);
-      c.DrawLine(tip.x, tip.y, tip.x - u.x * k + n.x * k * 0.5f, tip.y - u.y * k + n.y * k * 0.5f);
-      c.DrawLine(tip.x, tip.y, tip.x - u.x * k - n.x * k * 0.5f, tip.y - u.y * k - n.y * k * 0.5f);
+      // The position marker's arrow, filled (it was three lines), on whole pixels; (across,
+      // along) in glyph lengths, the tip first.
+      static constexpr TScreenPoint kArrow[] = {{0, 0.5f},   {0.25f, 0.3f},  {0.1f, 0.3f},
+                                                {0.1f, -0.5f}, {-0.1f, -0.5f}, {-0.1f, 0.3f},
+                                                {-0.25f, 0.3f}};
+      std::vector<TScreenPoint> glyph;
+      for (const TScreenPoint& q : kArrow) {
+        const float along = float(q.y * len), across = float(q.x * len);
+        glyph.push_back({std::round(cx + u.x * along + n.x * across),
+                         std::round(cy + u.y * along + n.y * across)});
+      }
+      c.SetFill(WithGridAlpha(ScaleAlpha(arrow, 200), d));
+      c.SetStroke(ScaleAlpha(stroke, 200), 1);
+      c.DrawPolygon(glyph, true, d.fWindOutlines);
       break;
     }
     case wamLine: {
@@ -516,8 +525,8 @@ void TWindForecastGrid::DrawForecastIndication(TChtChart& aChart, TDateTime aNow
   if (fTimeStamp == 0) return;
   const double t = fForecastTime < 0 ? 0 : fForecastTime;
   const TDateTime at = fTimeStamp + t / 24.0;
-  // Local time: the machine's offset applies; the chart runs in UTC when none is known.
-  const std::string local = FormatDateTime("dd-mm hh:nn", at) + " Local";
+  // The same instant in local time (the clock's offset from UTC): it showed GMT.
+  const std::string local = FormatDateTime("dd-mm hh:nn", at + (Now() - NowUTC())) + " Local";
   const float ly = y - h - 2;
   c.DrawPolygon({{x - 4, ly - 1}, {x + w, ly - 1}, {x + w, ly + h}, {x - 4, ly + h}}, true, false);
   c.DrawText(x, ly, x + w, ly + h, local, 0xFFFFFF00);

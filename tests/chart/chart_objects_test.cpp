@@ -297,3 +297,22 @@ TEST(ChartObjects, RoutePointsWithinAPixelAreLeftOutButTheLastIsDrawn) {
   // Every drawn vertex is a route point: nothing is moved, only left out.
   for (const auto& l : lines) EXPECT_NE(r.AchaPonto(l.points[1].x, l.points[1].y), nullptr);
 }
+
+TEST(ChartObjects, TheEndBoatIsOutlinedInTheTrackColourWithSailsInTheHullColour) {
+  // The hull's and the sails' colours were swapped.
+  TTestChart t(0, 0, 8);
+  TChtTrack track(&t.chart);
+  track.Color = 0xFF3366CC;
+  track.fShowBoat = true;
+  track.InsertPoint(0, 0, 46000, "");
+  track.InsertPoint(0.5, -0.5, 46000.1, "");
+  track.BoatPt = std::make_unique<TBoatPoint>();
+  track.BoatPt->uWindDir = 90;
+  track.Draw(t.chart, true);
+  const uint32_t hull = ScaleAlpha(track.Color, 220);
+  std::vector<TDrawnItem> polys = t.canvas.Of(TDrawnItem::Polygon);
+  ASSERT_GE(polys.size(), 2u);  // the hull, then the sails
+  EXPECT_EQ(polys[0].stroke, track.Color);
+  EXPECT_EQ(polys[0].fill, ScaleAlpha(hull, 64));
+  for (size_t i = 1; i < polys.size(); ++i) EXPECT_EQ(polys[i].stroke, hull) << i;
+}

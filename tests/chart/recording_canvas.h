@@ -13,6 +13,7 @@ struct TDrawnItem {
   float thickness = 0;
   bool filled = false, outlined = false;
   std::string text;
+  float fontSize = 0;  // text: the size set last
   int icon = -1;
 };
 
@@ -25,7 +26,7 @@ class TRecordingCanvas : public chart::IChtCanvas {
   int Height() const override { return fH; }
   void SetStroke(uint32_t c, float t) override { fStroke = c; fThickness = t; }
   void SetFill(uint32_t c) override { fFill = c; }
-  void SetFont(float, bool) override {}
+  void SetFont(float size, bool) override { fFontSize = size; }
   void DrawLine(float x1, float y1, float x2, float y2, float) override {
     Add(TDrawnItem::Line, {{x1, y1}, {x2, y2}});
   }
@@ -41,6 +42,7 @@ class TRecordingCanvas : public chart::IChtCanvas {
   void DrawText(float l, float t, float, float, const std::string& s, uint32_t c) override {
     Add(TDrawnItem::Text, {{l, t}}).text = s;
     Items.back().stroke = c;
+    Items.back().fontSize = fFontSize;
   }
   float TextWidth(const std::string& s) const override { return 6.f * float(s.size()); }
   float TextHeight(const std::string&) const override { return 12; }
@@ -72,4 +74,5 @@ class TRecordingCanvas : public chart::IChtCanvas {
   int fW, fH;
   uint32_t fStroke = 0, fFill = 0;
   float fThickness = 1;
+  float fFontSize = 0;
 };

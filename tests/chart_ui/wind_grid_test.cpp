@@ -5,6 +5,7 @@
 
 #include "chart/recording_canvas.h"
 #include "chart_fixture.h"
+#include "util/clock.h"
 
 using namespace chart;
 
@@ -141,6 +142,31 @@ TEST(WindGrid, ABarbDrawsItsFeathers) {
   EXPECT_EQ(rec.Count(TDrawnItem::Line), 3u);     // shaft, a full and a half barb
 }
 
+TEST(WindGrid, TheArrowGlyphIsTheFilledMarkerArrowAtAlpha200) {
+  for (bool outlines : {false, true}) {
+    TWinds w;
+    TWindDisplay& d = w.winds.Display;
+    d.fWindsPaintRectangle = false;
+    d.fWindArrowTexts = 0;
+    d.fWindArrowMode = wamArrow;
+    d.fWindOutlines = outlines;
+    d.fWindGridAlpha = 255;
+    TRecordingCanvas rec(800, 600);
+    w.chart.Canvas = &rec;
+    w.chart.Escala.SetSize(800, 600);
+    w.chart.Escala.InitEscala({-23, 45}, 6);
+    w.winds.fWindGrids[0]->fWindPts[4]->Draw(w.chart, true);
+    EXPECT_EQ(rec.Count(TDrawnItem::Line), 0u) << "three lines were drawn";
+    const auto polys = rec.Of(TDrawnItem::Polygon);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].points.size(), 7u);
+    EXPECT_TRUE(polys[0].filled);
+    EXPECT_EQ(polys[0].outlined, outlines);
+    EXPECT_EQ(polys[0].fill >> 24, 255u * 200 >> 8);
+    for (const auto& p : polys[0].points) EXPECT_EQ(p.x, std::round(p.x));  // whole pixels
+  }
+}
+
 TEST(WindGrid, TextsGiveTheDirectionTheWindComesFrom) {
   TWinds w;
   w.winds.SetWindCube(nullptr);
@@ -194,4 +220,25 @@ TEST(WindGrid, TheForecastIndicationStaysWholeOnTheControl) {
     // The text is wider than 150 px: it ends 4 px inside the edge, its box with it.
     if (width == 800) EXPECT_FLOAT_EQ(texts[0].points[0].x + rec.TextWidth(texts[0].text), 788);
   }
+}
+
+TEST(WindGrid, TheLocalLineShowsTheInstantInLocalTime) {
+  // 2025-12-09 00:00 UTC; the computer is 3 hours behind UTC.
+  TManualClock clock{46000, -3};
+  TScopedClock scoped{clock};
+  TChtChart chart;
+  TWindDisplay d;
+  TWindForecastGrid g(&chart, &d);
+  g.SetForecastCount(4);
+  g.SetForecastInterval(6);
+  g.fTimeStamp = 46000;
+  g.SetForecastTime(18);
+  TRecordingCanvas rec(800, 600);
+  chart.Canvas = &rec;
+  g.DrawForecastIndication(chart, 46000);
+  std::vector<std::string> texts;
+  for (const auto& t : rec.Of(TDrawnItem::Text)) texts.push_back(t.text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("09/12 18:00 GMT"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], "09-12 15:00 Local");
 }

@@ -200,3 +200,20 @@ TEST(PanelRulesTest, PositionsAreRememberedInSectionWR) {
   EXPECT_EQ(again.labWRStartPoint->text(), WRPositionText(38.5, 9.25, "  "));
   EXPECT_EQ(again.labWRDestPoint->text(), WRPositionText(32.75, 16.5, " "));
 }
+
+TEST(PanelRulesTest, TheLengthTheDensityAndTheLandSwitchComeBack) {
+  TestApp();
+  TTestDataDir data;
+  {
+    TFrameWeatherRouting a;
+    a.comboLastIsochrone->setCurrentText("24");
+    a.comboPointDensity->setCurrentIndex(2);
+    a.cbLandCollisionDetection->setChecked(false);
+    a.SetStartPos(16, 25);
+  }  // the panel writes its state when it goes
+  TFrameWeatherRouting b;
+  EXPECT_EQ(b.comboLastIsochrone->currentText(), "24");
+  EXPECT_EQ(b.comboPointDensity->currentIndex(), 2);
+  EXPECT_FALSE(b.cbLandCollisionDetection->isChecked());
+  EXPECT_DOUBLE_EQ(b.fStartPos.y, 16);
+}

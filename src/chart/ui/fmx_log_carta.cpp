@@ -26,7 +26,6 @@ using namespace chart;
 
 namespace {
 // The wheel zooms by this factor per notch, about the mouse.
-constexpr double kWheelZoom = 1.2;
 // The land colour of level-1 coastline polygons as read.
 constexpr uint32_t kCoastLandColor = 0xFFCD853F;
 constexpr const char* kSection = "Chart";
@@ -261,6 +260,7 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
     for (const TChtObjectList* list : {&doc.Routes, &doc.Tracks, &doc.Objetos})
       for (const auto& o : *list) o->Draw(fView, Remap);
     aCanvas.SetStroke(fView.fGridColor, 1);
+    fView.Escala.fGridLabelColor = fView.fGridColor;  // the labels ignored the chart's colour
     fView.Escala.DesenhaGrid(aCanvas);
     m.CurrentRoute()->Draw(fView, Remap);
     m.CurrentTrack()->Draw(fView, Remap);
@@ -496,7 +496,9 @@ bool TfmxLogCarta::GestureEvent(QGestureEvent* e) {
       fLastZoomDistance = dist;
     }
   }
-  if (auto* pan = static_cast<QPanGesture*>(e->gesture(Qt::PanGesture))) {
+  // The pan gesture moves the chart with the hand tool only: with the others a drag draws.
+  auto* pan = static_cast<QPanGesture*>(e->gesture(Qt::PanGesture));
+  if (pan && fFerramenta == fcHandDrag) {
     const QPointF at = fLastPanLocation + pan->delta();
     if (pan->state() == Qt::GestureStarted) {
       fLastPanLocation = QPointF(0, 0);
@@ -512,7 +514,8 @@ bool TfmxLogCarta::GestureEvent(QGestureEvent* e) {
 void TfmxLogCarta::wheelEvent(QWheelEvent* e) {
   const int dy = e->angleDelta().y();
   if (dy == 0) return;
-  const double K = std::pow(kWheelZoom, dy / 120.0);
+  // One 5% step per wheel event, whatever its size (a notch zoomed 1.2x), about the cursor.
+  const double K = dy > 0 ? TEscalaCarta::kWheelZoomStep : 1 / TEscalaCarta::kWheelZoomStep;
   if (!fView.Escala.ZoomAt(K, e->position().x(), e->position().y())) return;
   ScaleChanged();
   UserMovedView();

@@ -31,6 +31,8 @@ TFrameWeatherRouting::TFrameWeatherRouting(QWidget* parent, bool aReadState) : Q
   WRStateBox = new TfmxStateBox(this);
   WRStateBox->setObjectName("WRStateBox");
   WRStateBox->Loaded();
+  // The calculation length, density and land switch came back at their defaults.
+  WRStateBox->SetCompList({"comboLastIsochrone", "cbLandCollisionDetection", "comboPointDensity"});
   WRStateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& aIF) {
     aIF.beginGroup(kStateSection);
     aIF.setValue("StartLon", fStartPos.x);
