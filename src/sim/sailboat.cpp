@@ -216,7 +216,7 @@ TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const b2Vec2& 
 
 TSailboat::TSailboat(b2World* aWorld, IDebugDrawer* adebugDrawer, const TSailboatDef& def,
                      const IClock* clock)
-    : m_world(aWorld), m_debugDrawer(adebugDrawer), m_clock(clock) {
+    : m_debugDrawer(adebugDrawer), m_world(aWorld), m_clock(clock) {
   const b2Vec2& H = def.hullStart;
   const TDateTime t = now();
   m_positionReference.lkpPosTime = t;

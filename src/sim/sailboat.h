@@ -172,19 +172,11 @@ class TSailboat {
   TDrawVectorFn m_OnDrawVector;
   TDrawTextFn m_OnDrawText;
   TAutoPilotActionFn m_OnAutoPilotAction;
-  b2World* m_world = nullptr;
   IDebugDrawer* m_debugDrawer = nullptr;
-  b2Body* m_groundBoat = nullptr;
   b2Body* m_boatHull = nullptr;
   b2Body* m_mast = nullptr;
   b2Body* m_boom = nullptr;
-  b2Body* m_bowsprit = nullptr;
   b2Body* m_rudder = nullptr;
-  b2Body* m_jibSail = nullptr;  // last segment of each chain
-  b2Body* m_mainSail = nullptr;
-  b2Body* m_SpiSail = nullptr;
-  b2Body* m_GenoaSail = nullptr;
-  b2Body* m_biruta = nullptr;
   TZelSail birutaSegments{"Biruta"};
   TZelSail jibSailSegments{"Jib"};
   TZelSail mainSailSegments{"Main"};
@@ -201,39 +193,51 @@ class TSailboat {
   double TWA = 0.0;         // degrees [0, 180]
   double signedTWA = 0.0;   // degrees (-180, 180], positive: wind from starboard
   double AWA = 0.0;         // stays 0
-  b2DistanceJoint* m_mainOutHaul = nullptr;
   b2DistanceJoint* m_mainSheet = nullptr;
   b2DistanceJoint* m_jibSheet = nullptr;
   b2PrismaticJoint* m_jibTravellerJt = nullptr;
   b2Body* m_jibTravellerCar = nullptr;
   b2DistanceJoint* m_GenoaSheet = nullptr;
-  b2PrismaticJoint* m_GenoaTravellerJt = nullptr;
   b2Body* m_GenoaTravellerCar = nullptr;
   b2DistanceJoint* m_SpiSheet = nullptr;
-  b2PrismaticJoint* m_SpiTravellerJt = nullptr;
   b2Body* m_SpiTravellerCar = nullptr;
   b2RevoluteJoint* m_rudderCtrlJt = nullptr;
   b2RevoluteJoint* m_boatGroundJt = nullptr;  // the anchor; null once released
-  std::unique_ptr<TExponentialMovingAverageVector> m_KeelForceAvg;
-  std::unique_ptr<TExponentialMovingAverageVector> m_RudderForceAvg;
-  std::unique_ptr<TExponentialMovingAverageVector> m_ForceSumAvg;
   std::unique_ptr<TAutoPilot> m_AutoPilot;
   float m_RotationBreakCheat = 0.0f;  // rotation brake angular impulse, N m s (0 = off)
-  b2Vec2 m_KeelForcePos{0, 0}, m_KeelForce{0, 0};      // world m, N
-  b2Vec2 m_RudderForcePos{0, 0}, m_RudderForce{0, 0};  // world m, N
-  b2Vec2 m_HullDragPos{0, 0}, m_HullDrag{0, 0};        // world m, N
+  b2Vec2 m_KeelForce{0, 0};    // N
+  b2Vec2 m_RudderForce{0, 0};  // N
+  b2Vec2 m_HullDrag{0, 0};     // N
   THeldLoads m_HeldLoads;  // this frame's forces, applied before every physics step
   double m_HeelAngle = 0.0;  // degrees, positive and negative for the two sides
-  std::unique_ptr<TExponentialMovingAverageVector> m_HeelAngleAvg;  // x is the heel
   b2Vec2 trueWind{0, 0};                                            // m/s, where the air moves to
   b2Vec2 apparentWind{0, 0};                                        // m/s
 
   // The scene's sail-vector display (key V): the thin-airfoil chord is drawn with it.
   bool m_ShowSailVectors = false;
-  // True when the last heel solution failed (drawn as "Heel angle Not Found").
-  bool m_HeelNotFound = false;
 
  private:
+  // --- The rig's own bodies, joints and running averages: only the boat itself uses them ---
+  b2World* m_world = nullptr;
+  b2Body* m_groundBoat = nullptr;
+  b2Body* m_bowsprit = nullptr;
+  b2Body* m_jibSail = nullptr;  // last segment of each chain
+  b2Body* m_mainSail = nullptr;
+  b2Body* m_SpiSail = nullptr;
+  b2Body* m_GenoaSail = nullptr;
+  b2Body* m_biruta = nullptr;
+  b2DistanceJoint* m_mainOutHaul = nullptr;
+  b2PrismaticJoint* m_GenoaTravellerJt = nullptr;
+  b2PrismaticJoint* m_SpiTravellerJt = nullptr;
+  std::unique_ptr<TExponentialMovingAverageVector> m_KeelForceAvg;
+  std::unique_ptr<TExponentialMovingAverageVector> m_RudderForceAvg;
+  std::unique_ptr<TExponentialMovingAverageVector> m_ForceSumAvg;
+  std::unique_ptr<TExponentialMovingAverageVector> m_HeelAngleAvg;  // x is the heel
+  b2Vec2 m_KeelForcePos{0, 0};    // world m, where the keel force acts
+  b2Vec2 m_RudderForcePos{0, 0};  // world m
+  b2Vec2 m_HullDragPos{0, 0};     // world m
+  // True when the last heel solution failed (drawn as "Heel angle Not Found").
+  bool m_HeelNotFound = false;
   TSailboatPositionReference m_positionReference;
   // Where a stowed (disabled) body sat relative to the hull.
   struct TStowedPose {
