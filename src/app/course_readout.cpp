@@ -21,7 +21,7 @@ TCourseReadout::TCourseReadout(QWidget* window) {
 }
 
 void TCourseReadout::ShowCourseAndHeel(const TSailboat& b) {
-  compass->SetCenterAngle(b.boatCourse);
+  compass->SetCenterAngle(b.State().course);
   imgHeel->SetRotation(b.getHeelAngleAvg());
   labHeelAngle->setText(FormatLabel("%3.0f\u00B0", b.getHeelAngleAvg()));
 }

@@ -322,7 +322,7 @@ void TFormSailboatApp::TimerUpdatePosicaoTimer() {
     if (fSceneExtras && Scene()) {
       TSailboat& b = *Scene()->m_Sailboat;
       fSceneExtras->addRandomAnimatedCharacter(
-          TSceneExtras::BoatView(camera, b.getBoatPosition(), b.boatCourse));
+          TSceneExtras::BoatView(camera, b.getBoatPosition(), b.State().course));
     }
 #endif
   }
@@ -368,10 +368,11 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
   const TSailboat& b = *Scene()->m_Sailboat;
   aLat = b.PositionReference().lat;
   aLon = b.PositionReference().lon;
+  const TSailboat::TState st = b.State();
   aSOG = b.boatSpeed * kKnotsPerMetrePerSecond;
-  aCap = b.boatCourse;
-  aTWS = b.TWS;
-  aTWD = b.TWD;
+  aCap = st.course;
+  aTWS = st.TWS;
+  aTWD = st.TWD;
   aTWA = b.TWA;
   static const int kSailNumber[] = {1, 2, 3, 4};  // jib, genoa, spinnaker, main only
   aSailNumber = kSailNumber[b.m_BowSailType];
@@ -589,7 +590,7 @@ void TFormSailboatApp::StateBoxCustomSave(QSettings& ini) {
   ini.setValue("TARV/Coins", fSession.Coins());
   // The boat came back heading 359 with the autopilot off and the rudder hard over.
   if (const TSailboatTest* s = Scene()) {
-    ini.setValue("Boat/Heading", s->m_Sailboat->boatCourse);
+    ini.setValue("Boat/Heading", s->m_Sailboat->State().course);
     const int mode = s->m_Sailboat->getAutopilotModeNumber();
     ini.setValue("Boat/Autopilot", mode);
     ini.setValue("Boat/AutopilotTarget", s->m_Sailboat->getAutopilotTarget());
@@ -601,7 +602,7 @@ void TFormSailboatApp::RestoreBoatState() {
   fRestoredBoat.valid = false;
   TSailboatTest& s = *Scene();
   s.m_Sailboat->UpdateInstruments();
-  s.TurnBoat(fRestoredBoat.heading - s.m_Sailboat->boatCourse);
+  s.TurnBoat(fRestoredBoat.heading - s.m_Sailboat->State().course);
   s.m_Sailboat->UpdateInstruments();
   s.SetAutopilot(fRestoredBoat.autopilot, fRestoredBoat.autopilotTarget);
   // Switching off centres the rudder bar: a restored autopilot-off keeps the restored bar.

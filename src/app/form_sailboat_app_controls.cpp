@@ -175,7 +175,7 @@ void TFormSailboatApp::BuildDrawerMenu() {
     if (fSceneExtras && Scene()) {
       TSailboat& b = *Scene()->m_Sailboat;
       fSceneExtras->DolphinButton(
-          TSceneExtras::BoatView(camera, b.getBoatPosition(), b.boatCourse));
+          TSceneExtras::BoatView(camera, b.getBoatPosition(), b.State().course));
     }
 #endif
   };

@@ -183,7 +183,8 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
                                camera.worldToScreen(QPointF(hull.x, hull.y))};
     fLayers.Paint(frame);
     RefreshLabels();
-    fAmbient->SetLevels(s->m_Sailboat->AWS, s->m_Sailboat->boatSpeed, fSettings.playSounds);
+    fAmbient->SetLevels(s->m_Sailboat->State().AWS, s->m_Sailboat->boatSpeed,
+                        fSettings.playSounds);
     Feed3DWindow();
   }
   FDrawer.SetCanvas(nullptr);
@@ -281,7 +282,7 @@ void TFormSailboatApp::Feed3DWindow() {
   TSailboat& b = *Scene()->m_Sailboat;
   f3DWindow->Begin3DChange();
   try {
-    const double c = b.boatCourse * M_PI / 180;
+    const double c = b.State().course * M_PI / 180;
     auto shape = [&](TZelSail& sail) {
       std::vector<QPointF> pts;
       for (const b2Vec2& p : sail.getSegmentsList())

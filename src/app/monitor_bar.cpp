@@ -43,7 +43,7 @@ void TMonitorBar::ShowCoins(int coins) { labCoins->setText(QString::number(coins
 void TMonitorBar::ShowFPS(float fps) { labFPS->setText(FormatFPS(fps)); }
 
 void TMonitorBar::ShowKeelAngle(const TSailboat& b, bool released) {
-  labKeelAngle->setText(released ? FormatLabel("%3.1f\u00B0", b.keelAngle) : QString("-"));
+  labKeelAngle->setText(released ? FormatLabel("%3.1f\u00B0", b.State().leeway) : QString("-"));
 }
 
 void TMonitorBar::ShowRace(bool inRace, const QString& name) {

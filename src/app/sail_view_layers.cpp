@@ -89,6 +89,7 @@ void TWindArrowsLayer::Paint(const TSailViewFrame& f) {
     f.canvas.drawText(QRectF(c.x() - 20, c.y() - 8, 40, 16), Qt::AlignCenter,
                       FormatLabel("%2.0f", speed));
   };
-  if (f.settings.drawTrueWind) arrow(fTrueWind, b.TWS, b.TWD);
-  if (f.settings.drawAppWind) arrow(fApparentWind, b.AWS, b.AWD);
+  const TSailboat::TState st = b.State();
+  if (f.settings.drawTrueWind) arrow(fTrueWind, st.TWS, st.TWD);
+  if (f.settings.drawAppWind) arrow(fApparentWind, st.AWS, st.AWD);
 }

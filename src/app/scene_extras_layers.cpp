@@ -18,13 +18,14 @@ struct TExtrasLayerDef {
 const TExtrasLayerDef kExtrasLayers[] = {
     {TExtrasLayer::Characters, "characters", false,
      [](TSceneExtras& x, const TSailViewFrame& f) {
-       x.DrawCharacters(f.canvas, f.camera,
-                        TSceneExtras::BoatView(f.camera, f.hull, f.scene.m_Sailboat->boatCourse));
+       x.DrawCharacters(
+           f.canvas, f.camera,
+           TSceneExtras::BoatView(f.camera, f.hull, f.scene.m_Sailboat->State().course));
      }},
     {TExtrasLayer::WakeSprite, "wake", false,
      [](TSceneExtras& x, const TSailViewFrame& f) {
        const TSailboat& b = *f.scene.m_Sailboat;
-       x.DrawWakeSprite(f.canvas, f.camera, f.hull, b.boatCourse, b.boatSpeed);
+       x.DrawWakeSprite(f.canvas, f.camera, f.hull, b.State().course, b.boatSpeed);
      }},
     {TExtrasLayer::WakeBubbles, "wake bubbles", true,
      [](TSceneExtras& x, const TSailViewFrame& f) { x.DrawWakeBubbles(f.canvas, f.camera); }},

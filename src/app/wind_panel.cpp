@@ -30,13 +30,14 @@ TWindPanel::TWindPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void TWindPanel::ShowWind(const TSailboat& b, bool released) {
-  labTWS->setText(FormatLabel("%4.1f", b.TWS));
-  labTWD->setText(FormatLabel("%3.0f\u00B0", b.TWD));
+  const TSailboat::TState st = b.State();
+  labTWS->setText(FormatLabel("%4.1f", st.TWS));
+  labTWD->setText(FormatLabel("%3.0f\u00B0", st.TWD));
   labWindCardinal->setText(
-      QString::fromStdString(CompassPointName(static_cast<int32_t>(std::trunc(b.TWD)))));
+      QString::fromStdString(CompassPointName(static_cast<int32_t>(std::trunc(st.TWD)))));
   if (released) {
-    labAWS->setText(FormatLabel("%4.1f", b.AWS));
-    labAWD->setText(FormatLabel("%3.0f\u00B0", b.AWD));
+    labAWS->setText(FormatLabel("%4.1f", st.AWS));
+    labAWD->setText(FormatLabel("%3.0f\u00B0", st.AWD));
   } else {
     labAWS->setText("-");
     labAWD->setText("-");

@@ -763,6 +763,9 @@ TSailboat::TState TSailboat::State() const {
   s.TWD = TWD;
   s.AWD = AWD;
   s.TWA = TWA;
+  s.signedTWA = signedTWA;
+  s.TWDfrom = TWDfrom;
+  s.leeway = keelAngle;
   s.heel = getHeelAngleAvg();
   s.boom = getBoomRotation();
   s.position = getBoatPosition();

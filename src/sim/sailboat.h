@@ -159,6 +159,9 @@ class TSailboat {
     double TWS = 0, AWS = 0;  // knots
     double TWD = 0, AWD = 0;  // degrees, where the true and apparent winds come from
     double TWA = 0;           // degrees [0, 180]
+    double signedTWA = 0;     // degrees (-180, 180], positive: wind from starboard
+    double TWDfrom = 0;       // degrees, where the true wind blows to, (0, 360]
+    double leeway = 0;        // degrees [0, 180] between heading and track (0 straight ahead)
     double heel = 0;          // degrees, averaged (the two sides by sign)
     double boom = 0;          // boom angle relative to the hull, degrees
     b2Vec2 position{0, 0};    // hull, world m
@@ -182,17 +185,8 @@ class TSailboat {
   TZelSail mainSailSegments{"Main"};
   TZelSail GenoaSailSegments{"Genoa"};
   TZelSail SpiSailSegments{"Spi"};
-  double boatSpeed = 0.0;   // m/s
-  double boatCourse = 0.0;  // degrees [0, 360)
-  double keelAngle = 0.0;   // leeway, degrees [0, 180] (0 straight ahead, 180 backwards)
-  double TWS = 0.0;         // knots
-  double TWD = 0.0;         // degrees, where the true wind comes from, [0, 360)
-  double TWDfrom = 0.0;     // degrees, where the true wind blows to, (0, 360]
-  double AWS = 0.0;         // knots
-  double AWD = 0.0;         // degrees, where the apparent wind comes from
-  double TWA = 0.0;         // degrees [0, 180]
-  double signedTWA = 0.0;   // degrees (-180, 180], positive: wind from starboard
-  double AWA = 0.0;         // stays 0
+  double boatSpeed = 0.0;  // m/s
+  double TWA = 0.0;        // degrees [0, 180]
   b2DistanceJoint* m_mainSheet = nullptr;
   b2DistanceJoint* m_jibSheet = nullptr;
   b2PrismaticJoint* m_jibTravellerJt = nullptr;
@@ -205,18 +199,28 @@ class TSailboat {
   b2RevoluteJoint* m_boatGroundJt = nullptr;  // the anchor; null once released
   std::unique_ptr<TAutoPilot> m_AutoPilot;
   float m_RotationBreakCheat = 0.0f;  // rotation brake angular impulse, N m s (0 = off)
-  b2Vec2 m_KeelForce{0, 0};    // N
-  b2Vec2 m_RudderForce{0, 0};  // N
-  b2Vec2 m_HullDrag{0, 0};     // N
-  THeldLoads m_HeldLoads;  // this frame's forces, applied before every physics step
-  double m_HeelAngle = 0.0;  // degrees, positive and negative for the two sides
-  b2Vec2 trueWind{0, 0};                                            // m/s, where the air moves to
-  b2Vec2 apparentWind{0, 0};                                        // m/s
+  b2Vec2 m_KeelForce{0, 0};           // N
+  b2Vec2 m_RudderForce{0, 0};         // N
+  b2Vec2 m_HullDrag{0, 0};            // N
+  THeldLoads m_HeldLoads;             // this frame's forces, applied before every physics step
+  double m_HeelAngle = 0.0;           // degrees, positive and negative for the two sides
+  b2Vec2 trueWind{0, 0};              // m/s, where the air moves to
+  b2Vec2 apparentWind{0, 0};          // m/s
 
   // The scene's sail-vector display (key V): the thin-airfoil chord is drawn with it.
   bool m_ShowSailVectors = false;
 
  private:
+  // --- The instruments, as the last step left them (readers take them from State()) ---
+  double boatCourse = 0.0;  // degrees [0, 360)
+  double keelAngle = 0.0;   // leeway, degrees [0, 180] (0 straight ahead, 180 backwards)
+  double TWS = 0.0;         // knots
+  double TWD = 0.0;         // degrees, where the true wind comes from, [0, 360)
+  double TWDfrom = 0.0;     // degrees, where the true wind blows to, (0, 360]
+  double AWS = 0.0;         // knots
+  double AWD = 0.0;         // degrees, where the apparent wind comes from
+  double signedTWA = 0.0;   // degrees (-180, 180], positive: wind from starboard
+  double AWA = 0.0;         // stays 0
   // --- The rig's own bodies, joints and running averages: only the boat itself uses them ---
   b2World* m_world = nullptr;
   b2Body* m_groundBoat = nullptr;

@@ -50,21 +50,22 @@ void TSimRunner::RunUntil(double t) {
 
 TSimSample TSimRunner::Sample() const {
   const TSailboat& b = *fScene->m_Sailboat;
+  const TSailboat::TState st = b.State();
   TSimSample s;
   s.time = fTime;
   // The position of the hull now, from the last once-a-second reference.
   Box2DToLatLon(b.PositionReference(), b.getBoatPosition(), s.lat, s.lon);
   const b2Vec2 v = b.m_boatHull->GetLinearVelocity();
   s.sogKnots = v.Length() * kKnotsPerMetrePerSecond;
-  s.course = b.boatCourse;
+  s.course = st.course;
   s.heel = b.getHeelAngleAvg();
   s.TWA = b.TWA;
-  s.signedTWA = b.signedTWA;
-  s.AWA = Normalized180(b.AWD - b.boatCourse);
-  s.AWS = b.AWS;
+  s.signedTWA = st.signedTWA;
+  s.AWA = Normalized180(st.AWD - st.course);
+  s.AWS = st.AWS;
   const b2Vec2 h = b.getBoatSpeedVector();
   const double cross = double(h.x) * v.y - double(h.y) * v.x;  // > 0: slipping to port
-  s.leeway = cross > 0.0 ? -b.keelAngle : b.keelAngle;
+  s.leeway = cross > 0.0 ? -st.leeway : st.leeway;
   s.rudderAngle = b.getRudderAngleActual();
   const b2DistanceJoint* bowSheet = nullptr;
   switch (b.BowSailType()) {
@@ -83,7 +84,7 @@ TSimSample TSimRunner::Sample() const {
   s.bowSheetLength = b.getSheetLength(bowSheet);
   s.mainSheetLength = b.getSheetLength(b.m_mainSheet);
   // VMG: the velocity's component towards where the wind comes from.
-  const double twd = DegToRad(b.TWD);
+  const double twd = DegToRad(st.TWD);
   s.vmgKnots = (v.x * std::sin(twd) + v.y * std::cos(twd)) * kKnotsPerMetrePerSecond;
   return s;
 }

@@ -564,7 +564,7 @@ TEST(MainWindowState, HeadingAutopilotAndRudderComeBackAsTheyWere) {
     f.form->show();
     f.scene().TurnBoat(125);
     f.scene().m_Sailboat->UpdateInstruments();
-    const double heading = f.scene().m_Sailboat->boatCourse;
+    const double heading = f.scene().m_Sailboat->State().course;
     ASSERT_NEAR(heading, 125, 1) << c.what;
     for (int i = 0; i < c.autopilotMode; ++i) QTest::keyClick(f.form->PaintBox(), ',');
     QTest::keyClick(f.form->PaintBox(), 'G');
@@ -576,7 +576,7 @@ TEST(MainWindowState, HeadingAutopilotAndRudderComeBackAsTheyWere) {
     f.form = std::make_unique<TFormSailboatApp>(&f.regatta, f.carta.get());
     f.form->FormActivate();
     f.scene().m_Sailboat->UpdateInstruments();
-    EXPECT_NEAR(f.scene().m_Sailboat->boatCourse, heading, 0.5) << c.what;
+    EXPECT_NEAR(f.scene().m_Sailboat->State().course, heading, 0.5) << c.what;
     EXPECT_EQ(f.scene().m_Sailboat->getAutopilotModeNumber(), c.autopilotMode) << c.what;
     if (c.autopilotMode != 0)
       EXPECT_NEAR(f.scene().m_Sailboat->getAutopilotTarget(), target, 1e-3) << c.what;

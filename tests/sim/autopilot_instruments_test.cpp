@@ -161,12 +161,12 @@ TEST(Instruments, DirectionsAndAngles) {
                                     float(c.hullAngleDeg * M_PI / 180.0));
     b.boat.updateWindVectors(c.wind);
     b.boat.UpdateInstruments();
-    EXPECT_NEAR(b.boat.boatCourse, c.course, 1e-4) << c.name;
-    EXPECT_NEAR(b.boat.TWD, c.TWD, 1e-4) << c.name;
-    EXPECT_NEAR(b.boat.TWDfrom, c.TWDfrom, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.State().course, c.course, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.State().TWD, c.TWD, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.State().TWDfrom, c.TWDfrom, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.TWA, c.TWA, 1e-4) << c.name;
-    EXPECT_NEAR(b.boat.signedTWA, c.signedTWA, 1e-4) << c.name;
-    EXPECT_NEAR(b.boat.TWS, 5 * kKnotsPerMetrePerSecond, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.State().signedTWA, c.signedTWA, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.State().TWS, 5 * kKnotsPerMetrePerSecond, 1e-4) << c.name;
   }
 }
 
@@ -177,8 +177,8 @@ TEST(Instruments, ApparentWindCountsOnlyTheSpeedAlongTheHeading) {
   EXPECT_FLOAT_EQ(b.boat.apparentWind.x, -4.0f);
   EXPECT_FLOAT_EQ(b.boat.apparentWind.y, -3.0f);
   b.boat.UpdateInstruments();
-  EXPECT_NEAR(b.boat.AWS, 5 * kKnotsPerMetrePerSecond, 1e-4);
-  EXPECT_NEAR(b.boat.AWD, 90 - std::atan2(3.0, 4.0) * 180 / M_PI, 1e-3);
+  EXPECT_NEAR(b.boat.State().AWS, 5 * kKnotsPerMetrePerSecond, 1e-4);
+  EXPECT_NEAR(b.boat.State().AWD, 90 - std::atan2(3.0, 4.0) * 180 / M_PI, 1e-3);
 }
 
 TEST(Position, DisplacementsBecomeLatitudeLongitudeAndOdometer) {

@@ -186,7 +186,7 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
     b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));  // straight ahead: no leeway
     b.boat.TWA = c.TWA;
     b.boat.ApplyForcesToBoat();
-    EXPECT_NEAR(b.boat.keelAngle, 0.0, 1e-3) << c.name;
+    EXPECT_NEAR(b.boat.State().leeway, 0.0, 1e-3) << c.name;
     EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v * HullWaveFactor(v)), c.dragPerV2, 1e-3)
         << c.name;
     EXPECT_LT(b.boat.m_HullDrag.y, 0.0f) << c.name;
@@ -213,7 +213,7 @@ TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
   b.boat.m_boatHull->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
   b.boat.TWA = 90;
   b.boat.ApplyForcesToBoat();
-  EXPECT_NEAR(b.boat.keelAngle, 90.0, 1e-3);
+  EXPECT_NEAR(b.boat.State().leeway, 90.0, 1e-3);
   EXPECT_NEAR(b.boat.m_HullDrag.Length(), 3 * 3 * 4 * HullWaveFactor(2.0), 1e-2);
   EXPECT_LT(b.boat.m_KeelForce.x, 0.0f);  // the keel opposes the slip
   // At rest nothing acts.

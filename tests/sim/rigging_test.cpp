@@ -353,7 +353,7 @@ TEST(ThinAirfoil, ASailWithTheWindOnItsLeewardFaceIsBacked) {
     const double to = (270.0 + c.fromPortDeg) * M_PI / 180;
     b.boat.updateWindVectors(b2Vec2(float(8 * std::cos(to)), float(8 * std::sin(to))));
     b.boat.UpdateInstruments();
-    ASSERT_LT(b.boat.signedTWA, 0.0);
+    ASSERT_LT(b.boat.State().signedTWA, 0.0);
     b2Vec2 chord;
     float camber, alfa;
     b.boat.calcSailForces_ThinAirfoilTheory("main", b.boat.mainSailSegments, settings, chord,

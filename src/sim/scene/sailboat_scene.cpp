@@ -131,11 +131,11 @@ void TSailboatTest::CycleAutopilot() {
   TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
   if (!ap.Enabled()) {
     ap.SetMode(apmCourse);
-    ap.setCourse(m_Sailboat->boatCourse);
+    ap.setCourse(m_Sailboat->State().course);
     ap.SetEnabled(true);
   } else if (ap.Mode() == apmCourse) {
     ap.SetMode(apmTWA);
-    ap.setTWA(m_Sailboat->signedTWA);
+    ap.setTWA(m_Sailboat->State().signedTWA);
   } else {
     ap.SetEnabled(false);
   }
@@ -172,7 +172,7 @@ void TSailboatTest::getBoatPositionSpeed(double& x, double& y, double& SOG, doub
   x = p.x;
   y = p.y;
   SOG = m_Sailboat->boatSpeed;
-  COG = m_Sailboat->boatCourse;
+  COG = m_Sailboat->State().course;
 }
 
 void TSailboatTest::ReleaseBoat() {
@@ -204,7 +204,10 @@ void TSailboatTest::Step(TSettings& settings, double timeStep) {
   m_Sailboat->ApplyControlSettings(BowSheetArgument(), fMainSheetValue, fRudderPosition);
   TTester::Step(settings, timeStep);
   if (!settings.pause) {
-    if (OnWakeUpdate) OnWakeUpdate(m_Sailboat->TWD, m_Sailboat->TWS);
+    if (OnWakeUpdate) {
+      const TSailboat::TState st = m_Sailboat->State();
+      OnWakeUpdate(st.TWD, st.TWS);
+    }
     m_Sailboat->Step(settings, timeStep);
     if (bFollowBoat && m_debugDrawer != nullptr)
       m_debugDrawer->CenterAt(m_Sailboat->m_boatHull->GetPosition());
