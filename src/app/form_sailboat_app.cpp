@@ -217,14 +217,14 @@ void TFormSailboatApp::RestartSimulation() {
   s->m_InvertedY = false;
   s->SetDebugDrawer(&FDrawer);
   s->SetTesterForm(this);
-  s->m_Sailboat->m_debugDrawer = &FDrawer;
+  s->m_Sailboat->SetDebugDrawer(&FDrawer);
   // The geographic reference sits where the boat starts: the hull's place at (0, 10) m, at sea
   // until the regatta window gives the boat its stored position.
   s->m_Sailboat->AnchorPositionReferenceAtHull();
   s->m_Sailboat->setBoatLatLon(kDefaultStartLat, kDefaultStartLon);
   s->m_Sailboat->SetHullSprite(fBoatSprite.fBMP.isNull() ? nullptr : fBoatSpriteHandle.get());
-  s->m_Sailboat->m_RotationBreakCheat =
-      static_cast<float>(StrToFloatDef(pnlDbg->RotBreakEdit()->text().toStdString(), 0.0));
+  s->m_Sailboat->SetRotationBrake(
+      static_cast<float>(StrToFloatDef(pnlDbg->RotBreakEdit()->text().toStdString(), 0.0)));
   ConnectScene();
   ApplySimulationOptions();
   // The new scene takes the rudder and the sheets the bars show (restored from the window state
@@ -375,7 +375,7 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
   aTWD = st.TWD;
   aTWA = b.TWA;
   static const int kSailNumber[] = {1, 2, 3, 4};  // jib, genoa, spinnaker, main only
-  aSailNumber = kSailNumber[b.m_BowSailType];
+  aSailNumber = kSailNumber[b.BowSailType()];
   return true;
 }
 

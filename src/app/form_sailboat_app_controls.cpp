@@ -402,7 +402,7 @@ void TFormSailboatApp::RotBreakConfirm() {
   if (!TryStrToFloat(text, v))
     throw EConvertError("'" + text +
                         "' is not a valid floating point value");
-  Scene()->m_Sailboat->m_RotationBreakCheat = static_cast<float>(v);
+  Scene()->m_Sailboat->SetRotationBrake(static_cast<float>(v));
 }
 
 // --- Sliding panels, drawer, dialogs ---

@@ -754,6 +754,25 @@ void TSailboat::RestartAtLastKnownPosition(const TSailboatPositionReference& aOl
   r.b2DPosition = getBoatPosition();
 }
 
+void TSailboat::ShiftOrigin(const b2Vec2& aShift) {
+  m_HeldLoads.ShiftOrigin(aShift);
+  ShiftPositionReference(aShift);
+}
+
+const b2DistanceJoint* TSailboat::CurrentBowSheet() const {
+  switch (m_BowSailType) {
+    case bstJib:
+      return m_jibSheet;
+    case bstGenoa:
+      return m_GenoaSheet;
+    case bstSpi:
+      return m_SpiSheet;
+    case bstMainOnly:
+      break;
+  }
+  return nullptr;
+}
+
 TSailboat::TState TSailboat::State() const {
   TState s;
   s.course = boatCourse;

@@ -169,13 +169,24 @@ class TSailboat {
   };
   TState State() const;
 
+  // --- Named operations for what outside code sets ---
+  // Where the boat's vectors and messages are drawn, and what the autopilot does with the rudder.
+  void SetOnDrawVector(TDrawVectorFn fn) { m_OnDrawVector = std::move(fn); }
+  void SetOnDrawText(TDrawTextFn fn) { m_OnDrawText = std::move(fn); }
+  void SetOnAutoPilotAction(TAutoPilotActionFn fn) { m_OnAutoPilotAction = std::move(fn); }
+  void SetDebugDrawer(IDebugDrawer* drawer) { m_debugDrawer = drawer; }
+  // The scene's sail-vector display (key V): the thin-airfoil chord is drawn with it.
+  void SetShowSailVectors(bool on) { m_ShowSailVectors = on; }
+  // The rotation brake's angular impulse, N m s (0 = off).
+  float RotationBrake() const { return m_RotationBreakCheat; }
+  void SetRotationBrake(float impulse) { m_RotationBreakCheat = impulse; }
+  // The world's origin moved by aShift (m): the held forces' points and the reference move with it.
+  void ShiftOrigin(const b2Vec2& aShift);
+  // The sheet of the bow sail in use (null for main only).
+  const b2DistanceJoint* CurrentBowSheet() const;
+
   // --- Fields (the sail view, the 3D feed and the tools read them) ---
-  TBowSailType m_BowSailType = bstJib;
   std::vector<TSailboatPosition> m_pointHistory;
-  TDrawVectorFn m_OnDrawVector;
-  TDrawTextFn m_OnDrawText;
-  TAutoPilotActionFn m_OnAutoPilotAction;
-  IDebugDrawer* m_debugDrawer = nullptr;
   b2Body* m_boatHull = nullptr;
   b2Body* m_mast = nullptr;
   b2Body* m_boom = nullptr;
@@ -191,26 +202,32 @@ class TSailboat {
   b2DistanceJoint* m_jibSheet = nullptr;
   b2PrismaticJoint* m_jibTravellerJt = nullptr;
   b2Body* m_jibTravellerCar = nullptr;
-  b2DistanceJoint* m_GenoaSheet = nullptr;
   b2Body* m_GenoaTravellerCar = nullptr;
-  b2DistanceJoint* m_SpiSheet = nullptr;
   b2Body* m_SpiTravellerCar = nullptr;
   b2RevoluteJoint* m_rudderCtrlJt = nullptr;
-  b2RevoluteJoint* m_boatGroundJt = nullptr;  // the anchor; null once released
   std::unique_ptr<TAutoPilot> m_AutoPilot;
-  float m_RotationBreakCheat = 0.0f;  // rotation brake angular impulse, N m s (0 = off)
   b2Vec2 m_KeelForce{0, 0};           // N
   b2Vec2 m_RudderForce{0, 0};         // N
   b2Vec2 m_HullDrag{0, 0};            // N
-  THeldLoads m_HeldLoads;             // this frame's forces, applied before every physics step
   double m_HeelAngle = 0.0;           // degrees, positive and negative for the two sides
   b2Vec2 trueWind{0, 0};              // m/s, where the air moves to
   b2Vec2 apparentWind{0, 0};          // m/s
 
-  // The scene's sail-vector display (key V): the thin-airfoil chord is drawn with it.
-  bool m_ShowSailVectors = false;
 
  private:
+  // --- Hooks, joints and settings that outside code reaches through named operations ---
+  TBowSailType m_BowSailType = bstJib;
+  TDrawVectorFn m_OnDrawVector;
+  TDrawTextFn m_OnDrawText;
+  TAutoPilotActionFn m_OnAutoPilotAction;
+  IDebugDrawer* m_debugDrawer = nullptr;
+  b2DistanceJoint* m_GenoaSheet = nullptr;
+  b2DistanceJoint* m_SpiSheet = nullptr;
+  b2RevoluteJoint* m_boatGroundJt = nullptr;  // the anchor; null once released
+  float m_RotationBreakCheat = 0.0f;  // rotation brake angular impulse, N m s (0 = off)
+  THeldLoads m_HeldLoads;             // this frame's forces, applied before every physics step
+  // The scene's sail-vector display (key V): the thin-airfoil chord is drawn with it.
+  bool m_ShowSailVectors = false;
   // --- The instruments, as the last step left them (readers take them from State()) ---
   double boatCourse = 0.0;  // degrees [0, 360)
   double keelAngle = 0.0;   // leeway, degrees [0, 180] (0 straight ahead, 180 backwards)

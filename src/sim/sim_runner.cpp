@@ -67,21 +67,7 @@ TSimSample TSimRunner::Sample() const {
   const double cross = double(h.x) * v.y - double(h.y) * v.x;  // > 0: slipping to port
   s.leeway = cross > 0.0 ? -st.leeway : st.leeway;
   s.rudderAngle = b.getRudderAngleActual();
-  const b2DistanceJoint* bowSheet = nullptr;
-  switch (b.BowSailType()) {
-    case bstJib:
-      bowSheet = b.m_jibSheet;
-      break;
-    case bstGenoa:
-      bowSheet = b.m_GenoaSheet;
-      break;
-    case bstSpi:
-      bowSheet = b.m_SpiSheet;
-      break;
-    case bstMainOnly:
-      break;
-  }
-  s.bowSheetLength = b.getSheetLength(bowSheet);
+  s.bowSheetLength = b.getSheetLength(b.CurrentBowSheet());
   s.mainSheetLength = b.getSheetLength(b.m_mainSheet);
   // VMG: the velocity's component towards where the wind comes from.
   const double twd = DegToRad(st.TWD);

@@ -435,7 +435,7 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   EXPECT_THROW(f.form->RotBreakConfirm(), EConvertError);
   f.form->DebugPanel()->RotBreakEdit()->setText("12.5");
   f.form->RotBreakConfirm();
-  EXPECT_FLOAT_EQ(f.scene().m_Sailboat->m_RotationBreakCheat, 12.5f);
+  EXPECT_FLOAT_EQ(f.scene().m_Sailboat->RotationBrake(), 12.5f);
 
   f.form->DumpWorld();
   EXPECT_TRUE(f.form->Settings().pause);

@@ -158,7 +158,7 @@ TEST(Heel, NoForceNoHeelAndTheBoatHeelsToTheEquilibrium) {
   EXPECT_NEAR(std::fabs(b.boat.m_HeelAngle), 45.0, 1e-6);
   // A moment that is not a number has no solution: reported, heel at the stop, average kept.
   std::string drawn;
-  b.boat.m_OnDrawText = [&](const std::string& text, uint32_t) { drawn = text; };
+  b.boat.SetOnDrawText([&](const std::string& text, uint32_t) { drawn = text; });
   const double avg = b.boat.getHeelAngleAvg();
   b.boat.mainSailSegments.fSidewaysForce.Set(std::nanf(""), 0.0f);
   b.boat.mainSailSegments.SumF.Set(-1.0f, 0.0f);  // to port of the heading
@@ -227,7 +227,7 @@ TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
 TEST(RotationBrake, ActsFromPointFifteenRadiansPerSecond) {
   for (float w : {0.1499f, 0.15f, -0.3f}) {
     Boat b;
-    b.boat.m_RotationBreakCheat = 40.0f;
+    b.boat.SetRotationBrake(40.0f);
     b.boat.m_boatHull->SetAngularVelocity(w);
     b.boat.ApplyCheats();
     const float after = b.boat.m_boatHull->GetAngularVelocity();

@@ -382,8 +382,7 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
     if (hull.Length() > 1000.0f) {
       const b2Vec2 shift = hull - kHullHome;
       run.Scene().GetWorld()->ShiftOrigin(shift);
-      boat.m_HeldLoads.ShiftOrigin(shift);
-      boat.ShiftPositionReference(shift);
+      boat.ShiftOrigin(shift);
     }
   }
   if (!r.arrived && r.failure.empty())

@@ -46,14 +46,14 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   freeRopeSegments.Clear();
   m_Sailboat = std::make_unique<TSailboat>(m_world.get(), m_debugDrawer,
                                            b2Vec2(kHullStartX, kHullStartY), m_clock);
-  m_Sailboat->m_OnDrawVector = [this](const b2Vec2& from, const b2Vec2& to, const b2Color& c,
-                                      const std::string& t) { DrawVector(from, to, c, t); };
-  m_Sailboat->m_OnDrawText = [this](const std::string& text, uint32_t argb) {
+  m_Sailboat->SetOnDrawVector([this](const b2Vec2& from, const b2Vec2& to, const b2Color& c,
+                                     const std::string& t) { DrawVector(from, to, c, t); });
+  m_Sailboat->SetOnDrawText([this](const std::string& text, uint32_t argb) {
     if (m_debugDrawer != nullptr) m_debugDrawer->SetDefaultFontColor(argb);
     DrawText(text);
-  };
-  m_Sailboat->m_OnAutoPilotAction = [this](double value) { SetRudderValue(value); };
-  m_Sailboat->m_RotationBreakCheat = 40.0f;
+  });
+  m_Sailboat->SetOnAutoPilotAction([this](double value) { SetRudderValue(value); });
+  m_Sailboat->SetRotationBrake(40.0f);
   // After the wind controller: the boat's held forces and damping in every physics step.
   AddController(m_Sailboat->StepHook());
   m_windController.AddSail(&m_Sailboat->jibSailSegments);
@@ -200,7 +200,7 @@ void TSailboatTest::SetTrueWind(const b2Vec2& w) {
 void TSailboatTest::Step(TSettings& settings, double timeStep) {
   fPhysicsTimeAcummulator += timeStep / 86400.0;
   m_Sailboat->updateWindVectors(trueWind);
-  m_Sailboat->m_ShowSailVectors = fShowSailVectors;
+  m_Sailboat->SetShowSailVectors(fShowSailVectors);
   m_Sailboat->ApplyControlSettings(BowSheetArgument(), fMainSheetValue, fRudderPosition);
   TTester::Step(settings, timeStep);
   if (!settings.pause) {
@@ -217,7 +217,7 @@ void TSailboatTest::Step(TSettings& settings, double timeStep) {
 
 void TSailboatTest::SetDebugDrawer(IDebugDrawer* drawer) {
   TTester::SetDebugDrawer(drawer);
-  if (m_Sailboat) m_Sailboat->m_debugDrawer = drawer;
+  if (m_Sailboat) m_Sailboat->SetDebugDrawer(drawer);
 }
 
 void TSailboatTest::BeginContact(b2Contact* contact) {

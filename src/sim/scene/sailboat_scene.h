@@ -52,7 +52,7 @@ class TSailboatTest : public TTester {
   void SecondTick();
   // Hull world position (m), boat speed (m/s) and course (degrees).
   void getBoatPositionSpeed(double& x, double& y, double& SOG, double& COG) const;
-  bool boatIsFreeToMove() const { return m_Sailboat->m_boatGroundJt == nullptr; }
+  bool boatIsFreeToMove() const { return !m_Sailboat->IsMoored(); }
   // Destroys the anchor joint and sets boatAnchorReleased.
   void ReleaseBoat();
 
