@@ -45,7 +45,7 @@ void RunFrames(benchmark::State& state, bool sailing) {
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["knots"] = form.Scene()->m_Sailboat->boatSpeed * kKnotsPerMetrePerSecond;
+  state.counters["knots"] = form.Scene()->m_Sailboat->State().speed * kKnotsPerMetrePerSecond;
 }
 
 // The whole main window repainted (the view and every overlay over it), as the window system

@@ -229,7 +229,7 @@ void TControlPanel::BuildControls() {
 }
 
 void TControlPanel::ShowInstruments(const TSailboat& b) {
-  labSOG->setText(FormatLabel("%5.1f", b.boatSpeed * kKnotsPerMetrePerSecond));
+  labSOG->setText(FormatLabel("%5.1f", b.State().speed * kKnotsPerMetrePerSecond));
   labCOG->setText(FormatLabel("%3.0f\u00B0", b.State().course));
   labTWA->setText(FormatLabel("%3.0f\u00B0", b.TWA));
   labBoomAngle->setText(FormatLabel("%3.0f\u00B0", b.getBoomRotation()));

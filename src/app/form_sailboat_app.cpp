@@ -111,7 +111,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
       [this](double lat, double lon) { return latlonToBox2D(lat, lon); },
       static_cast<uint32_t>(Clock().Milliseconds()));
   fSceneExtras->fGetBoatSpeedKnots = [this] {
-    return Scene() ? Scene()->m_Sailboat->boatSpeed * kKnotsPerMetrePerSecond : 0.0;
+    return Scene() ? Scene()->m_Sailboat->State().speed * kKnotsPerMetrePerSecond : 0.0;
   };
   fSceneExtras->fOnPlaySound = [this](const std::string& name) {
     if (fSettings.playSounds) fRegatta->playSound(QString::fromStdString(name));
@@ -369,7 +369,7 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
   aLat = b.PositionReference().lat;
   aLon = b.PositionReference().lon;
   const TSailboat::TState st = b.State();
-  aSOG = b.boatSpeed * kKnotsPerMetrePerSecond;
+  aSOG = st.speed * kKnotsPerMetrePerSecond;
   aCap = st.course;
   aTWS = st.TWS;
   aTWD = st.TWD;

@@ -183,7 +183,7 @@ void TFormSailboatApp::paintboxSailboatPaint(QPainter& canvas) {
                                camera.worldToScreen(QPointF(hull.x, hull.y))};
     fLayers.Paint(frame);
     RefreshLabels();
-    fAmbient->SetLevels(s->m_Sailboat->State().AWS, s->m_Sailboat->boatSpeed,
+    fAmbient->SetLevels(s->m_Sailboat->State().AWS, s->m_Sailboat->State().speed,
                         fSettings.playSounds);
     Feed3DWindow();
   }

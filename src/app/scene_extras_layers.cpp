@@ -25,7 +25,7 @@ const TExtrasLayerDef kExtrasLayers[] = {
     {TExtrasLayer::WakeSprite, "wake", false,
      [](TSceneExtras& x, const TSailViewFrame& f) {
        const TSailboat& b = *f.scene.m_Sailboat;
-       x.DrawWakeSprite(f.canvas, f.camera, f.hull, b.State().course, b.boatSpeed);
+       x.DrawWakeSprite(f.canvas, f.camera, f.hull, b.State().course, b.State().speed);
      }},
     {TExtrasLayer::WakeBubbles, "wake bubbles", true,
      [](TSceneExtras& x, const TSailViewFrame& f) { x.DrawWakeBubbles(f.canvas, f.camera); }},

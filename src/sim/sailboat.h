@@ -182,6 +182,9 @@ class TSailboat {
   void SetRotationBrake(float impulse) { m_RotationBreakCheat = impulse; }
   // The world's origin moved by aShift (m): the held forces' points and the reference move with it.
   void ShiftOrigin(const b2Vec2& aShift);
+  // The log's speed through the water, m/s, until the next step measures it again (the scene's
+  // speed keys, and a given speed for the wind triangle).
+  void SetLogSpeed(double metresPerSecond) { boatSpeed = metresPerSecond; }
   // The sheet of the bow sail in use (null for main only).
   const b2DistanceJoint* CurrentBowSheet() const;
 
@@ -196,7 +199,6 @@ class TSailboat {
   TZelSail mainSailSegments{"Main"};
   TZelSail GenoaSailSegments{"Genoa"};
   TZelSail SpiSailSegments{"Spi"};
-  double boatSpeed = 0.0;  // m/s
   double TWA = 0.0;        // degrees [0, 180]
   b2DistanceJoint* m_mainSheet = nullptr;
   b2DistanceJoint* m_jibSheet = nullptr;
@@ -229,6 +231,7 @@ class TSailboat {
   // The scene's sail-vector display (key V): the thin-airfoil chord is drawn with it.
   bool m_ShowSailVectors = false;
   // --- The instruments, as the last step left them (readers take them from State()) ---
+  double boatSpeed = 0.0;  // m/s
   double boatCourse = 0.0;  // degrees [0, 360)
   double keelAngle = 0.0;   // leeway, degrees [0, 180] (0 straight ahead, 180 backwards)
   double TWS = 0.0;         // knots

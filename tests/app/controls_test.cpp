@@ -109,7 +109,7 @@ TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
   f.form->ControlPanel()->JibSheetBar()->setValue(40);
   f.form->DoReleaseBoat();
   for (int i = 0; i < 30 * 20; ++i) f.Frame(1.0 / 30);
-  const double knots = f.scene().m_Sailboat->boatSpeed * kKnotsPerMetrePerSecond;
+  const double knots = f.scene().m_Sailboat->State().speed * kKnotsPerMetrePerSecond;
   EXPECT_GT(knots, 1.0);
   EXPECT_NE(f.form->WindPanel()->AWSLabel()->text(), "-");
   if (const QByteArray dir = qgetenv("SAIL_SCREENSHOT_DIR"); !dir.isEmpty()) {

@@ -172,7 +172,7 @@ TEST(Instruments, DirectionsAndAngles) {
 
 TEST(Instruments, ApparentWindCountsOnlyTheSpeedAlongTheHeading) {
   Boat b;
-  b.boat.boatSpeed = 3.0;
+  b.boat.SetLogSpeed(3.0);
   b.boat.updateWindVectors(b2Vec2(-4.0f, 0.0f));  // from the east
   EXPECT_FLOAT_EQ(b.boat.apparentWind.x, -4.0f);
   EXPECT_FLOAT_EQ(b.boat.apparentWind.y, -3.0f);

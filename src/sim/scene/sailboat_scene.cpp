@@ -171,7 +171,7 @@ void TSailboatTest::getBoatPositionSpeed(double& x, double& y, double& SOG, doub
   const b2Vec2 p = m_Sailboat->getBoatPosition();
   x = p.x;
   y = p.y;
-  SOG = m_Sailboat->boatSpeed;
+  SOG = m_Sailboat->State().speed;
   COG = m_Sailboat->State().course;
 }
 
@@ -320,8 +320,9 @@ void TSailboatTest::ToggleSailVectors() { fShowSailVectors = !fShowSailVectors; 
 
 void TSailboatTest::NudgeBoatSpeed(bool bFaster) {
   TSailboat& boat = *m_Sailboat;
-  if (!bFaster && boat.boatSpeed > 0.0) boat.boatSpeed -= 0.5;
-  if (bFaster && boat.boatSpeed < 20.0) boat.boatSpeed += 0.5;
+  const double speed = boat.State().speed;
+  if (!bFaster && speed > 0.0) boat.SetLogSpeed(speed - 0.5);
+  if (bFaster && speed < 20.0) boat.SetLogSpeed(speed + 0.5);
   boat.updateWindVectors(trueWind);
 }
 
