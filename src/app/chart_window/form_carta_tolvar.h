@@ -224,6 +224,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   QPushButton* btnExportGpx;
   QPushButton* btnCloseMenu;
   QWidget* FinishBar;
+  QLabel* labCursorPos = nullptr;  // the position under the cursor, over the chart's bottom left
   QPushButton* btnBack;
   QPushButton* btnCancelRT;
   QPushButton* btnOkRT;
