@@ -2,10 +2,10 @@
 // What a tack and a gybe cost a boat: seconds lost against sailing straight on, from the root
 // attributes tackpenalty="SECONDS" and gybepenalty="SECONDS" of a polars file, or these defaults
 // when a file has none. The defaults are our physics boat's, measured with the headless simulator
-// (sailsim --penalties, over 6 to 20 kn of wind: a tack loses 5 to 21 s, a gybe 3 to 14 s).
+// (sailsim --penalties: the mean over 6, 10, 15 and 20 kn of wind; a tack loses 5 to 16 s).
 
-inline constexpr double kDefaultTackPenaltySeconds = 12.0;
-inline constexpr double kDefaultGybePenaltySeconds = 9.0;
+inline constexpr double kDefaultTackPenaltySeconds = 10.0;
+inline constexpr double kDefaultGybePenaltySeconds = 10.0;
 // A longer stop than this is not a manoeuvre: a file that says so is refused.
 inline constexpr double kMaxManoeuvrePenaltySeconds = 3600.0;
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Degrees off the new target within which the boat counts as on her new course.
-constexpr double kOnCourseDeg = 5.0;
-// Degrees from head to wind (a gybe: dead downwind) at which the bow sheet is let go.
-constexpr double kEaseDeg = 10.0;
 // Samples, seconds of simulated time.
 constexpr double kSample = 0.5;
 

@@ -12,6 +12,11 @@
 
 #include "sim/sailboat.h"
 
+// The helmsman's marks, degrees: the bow sheet is let go this close to head to wind (a gybe:
+// dead downwind), and the boat is on her new course this close to it.
+inline constexpr double kEaseDeg = 10.0;
+inline constexpr double kOnCourseDeg = 5.0;
+
 struct TManoeuvreOptions {
   double tws = 15.0;           // knots
   double twa = 40.0;           // unsigned wind angle sailed before and after, degrees

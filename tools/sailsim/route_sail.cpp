@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "manoeuvre.h"
 #include "router_inputs.h"
 #include "routing/route_export.h"
 #include "sim/sim_runner.h"
@@ -22,11 +23,9 @@ namespace {
 
 const b2Vec2 kHullHome(200.0f, 200.0f);  // world m, where a re-centred hull lands
 
-// Degrees: a manoeuvre begins and ends clear of head to wind (and of dead downwind) by this much;
-// the bow sheet is let go this close to the wind; the boat is on her new course this close to it.
+// Degrees: a manoeuvre begins and ends clear of head to wind (and of dead downwind) by this much
+// (the sheet work's own marks are the manoeuvre tool's).
 constexpr double kClearOfTheWind = 15.0;
-constexpr double kEaseDeg = 10.0;
-constexpr double kOnCourseDeg = 5.0;
 // The autopilot's target is renewed when the wanted one differs by this much, degrees.
 constexpr double kRetargetDeg = 1.0;
 // A manoeuvre the boat has not recovered from after this long is recorded as it stands, s.
@@ -218,9 +217,9 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
   const double sample = 0.5;   // s, while a manoeuvre is under way
   auto finish = [&] {
     w.active = false;
-    if (w.over) (w.cost.gybe ? r.gybes : r.tacks) += 1;
     r.manoeuvres.push_back(w.cost);
   };
+  int tackSide = 0;  // the last settled board: 1 wind from starboard, -1 from port
   // Runs to t: straight on, or in small steps while a manoeuvre is under way.
   auto advance = [&](double t) {
     if (!w.active) {
@@ -305,6 +304,15 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
       break;
     }
     if (t + 1e-9 >= nextTrack) {
+      // A change of board counts once the boat has settled on the other side, clear of head to
+      // wind and of dead downwind, where the sign of the angle flickers (a wind shift can gybe a
+      // boat running deep without a turn of the helm).
+      const double a = std::fabs(m.signedTWA);
+      if (a > kClearOfTheWind && a < 180.0 - kClearOfTheWind) {
+        const int side = m.signedTWA > 0 ? 1 : -1;
+        if (tackSide != 0 && side != tackSide) (a < 90.0 ? r.tacks : r.gybes) += 1;
+        tackSide = side;
+      }
       r.track.push_back({now, m.lat, m.lon, m.sogKnots, m.course, tws, m.signedTWA, int(next - 1)});
       nextTrack += o.trackSeconds;
     }

@@ -84,7 +84,7 @@ struct TRouteSailResult {
   TDateTime routedArrival = 0.0, sailedArrival = 0.0;
   std::vector<TLegReport> legs;
   std::vector<TSailedPoint> track;
-  int tacks = 0, gybes = 0;  // changes of board the boat made, through the wind and away
+  int tacks = 0, gybes = 0;  // changes of board in the sailed track, through the wind and away
   std::vector<TManoeuvreCost> manoeuvres;
 };
 
