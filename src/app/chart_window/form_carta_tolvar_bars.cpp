@@ -272,6 +272,11 @@ bool TFormCartaTolvar::eventFilter(QObject* aWatched, QEvent* aEvent) {
   return QWidget::eventFilter(aWatched, aEvent);
 }
 
+namespace {
+// Right of the latitude labels at the chart's left edge.
+constexpr int kCursorReadoutLeft = 64;
+}  // namespace
+
 void TFormCartaTolvar::PlaceOverlays() {
   // The overlays keep their corners of the chart panel.
   QWidget* chartPanel = fCarta1->parentWidget();
@@ -287,7 +292,7 @@ void TFormCartaTolvar::PlaceOverlays() {
   }
   FinishBar->move((r.width() - FinishBar->width()) / 2, bottom - FinishBar->height() - 6);
   if (labCursorPos) {
-    labCursorPos->move(6, bottom - labCursorPos->height() - 6);
+    labCursorPos->move(kCursorReadoutLeft, bottom - labCursorPos->height() - 6);
     labCursorPos->raise();
   }
 }

@@ -279,6 +279,9 @@ class TfmxLogCarta : public QWidget {
   // The editors for a clicked mark or circle (OnEditNewChtObject, else OnEditChtObject).
   void OpenEditor(chart::TChtObject* aObj);
   void PaintMagnifier(QPainter& p);
+  // A scale bar of at most kScaleBarMaxPx over the chart's bottom left.
+  void PaintScaleBar(QPainter& p);
+  static constexpr double kScaleBarMaxPx = 120;
   // ---- end of tool state
 
   bool fDraggingChart = false;
