@@ -139,6 +139,8 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   };
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState s) { AppEventHandler(s); });
+  // A first start draws the grid lines beside their labels (the state file keeps the choice).
+  fCarta1->SetShowGrid(true);
   StateBox = new TfmxStateBox(this);
   StateBox->Loaded();
   // The window came back at its default place and the chart at its default zoom.
