@@ -113,8 +113,8 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // ---- console
   // Appends a line; the console keeps its last 20 lines.
   void ConsoleLine(const QString& line);
-  // A wind download's console line as the player should read it: the header's source line
-  // becomes the regatta server's wind model.
+  // A wind download's console line as the player should read it: the header's source line is
+  // followed by a plain line naming the regatta server's wind model.
   static QString WindSourceConsoleText(const QString& line);
 
   // ---- winds
