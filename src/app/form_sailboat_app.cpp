@@ -138,6 +138,16 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
   TimerUpdatePosicao.setInterval(1000);
   connect(&TimerUpdatePosicao, &QTimer::timeout, this, [this] { TimerUpdatePosicaoTimer(); });
   TimerUpdatePosicao.start();
+  TimerSaveState.setInterval(kStateSaveIntervalMs);
+  connect(&TimerSaveState, &QTimer::timeout, this, [this] {
+    if (fFirstShow) return;  // nothing restored yet: the file keeps the last session's state
+    try {
+      StateBox->WriteStateToIni();
+    } catch (const std::exception&) {
+      // The quit's save reports a state file that cannot be written.
+    }
+  });
+  TimerSaveState.start();
   if (fCarta) fCarta->SetOnHighResChartLoaded([this] { OnHighResChartLoaded(); });
   if (fCarta) fCarta->SetOnHighResChartFailed([this](const QString& why) { OnHighResChartFailed(why); });
   ResetView();
@@ -146,6 +156,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
 TFormSailboatApp::~TFormSailboatApp() {
   FCadencer->SetEnabled(false);
   TimerUpdatePosicao.stop();
+  TimerSaveState.stop();
   if (fCarta) fCarta->SetOnHighResChartLoaded(nullptr);
   if (fCarta) fCarta->SetOnHighResChartFailed(nullptr);
 #ifdef SAIL_HAVE_APP_SCENE

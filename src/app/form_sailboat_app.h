@@ -267,6 +267,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   TDebugPanel* pnlDbg;
   QToolButton* btnTest2;
   QTimer TimerUpdatePosicao;
+  // Writes the window state now and then: killed, the program came back at its defaults.
+  QTimer TimerSaveState;
+  static constexpr int kStateSaveIntervalMs = 15000;
   TFirstRunHint* fFirstRunHint = nullptr;  // the new player's note over the sail view
   TSailingSession fSession;
 

@@ -114,6 +114,7 @@ TEST(ChartWindowState, ThePlaceTheZoomAndTheFollowingComeBack) {
   TTempDataFolder data;
   {
     TFormCartaTolvar a;
+    EXPECT_TRUE(a.ChartView().ShowGrid()) << "a first start draws the grid's lines";
     a.fChartFolder = data.Path();
     a.FormShow();
     a.move(301, 170);

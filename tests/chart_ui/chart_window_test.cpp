@@ -21,6 +21,7 @@
 #include "routing/ui/frame_weather_routing.h"
 #include "routing/ui/wind_grid_download.h"
 #include "util/clock.h"
+#include "util/text_forms.h"
 #include "wind/wind_cube_file.h"
 
 namespace {
@@ -510,6 +511,23 @@ TEST_F(ChartWindowTest, OpeningTheConsoleLeavesTheChartWhereThePointToolFoundIt)
   QWidget* monitor = Part<QWidget>(*w, "MonitorBar");
   EXPECT_EQ(monitor->parentWidget(), chart.parentWidget());
   EXPECT_LE(Part<QWidget>(*w, "FinishBar")->geometry().bottom(), monitor->geometry().top());
+}
+
+TEST_F(ChartWindowTest, TheCursorsPositionIsShownOverTheChart) {
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  const QPointF at(300, 200);
+  const TLatLon pos = chart.ScreenToLatLon(at);
+  QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+  QApplication::sendEvent(&chart, &move);
+  auto* label = Part<QLabel>(*w, "labCursorPos");
+  ASSERT_TRUE(label);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(label->text().toStdString(),
+            FormatLatLon(pos.lat, "NS") + "  " + FormatLatLon(pos.lon, "WE"));
+  EXPECT_TRUE(chart.parentWidget()->rect().contains(label->geometry()));
 }
 
 TEST_F(ChartWindowTest, GribFilesBecomeTheCubeAndABadOneLeavesTheOldCube) {

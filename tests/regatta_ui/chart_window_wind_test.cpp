@@ -21,9 +21,13 @@ TEST_F(RegattaWindowTest, ChartWindowGetWindsKeepsTheServersCube) {
   EXPECT_TRUE(w.ConsoleText().contains("Wind update started..."));
   EXPECT_TRUE(w.ConsoleText().contains("Winds Ok"));
   EXPECT_GT(w.WindCube()->upToForecast(), 0);
-  // The grid is the server's own model, not a NOAA download.
-  EXPECT_FALSE(w.ConsoleText().contains("NOAA")) << w.ConsoleText().toStdString();
-  EXPECT_TRUE(w.ConsoleText().contains("regatta server's synthetic wind model"));
+  // The cube's header line stays, and a plain line under it says the grid is the server's own
+  // model, not a NOAA download.
+  const QString console = w.ConsoleText();
+  const int header = console.indexOf("NOAA GFS grib");
+  ASSERT_GE(header, 0) << console.toStdString();
+  EXPECT_GT(console.indexOf("Wind grid: the regatta server's synthetic wind model", header), header)
+      << console.toStdString();
   // The chart shows the same winds as a grid of points, one per node.
   ASSERT_EQ(w.ChartView().Model().Winds().fWindGrids.size(), 1u);
   EXPECT_EQ(w.ChartView().Model().Winds().fWindGrids[0]->fWindPts.size(),

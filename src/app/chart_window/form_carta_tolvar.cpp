@@ -139,6 +139,8 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   };
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState s) { AppEventHandler(s); });
+  // A first start draws the grid lines beside their labels (the state file keeps the choice).
+  fCarta1->SetShowGrid(true);
   StateBox = new TfmxStateBox(this);
   StateBox->Loaded();
   // The window came back at its default place and the chart at its default zoom.
@@ -277,9 +279,11 @@ bool TFormCartaTolvar::LoadDesktopFile(const QString& aFileName, bool aOwnDocume
 QString TFormCartaTolvar::WindSourceConsoleText(const QString& line) {
   // The cube's header names a GFS download, but the grid comes from the regatta server's own
   // wind model (synthetic, or GRIB forecasts where the server was given some); the wind text
-  // does not say which, so the console says where it comes from instead of naming NOAA.
+  // does not say which. The header's line stays (it is the cube's own text) and a plain line
+  // under it says where the grid comes from.
   if (!line.startsWith("NOAA GFS grib")) return line;
-  return tr("Wind grid: the regatta server's synthetic wind model (GFS GRIB where the server "
+  return line + "\n" +
+         tr("Wind grid: the regatta server's synthetic wind model (GFS GRIB where the server "
             "holds forecasts)");
 }
 

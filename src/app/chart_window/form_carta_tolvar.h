@@ -113,8 +113,8 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // ---- console
   // Appends a line; the console keeps its last 20 lines.
   void ConsoleLine(const QString& line);
-  // A wind download's console line as the player should read it: the header's source line
-  // becomes the regatta server's wind model.
+  // A wind download's console line as the player should read it: the header's source line is
+  // followed by a plain line naming the regatta server's wind model.
   static QString WindSourceConsoleText(const QString& line);
 
   // ---- winds
@@ -224,6 +224,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   QPushButton* btnExportGpx;
   QPushButton* btnCloseMenu;
   QWidget* FinishBar;
+  QLabel* labCursorPos = nullptr;  // the position under the cursor, over the chart's bottom left
   QPushButton* btnBack;
   QPushButton* btnCancelRT;
   QPushButton* btnOkRT;

@@ -8,6 +8,7 @@
 
 #include "chart/ui/chart_panels.h"
 #include "app/chart_window/form_carta_tolvar.h"
+#include "util/text_forms.h"
 
 namespace {
 
@@ -182,6 +183,19 @@ void TFormCartaTolvar::BuildMenu() {
   MenuPanel->adjustSize();
   MenuPanel->hide();
 
+  // The cursor's position: a navigator reads where the pointer is without a tool.
+  labCursorPos = new QLabel(chartPanel);
+  labCursorPos->setObjectName("labCursorPos");
+  labCursorPos->setStyleSheet("background: rgba(0, 0, 0, 128); color: #ffff00; padding: 1px 4px;");
+  labCursorPos->hide();
+  fCarta1->OnCursorPosition = [this](TLatLon at) {
+    labCursorPos->setText(QString::fromStdString(FormatLatLon(at.lat, "NS") + "  " +
+                                                 FormatLatLon(at.lon, "WE")));
+    labCursorPos->adjustSize();
+    labCursorPos->show();
+    PlaceOverlays();
+  };
+
   // The finishing bar of a route or track being drawn.
   FinishBar = new QFrame(chartPanel);
   FinishBar->setObjectName("FinishBar");
@@ -258,6 +272,11 @@ bool TFormCartaTolvar::eventFilter(QObject* aWatched, QEvent* aEvent) {
   return QWidget::eventFilter(aWatched, aEvent);
 }
 
+namespace {
+// Right of the latitude labels at the chart's left edge.
+constexpr int kCursorReadoutLeft = 64;
+}  // namespace
+
 void TFormCartaTolvar::PlaceOverlays() {
   // The overlays keep their corners of the chart panel.
   QWidget* chartPanel = fCarta1->parentWidget();
@@ -272,4 +291,8 @@ void TFormCartaTolvar::PlaceOverlays() {
     bottom -= h;
   }
   FinishBar->move((r.width() - FinishBar->width()) / 2, bottom - FinishBar->height() - 6);
+  if (labCursorPos) {
+    labCursorPos->move(kCursorReadoutLeft, bottom - labCursorPos->height() - 6);
+    labCursorPos->raise();
+  }
 }

@@ -165,6 +165,8 @@ class TfmxLogCarta : public QWidget {
   std::function<void(double, double)> OnChangeScale;  // (aLatC, aLonC)
   // The user moved the view (a pan, a pinch, the wheel, the zoom tool), not the program.
   std::function<void()> OnUserMovedView;
+  // Every mouse move over the chart: the position under the cursor (longitude positive west).
+  std::function<void(TLatLon aAt)> OnCursorPosition;
   std::function<void()> OnRedrawChart;
   std::function<void(double, double)> OnLocationPointed;  // (aLat, aLon), one shot
   // The course being drawn: tool name ("ruler", "route tool", ...), origin, course, boat
@@ -277,6 +279,9 @@ class TfmxLogCarta : public QWidget {
   // The editors for a clicked mark or circle (OnEditNewChtObject, else OnEditChtObject).
   void OpenEditor(chart::TChtObject* aObj);
   void PaintMagnifier(QPainter& p);
+  // A scale bar of at most kScaleBarMaxPx over the chart's bottom left.
+  void PaintScaleBar(QPainter& p);
+  static constexpr double kScaleBarMaxPx = 120;
   // ---- end of tool state
 
   bool fDraggingChart = false;

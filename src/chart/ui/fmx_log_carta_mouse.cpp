@@ -479,7 +479,14 @@ void TfmxLogCarta::mousePressEvent(QMouseEvent* e) {
             e->modifiers().testFlag(Qt::ShiftModifier));
 }
 
-void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) { ToolMove(e->position(), e->modifiers()); }
+void TfmxLogCarta::mouseMoveEvent(QMouseEvent* e) {
+  ToolMove(e->position(), e->modifiers());
+  if (OnCursorPosition) {
+    double lat, lon;
+    PixelToWorld(e->position(), lat, lon);
+    OnCursorPosition({lat, lon});
+  }
+}
 
 void TfmxLogCarta::mouseReleaseEvent(QMouseEvent* e) {
   fDraggingChart = false;

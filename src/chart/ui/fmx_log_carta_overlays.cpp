@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "chart/scale_bar.h"
 #include "chart/ui/fmx_log_carta.h"
 #include "chart/ui/qpainter_canvas.h"
 
@@ -42,9 +43,22 @@ void TfmxLogCarta::PaintOverlays(QPainter& p) {
   }
   if (fShowZoomDetail) PaintMagnifier(p);
   p.setRenderHint(QPainter::Antialiasing, true);
+  PaintScaleBar(p);
   fMeasureToolHint.Paint(p);
   fPointNameHint.Paint(p);
   p.restore();
+}
+
+void TfmxLogCarta::PaintScaleBar(QPainter& p) {
+  // At the centre's latitude; above the cursor readout the chart window puts at the bottom left.
+  const TScaleBar bar = ScaleBarFor(fView.Escala.WorldDistance2ScreenDistance(1), kScaleBarMaxPx);
+  if (bar.nm <= 0 || height() < 80) return;
+  const double x0 = 8, y = height() - 40, x1 = x0 + bar.px;
+  p.setPen(QPen(QColor::fromRgba(fModel->Chart().fGridColor), 2));
+  p.drawLine(QPointF(x0, y), QPointF(x1, y));
+  p.drawLine(QPointF(x0, y - 4), QPointF(x0, y + 4));
+  p.drawLine(QPointF(x1, y - 4), QPointF(x1, y + 4));
+  p.drawText(QPointF(x0 + 2, y - 5), QString::fromStdString(ScaleBarText(bar)));
 }
 
 void TfmxLogCarta::PaintMagnifier(QPainter& p) {

@@ -174,7 +174,7 @@ void TFormSailboatDemo::BuildScene() {
 
   // The sea: the main surface 60 x 60 with 120 x 120 subdivisions, and four tiles around it
   // that close the square 120 x 120 (the long ones run over the corners). The tiles reach 10
-  // units under the main sea, one subdivision per 2 units as the spec's side tiles have, their
+  // units under the main sea, one subdivision per 2 units as the side tiles always had, their
   // grids in one frame centred on the main sea so that they meet each other exactly; the main
   // sea's last 6 units blend into the tiles' waves, so that its edge meets them. Edges lie on
   // the texture's 10-unit repeat, so the texture runs on across every join.
