@@ -785,6 +785,7 @@ TSailboat::TState TSailboat::State() const {
   s.signedTWA = signedTWA;
   s.TWDfrom = TWDfrom;
   s.leeway = keelAngle;
+  s.apparentWind = apparentWind;
   s.heel = getHeelAngleAvg();
   s.boom = getBoomRotation();
   s.position = getBoatPosition();

@@ -165,9 +165,12 @@ class TSailboat {
     double heel = 0;          // degrees, averaged (the two sides by sign)
     double boom = 0;          // boom angle relative to the hull, degrees
     b2Vec2 position{0, 0};    // hull, world m
+    b2Vec2 apparentWind{0, 0};  // m/s, where the apparent air moves to
     double lat = 0, lon = 0;  // degrees at the last once-a-second update (longitude west-positive)
   };
   TState State() const;
+  // The apparent wind alone, for the wind controller that asks for it every physics step.
+  b2Vec2 ApparentWind() const { return apparentWind; }
 
   // --- Named operations for what outside code sets ---
   // Where the boat's vectors and messages are drawn, and what the autopilot does with the rudder.
@@ -212,8 +215,6 @@ class TSailboat {
   b2Vec2 m_RudderForce{0, 0};         // N
   b2Vec2 m_HullDrag{0, 0};            // N
   double m_HeelAngle = 0.0;           // degrees, positive and negative for the two sides
-  b2Vec2 trueWind{0, 0};              // m/s, where the air moves to
-  b2Vec2 apparentWind{0, 0};          // m/s
 
 
  private:
@@ -232,6 +233,8 @@ class TSailboat {
   bool m_ShowSailVectors = false;
   // --- The instruments, as the last step left them (readers take them from State()) ---
   double boatSpeed = 0.0;  // m/s
+  b2Vec2 trueWind{0, 0};      // m/s, where the air moves to
+  b2Vec2 apparentWind{0, 0};  // m/s
   double boatCourse = 0.0;  // degrees [0, 360)
   double keelAngle = 0.0;   // leeway, degrees [0, 180] (0 straight ahead, 180 backwards)
   double TWS = 0.0;         // knots

@@ -174,8 +174,8 @@ TEST(Instruments, ApparentWindCountsOnlyTheSpeedAlongTheHeading) {
   Boat b;
   b.boat.SetLogSpeed(3.0);
   b.boat.updateWindVectors(b2Vec2(-4.0f, 0.0f));  // from the east
-  EXPECT_FLOAT_EQ(b.boat.apparentWind.x, -4.0f);
-  EXPECT_FLOAT_EQ(b.boat.apparentWind.y, -3.0f);
+  EXPECT_FLOAT_EQ(b.boat.State().apparentWind.x, -4.0f);
+  EXPECT_FLOAT_EQ(b.boat.State().apparentWind.y, -3.0f);
   b.boat.UpdateInstruments();
   EXPECT_NEAR(b.boat.State().AWS, 5 * kKnotsPerMetrePerSecond, 1e-4);
   EXPECT_NEAR(b.boat.State().AWD, 90 - std::atan2(3.0, 4.0) * 180 / M_PI, 1e-3);

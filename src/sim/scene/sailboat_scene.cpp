@@ -15,7 +15,7 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   bFollowBoat = true;
   SetSailSegmentMaxLength(0.65);
   m_windController.Callback = [this]() {
-    return m_Sailboat ? m_Sailboat->apparentWind : b2Vec2(0.0f, 0.0f);
+    return m_Sailboat ? m_Sailboat->ApparentWind() : b2Vec2(0.0f, 0.0f);
   };
   AddController(&m_windController);
   {
