@@ -48,6 +48,10 @@ void THttpClient::Get(const THttpGet& aGet, TDone aDone) {
   });
 }
 
+void THttpClient::ForgetKeptConnections() {
+  if (fManager) fManager->clearConnectionCache();
+}
+
 TTextAnswer ReadTextAnswer(const THttpGetAnswer& aAnswer, const QString& aURL) {
   TTextAnswer t;
   t.fStatus = aAnswer.status;

@@ -49,6 +49,8 @@ class THttpClient {
   // is not valid: status 0). A completion whose client is gone is not run.
   void Get(const THttpGet& aGet, TDone aDone);
   int InFlight() const { return fInFlight; }
+  // Closes the kept-alive connections (a server about to stop would otherwise wait for them).
+  void ForgetKeptConnections();
 
  private:
   QPointer<QNetworkAccessManager> fManager;

@@ -86,6 +86,7 @@ class HttpThreadsTest : public ::testing::Test {
     while (!fServer.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void TearDown() override {
+    SharedHttpClient().ForgetKeptConnections();  // the server stops without waiting for them
     fServer.stop();
     fThread.join();
   }

@@ -72,6 +72,7 @@ class RegattaRulesTest : public RegattaWindowTest {
   void TearDown() override {
     if (w) WaitIdle(*w);
     w.reset();
+    SharedHttpClient().ForgetKeptConnections();  // the scripted server stops without waiting
     fScripted.reset();
     RegattaWindowTest::TearDown();
   }
