@@ -1,5 +1,5 @@
-// How close the router's ETA comes to the optimum: each route at each point density, with 15-minute
-// and with 1-hour isochrones, against the converged ETA (the best of much denser runs: 1,000 fan
+// How close the router's ETA comes to the optimum: each route at each point density and
+// isochrone interval, against the converged ETA (the best of much denser runs: 1,000 fan
 // sectors at 15 minutes and 2,000 at one hour, high density), with the run time and tree size.
 //
 //   routing_quality [ROUTE]   ROUTE: upwind, reach, ocean, channel, field600 (default all)
@@ -14,6 +14,8 @@
 // Tacks and gybes are free here, so that the figures compare with runs from before they were
 // charged. ROUTING_BASE_COUNT: the fan sectors a run starts with (80, the chart tool window's).
 // ROUTING_CONVERGED=0 skips the converged runs and uses the figures measured last.
+// ROUTING_INTERVALS: the isochrone intervals in hours, comma-separated (default 0.25,0.5,1);
+// ROUTING_DENSITIES: the densities, comma-separated of low, medium, high (default all three).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "polars/boat_polars_database.h"
 #include "routing/routing_job.h"
@@ -90,6 +93,20 @@ TResult RunOnce(const TRoute& r, const TWindCube& cube,
   return result;
 }
 
+// The comma-separated list in environment variable `name`, or `fallback` when it is not set.
+std::vector<std::string> ListFromEnv(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  std::string text = v ? v : fallback;
+  std::vector<std::string> items;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t comma = std::min(text.find(',', from), text.size());
+    if (comma > from) items.push_back(text.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return items;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,14 +142,12 @@ int main(int argc, char** argv) {
       converged.seconds += hourly.seconds;
       converged.points = std::max(converged.points, hourly.points);
     }
-    const struct {
-      const char* name;
-      TWRPointDensityType density;
-    } densities[] = {{"low", pdLow}, {"medium", pdMed}, {"high", pdHi}};
-    for (float interval : {0.25f, 1.0f})
-      for (const auto& d : densities) {
-        const TResult x = RunOnce(r, cube, polars, d.density, baseCount, interval);
-        std::printf("%-9s %-7.2f %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, interval, d.name,
+    for (const std::string& i : ListFromEnv("ROUTING_INTERVALS", "0.25,0.5,1"))
+      for (const std::string& d : ListFromEnv("ROUTING_DENSITIES", "low,medium,high")) {
+        const float interval = std::stof(i);
+        const TWRPointDensityType density = d == "low" ? pdLow : d == "high" ? pdHi : pdMed;
+        const TResult x = RunOnce(r, cube, polars, density, baseCount, interval);
+        std::printf("%-9s %-7.2f %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, interval, d.c_str(),
                     x.eta, (x.eta / converged.eta - 1.0) * 100.0, x.seconds, x.points,
                     x.reached ? "" : "  (not reached)");
       }

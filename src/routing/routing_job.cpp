@@ -270,7 +270,9 @@ void TRoutingJob::Calculate() {
   calc.fTreeConeAngle = fTreeConeAngle;
   calc.fLastIsochrone = fLastIsochrone;
   calc.fIsochroneInterval = fIsoInterval;
-  calc.fBaseIsoPointCount = FanSectorsFor(fBaseIsoPointCount, fIsoInterval);
+  calc.fBranchInterval = std::max(static_cast<double>(fIsoInterval), kBranchIntervalHours);
+  calc.fBaseIsoPointCount =
+      FanSectorsFor(fBaseIsoPointCount, calc.IsochronesPerBranch() * fIsoInterval);
   calc.fIsoPtDensity = fIsoPtDensity;
   const double maxSpeed = fPolars ? fPolars->getMaxBoatspeed() : 0.0;
   calc.fMaxIsoTravel = maxSpeed * fIsoInterval;

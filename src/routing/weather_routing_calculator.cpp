@@ -254,6 +254,13 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
 
 bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
   if (fBranchCount <= 0 || !OnGetOptimumCourses) return false;
+  if (!fBranching && p->fParent != nullptr) {  // between turns: on along the same course
+    double g;
+    auto child = StepAlongCourse(*p, p->fCourseTo, g);
+    bool open = false;
+    AddChild(p, std::move(child), p->fCourseTo, g, open);
+    return open;
+  }
   const int32_t c0 = static_cast<int32_t>(std::trunc(p->gcCourseToDestination));
   double g;
   auto probe = StepAlongCourse(*p, p->gcCourseToDestination, g);
@@ -313,7 +320,15 @@ void TWeatherRoutingCalculator::RunExtensionRounds() {
   }
 }
 
-void TWeatherRoutingCalculator::CollectIsochrone() {
+namespace {
+// The order of an isochrone's points: the earliest first, then the nearest to the destination.
+bool BetterEndPoint(const TwrPoint* a, const TwrPoint* b) {
+  if (a->fTrackTime != b->fTrackTime) return a->fTrackTime < b->fTrackTime;
+  return a->gcDistanceToDestination < b->gcDistanceToDestination;
+}
+}  // namespace
+
+void TWeatherRoutingCalculator::CollectIsochrone(bool aSort) {
   fSuccessfullEndPoints.clear();
   // Every terminal point made for this isochrone, newest first. Open points (cut at a forecast
   // boundary between two isochrones) lie among them in creation order and are passed over.
@@ -330,11 +345,30 @@ void TWeatherRoutingCalculator::CollectIsochrone() {
       if (IsTerminal(*p)) fSuccessfullEndPoints.push_back(p.get());
     fFinished = true;
   }
-  std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(),
-                   [](const TwrPoint* a, const TwrPoint* b) {
-                     if (a->fTrackTime != b->fTrackTime) return a->fTrackTime < b->fTrackTime;
-                     return a->gcDistanceToDestination < b->gcDistanceToDestination;
-                   });
+  if (aSort || fFinished)
+    std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(), BetterEndPoint);
+}
+
+void TWeatherRoutingCalculator::RecordIsochrone(double aIsoTime,
+                                                const std::vector<TwrPoint*>& aPoints) {
+  auto iso = std::make_unique<TwrIsoPointList>();
+  iso->fIsoTime = aIsoTime;
+  iso->fPoints.reserve(aPoints.size());
+  for (const TwrPoint* p : aPoints) iso->fPoints.push_back({p->Lat, p->Lon, -1});
+  fIsochronesList.push_back(std::move(iso));
+}
+
+void TWeatherRoutingCalculator::RecordCarriedIsochrones() {
+  for (auto& [time, points] : fCarriedIsochrones) {
+    std::stable_sort(points.begin(), points.end(), BetterEndPoint);
+    RecordIsochrone(time, points);
+  }
+  fCarriedIsochrones.clear();
+}
+
+int32_t TWeatherRoutingCalculator::IsochronesPerBranch() const {
+  if (!(fBranchInterval > fIsochroneInterval)) return 1;
+  return static_cast<int32_t>(std::ceil(fBranchInterval / fIsochroneInterval - 1e-6));
 }
 
 void TWeatherRoutingCalculator::BuildTree() {
@@ -397,7 +431,12 @@ void TWeatherRoutingCalculator::BuildTree() {
   fStopReason.clear();
   fSuccessfullEndPoints.push_back(fStartPoint);
   fBranchPoints.push_back(fStartPoint);
+  fCarriedIsochrones.clear();
   fFinished = false;
+  // Legs turn from the start and after each pruning; the front is pruned on the isochrones at
+  // whole multiples of the turning interval (whole hours), where progress is told.
+  const double turnHours = IsochronesPerBranch() * fIsochroneInterval;
+  fBranching = true;
 
   while (true) {
     const std::string label = "isochrone=" + IsochroneTimeText(fNextIsochrone);
@@ -406,16 +445,19 @@ void TWeatherRoutingCalculator::BuildTree() {
       Log(label + "\r\n" + fStopReason);
       break;
     }
+    const double turns = fNextIsochrone / turnHours;
+    const bool pruneHere = std::fabs(turns - std::round(turns)) < 1e-6;
     fLandLegs = fNoWindLegs = 0;
     try {
       RunExtensionRounds();
     } catch (const std::exception& e) {
       fFinished = true;
       Log(e.what());
+      RecordCarriedIsochrones();
       throw;
     }
-    CollectIsochrone();
-    if (fAutoPrune && !fFinished) {
+    CollectIsochrone(pruneHere);
+    if (fAutoPrune && !fFinished && pruneHere) {
       try {
         PruneUsingFan();
         UpdatePivotAndPointCount();
@@ -427,12 +469,14 @@ void TWeatherRoutingCalculator::BuildTree() {
     for (TwrPoint* p : fSuccessfullEndPoints)
       if (!(p->gcDistanceToDestination < 1.0)) fBranchPoints.push_back(p);
 
-    auto iso = std::make_unique<TwrIsoPointList>();
-    iso->fIsoTime = fNextIsochrone;
-    iso->fPoints.reserve(fSuccessfullEndPoints.size());
-    for (const TwrPoint* p : fSuccessfullEndPoints) iso->fPoints.push_back({p->Lat, p->Lon, -1});
-    fIsochronesList.push_back(std::move(iso));
-    fIsoFirstPoint = fPoints.size();
+    fBranching = pruneHere || !fAutoPrune;
+    if (fBranching || fFinished) {
+      RecordCarriedIsochrones();
+      RecordIsochrone(fNextIsochrone, fSuccessfullEndPoints);
+      fIsoFirstPoint = fPoints.size();
+    } else {
+      fCarriedIsochrones.emplace_back(fNextIsochrone, fSuccessfullEndPoints);
+    }
 
     if (fLastIsochrone > 0) {
       if (fNextIsochrone >= fLastIsochrone - kIsoTolerance) fFinished = true;
@@ -495,6 +539,8 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   const size_t n = fSuccessfullEndPoints.size();
   if (n == 0 || static_cast<int64_t>(n) < fBaseIsoPointCount) return;
   TwrPoint* best = fSuccessfullEndPoints.front();
+  const size_t first = std::min(fIsoFirstPoint, fPoints.size());
+  for (size_t i = first; i < fPoints.size(); ++i) fPoints[i]->fKeepThis = false;
   for (TwrPoint* p : fSuccessfullEndPoints) p->fKeepThis = false;
   const auto fan = SortedFan(fSuccessfullEndPoints, *best,
                              [](const TwrPoint& p) { return p.gcCourseFromPivot; });
@@ -526,9 +572,15 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   best->fKeepThis = true;
 
   std::erase_if(fSuccessfullEndPoints, [](const TwrPoint* p) { return !p->fKeepThis; });
-  // Frees the points of this isochrone that pruning did not keep (end points, which no other
-  // point descends from); the others keep their order.
-  auto tailBegin = fPoints.begin() + static_cast<std::ptrdiff_t>(std::min(fIsoFirstPoint, fPoints.size()));
+  // The points made since the last pruning that lead to a kept end point: legs carried on
+  // between turns, and legs cut at a forecast time. Older points are all kept.
+  for (TwrPoint* p : fSuccessfullEndPoints)
+    for (TwrPoint* q = p->fParent; q != nullptr && !q->fKeepThis; q = q->fParent)
+      q->fKeepThis = true;
+  for (auto& carried : fCarriedIsochrones)
+    std::erase_if(carried.second, [](const TwrPoint* p) { return !p->fKeepThis; });
+  // Frees the rest; the others keep their order.
+  auto tailBegin = fPoints.begin() + static_cast<std::ptrdiff_t>(first);
   auto newEnd = std::remove_if(tailBegin, fPoints.end(),
                                [](const std::unique_ptr<TwrPoint>& p) { return !p->fKeepThis; });
   fPoints.erase(newEnd, fPoints.end());
