@@ -12,6 +12,7 @@
 // thread, which waits for it: the owner may read the engine's lists from it (the Qt thread hands
 // it to the user-interface thread with a blocking queued call).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -206,6 +207,14 @@ class TRoutingJob {
     float tws = 0.0f;
   };
   mutable TWindSample fLastSample;
+  // The boat speeds at the wind speed last asked, by wind angle (NaN: not yet asked): the
+  // children of a point all sail in the same wind. Cleared each run.
+  struct TSpeedRow {
+    const void* source = nullptr;  // the polar source asked
+    float tws = NAN;
+    std::array<double, 181> speed;
+  };
+  TSpeedRow fSpeedRow;
   // Candidate course lists by (line, TWD): the list depends on nothing else. Cleared each run.
   struct TCourseArrayKey {
     const TPolarLine* line;

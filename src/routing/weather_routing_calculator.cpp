@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 #include "util/angles.h"
 #include "util/clock.h"
@@ -211,12 +212,21 @@ void TWeatherRoutingCalculator::SetGreatCircles(TwrPoint& p) const {
     if (gc.Lat != lat || gc.Lon != lon) gc.Set(lat, lon);
   };
   follow(fGcDest, fDestLat, fDestLon);
-  follow(fGcStart, fStartLat, fStartLon);
   follow(fGcPivot, fPivotLat, fPivotLon);
   const double s = DegSin(p.Lat), c = DegCos(p.Lat);
   fGcDest.From(p.Lon, s, c, p.gcCourseToDestination, p.gcDistanceToDestination);
-  fGcStart.To(p.Lon, s, c, p.gcCourseFromStart, p.gcDistanceFromStart);
   fGcPivot.To(p.Lon, s, c, p.gcCourseFromPivot, p.gcDistanceFromPivot);
+}
+
+void TWeatherRoutingCalculator::SetFromStart(size_t aFirst) {
+  if (fGcStart.Lat != fStartLat || fGcStart.Lon != fStartLon) fGcStart.Set(fStartLat, fStartLon);
+  for (size_t i = aFirst; i < fPoints.size(); ++i) {
+    TwrPoint& p = *fPoints[i];
+    if (&p == fStartPoint) continue;
+    fGcStart.To(p.Lon, DegSin(p.Lat), DegCos(p.Lat), p.gcCourseFromStart, p.gcDistanceFromStart);
+    p.gcCloseRange = 0.01f * static_cast<float>(
+                                 std::min(p.gcDistanceFromStart, p.gcDistanceToDestination));
+  }
 }
 
 bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child,
@@ -235,8 +245,6 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
   if (child->fbHitLand || (g == 0.0 && !(child->fManoeuvreOwed > 0.0))) return false;
 
   SetGreatCircles(*child);
-  child->gcCloseRange =
-      0.01f * std::min(child->gcDistanceFromStart, child->gcDistanceToDestination);
   child->fCourseTo = course;
   child->fLengthTo = g * 60.0;
   child->fParent = parent;
@@ -328,7 +336,7 @@ bool BetterEndPoint(const TwrPoint* a, const TwrPoint* b) {
 }
 }  // namespace
 
-void TWeatherRoutingCalculator::CollectIsochrone(bool aSort) {
+void TWeatherRoutingCalculator::CollectIsochrone(bool aFindBest) {
   fSuccessfullEndPoints.clear();
   // Every terminal point made for this isochrone, newest first. Open points (cut at a forecast
   // boundary between two isochrones) lie among them in creation order and are passed over.
@@ -345,8 +353,14 @@ void TWeatherRoutingCalculator::CollectIsochrone(bool aSort) {
       if (IsTerminal(*p)) fSuccessfullEndPoints.push_back(p.get());
     fFinished = true;
   }
-  if (aSort || fFinished)
+  if (fFinished) {
     std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(), BetterEndPoint);
+  } else if (aFindBest && !fSuccessfullEndPoints.empty()) {
+    // The pruning needs only the best point first; the few it keeps are put in order after it.
+    const auto best = std::min_element(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(),
+                                       BetterEndPoint);
+    std::rotate(fSuccessfullEndPoints.begin(), best, best + 1);
+  }
 }
 
 void TWeatherRoutingCalculator::RecordIsochrone(double aIsoTime,
@@ -454,9 +468,11 @@ void TWeatherRoutingCalculator::BuildTree() {
       fFinished = true;
       Log(e.what());
       RecordCarriedIsochrones();
+      SetFromStart(fIsoFirstPoint);
       throw;
     }
-    CollectIsochrone(pruneHere);
+    const bool turnNext = pruneHere || !fAutoPrune;
+    CollectIsochrone(turnNext);
     if (fAutoPrune && !fFinished && pruneHere) {
       try {
         PruneUsingFan();
@@ -465,14 +481,17 @@ void TWeatherRoutingCalculator::BuildTree() {
         Log(e.what());
       }
     }
+    if (turnNext && !fFinished)
+      std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(), BetterEndPoint);
     fBranchPoints.clear();
     for (TwrPoint* p : fSuccessfullEndPoints)
       if (!(p->gcDistanceToDestination < 1.0)) fBranchPoints.push_back(p);
 
-    fBranching = pruneHere || !fAutoPrune;
+    fBranching = turnNext;
     if (fBranching || fFinished) {
       RecordCarriedIsochrones();
       RecordIsochrone(fNextIsochrone, fSuccessfullEndPoints);
+      SetFromStart(fIsoFirstPoint);
       fIsoFirstPoint = fPoints.size();
     } else {
       fCarriedIsochrones.emplace_back(fNextIsochrone, fSuccessfullEndPoints);
@@ -490,48 +509,44 @@ void TWeatherRoutingCalculator::BuildTree() {
 }
 
 namespace {
-// Marks the winner of each of `sectors` even sectors of a fan sorted by its coordinate: the
-// point for which better(p, winner) holds against every other point of its sector.
-template <class Better>
-void KeepSectorWinners(const std::vector<std::pair<double, TwrPoint*>>& fan, int32_t sectors,
-                       Better better) {
-  const double w = (fan.back().first - fan.front().first) / static_cast<double>(sectors);
-  double sectorEnd = fan.front().first + w;
-  TwrPoint* winner = fan.front().second;
-  for (size_t i = 1; i < fan.size(); ++i) {
-    const double q = fan[i].first;
-    TwrPoint* p = fan[i].second;
-    // A fan of zero width is one sector.
-    if (q < sectorEnd || !(w > 0.0)) {
-      if (better(p, winner)) winner = p;
-      continue;
-    }
-    winner->fKeepThis = true;
-    while (sectorEnd <= q) {
-      const double next = sectorEnd + w;
-      // Past the resolution of the sweep an increment changes nothing: end the sector just
-      // beyond this point instead of looping for ever.
-      sectorEnd = next > sectorEnd ? next : std::nextafter(q, std::numeric_limits<double>::max());
-    }
-    winner = p;
+// The fan coordinate of every point: its bearing relative to the best point's.
+template <class Bearing>
+std::vector<double> FanOf(const std::vector<TwrPoint*>& points, const TwrPoint& best,
+                          Bearing bearing) {
+  std::vector<double> u;
+  u.reserve(points.size());
+  const double b0 = bearing(best);
+  for (const TwrPoint* p : points) {
+    double q = bearing(*p) - b0;
+    NormalizeAngle180(q);
+    u.push_back(FanCoordinate(q));
   }
-  winner->fKeepThis = true;
+  return u;
 }
 
-// The fan of the points by a bearing relative to the best point's, sorted.
-template <class Bearing>
-std::vector<std::pair<double, TwrPoint*>> SortedFan(const std::vector<TwrPoint*>& points,
-                                                    const TwrPoint& best, Bearing bearing) {
-  std::vector<std::pair<double, TwrPoint*>> fan;
-  fan.reserve(points.size());
-  for (TwrPoint* p : points) {
-    double q = bearing(*p) - bearing(best);
-    NormalizeAngle180(q);
-    fan.emplace_back(FanCoordinate(q), p);
+// Marks the winner of each of `sectors` even sectors of the fan u (the coordinates of the
+// points, in the same order), the last point alone in a sector past them: the point for which
+// better(p, winner) holds against every other point of its sector, the one lowest in the fan
+// among equals, the earlier one in the list at the same place. Each point falls in its sector
+// by its coordinate, without sorting the fan.
+template <class Better>
+void KeepSectorWinners(const std::vector<TwrPoint*>& points, const std::vector<double>& u,
+                       int32_t sectors, Better better) {
+  if (points.empty()) return;
+  const auto [lo, hi] = std::minmax_element(u.begin(), u.end());
+  const double u0 = *lo;
+  const double w = (*hi - u0) / static_cast<double>(sectors);
+  std::vector<int32_t> winner(static_cast<size_t>(sectors) + 1, -1);
+  for (size_t i = 0; i < points.size(); ++i) {
+    // A fan of zero width is one sector.
+    const double k = w > 0.0 ? std::floor((u[i] - u0) / w) : 0.0;
+    int32_t& j = winner[static_cast<size_t>(std::clamp(k, 0.0, static_cast<double>(sectors)))];
+    if (j < 0 || better(points[i], points[j]) ||
+        (!better(points[j], points[i]) && u[i] < u[j]))
+      j = static_cast<int32_t>(i);
   }
-  std::stable_sort(fan.begin(), fan.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  return fan;
+  for (int32_t j : winner)
+    if (j >= 0) points[j]->fKeepThis = true;
 }
 }  // namespace
 
@@ -542,13 +557,20 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   const size_t first = std::min(fIsoFirstPoint, fPoints.size());
   for (size_t i = first; i < fPoints.size(); ++i) fPoints[i]->fKeepThis = false;
   for (TwrPoint* p : fSuccessfullEndPoints) p->fKeepThis = false;
-  const auto fan = SortedFan(fSuccessfullEndPoints, *best,
-                             [](const TwrPoint& p) { return p.gcCourseFromPivot; });
-  fIsoPtLeft = {fan.front().second->Lon, fan.front().second->Lat};
-  fIsoPtRight = {fan.back().second->Lon, fan.back().second->Lat};
+  const std::vector<TwrPoint*>& ends = fSuccessfullEndPoints;
+  const std::vector<double> fan =
+      FanOf(ends, *best, [](const TwrPoint& p) { return p.gcCourseFromPivot; });
+  // The fan's edges: the first point lowest in it, the last highest.
+  size_t left = 0, right = 0;
+  for (size_t i = 1; i < fan.size(); ++i) {
+    if (fan[i] < fan[left]) left = i;
+    if (fan[i] >= fan[right]) right = i;
+  }
+  fIsoPtLeft = {ends[left]->Lon, ends[left]->Lat};
+  fIsoPtRight = {ends[right]->Lon, ends[right]->Lat};
   fIsoPtBest = {best->Lon, best->Lat};
   // In each sector of bearing from the pivot, the point that went farthest from it.
-  KeepSectorWinners(fan, fBaseIsoPointCount, [](const TwrPoint* p, const TwrPoint* q) {
+  KeepSectorWinners(ends, fan, fBaseIsoPointCount, [](const TwrPoint* p, const TwrPoint* q) {
     return p->gcDistanceFromPivot > q->gcDistanceFromPivot;
   });
   // And in each sector of bearing to the destination, the point nearest to it. Around the pivot
@@ -561,8 +583,8 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   const double F = fForecastInterval, I = fIsochroneInterval;
   const bool cutsInside = I > F + kIsoTolerance || std::fabs(F / I - std::round(F / I)) > 1e-6;
   if (!cutsInside)
-    KeepSectorWinners(SortedFan(fSuccessfullEndPoints, *best,
-                                [](const TwrPoint& p) { return p.gcCourseToDestination; }),
+    KeepSectorWinners(ends,
+                      FanOf(ends, *best, [](const TwrPoint& p) { return p.gcCourseToDestination; }),
                       fBaseIsoPointCount, [](const TwrPoint* p, const TwrPoint* q) {
                         return p->gcDistanceToDestination < q->gcDistanceToDestination;
                       });
@@ -625,8 +647,29 @@ void TWeatherRoutingCalculator::UpdatePivotAndPointCount() {
 int32_t TWeatherRoutingCalculator::CountSuccessTracks(double& SmallesTrackLength,
                                                       double& LongestTrackLength) const {
   SmallesTrackLength = LongestTrackLength = std::numeric_limits<double>::quiet_NaN();
+  // The end points' tracks share most of their legs: each leg is measured once.
+  std::unordered_map<const TwrPoint*, double> lengthAt;
+  std::vector<const TwrPoint*> path;
   for (const TwrPoint* p : fSuccessfullEndPoints) {
-    const double len = p->TrackLength();
+    path.clear();
+    double len = 0.0;
+    for (const TwrPoint* q = p; q != nullptr; q = q->fParent) {
+      const auto known = lengthAt.find(q);
+      if (known != lengthAt.end()) {
+        len = known->second;
+        break;
+      }
+      path.push_back(q);
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const TwrPoint* q = *it;
+      if (q->fParent != nullptr) {
+        double course, distance;
+        CourseDistance(q->fParent->Lat, q->fParent->Lon, q->Lat, q->Lon, course, distance);
+        len += distance;
+      }
+      lengthAt.emplace(q, len);
+    }
     if (std::isnan(SmallesTrackLength) || len < SmallesTrackLength) SmallesTrackLength = len;
     if (std::isnan(LongestTrackLength) || len > LongestTrackLength) LongestTrackLength = len;
   }

@@ -180,9 +180,15 @@ class TWeatherRoutingCalculator {
 
  private:
   void ClearTree();
+  // The course and distance to the destination and from the pivot, which every new point needs.
   void SetGreatCircles(TwrPoint& p) const;
+  // The course and distance from the start, for the points from aFirst on: only points that
+  // outlive a pruning need them.
+  void SetFromStart(size_t aFirst);
   void RunExtensionRounds();
-  void CollectIsochrone(bool aSort);
+  // Takes the end points of the isochrone being built, best first (all in order when the run
+  // has finished, else only the best one when aFindBest).
+  void CollectIsochrone(bool aFindBest);
   // Records an isochrone of these points (best first) in fIsochronesList.
   void RecordIsochrone(double aIsoTime, const std::vector<TwrPoint*>& aPoints);
   // Records the carried isochrones (below), in time order, and forgets them.

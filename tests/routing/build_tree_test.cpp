@@ -115,8 +115,9 @@ TEST(BuildTreeTest, ShortIsochronesTurnAndPruneOnTheHour) {
   // Between turns every leg keeps its parent's course.
   for (const TwrPoint* p : run.calc.GetBestTrack()) {
     const double quarters = p->fIsochroneTime * 4.0;
-    if (p->fParent && p->fParent->fParent && std::fmod(quarters, 4.0) != 1.0)
+    if (p->fParent && p->fParent->fParent && std::fmod(quarters, 4.0) != 1.0) {
       EXPECT_DOUBLE_EQ(p->fCourseTo, p->fParent->fCourseTo) << p->fIsochroneTime;
+    }
   }
   // Nothing is left of the chains the last pruning dropped: every point of the last hour leads
   // to an end point.

@@ -97,7 +97,9 @@ TEST(ManoeuvrePenalty, ABeatOrARunTakesAFewBoardsAndTheEtaPaysForThem) {
     ASSERT_FALSE(std::isnan(free.etaHours));
     ASSERT_FALSE(std::isnan(paid.etaHours));
     EXPECT_NEAR(free.etaHours, free.sailedHours, 1e-4) << "free manoeuvres add no time";
-    if (c.zigzagsWhenFree) EXPECT_GT(free.manoeuvres, 6) << "without a cost the router zig-zags";
+    if (c.zigzagsWhenFree) {
+      EXPECT_GT(free.manoeuvres, 6) << "without a cost the router zig-zags";
+    }
     EXPECT_GE(paid.manoeuvres, 1) << "both boards are needed";
     EXPECT_LE(paid.manoeuvres, 5) << "a handful of manoeuvres at most";
     const double penaltyHours = std::max(c.tack, c.gybe) / 3600.0;
