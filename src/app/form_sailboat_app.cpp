@@ -252,13 +252,13 @@ void TFormSailboatApp::ConnectScene() {
   s->OnCrash = [this] { playCrashSound(); };
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) {
-    fSceneExtras->AttachScene(s->GetWorld(), s->HullBody(), s->m_Sailboat->m_rudder);
+    fSceneExtras->AttachScene(s->GetWorld(), s->HullBody(), s->m_Sailboat->RudderBody());
     s->OnWakeUpdate = [this](double twd, double tws) {
       TSailboat& b = *Scene()->m_Sailboat;
       TWakeBoatState w;
       w.hullPos = b.getBoatPosition();
       w.heading = b.getBoatSpeedVersor();
-      w.rudderPos = b.m_rudder ? b.m_rudder->GetPosition() : w.hullPos;
+      w.rudderPos = b.RudderBody() ? b.RudderBody()->GetPosition() : w.hullPos;
       w.TWD = twd;
       w.TWS = tws;
       w.released = Scene()->boatIsFreeToMove();

@@ -42,7 +42,7 @@ void TCoastlineLayer::Paint(const TSailViewFrame& f) {
 
 void TWakeDotsLayer::Paint(const TSailViewFrame& f) {
   const TSailboat& b = *f.scene.m_Sailboat;
-  const auto& hist = b.m_pointHistory;
+  const auto& hist = b.PointHistory();
   const TDateTime now = Now();
   f.canvas.setPen(Qt::NoPen);
   f.canvas.setBrush(TDebugDrawerFM::ToQColor(kHistoryColor));

@@ -190,13 +190,19 @@ class TSailboat {
   void SetLogSpeed(double metresPerSecond) { boatSpeed = metresPerSecond; }
   // The sheet of the bow sail in use (null for main only).
   const b2DistanceJoint* CurrentBowSheet() const;
+  // The autopilot as the helm commands it (the boat runs its control law every frame).
+  IAutoPilotControl& AutoPilot() { return *m_AutoPilot; }
+  const IAutoPilotControl& AutoPilot() const { return *m_AutoPilot; }
+  // The once-a-second positions since the boat left its mooring (the sail view's wake dots).
+  const std::vector<TSailboatPosition>& PointHistory() const { return m_pointHistory; }
+  // The hull and the rudder as bodies of the world, read-only: contacts name bodies, and the
+  // scene's extras follow them.
+  const b2Body* HullBody() const { return m_boatHull; }
+  const b2Body* RudderBody() const { return m_rudder; }
 
   // --- Fields (the sail view, the 3D feed and the tools read them) ---
-  std::vector<TSailboatPosition> m_pointHistory;
-  b2Body* m_boatHull = nullptr;
   b2Body* m_mast = nullptr;
   b2Body* m_boom = nullptr;
-  b2Body* m_rudder = nullptr;
   TZelSail birutaSegments{"Biruta"};
   TZelSail jibSailSegments{"Jib"};
   TZelSail mainSailSegments{"Main"};
@@ -210,7 +216,6 @@ class TSailboat {
   b2Body* m_GenoaTravellerCar = nullptr;
   b2Body* m_SpiTravellerCar = nullptr;
   b2RevoluteJoint* m_rudderCtrlJt = nullptr;
-  std::unique_ptr<TAutoPilot> m_AutoPilot;
   b2Vec2 m_KeelForce{0, 0};           // N
   b2Vec2 m_RudderForce{0, 0};         // N
   b2Vec2 m_HullDrag{0, 0};            // N
@@ -218,6 +223,13 @@ class TSailboat {
 
 
  private:
+  // Tests reach the rig's bodies and the force inputs through it (tests/sim/sailboat_probe.h).
+  friend class TSailboatProbe;
+  // --- The hull, the rudder, the autopilot and the wake's history: read through the above ---
+  b2Body* m_boatHull = nullptr;
+  b2Body* m_rudder = nullptr;
+  std::unique_ptr<TAutoPilot> m_AutoPilot;
+  std::vector<TSailboatPosition> m_pointHistory;
   // --- Hooks, joints and settings that outside code reaches through named operations ---
   TBowSailType m_BowSailType = bstJib;
   TDrawVectorFn m_OnDrawVector;

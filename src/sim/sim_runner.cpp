@@ -22,7 +22,7 @@ TSimRunner::TSimRunner(const TSimSetup& setup) : fSetup(setup), fClock(45000.0) 
   boat.UpdateInstruments();
   if (setup.released) s.ReleaseBoat();
   if (setup.autopilot != TSimSetup::apOff) {
-    TAutoPilot& ap = *boat.m_AutoPilot;
+    IAutoPilotControl& ap = boat.AutoPilot();
     ap.SetEnabled(true);
     if (setup.autopilot == TSimSetup::apCourse) {
       ap.SetMode(apmCourse);
@@ -55,7 +55,7 @@ TSimSample TSimRunner::Sample() const {
   s.time = fTime;
   // The position of the hull now, from the last once-a-second reference.
   Box2DToLatLon(b.PositionReference(), b.getBoatPosition(), s.lat, s.lon);
-  const b2Vec2 v = b.m_boatHull->GetLinearVelocity();
+  const b2Vec2 v = b.HullBody()->GetLinearVelocity();
   s.sogKnots = v.Length() * kKnotsPerMetrePerSecond;
   s.course = st.course;
   s.heel = b.getHeelAngleAvg();

@@ -6,6 +6,7 @@
 
 #include "sim/sim_runner.h"
 #include "util/units.h"
+#include "sailboat_probe.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(BoatBehaviour, ASailChosenAfterSailingAwayComesUpOnTheBoat) {
   // Where the genoa's head sits on the hull as built: 5.5 m ahead of the hull's origin.
   boat.SetBowSailType(bstGenoa);
   const b2Vec2 head =
-      boat.m_boatHull->GetLocalPoint(boat.GenoaSailSegments.getSegment(0)->GetPosition());
+      boat.HullBody()->GetLocalPoint(boat.GenoaSailSegments.getSegment(0)->GetPosition());
   EXPECT_NEAR(head.x, 0.0f, 1.0f);
   EXPECT_NEAR(head.y, 4.5f, 1.5f);
   for (b2Body* seg : boat.GenoaSailSegments.Segments()) {

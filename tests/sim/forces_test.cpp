@@ -9,6 +9,7 @@
 #include "sim/surface_face_force.h"
 #include "util/errors.h"
 #include "util/units.h"
+#include "sailboat_probe.h"
 
 namespace {
 
@@ -183,7 +184,8 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
   for (const Case& c : cases) {
     Boat b;
     const double v = c.knots / kKnotsPerMetrePerSecond;
-    b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));  // straight ahead: no leeway
+    // Straight ahead: no leeway.
+    TSailboatProbe(b.boat).Hull()->SetLinearVelocity(b2Vec2(0.0f, float(v)));
     b.boat.TWA = c.TWA;
     b.boat.ApplyForcesToBoat();
     EXPECT_NEAR(b.boat.State().leeway, 0.0, 1e-3) << c.name;
@@ -202,7 +204,7 @@ TEST(HullDrag, WaveMakingIsSevenTimesTheFrictionAtHullSpeed) {
   // Through the whole drag rule: at 1.2 times hull speed the drag per v^2 is 3 x 13.44.
   Boat b;
   const double v = 1.2 * HullSpeed();
-  b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));
+  TSailboatProbe(b.boat).Hull()->SetLinearVelocity(b2Vec2(0.0f, float(v)));
   b.boat.TWA = 90;
   b.boat.ApplyForcesToBoat();
   EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v), 3.0 * (1.0 + 6.0 * std::pow(1.2, 4)), 1e-2);
@@ -210,7 +212,7 @@ TEST(HullDrag, WaveMakingIsSevenTimesTheFrictionAtHullSpeed) {
 
 TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
   Boat b;
-  b.boat.m_boatHull->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
+  TSailboatProbe(b.boat).Hull()->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
   b.boat.TWA = 90;
   b.boat.ApplyForcesToBoat();
   EXPECT_NEAR(b.boat.State().leeway, 90.0, 1e-3);
@@ -228,14 +230,14 @@ TEST(RotationBrake, ActsFromPointFifteenRadiansPerSecond) {
   for (float w : {0.1499f, 0.15f, -0.3f}) {
     Boat b;
     b.boat.SetRotationBrake(40.0f);
-    b.boat.m_boatHull->SetAngularVelocity(w);
+    TSailboatProbe(b.boat).Hull()->SetAngularVelocity(w);
     b.boat.ApplyCheats();
-    const float after = b.boat.m_boatHull->GetAngularVelocity();
+    const float after = b.boat.HullBody()->GetAngularVelocity();
     if (std::fabs(w) < 0.15f) {
       EXPECT_EQ(after, w);
     } else {
       // An angular impulse acts on the inertia about the centre of mass.
-      const b2Body* h = b.boat.m_boatHull;
+      const b2Body* h = b.boat.HullBody();
       const float I =
           h->GetInertia() - h->GetMass() * b2Dot(h->GetLocalCenter(), h->GetLocalCenter());
       const float expected = w - (w > 0 ? 40.0f : -40.0f) / I;

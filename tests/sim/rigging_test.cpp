@@ -9,6 +9,7 @@
 #include "sim/sailboat.h"
 #include "sim/settings.h"
 #include "util/angles.h"
+#include "sailboat_probe.h"
 
 namespace {
 
@@ -74,11 +75,11 @@ struct Boat {
 
 TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
   Boat b;
-  const b2Fixture* hull = b.boat.m_boatHull->GetFixtureList();
+  const b2Fixture* hull = b.boat.HullBody()->GetFixtureList();
   EXPECT_EQ(hull->GetFilterData().categoryBits, kCategoryHull);
   EXPECT_EQ(hull->GetFilterData().maskBits, kHullMask);
   // The hull outline's area, 31 m^2 (two convex fixtures), times density 25.
-  EXPECT_NEAR(b.boat.m_boatHull->GetMass(), 25.0f * 31.0f, 0.5f);
+  EXPECT_NEAR(b.boat.HullBody()->GetMass(), 25.0f * 31.0f, 0.5f);
   for (TZelSail* sail : {&b.boat.mainSailSegments, &b.boat.jibSailSegments,
                          &b.boat.GenoaSailSegments, &b.boat.SpiSailSegments}) {
     ASSERT_GE(sail->Count(), 3) << sail->sailName;
@@ -140,10 +141,10 @@ TEST(RigDefinition, ChangedValuesReachTheirBodiesAndJoints) {
   b2World world{b2Vec2(0, 0)};
   TManualClock clock;
   TSailboat boat{&world, nullptr, def, &clock};
-  const b2Vec2 hull = boat.m_boatHull->GetPosition();
+  const b2Vec2 hull = boat.getBoatPosition();
   EXPECT_FLOAT_EQ(hull.x, 3.0f);
   EXPECT_FLOAT_EQ(hull.y, -4.0f);
-  EXPECT_NEAR(boat.m_boatHull->GetMass(), 100.0f * 31.0f, 1.0f);
+  EXPECT_NEAR(boat.HullBody()->GetMass(), 100.0f * 31.0f, 1.0f);
   EXPECT_FLOAT_EQ((boat.m_mast->GetPosition() - hull).y, 1.0f);
   EXPECT_FLOAT_EQ((boat.m_boom->GetPosition() - hull).y, 0.85f);
   EXPECT_FLOAT_EQ(boat.m_rudderCtrlJt->GetUpperLimit(), b2_pi / 6);

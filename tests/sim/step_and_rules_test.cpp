@@ -8,6 +8,7 @@
 #include "sim/scene/sailboat_scene.h"
 #include "sim/terrain_bodies.h"
 #include "util/units.h"
+#include "sailboat_probe.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST(SceneContacts, HullOnCoastlinePlaysTheCrashOncePerContactStart) {
   };
   s.scene.ReleaseBoat();
   s.scene.SetTrueWind(b2Vec2(0.0f, 0.0f));
-  s.scene.HullBody()->SetLinearVelocity(b2Vec2(0.0f, 3.0f));
+  TSailboatProbe(*s.scene.m_Sailboat).Hull()->SetLinearVelocity(b2Vec2(0.0f, 3.0f));
   for (int i = 0; i < 90; ++i) s.scene.Step(s.settings, 1.0 / 30.0 + 1e-6);
   EXPECT_GE(crashes, 1);
   EXPECT_EQ(crashes, hullCoastStarts);
