@@ -258,7 +258,7 @@ void TFormSailboatApp::ConnectScene() {
       TWakeBoatState w;
       w.hullPos = b.getBoatPosition();
       w.heading = b.getBoatSpeedVersor();
-      w.rudderPos = b.RudderBody() ? b.RudderBody()->GetPosition() : w.hullPos;
+      w.rudderPos = b.State().rudderPosition;
       w.TWD = twd;
       w.TWS = tws;
       w.released = Scene()->boatIsFreeToMove();
@@ -384,7 +384,7 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
   aCap = st.course;
   aTWS = st.TWS;
   aTWD = st.TWD;
-  aTWA = b.TWA;
+  aTWA = st.TWA;
   static const int kSailNumber[] = {1, 2, 3, 4};  // jib, genoa, spinnaker, main only
   aSailNumber = kSailNumber[b.BowSailType()];
   return true;

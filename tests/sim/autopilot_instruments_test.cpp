@@ -7,6 +7,7 @@
 #include "sim/sailboat.h"
 #include "sim/scene/sailboat_scene.h"
 #include "util/units.h"
+
 #include "sailboat_probe.h"
 
 namespace {
@@ -165,7 +166,7 @@ TEST(Instruments, DirectionsAndAngles) {
     EXPECT_NEAR(b.boat.State().course, c.course, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().TWD, c.TWD, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().TWDfrom, c.TWDfrom, 1e-4) << c.name;
-    EXPECT_NEAR(b.boat.TWA, c.TWA, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.State().TWA, c.TWA, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().signedTWA, c.signedTWA, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().TWS, 5 * kKnotsPerMetrePerSecond, 1e-4) << c.name;
   }

@@ -8,6 +8,7 @@
 #include "sim/scene/sailboat_scene.h"
 #include "sim/terrain_bodies.h"
 #include "util/units.h"
+
 #include "sailboat_probe.h"
 
 namespace {
@@ -225,8 +226,8 @@ TEST(SceneKeys, ClearedSailsLeaveAWorkingScene) {
   Scene s;
   s.scene.ReleaseBoat();
   s.scene.m_Sailboat->ClearRopeSegments();
-  EXPECT_EQ(s.scene.m_Sailboat->mainSailSegments.Count(), 0);
-  EXPECT_EQ(s.scene.m_Sailboat->m_jibSheet, nullptr);
+  EXPECT_TRUE(s.scene.m_Sailboat->State().mainSail.chain.empty());
+  EXPECT_EQ(s.scene.m_Sailboat->State().bowSheetLength, 0.0);  // the jib sheet went with it
   for (int i = 0; i < 30; ++i) s.scene.Step(s.settings, 1.0 / 30 + 1e-6);
   s.scene.LengthenOuthaul();  // no outhaul left: nothing happens
   EXPECT_EQ(s.scene.m_Sailboat->getOutHaulLength(), 0.0f);

@@ -56,11 +56,7 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   m_Sailboat->SetRotationBrake(40.0f);
   // After the wind controller: the boat's held forces and damping in every physics step.
   AddController(m_Sailboat->StepHook());
-  m_windController.AddSail(&m_Sailboat->jibSailSegments);
-  m_windController.AddSail(&m_Sailboat->mainSailSegments);
-  m_windController.AddSail(&m_Sailboat->GenoaSailSegments);
-  m_windController.AddSail(&m_Sailboat->SpiSailSegments);
-  m_windController.AddSail(&m_Sailboat->birutaSegments);
+  m_Sailboat->AddSailsTo(m_windController);
   m_windController.AddSail(&freeRopeSegments);
   // Registered a second time: the free rope receives the wind force twice.
   m_windController.AddSail(&freeRopeSegments);
