@@ -182,6 +182,9 @@ TEST(BowSail, SelectionChangesWhichSailAndCarAreInUse) {
   EXPECT_FALSE(b.rig.Jib().fInUse);
   EXPECT_TRUE(b.rig.GenoaCar()->IsEnabled());
   EXPECT_FALSE(b.rig.JibCar()->IsEnabled());
+  // What the boat reports as its bow sail is the genoa now.
+  ASSERT_NE(b.rig.Genoa().Count(), b.rig.Jib().Count());
+  EXPECT_EQ(b.boat.State().bowSail.chain.size(), size_t(b.rig.Genoa().Count()) + 1);
   // The unused chains stay in the world, out of the solver.
   for (b2Body* seg : b.rig.Genoa().Segments()) EXPECT_TRUE(seg->IsEnabled());
   for (b2Body* seg : b.rig.Jib().Segments()) EXPECT_FALSE(seg->IsEnabled());
