@@ -319,12 +319,19 @@ QRegion TfmxLogCarta::ScrollKeptBitmap() {
   if (sx < 0) r += QRect(W + sx, 0, -sx, H);
   if (sy > 0) r += QRect(0, 0, W, sy);
   if (sy < 0) r += QRect(0, H + sy, W, -sy);
-  // The edges' old pictures moved inwards by the shift: the bands reach that much further.
+  // The edges' old pictures moved inwards by the shift: the bands reach that much further. The
+  // longitude labels and the ticks along the top and bottom follow their meridians across the
+  // screen and only stay at the edge as the view moves up or down: a shift across alone moves
+  // them where they belong. So do the latitude labels and the side ticks with a shift up or down.
   const int ax = std::abs(sx), ay = std::abs(sy);
-  r += QRect(0, 0, W, kTopBand + ay);
-  r += QRect(0, 0, kLeftBand + ax, H);
-  r += QRect(0, H - kTickBand - ay, W, kTickBand + ay);
-  r += QRect(W - kTickBand - ax, 0, kTickBand + ax, H);
+  if (sy != 0) {
+    r += QRect(0, 0, W, kTopBand + ay);
+    r += QRect(0, H - kTickBand - ay, W, kTickBand + ay);
+  }
+  if (sx != 0) {
+    r += QRect(0, 0, kLeftBand + ax, H);
+    r += QRect(W - kTickBand - ax, 0, kTickBand + ax, H);
+  }
   if (!fModel->Winds().fWindGrids.empty())
     r += QRect(W - kForecastBoxW - ax, H - kForecastBoxH - ay, kForecastBoxW + ax, kForecastBoxH + ay);
   return r;
