@@ -364,13 +364,7 @@ void TSqliteStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
   if (jobFailed || commitError) sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
   if (jobFailed) return RunBatchJobByJob(batch);
   ++fCommits;
-  for (TBatcher::TJob* job : batch) {
-    if (commitError) {
-      job->fDone.set_exception(commitError);
-    } else {
-      job->fDone.set_value();
-    }
-  }
+  for (TBatcher::TJob* job : batch) job->fError = commitError;
 }
 
 void TSqliteStore::RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch) {
@@ -395,15 +389,7 @@ void TSqliteStore::RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch) {
     sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   ++fCommits;
-  for (size_t i = 0; i < batch.size(); ++i) {
-    if (commitError) {
-      batch[i]->fDone.set_exception(commitError);
-    } else if (errors[i]) {
-      batch[i]->fDone.set_exception(errors[i]);
-    } else {
-      batch[i]->fDone.set_value();
-    }
-  }
+  for (size_t i = 0; i < batch.size(); ++i) batch[i]->fError = commitError ? commitError : errors[i];
 }
 
 TSqliteStore::TReader::TReader(TSqliteStore& store) : fStore(store), fDb(nullptr) {
