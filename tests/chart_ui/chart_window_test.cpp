@@ -641,3 +641,81 @@ TEST_F(ChartWindowTest, AnUnreadableDesktopIsKeptAndTheUserToldBeforeAnythingIsS
   EXPECT_NE(ReadAll(file).find("logged in"), std::string::npos);
   EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
 }
+
+namespace {
+TGate RaceGate(int id, int seq, float lat, float lon, const std::string& name) {
+  TGate g;
+  g.fGateID = id;
+  g.fGateSeq = seq;
+  g.fName = name;
+  g.fOrientation = 90;  // east-west
+  g.SetCenter(lat, lon);
+  return g;
+}
+}  // namespace
+
+TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFollowTheBoat) {
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  chart.InitEscala({-23.1, 43.0}, 0.5);  // 100 m gates some 10 px long
+  TRaceState race;
+  race.raceKey = "Santos@46000";
+  race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
+  race.haveBoat = true;
+  race.boat = {-23.5, 43.0};  // due south of both gates
+  w->SetRaceSource([&race] { return race; });
+  QApplication::processEvents();
+
+  const auto layout = w->RaceLayer().Layout();
+  ASSERT_EQ(layout.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const TGate& g = race.gates[i];
+    const QPointF a = chart.LatLonToScreen({g.fBuoy1.y, g.fBuoy1.x});
+    const QPointF b = chart.LatLonToScreen({g.fBuoy2.y, g.fBuoy2.x});
+    // Centred on the gate and along it, at least long enough to be seen.
+    EXPECT_NEAR((layout[i].line.center() - (a + b) / 2).manhattanLength(), 0, 0.01);
+    EXPECT_NEAR(layout[i].line.angleTo(QLineF(a, b)), 0, 0.5);
+    EXPECT_GE(layout[i].line.length(), TRaceGatesLayer::kMinDrawnLengthPx - 1e-6);
+  }
+  EXPECT_EQ(layout[0].name, "1 A");
+  EXPECT_EQ(layout[1].name, "2 B");
+  EXPECT_TRUE(layout[0].next);
+  EXPECT_FALSE(layout[1].next);
+  // On the screen: the next gate's colour at its middle, the other gate's at its own.
+  QWidget* panel = chart.parentWidget();
+  const QImage shot = panel->grab().toImage();
+  // The line's own colour at its middle (a neighbouring pixel where it falls between pixels).
+  auto shows = [&](QPointF at, QRgb colour) {
+    const QPoint c = chart.mapTo(panel, at.toPoint());
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (shot.pixel(c + QPoint(dx, dy)) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(layout[0].line.center(), TRaceGatesLayer::kNextGateColor));
+  EXPECT_TRUE(shows(layout[1].line.center(), TRaceGatesLayer::kGateColor));
+  EXPECT_FALSE(shows(layout[0].line.center(), TRaceGatesLayer::kGateColor));
+
+  auto* readout = Part<QLabel>(*w, "labNextGate");
+  ASSERT_TRUE(readout);
+  EXPECT_TRUE(readout->isVisible());
+  // Along the meridian the great circle is exact: 0.5° of latitude north is 30 NM at 000°.
+  EXPECT_EQ(readout->text(), "Next gate 1 A: 000°T 30.00 NM");
+  EXPECT_TRUE(panel->rect().contains(readout->geometry()));
+
+  // The boat crosses gate 1: gate 2 is next at once, and the boat's moves follow each second.
+  w->RaceGateCrossed(10001);
+  EXPECT_EQ(readout->text(), "Next gate 2 B: 000°T 18.00 NM");
+  EXPECT_TRUE(w->RaceLayer().Layout()[1].next);
+  race.boat = {-23.2, 43.3};  // west of the gate by 0.3° of longitude at 23°S: 16.5 NM
+  race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
+  w->OneSecondTick();  // a gates answer brought them back uncrossed: gate 2 stays next
+  EXPECT_TRUE(readout->text().startsWith("Next gate 2 B: 090°T 16.5")) << readout->text().toStdString();
+
+  race.raceKey.clear();  // the race is over: the gates stay drawn, the readout goes
+  w->OneSecondTick();
+  EXPECT_FALSE(readout->isVisible());
+  EXPECT_EQ(w->RaceLayer().Layout().size(), 2u);
+}

@@ -330,6 +330,14 @@ void TFormCartaTolvar::FollowBoat(TLatLon aBoatPos) {
   RoutingPanel()->SetBoatStartPos(aBoatPos.lat, aBoatPos.lon);
 }
 
+void TFormCartaTolvar::SetRaceSource(std::function<TRaceState()> aSource) {
+  fRaceLayer->RaceSource = std::move(aSource);
+  fRaceLayer->Refresh();
+  PlaceOverlays();
+}
+
+void TFormCartaTolvar::RaceGateCrossed(int aGateID) { fRaceLayer->GateCrossed(aGateID); }
+
 void TFormCartaTolvar::ScheduleSave() {
   if (!TimerSave->isActive()) TimerSave->start();
 }

@@ -56,6 +56,9 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // The GPS button: following the boat again, centred on its last position.
   void CenterOnBoat();
   QString SaveAll() override;
+  void SetRaceSource(std::function<TRaceState()> aSource) override;
+  void RaceGateCrossed(int aGateID) override;
+  TRaceGatesLayer& RaceLayer() { return *fRaceLayer; }
   // After the console line.
   void SetOnHighResChartLoaded(std::function<void()> aHandler) override {
     fOnHighResChartLoaded = std::move(aHandler);
@@ -224,6 +227,7 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   QPushButton* btnExportGpx;
   QPushButton* btnCloseMenu;
   QWidget* FinishBar;
+  TRaceGatesLayer* fRaceLayer = nullptr;  // the race's gates over the chart
   QLabel* labCursorPos = nullptr;  // the position under the cursor, over the chart's bottom left
   QPushButton* btnBack;
   QPushButton* btnCancelRT;

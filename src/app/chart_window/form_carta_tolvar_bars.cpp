@@ -158,6 +158,7 @@ void TFormCartaTolvar::BuildMenu() {
   connect(btnCenterGPS, &QPushButton::clicked, this, [this] { CenterOnBoat(); });
   zoom->adjustSize();
   chartPanel->installEventFilter(this);
+  fRaceLayer = new TRaceGatesLayer(fCarta1, chartPanel);
 
   // The menu: a column of commands over the chart's top left corner, hidden until asked for.
   MenuPanel = new QFrame(chartPanel);
@@ -281,8 +282,12 @@ void TFormCartaTolvar::PlaceOverlays() {
   // The overlays keep their corners of the chart panel.
   QWidget* chartPanel = fCarta1->parentWidget();
   const QRect r = chartPanel->rect();
-  if (auto* zoom = chartPanel->findChild<QWidget*>("ZoomButtons"))
+  int belowZoom = 6;
+  if (auto* zoom = chartPanel->findChild<QWidget*>("ZoomButtons")) {
     zoom->move(r.right() - zoom->width() - 6, 6);
+    belowZoom = zoom->geometry().bottom() + 6;
+  }
+  fRaceLayer->Place(r.right() - 6, belowZoom);
   MenuPanel->move(6, 6);
   int bottom = r.bottom();
   if (MonitorBar->isVisible()) {
