@@ -12,9 +12,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include <QProgressBar>
+#include <QTimer>
 
 #include "chart/cht_document.h"
 #include "chart_ui/chart_fixture.h"
+#include "chart/recording_canvas.h"
 #include "chart/cht_marks.h"
 #include "routing/routing_clock.h"
 #include "app/chart_window/form_carta_tolvar.h"
@@ -718,4 +725,111 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   w->OneSecondTick();
   EXPECT_FALSE(readout->isVisible());
   EXPECT_EQ(w->RaceLayer().Layout().size(), 2u);
+}
+
+namespace {
+// A ".cht" layer: an island from (lat, lon), a two-point route east of it named aName, a range
+// circle and a mark.
+QString ChartLayerFile(const QTemporaryDir& aDir, const char* aName, double lat, double lon) {
+  const QString path = aDir.filePath(QString(aName) + ".cht");
+  std::ofstream f(path.toStdString());
+  f << "O;Polygon;" << aName << "-isle\nA;color=$FFFF0000\n";
+  for (auto [la, lo] : {std::pair{lat, lon}, {lat, lon - 0.2}, {lat + 0.2, lon - 0.2},
+                        {lat + 0.2, lon}, {lat, lon}})
+    f << "P;" << la << ";" << lo << "\n";
+  f << "O;Route;" << aName << "-channel\nP;" << lat << ";" << lon - 0.4 << "\nP;" << lat + 0.3
+    << ";" << lon - 0.6 << "\n";
+  f << "O;Circle;" << aName << "-buoy;" << lat - 0.1 << ";" << lon << ";1;1\n";
+  f << "O;URL;" << aName << "-harbour;" << lat - 0.2 << ";" << lon << ";0;;\n";
+  return path;
+}
+}  // namespace
+
+TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowTheirObjects) {
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  chart.InitEscala({-23.0, 43.5}, 2.0);
+  const QString a = ChartLayerFile(fDir, "a", -23.2, 43.2), b = ChartLayerFile(fDir, "b", -22.6, 43.8);
+  QString chosen;
+  w->ChooseChartFile = [&chosen](bool) { return chosen; };
+  // The reader waits until the test lets it go: meanwhile the window's thread runs on.
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::thread::id readerThread;
+  const auto read = w->ReadChartLayer;
+  w->ReadChartLayer = [&, read](const std::string& p, chart::TChtChart* c) {
+    readerThread = std::this_thread::get_id();
+    released.wait();
+    return read(p, c);
+  };
+  auto menu = [&](const char* aButton) {
+    QTest::mouseClick(Part<QPushButton>(*w, "btnMenu"), Qt::LeftButton);
+    QPushButton* b = Part<QPushButton>(*w, aButton);
+    ASSERT_TRUE(b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+  };
+  chosen = a;
+  menu("btnOpenChart");
+  ASSERT_TRUE(w->ChartLoading());
+  EXPECT_TRUE(Part<QProgressBar>(*w, "pbChartLoad")->isVisible());
+  bool ticked = false;
+  QTimer::singleShot(10, [&ticked] { ticked = true; });
+  QTRY_VERIFY(ticked);  // the window's event loop goes on while the file is read
+  EXPECT_FALSE(w->OpenChartFileInBackground(b, true));  // one chart at a time
+  go.set_value();
+  QTRY_VERIFY(!w->ChartLoading());
+  EXPECT_NE(readerThread, std::this_thread::get_id());
+  EXPECT_FALSE(Part<QProgressBar>(*w, "pbChartLoad")->isVisible());
+  auto names = [&] {
+    std::vector<std::string> v;
+    for (const auto& o : chart.Model().LayerObjects()) v.push_back(o->Name);
+    return v;
+  };
+  auto hiPolygons = [&] {
+    const auto& l = chart.Model().Coastlines().List(crHigh);
+    return l ? l->size() : 0;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"a-channel", "a-buoy", "a-harbour"}));
+  EXPECT_EQ(hiPolygons(), 1u);
+
+  // The layer's objects are drawn over the chart where they lie.
+  TRecordingCanvas canvas(chart.width(), chart.height());
+  chart.DrawLayers(canvas, true);
+  const QPointF p1 = chart.LatLonToScreen({-23.2, 43.2 - 0.4});
+  const QPointF p2 = chart.LatLonToScreen({-23.2 + 0.3, 43.2 - 0.6});
+  bool channel = false;
+  for (const TDrawnItem& i : canvas.Of(TDrawnItem::Line))
+    channel |= std::hypot(i.points[0].x - p1.x(), i.points[0].y - p1.y()) < 1.5 &&
+               std::hypot(i.points[1].x - p2.x(), i.points[1].y - p2.y()) < 1.5;
+  EXPECT_TRUE(channel) << "the route of the layer is not drawn";
+  const QPointF buoy = chart.LatLonToScreen({-23.3, 43.2});
+  bool ring = false;  // an outline round the buoy, 1 NM out
+  const double r = chart.LatLonToScreen({-23.3 + 1.0 / 60, 43.2}).y() - buoy.y();
+  for (const TDrawnItem& i : canvas.Of(TDrawnItem::Polygon)) {
+    if (i.filled || i.points.size() < 8) continue;
+    bool round = true;
+    for (const auto& q : i.points)
+      round &= std::fabs(std::hypot(q.x - buoy.x(), q.y - buoy.y()) - std::fabs(r)) < 1.5;
+    ring |= round;
+  }
+  EXPECT_TRUE(ring) << "the range circle of the layer is not drawn";
+
+  // "Add chart..." merges the second layer; "Open chart..." replaces both with it.
+  chosen = b;
+  menu("btnMergeChart");
+  QTRY_VERIFY(!w->ChartLoading());
+  EXPECT_EQ(hiPolygons(), 2u);
+  EXPECT_EQ(names().size(), 6u);
+  menu("btnOpenChart");
+  QTRY_VERIFY(!w->ChartLoading());
+  EXPECT_EQ(hiPolygons(), 1u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b-channel", "b-buoy", "b-harbour"}));
+  // A file that is gone: the console says so and the chart stays.
+  chosen = fDir.filePath("gone.cht");
+  menu("btnMergeChart");
+  QTRY_VERIFY(!w->ChartLoading());
+  EXPECT_TRUE(Console().contains("gone.cht not found")) << Console().toStdString();
+  EXPECT_EQ(hiPolygons(), 1u);
 }

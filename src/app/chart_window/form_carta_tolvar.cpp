@@ -52,6 +52,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   BuildBars();
   BuildMenu();
   BuildTestBar();
+  BuildChartLoading();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -166,6 +167,7 @@ TFormCartaTolvar::~TFormCartaTolvar() {
   TimerSave->stop();
   Timer1->stop();
   if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
+  JoinChartLoader();  // its layer is not shown: the window goes
   DoSaveState();
 }
 

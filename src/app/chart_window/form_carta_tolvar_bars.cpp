@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -174,6 +175,8 @@ void TFormCartaTolvar::BuildMenu() {
   btnUpdateWinds = Button(MenuPanel, ml, "Update Winds", "btnUpdateWinds");
   btnOpenGrib = Button(MenuPanel, ml, "Open GRIB...", "btnOpenGrib");
   btnExportGpx = Button(MenuPanel, ml, "Export GPX...", "btnExportGpx");
+  btnOpenChart = Button(MenuPanel, ml, "Open chart...", "btnOpenChart");
+  btnMergeChart = Button(MenuPanel, ml, "Add chart...", "btnMergeChart");
   btnWindOptions = Button(MenuPanel, ml, "Wind options", "btnWindOptions");
   btnVisibilityOptions = Button(MenuPanel, ml, "Visibility options", "btnVisibilityOptions");
   btnManageObjects = Button(MenuPanel, ml, "Manage objects", "btnManageObjects");
@@ -250,6 +253,8 @@ void TFormCartaTolvar::MenuClick(QPushButton* b) {
   else if (b == btnUpdateWinds) GetWindsAtChartCenter();
   else if (b == btnOpenGrib) OpenGribDialog();
   else if (b == btnExportGpx) ExportGpxDialog();
+  else if (b == btnOpenChart) OpenChartDialog(false);
+  else if (b == btnMergeChart) OpenChartDialog(true);
   else if (b == btnWindOptions) {
     fPanels->EditWindProps();
     SetDTChanged();
@@ -296,6 +301,7 @@ void TFormCartaTolvar::PlaceOverlays() {
     bottom -= h;
   }
   FinishBar->move((r.width() - FinishBar->width()) / 2, bottom - FinishBar->height() - 6);
+  if (pbChartLoad) pbChartLoad->move((r.width() - pbChartLoad->width()) / 2, 24);  // below the labels
   if (labCursorPos) {
     labCursorPos->move(kCursorReadoutLeft, bottom - labCursorPos->height() - 6);
     labCursorPos->raise();

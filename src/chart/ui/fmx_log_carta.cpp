@@ -256,6 +256,7 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
     fView.Escala.SetDisplacement(b);
     if (land)
       for (const auto& o : *land) o->Draw(fView, Remap);
+    for (const auto& o : m.LayerObjects()) o->Draw(fView, Remap);
     winds.DrawGrids(fView, Remap, now);
     for (const TChtObjectList* list : {&doc.Routes, &doc.Tracks, &doc.Objetos})
       for (const auto& o : *list) o->Draw(fView, Remap);
