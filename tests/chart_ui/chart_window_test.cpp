@@ -16,6 +16,7 @@
 #include <future>
 #include <thread>
 
+#include <QFontMetricsF>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -832,4 +833,52 @@ TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowThei
   QTRY_VERIFY(!w->ChartLoading());
   EXPECT_TRUE(Console().contains("gone.cht not found")) << Console().toStdString();
   EXPECT_EQ(hiPolygons(), 1u);
+}
+
+TEST_F(ChartWindowTest, NothingOverTheChartCoversAGridLabel) {
+  // The scale bar and the cursor's readout sat on the lowest parallel's label at the bottom left,
+  // the zoom buttons on the meridians' labels at the top right.
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  QWidget* panel = chart.parentWidget();
+  TRaceState race;
+  race.raceKey = "r";
+  race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A")};
+  race.haveBoat = true;
+  race.boat = {-23.5, 43.0};
+  w->SetRaceSource([&race] { return race; });
+  QFont font;
+  font.setPixelSize(16);  // the grid's 12 points, as the chart's canvas draws them
+  const QFontMetricsF fm(font);
+  int views = 0;
+  for (double width : {3.0, 20.0})
+    for (int i = 0; i < 40; ++i) {
+      chart.InitEscala({-23.0 + i * 0.025 * width / 3, 43.0 + i * 0.02}, width);
+      QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), chart.mapToGlobal(QPointF(300, 200)),
+                       Qt::NoButton, Qt::NoButton, {});
+      QApplication::sendEvent(&chart, &move);
+      QApplication::processEvents();
+      std::vector<std::pair<QString, QRectF>> overlays = {{"scale bar", chart.ScaleBarRect()}};
+      for (const char* name : {"labCursorPos", "ZoomButtons", "labNextGate"}) {
+        QWidget* o = Part<QWidget>(*w, name);
+        ASSERT_TRUE(o && o->isVisible()) << name;
+        overlays.push_back({name, QRectF(chart.mapFrom(panel, o->geometry().topLeft()),
+                                         QSizeF(o->size()))});
+      }
+      ASSERT_FALSE(overlays[0].second.isEmpty());
+      TRecordingCanvas canvas(chart.width(), chart.height());
+      chart.DrawLayers(canvas, true);
+      for (const TDrawnItem& t : canvas.Of(TDrawnItem::Text)) {
+        if (t.text.find("°") == std::string::npos) continue;  // a grid label
+        const QString text = QString::fromStdString(t.text);
+        const QRectF label(t.points[0].x, t.points[0].y, fm.horizontalAdvance(text), fm.height());
+        for (const auto& [name, box] : overlays)
+          EXPECT_FALSE(box.intersects(label))
+              << name.toStdString() << " covers " << t.text << " at width " << width << " step " << i;
+      }
+      ++views;
+    }
+  EXPECT_EQ(views, 80);
 }

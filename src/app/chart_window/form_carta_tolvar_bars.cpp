@@ -279,20 +279,21 @@ bool TFormCartaTolvar::eventFilter(QObject* aWatched, QEvent* aEvent) {
 }
 
 namespace {
-// Right of the latitude labels at the chart's left edge.
-constexpr int kCursorReadoutLeft = 64;
+// Below the meridians' labels at the chart's top edge, and clear of its ticks at the right.
+constexpr int kBelowTopLabels = 26;
+constexpr int kEdgeGap = 10;
 }  // namespace
 
 void TFormCartaTolvar::PlaceOverlays() {
   // The overlays keep their corners of the chart panel.
   QWidget* chartPanel = fCarta1->parentWidget();
   const QRect r = chartPanel->rect();
-  int belowZoom = 6;
+  int belowZoom = kBelowTopLabels;
   if (auto* zoom = chartPanel->findChild<QWidget*>("ZoomButtons")) {
-    zoom->move(r.right() - zoom->width() - 6, 6);
+    zoom->move(r.right() - zoom->width() - kEdgeGap, kBelowTopLabels);
     belowZoom = zoom->geometry().bottom() + 6;
   }
-  fRaceLayer->Place(r.right() - 6, belowZoom);
+  fRaceLayer->Place(r.right() - kEdgeGap, belowZoom);
   MenuPanel->move(6, 6);
   int bottom = r.bottom();
   if (MonitorBar->isVisible()) {
@@ -303,7 +304,8 @@ void TFormCartaTolvar::PlaceOverlays() {
   FinishBar->move((r.width() - FinishBar->width()) / 2, bottom - FinishBar->height() - 6);
   if (pbChartLoad) pbChartLoad->move((r.width() - pbChartLoad->width()) / 2, 24);  // below the labels
   if (labCursorPos) {
-    labCursorPos->move(kCursorReadoutLeft, bottom - labCursorPos->height() - 6);
+    // Right of the parallels' labels, under the scale bar.
+    labCursorPos->move(fCarta1->LeftLabelsWidth(), bottom - labCursorPos->height() - 6);
     labCursorPos->raise();
   }
 }

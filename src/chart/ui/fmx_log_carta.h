@@ -133,6 +133,11 @@ class TfmxLogCarta : public QWidget {
   chart::TChtTrackDesignMarks& DesignMarks() { return *fDesignMarks; }
 
   // ---- overlays (painted over the bitmap, no redraw)
+  // How far from the left edge the parallels' labels reach: overlays at the chart's left keep
+  // right of it.
+  int LeftLabelsWidth() const;
+  // Where the scale bar and its text are painted (empty when none is), right of the labels.
+  QRectF ScaleBarRect() const;
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
   void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
   void SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible);
