@@ -500,10 +500,12 @@ bool TfmxLogCarta::GestureEvent(QGestureEvent* e) {
   // The pan gesture moves the chart with the hand tool only: with the others a drag draws.
   auto* pan = static_cast<QPanGesture*>(e->gesture(Qt::PanGesture));
   if (pan && fFerramenta == fcHandDrag) {
-    const QPointF at = fLastPanLocation + pan->delta();
-    if (pan->state() == Qt::GestureStarted) {
-      fLastPanLocation = QPointF(0, 0);
-    } else if (pan->state() == Qt::GestureUpdated) {
+    // The gesture starts once the fingers have moved a little: the offset (from where they
+    // came down) counts that first move too; the deltas left it out and the chart lagged behind
+    // the fingers.
+    if (pan->state() == Qt::GestureStarted) fLastPanLocation = QPointF(0, 0);
+    if (pan->state() == Qt::GestureStarted || pan->state() == Qt::GestureUpdated) {
+      const QPointF at = pan->offset();
       GestureStep(fLastPanLocation, 1, at, 1);
       fLastPanLocation = at;
     }
