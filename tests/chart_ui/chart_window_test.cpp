@@ -673,7 +673,10 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
   race.haveBoat = true;
   race.boat = {-23.5, 43.0};  // due south of both gates
+  race.raceKey.clear();  // the race starts a tick after the source is set
   w->SetRaceSource([&race] { return race; });
+  race.raceKey = "Santos@46000";
+  w->OneSecondTick();
   QApplication::processEvents();
 
   const auto layout = w->RaceLayer().Layout();

@@ -47,16 +47,23 @@ void TRaceGatesLayer::UpdateReadout() {
     return;
   }
   fReadout->setText(QString::fromStdString(NextGateText(*r)));
-  fReadout->adjustSize();
+  PlaceReadout();
   fReadout->show();
   fReadout->raise();
+}
+
+void TRaceGatesLayer::PlaceReadout() {
+  // By its top right corner: a longer text grows to the left, not off the chart.
+  fReadout->adjustSize();
+  fReadout->move(fReadoutRight - fReadout->width(), fReadoutTop);
 }
 
 void TRaceGatesLayer::Place(int aReadoutRight, int aReadoutTop) {
   setGeometry(fChart->geometry());
   raise();
-  fReadout->adjustSize();
-  fReadout->move(aReadoutRight - fReadout->width(), aReadoutTop);
+  fReadoutRight = aReadoutRight;
+  fReadoutTop = aReadoutTop;
+  PlaceReadout();
   fReadout->raise();
 }
 

@@ -61,6 +61,8 @@ class TRaceGatesLayer : public QWidget {
 
  private:
   void UpdateReadout();
+  void PlaceReadout();
+  int fReadoutRight = 0, fReadoutTop = 0;
   TfmxLogCarta* fChart;
   QLabel* fReadout;
   TRaceCourse fCourse;
