@@ -47,6 +47,6 @@ std::string NextGateText(const TNextGateReadout& aReadout) {
   std::string d = std::to_string(deg);
   while (d.size() < 3) d = "0" + d;
   return "Next gate " + std::to_string(aReadout.seq) +
-         (aReadout.name.empty() ? "" : " " + aReadout.name) + ": " + d + "°T " +
+         (aReadout.name.empty() ? "" : " (" + aReadout.name + ")") + ": " + d + "°T " +
          FormatFloat(aReadout.distanceNm, 2) + " NM";
 }

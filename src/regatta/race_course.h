@@ -46,5 +46,5 @@ class TRaceCourse {
   int fPassed = 0;
 };
 
-// "Next gate 2 Buoy B: 047°T 3.25 NM" (the name left out when empty).
+// "Next gate 2 (Buoy B): 047°T 3.25 NM" (the name left out when empty).
 std::string NextGateText(const TNextGateReadout& aReadout);

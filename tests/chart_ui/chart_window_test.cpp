@@ -713,17 +713,17 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   ASSERT_TRUE(readout);
   EXPECT_TRUE(readout->isVisible());
   // Along the meridian the great circle is exact: 0.5° of latitude north is 30 NM at 000°.
-  EXPECT_EQ(readout->text(), "Next gate 1 A: 000°T 30.00 NM");
+  EXPECT_EQ(readout->text(), "Next gate 1 (A): 000°T 30.00 NM");
   EXPECT_TRUE(panel->rect().contains(readout->geometry()));
 
   // The boat crosses gate 1: gate 2 is next at once, and the boat's moves follow each second.
   w->RaceGateCrossed(10001);
-  EXPECT_EQ(readout->text(), "Next gate 2 B: 000°T 18.00 NM");
+  EXPECT_EQ(readout->text(), "Next gate 2 (B): 000°T 18.00 NM");
   EXPECT_TRUE(w->RaceLayer().Layout()[1].next);
   race.boat = {-23.2, 43.3};  // west of the gate by 0.3° of longitude at 23°S: 16.5 NM
   race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
   w->OneSecondTick();  // a gates answer brought them back uncrossed: gate 2 stays next
-  EXPECT_TRUE(readout->text().startsWith("Next gate 2 B: 090°T 16.5")) << readout->text().toStdString();
+  EXPECT_TRUE(readout->text().startsWith("Next gate 2 (B): 090°T 16.5")) << readout->text().toStdString();
 
   race.raceKey.clear();  // the race is over: the gates stay drawn, the readout goes
   w->OneSecondTick();

@@ -88,7 +88,7 @@ TEST(RaceCourse, TheNextGatesCourseAndDistanceAreTheGreatCircles) {
   }
   const auto r = c.NextGateFrom({-23.5, 43.0});  // due south of the gate by 30 NM
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(NextGateText(*r), "Next gate 1 A: 000°T 30.00 NM");
+  EXPECT_EQ(NextGateText(*r), "Next gate 1 (A): 000°T 30.00 NM");
 }
 
 }  // namespace
