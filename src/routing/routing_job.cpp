@@ -250,6 +250,7 @@ void TRoutingJob::CheckForLandCollision(double aLat1, double aLon1, double aLat2
                                         bool& bHitLand, float& aLastLat, float& aLastLon) {
   bHitLand = false;
   if (!fbLandCollision || !fCDPolyCache) return;
+  fCDPolyCache->SetSafetyDistance(fSafetyDistanceNm, fLatDest, fLonDest);  // once per run
   bHitLand = fCDPolyCache->LegHitsLand(aLat1, aLon1, aLat2, aLon2, aLastLat, aLastLon);
 }
 
@@ -396,6 +397,7 @@ void TRoutingJob::HoldBestTrackToHighResolution() {
   constexpr float kMargin = 0.5f;
   box = {box.Left - kMargin, box.Top - kMargin, box.Right + kMargin, box.Bottom + kMargin};
   TRoutingLand fine(fHighCoast, box);
+  fine.SetSafetyDistance(fSafetyDistanceNm, fLatDest, fLonDest);
   fFinalTrack = RepairTrackOverLand(fWRCalc, fine, best, fRepair);
   if (fRepair.LegsOnLand > 0)
     AddLog("high-res coast: " + std::to_string(fRepair.LegsOnLand) +

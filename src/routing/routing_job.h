@@ -148,6 +148,8 @@ class TRoutingJob {
   TDateTime fStartTime = 0.0;                      // absolute start of the route
   double fLatIni = 0.0, fLonIni = 0.0, fLatDest = 0.0, fLonDest = 0.0;
   bool fbLandCollision = true;
+  // How far off the coast the legs keep, nautical miles (0: they may pass along the shore).
+  double fSafetyDistanceNm = 0;
   int32_t fBranchCount = 60;
   int32_t fTreeConeAngle = 95;
   int32_t fBaseIsoPointCount = 120;
