@@ -97,44 +97,11 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   const TSailViewLayers& Layers() const { return fLayers; }
   void TimerUpdatePosicaoTimer();
 
-  // --- Operations other windows call
-  void setBoatLatLon(double aLat, double aLon);
-  bool importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap, double& aTWS,
-                      double& aTWD, double& aTWA, int& aSailNumber) const;
+  // --- Operations other windows call (the regatta window's are below, through its host)
   void DoPauseBox2DSimulation(bool bPause);
-  void SetSimulationState(bool bPaused) { DoPauseBox2DSimulation(bPaused); }
-  void DoResetBoat();
-  void doUpdateWindFromTARV();
-  void LogTARVmsgBox(const QString& aMsg);
-  // The player's boat name on the tool bar (its label and the account button).
-  void SetBoatName(const QString& aBoatname);
-  void AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
-                           double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
-                           QRgb aDefaultColor);
-  void addPtToCurrentTrack();
-  void FullRebuildCarta();
-  void updateRegattaLabels();
-  void updateRegattaTimerLabel();
-  void updateRegattaClassifLabel();
-  // The coins the regatta server counts for the boat (shown at once).
-  void SetCoins(int coins);
   // The log, the coins, the wind source and the timers of this run.
   const TSailingSession& Session() const { return fSession; }
   TSailingSession& Session() { return fSession; }
-  void playCrashSound();
-  void playHornSound();
-  void playCoinSound();
-  // The scene extras' regatta operations, under the names the other windows know (nothing when
-  // the program is built without the scene extras).
-  void AddFriendBoat(const QString& aBoatname, float aLat, float aLon, float aSpd, float aCap);
-  void ClearFriendsBoats();
-  int FriendsCount() const;
-  void ClearGates();
-  // The new gate record, or null.
-  TGate* AddGate(float aLat, float aLon, int aOrientation, int aLineLen, int aGateID, int aType,
-                 int aGateSeq, const QString& aGateToken, const QString& aName);
-  void CreateGatesB2dBodies();
-  void AddCoin(int aFaceValue, const QString& aSig);
   // The 3D window's factory (none: the "3D" button says the view is not in this build).
   // Told what the saves at quit could not save (one line each); a message box unless replaced.
   std::function<void(const QString& aFailures)> OnQuitSavesFailed;
@@ -203,6 +170,43 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  // --- What the regatta window asks of the main window: it reaches these through its host
+  // interface, whose adapter (app/main_window_regatta_host.h) is part of this window.
+  friend class TMainWindowRegattaHost;
+  void setBoatLatLon(double aLat, double aLon);
+  bool importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap, double& aTWS,
+                      double& aTWD, double& aTWA, int& aSailNumber) const;
+  void SetSimulationState(bool bPaused) { DoPauseBox2DSimulation(bPaused); }
+  void DoResetBoat();
+  void doUpdateWindFromTARV();
+  void LogTARVmsgBox(const QString& aMsg);
+  // The player's boat name on the tool bar (its label and the account button).
+  void SetBoatName(const QString& aBoatname);
+  void AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
+                           double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
+                           QRgb aDefaultColor);
+  void addPtToCurrentTrack();
+  void FullRebuildCarta();
+  void updateRegattaLabels();
+  void updateRegattaTimerLabel();
+  void updateRegattaClassifLabel();
+  // The coins the regatta server counts for the boat (shown at once).
+  void SetCoins(int coins);
+  void playCrashSound();
+  void playHornSound();
+  void playCoinSound();
+  // The scene extras' regatta operations, under the names the other windows know (nothing when
+  // the program is built without the scene extras).
+  void AddFriendBoat(const QString& aBoatname, float aLat, float aLon, float aSpd, float aCap);
+  void ClearFriendsBoats();
+  int FriendsCount() const;
+  void ClearGates();
+  // The new gate record, or null.
+  TGate* AddGate(float aLat, float aLon, int aOrientation, int aLineLen, int aGateID, int aType,
+                 int aGateSeq, const QString& aGateToken, const QString& aName);
+  void CreateGatesB2dBodies();
+  void AddCoin(int aFaceValue, const QString& aSig);
+
   // --- The window's own steps and reactions (its controls, timers and callbacks call them)
   void RestartSimulation();
   // The sail view's time between frames on the real-time clock: one physics step while
