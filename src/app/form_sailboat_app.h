@@ -110,8 +110,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   }
 
   // --- Pause, release, coastline
-  void TogglePause() { DoPauseBox2DSimulation(!fSettings.pause); }
-  void SingleStep();
   // Throws Exception("loading chart. wait..") while the high-resolution coastline is loading.
   void DoReleaseBoat();
   void RebuildTerrain();
@@ -128,18 +126,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void WheelZoom(int delta);
 
   // --- Controls
-  void trackbarRudderChange();
-  void SailButtonClick(int tag);
-  void OuthaulKey(char key);
-  void AutopilotSwitchClick();
-  // Keyboard rules for a typed character (also the on-screen key buttons).
-  void TypedChar(QChar c);
   // A message box over this window, in the platform's own colours (deleted on close).
   QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& text,
                              QMessageBox::StandardButtons buttons);
-  // "Chart": brings the chart window to the front, or hides it when it is the active window.
-  void ChartButtonClick();
-  void DumpWorld();
   // Strict: throws EConvertError for a text that is not a number.
   void RotBreakConfirm();
 
@@ -208,6 +197,17 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void AddCoin(int aFaceValue, const QString& aSig);
 
   // --- The window's own steps and reactions (its controls, timers and callbacks call them)
+  void TogglePause() { DoPauseBox2DSimulation(!fSettings.pause); }
+  void SingleStep();
+  void trackbarRudderChange();
+  void SailButtonClick(int tag);
+  void OuthaulKey(char key);
+  void AutopilotSwitchClick();
+  // Keyboard rules for a typed character (also the on-screen key buttons).
+  void TypedChar(QChar c);
+  // "Chart": brings the chart window to the front, or hides it when it is the active window.
+  void ChartButtonClick();
+  void DumpWorld();
   void RestartSimulation();
   // The sail view's time between frames on the real-time clock: one physics step while
   // sailing, a tenth of a second moored (the sea, birds and flags still move, nothing races).

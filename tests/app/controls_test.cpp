@@ -79,7 +79,7 @@ TEST(SailView, PausedShowsOnlyPausedAndRunningShowsTheBoat) {
       if (px.red() > 200 && px.green() > 200 && px.blue() > 200) ++white;
     }
   EXPECT_GT(white, 100);
-  f.form->TogglePause();
+  f.form->ToolBar()->PauseButton()->click();
   f.Frame(1.0 / 30);
   const QImage paused = f.form->grab().toImage();
   int salmon = 0, bright = 0;

@@ -23,7 +23,7 @@ TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsSt
   TMainWindowFixture f;
   f.Frame(0.1);
   EXPECT_DOUBLE_EQ(f.form->PendingDeltaTime(), 0);  // consumed by the paint
-  f.form->TogglePause();
+  f.form->ToolBar()->PauseButton()->click();
   const long long steps = f.scene().m_worldStepCount;
   const b2Vec2 hull = f.scene().HullBody()->GetPosition();
   f.form->CadencerProgress(0.5, 1.0);
@@ -35,13 +35,13 @@ TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsSt
   EXPECT_EQ(f.form->ToolBar()->PauseButton()->text(), "Start");
   EXPECT_EQ(f.form->findChild<QPushButton*>("labPauseBoat")->text(), "Resume");
 
-  f.form->SingleStep();
+  f.form->DebugPanel()->findChild<QAbstractButton*>("btnSingleStep")->click();
   f.Frame(0.5);
   EXPECT_EQ(f.scene().m_worldStepCount, steps + 1);
   EXPECT_FALSE(f.form->Settings().singleStep);
   EXPECT_TRUE(f.form->Settings().pause);
 
-  f.form->TogglePause();
+  f.form->ToolBar()->PauseButton()->click();
   EXPECT_EQ(f.form->ToolBar()->PauseButton()->text(), "Pause");
   f.form->CadencerProgress(0.25, 3.0);
   EXPECT_DOUBLE_EQ(f.form->PendingDeltaTime(), 0.25);
@@ -131,7 +131,7 @@ TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars
   f.regatta.hasWind = true;
   f.regatta.tws = 12;
   f.regatta.twd = 45;
-  f.form->SailButtonClick(1);  // genoa
+  f.form->findChild<QAbstractButton*>("btnSailGenoa")->click();
   f.scene().m_Sailboat->SetOutHaulLength(0.8f);
   f.host->setBoatLatLon(-10, 30);
   f.Frame(0.5);
@@ -172,7 +172,7 @@ TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansCalmUntilTheDebugKeysGiveSom
   EXPECT_EQ(f.scene().m_TWD, 0);
   // The debug keys give wind from a calm (the scene's 20 knots, here strengthened once), and that
   // wind holds at the next minute's refresh while the regatta window still has none.
-  f.form->TypedChar('d');
+  QTest::keyClick(f.form->PaintBox(), 'd');
   EXPECT_NEAR(f.scene().trueWind.x, 10.29 * 1.05, 1e-4);
   f.clock.AdvanceSeconds(61);
   f.form->TimerUpdatePosicaoTimer();
@@ -310,10 +310,10 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_DOUBLE_EQ(s.fJibSheetValue, 0);
   EXPECT_EQ(f.form->ControlPanel()->JibRope()->Left(), -(f.form->ControlPanel()->JibSheetBar()->x() + 60.0));
   f.form->ControlPanel()->JibSheetBar()->setValue(30);
-  f.form->SailButtonClick(1);  // genoa takes the track bar's value at once
+  f.form->findChild<QAbstractButton*>("btnSailGenoa")->click();  // takes the bar's value at once
   EXPECT_DOUBLE_EQ(s.fGenoaSheetValue, 0.7);
   EXPECT_EQ(f.form->ControlPanel()->BowSailSheetLabel()->text(), "Genoa sheet");
-  f.form->SailButtonClick(3);  // main only: no bow value stored
+  f.form->findChild<QAbstractButton*>("btnSailMain")->click();  // main only: no bow value stored
   EXPECT_EQ(f.form->ControlPanel()->BowSailSheetLabel()->text(), " sheet");
   const double jib = s.fJibSheetValue, genoa = s.fGenoaSheetValue, spi = s.fSpiSheetValue;
   f.form->ControlPanel()->JibSheetBar()->setValue(90);
@@ -322,25 +322,24 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_EQ(s.fSpiSheetValue, spi);
   EXPECT_EQ(f.form->ControlPanel()->JibValueLabel()->text(), "90");
 
-  f.form->AutopilotSwitchClick();  // on, course mode
+  f.form->ControlPanel()->AutopilotSwitch()->click();  // on, course mode
   EXPECT_TRUE(s.getAutopilotEnabled());
   EXPECT_EQ(f.form->ControlPanel()->AutopilotSwitch()->Frame(), 1);
   EXPECT_TRUE(f.form->ControlPanel()->RudderBar()->isHidden());
   const double rudder = s.fRudderPosition;
   f.form->ControlPanel()->RudderBar()->setValue(10);
-  f.form->trackbarRudderChange();
   EXPECT_EQ(s.fRudderPosition, rudder);
-  f.form->AutopilotSwitchClick();  // wind-angle mode
+  f.form->ControlPanel()->AutopilotSwitch()->click();  // wind-angle mode
   EXPECT_EQ(f.form->ControlPanel()->AutopilotSwitch()->Frame(), 2);
-  f.form->AutopilotSwitchClick();  // off: rudder amidships
+  f.form->ControlPanel()->AutopilotSwitch()->click();  // off: rudder amidships
   EXPECT_FALSE(s.getAutopilotEnabled());
   EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.5);
 
   const int bodies = s.GetWorld()->GetBodyCount();
-  f.form->TypedChar(' ');  // the " space" button's first character names no command now
+  QTest::keyClick(f.form->PaintBox(), ' ');  // the " space" button's character names no command now
   EXPECT_EQ(s.GetWorld()->GetBodyCount(), bodies);
-  f.form->OuthaulKey('N');
+  f.form->findChild<QAbstractButton*>("btnKeyN")->click();
   EXPECT_EQ(f.form->ControlPanel()->OuthaulLabel()->text(),
             FormatLabel("%4.2f", s.m_Sailboat->getOutHaulLength()));
 }
@@ -437,7 +436,7 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   f.form->RotBreakConfirm();
   EXPECT_FLOAT_EQ(f.scene().m_Sailboat->RotationBrake(), 12.5f);
 
-  f.form->DumpWorld();
+  f.form->DebugPanel()->findChild<QAbstractButton*>("btnDumpWorld")->click();
   EXPECT_TRUE(f.form->Settings().pause);
   QWidget* dumpWindow = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -470,7 +469,7 @@ TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
 TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   TMainWindowFixture f;
   f.regatta.boatname = "Tarvik";
-  f.form->SailButtonClick(2);  // spinnaker
+  f.form->findChild<QAbstractButton*>("btnSailSpi")->click();
   f.host->setBoatLatLon(-24.05, 46.3);
   double lat, lon, sog, cap, tws, twd, twa;
   int sail = 0;
@@ -478,7 +477,7 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   EXPECT_DOUBLE_EQ(lat, -24.05);
   EXPECT_DOUBLE_EQ(lon, 46.3);
   EXPECT_EQ(sail, 3);
-  f.form->SailButtonClick(3);
+  f.form->findChild<QAbstractButton*>("btnSailMain")->click();
   f.host->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_EQ(sail, 4);
   f.host->addPtToCurrentTrack();

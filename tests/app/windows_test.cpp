@@ -93,7 +93,7 @@ TEST(MainWindowWindows, ChartButtonBringsAnOpenChartWindowToTheFront) {
   EXPECT_EQ(f.carta->windowTitle(), "TARV chart");
   // In front: the click hides it.
   QApplication::setActiveWindow(f.carta.get());
-  f.form->ChartButtonClick();
+  f.form->ToolBar()->ChartButton()->click();
   EXPECT_FALSE(f.carta->isVisible());
   f.form->ToolBar()->ChartButton()->click();
   EXPECT_TRUE(f.carta->isVisible());
