@@ -134,6 +134,7 @@ void TChartModel::SetCoastline(TCoastResolution r, std::shared_ptr<const TCoastl
 }
 
 void TChartModel::DisposeVectorCharts() {
+  fLayerObjects.clear();
   for (TCoastResolution r : {crHigh, crIntermediate, crLow}) SetCoastline(r, nullptr);
 }
 

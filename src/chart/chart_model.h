@@ -68,6 +68,10 @@ class TChartModel {
   // Installs a list directly (tools, tests; null frees it) and tells the views.
   void SetCoastline(TCoastResolution aResolution, std::shared_ptr<const TCoastline> aList);
   void DisposeVectorCharts();
+  // The chart layers' objects that are not land (lines, marks, circles of a ".cht"): drawn over
+  // the coastline by every view, never saved in the document.
+  TChtObjectList& LayerObjects() { return fLayerObjects; }
+  const TChtObjectList& LayerObjects() const { return fLayerObjects; }
   // Takes the other model's list of each resolution (the lists are immutable: sharing is a clone).
   void CloneVectorChart(const TChartModel& aOther);
   // Appends the high-resolution coastline clipped to the box to aPolyCache (nothing when the
@@ -195,6 +199,7 @@ class TChartModel {
 
   TChtChart fChart;
   TChtDocument fDoc;
+  TChtObjectList fLayerObjects;
   TChartWinds fWinds{&fChart};
   std::unique_ptr<TChtRoute> fCurrentRoute;
   std::unique_ptr<TChtTrack> fCurrentTrack;

@@ -253,6 +253,7 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
     fView.Escala.SetDisplacement(b);
     if (land)
       for (const auto& o : *land) o->Draw(fView, Remap);
+    for (const auto& o : m.LayerObjects()) o->Draw(fView, Remap);
     winds.DrawGrids(fView, Remap, now);
     for (const TChtObjectList* list : {&doc.Routes, &doc.Tracks, &doc.Objetos})
       for (const auto& o : *list) o->Draw(fView, Remap);
@@ -475,10 +476,12 @@ bool TfmxLogCarta::GestureEvent(QGestureEvent* e) {
   // The pan gesture moves the chart with the hand tool only: with the others a drag draws.
   auto* pan = static_cast<QPanGesture*>(e->gesture(Qt::PanGesture));
   if (pan && fFerramenta == fcHandDrag) {
-    const QPointF at = fLastPanLocation + pan->delta();
-    if (pan->state() == Qt::GestureStarted) {
-      fLastPanLocation = QPointF(0, 0);
-    } else if (pan->state() == Qt::GestureUpdated) {
+    // The gesture starts once the fingers have moved a little: the offset (from where they
+    // came down) counts that first move too; the deltas left it out and the chart lagged behind
+    // the fingers.
+    if (pan->state() == Qt::GestureStarted) fLastPanLocation = QPointF(0, 0);
+    if (pan->state() == Qt::GestureStarted || pan->state() == Qt::GestureUpdated) {
+      const QPointF at = pan->offset();
       GestureStep(fLastPanLocation, 1, at, 1);
       fLastPanLocation = at;
     }

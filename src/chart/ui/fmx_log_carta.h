@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "chart/chart_file_layer.h"
 #include "chart/chart_model.h"
 #include "chart/chart_tool_kind.h"
 #include "chart/chart_tools.h"
@@ -135,6 +136,11 @@ class TfmxLogCarta : public QWidget {
   chart::TChtTrackDesignMarks& DesignMarks() { return *fDesignMarks; }
 
   // ---- overlays (painted over the bitmap, no redraw)
+  // How far from the left edge the parallels' labels reach: overlays at the chart's left keep
+  // right of it.
+  int LeftLabelsWidth() const;
+  // Where the scale bar and its text are painted (empty when none is), right of the labels.
+  QRectF ScaleBarRect() const;
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
   void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
   void SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible);
@@ -155,6 +161,12 @@ class TfmxLogCarta : public QWidget {
   // nothing. A relative name is taken from fCurrentDir. Throws "File <name> not found" or the
   // reader's error; the chart stays as it was then.
   void OpenChartFile(const std::string& aFileName, bool bMerge);
+  // The file is among the document's chart files (names compared ignoring case).
+  bool ChartFileLoaded(const std::string& aFileName) const;
+  // The second half of OpenChartFile, for a layer read elsewhere (on a worker thread): its land
+  // joins or replaces the high-resolution chart, its other objects the layer objects.
+  void ApplyChartFileLayer(const std::string& aFileName, chart::TChartFileLayer aLayer,
+                           bool bMerge);
   // The coastline files of the data folder are the chart (the document's chart files are not
   // read; their view and colours still apply).
   bool fBuiltInCoastlines = true;
