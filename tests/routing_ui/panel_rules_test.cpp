@@ -209,9 +209,17 @@ TEST(PanelRulesTest, TheLengthTheDensityAndTheLandSwitchComeBack) {
     a.comboLastIsochrone->setCurrentText("24");
     a.comboPointDensity->setCurrentIndex(2);
     a.cbLandCollisionDetection->setChecked(false);
+    EXPECT_DOUBLE_EQ(a.CoastSafetyFromCombo(), TFrameWeatherRouting::kDefaultCoastSafetyNm);
+    a.comboCoastSafety->setCurrentText("1.25");
     a.SetStartPos(16, 25);
   }  // the panel writes its state when it goes
   TFrameWeatherRouting b;
+  EXPECT_DOUBLE_EQ(b.CoastSafetyFromCombo(), 1.25);
+  // Typed nonsense or a negative distance is the default.
+  for (const char* bad : {"abc", "-1", "nan"}) {
+    b.comboCoastSafety->setCurrentText(bad);
+    EXPECT_DOUBLE_EQ(b.CoastSafetyFromCombo(), TFrameWeatherRouting::kDefaultCoastSafetyNm) << bad;
+  }
   EXPECT_EQ(b.comboLastIsochrone->currentText(), "24");
   EXPECT_EQ(b.comboPointDensity->currentIndex(), 2);
   EXPECT_FALSE(b.cbLandCollisionDetection->isChecked());

@@ -52,6 +52,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   BuildBars();
   BuildMenu();
   BuildTestBar();
+  BuildChartLoading();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -166,6 +167,7 @@ TFormCartaTolvar::~TFormCartaTolvar() {
   TimerSave->stop();
   Timer1->stop();
   if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
+  JoinChartLoader();  // its layer is not shown: the window goes
   DoSaveState();
 }
 
@@ -329,6 +331,14 @@ void TFormCartaTolvar::FollowBoat(TLatLon aBoatPos) {
     SelectNow();
   RoutingPanel()->SetBoatStartPos(aBoatPos.lat, aBoatPos.lon);
 }
+
+void TFormCartaTolvar::SetRaceSource(std::function<TRaceState()> aSource) {
+  fRaceLayer->RaceSource = std::move(aSource);
+  fRaceLayer->Refresh();
+  PlaceOverlays();
+}
+
+void TFormCartaTolvar::RaceGateCrossed(int aGateID) { fRaceLayer->GateCrossed(aGateID); }
 
 void TFormCartaTolvar::ScheduleSave() {
   if (!TimerSave->isActive()) TimerSave->start();

@@ -132,6 +132,9 @@ class TFrameWeatherRouting : public QFrame {
   // The last isochrone and density the combos give ("abc" -> 72, no selection -> medium).
   int32_t LastIsochroneFromCombo() const;
   TWRPointDensityType DensityFromCombo() const;
+  // How far off the coast the route keeps, nautical miles ("abc" or a negative -> the default).
+  double CoastSafetyFromCombo() const;
+  static constexpr double kDefaultCoastSafetyNm = 0.5;
 
   // The run's progress (0 to 100), shown while a run goes. The host may put it in its monitor
   // bar; otherwise it shows on the panel's parent (the chart) where the hidden panel was.
@@ -148,6 +151,7 @@ class TFrameWeatherRouting : public QFrame {
   QComboBox* comboLastIsochrone;
   QComboBox* comboPointDensity;
   TSwitch* cbLandCollisionDetection;
+  QComboBox* comboCoastSafety;
   QLabel* labWindcubeHeader;
   QPushButton* btnClose;
   QPushButton* btnGo_Cancel_WRCalc;
