@@ -386,7 +386,6 @@ void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& ba
       for (TBatcher::TJob* job : batch) job->fWork(db);
       Exec(db, "COMMIT");
       committed();
-      for (TBatcher::TJob* job : batch) job->fDone.set_value();
       return;
     } catch (const EPostgresError& e) {
       rollback();
@@ -418,11 +417,7 @@ void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& ba
         break;
       }
     }
-    if (error) {
-      job->fDone.set_exception(error);
-    } else {
-      job->fDone.set_value();
-    }
+    job->fError = error;
   }
 }
 

@@ -166,10 +166,16 @@ struct TBoat {
 };
 
 
+constexpr double kSteadyAfterSeconds = 2.0;
+
 struct TRunResult {
   int64_t fAcked = 0, fErrors = 0, fRefused = 0;
   double fSeconds = 0;
   std::vector<double> fLatencies;  // ms of every answered report
+  // The same from kSteadyAfterSeconds on: without the start, where every boat opens its
+  // connection at once (a storm of connects that a real fleet, logging in over minutes, never
+  // makes), so a paced run's tail says what the steady load costs.
+  std::vector<double> fSteadyLatencies;
   double Rate() const { return fSeconds > 0 ? fAcked / fSeconds : 0; }
 };
 
@@ -190,7 +196,7 @@ TRunResult RunReports(std::vector<TBoat>& boats, double seconds, double interval
     if (b.fSession.fSrvToken.empty()) continue;
     workers.emplace_back([&, pb = &b] {
       TBoat& boat = *pb;
-      std::vector<double> mine;
+      std::vector<double> mine, steady;
       std::unique_ptr<httplib::Client> c;
       while (!stop.load()) {
         if (!c) {
@@ -212,6 +218,8 @@ TRunResult RunReports(std::vector<TBoat>& boats, double seconds, double interval
         if (answered(boat, res->body)) {
           ++acked;
           mine.push_back(ms);
+          if (std::chrono::duration<double>(t0 - start).count() >= kSteadyAfterSeconds)
+            steady.push_back(ms);
         } else {
           ++errors;
         }
@@ -221,6 +229,7 @@ TRunResult RunReports(std::vector<TBoat>& boats, double seconds, double interval
       }
       std::lock_guard<std::mutex> lock(latMutex);
       r.fLatencies.insert(r.fLatencies.end(), mine.begin(), mine.end());
+      r.fSteadyLatencies.insert(r.fSteadyLatencies.end(), steady.begin(), steady.end());
     });
   }
   if (during) during();
@@ -239,6 +248,10 @@ void PrintLatency(const char* what, const TRunResult& r) {
               what, r.Rate(), Percentile(r.fLatencies, 0.5), Percentile(r.fLatencies, 0.99),
               Percentile(r.fLatencies, 1.0), static_cast<long long>(r.fAcked),
               static_cast<long long>(r.fErrors));
+  if (!r.fSteadyLatencies.empty())
+    std::printf("  from %.0f s on: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", kSteadyAfterSeconds,
+                Percentile(r.fSteadyLatencies, 0.5), Percentile(r.fSteadyLatencies, 0.99),
+                Percentile(r.fSteadyLatencies, 1.0));
 }
 
 // A boat sails south at this speed from where the server put it: every report is a position

@@ -268,13 +268,13 @@ void TFormSailboatApp::ConnectScene() {
   s->OnCrash = [this] { playCrashSound(); };
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) {
-    fSceneExtras->AttachScene(s->GetWorld(), s->HullBody(), s->m_Sailboat->m_rudder);
+    fSceneExtras->AttachScene(s->GetWorld(), s->HullBody(), s->m_Sailboat->RudderBody());
     s->OnWakeUpdate = [this](double twd, double tws) {
       TSailboat& b = *Scene()->m_Sailboat;
       TWakeBoatState w;
       w.hullPos = b.getBoatPosition();
       w.heading = b.getBoatSpeedVersor();
-      w.rudderPos = b.m_rudder ? b.m_rudder->GetPosition() : w.hullPos;
+      w.rudderPos = b.State().rudderPosition;
       w.TWD = twd;
       w.TWS = tws;
       w.released = Scene()->boatIsFreeToMove();
@@ -400,7 +400,7 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
   aCap = st.course;
   aTWS = st.TWS;
   aTWD = st.TWD;
-  aTWA = b.TWA;
+  aTWA = st.TWA;
   static const int kSailNumber[] = {1, 2, 3, 4};  // jib, genoa, spinnaker, main only
   aSailNumber = kSailNumber[b.BowSailType()];
   return true;

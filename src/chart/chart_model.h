@@ -7,9 +7,8 @@
 // read it. Plain C++: no Qt.
 //
 // The document's objects point at the model's chart (Chart()): its colours and settings are the
-// ones every view draws with. A view draws through a chart of its own (its scale and canvas);
-// objects cache where the last drawing pass put them on the screen, and PlacedBy() names the view
-// whose pass that was, so that another view places them again before it draws or picks.
+// ones every view draws with. A view draws through a chart of its own (its scale, canvas and the
+// cache of where it places the objects); objects keep no screen positions.
 
 #include <array>
 #include <functional>
@@ -185,11 +184,6 @@ class TChartModel {
   // Raises the flag of the list that holds the object's kind (a shown or hidden object, say).
   void FlagChanged(const TChtObject* aObj);
 
-  // ---- screen places: the view whose drawing pass placed the objects last (null: none since
-  // the last change). Views compare it with themselves.
-  const void* PlacedBy() const { return fPlacedBy; }
-  void SetPlacedBy(const void* aView) { fPlacedBy = aView; }
-
  private:
   struct TLoad {
     std::thread thread;
@@ -222,7 +216,6 @@ class TChartModel {
 
   std::vector<std::pair<int, TListener>> fListeners;
   int fNextListener = 1;
-  const void* fPlacedBy = nullptr;
 };
 
 }  // namespace chart

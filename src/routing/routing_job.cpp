@@ -154,13 +154,21 @@ void TRoutingJob::GetBoatspeed(double aLat, double aLon, double aCourse, TDateTi
   int32_t sail;
   aWindAngle = static_cast<float>(signedTwa);
   aWindSpeed = tws;
-  double speed;
-  if (fRunPolars)
-    speed = fRunPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
-  else if (auto* log = dynamic_cast<const TLogPolarCalc*>(fPolars.get()))
-    speed = log->TableBoatSpeed(twa, tws);
-  else
-    speed = fPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+  const void* source = fRunPolars ? static_cast<const void*>(fRunPolars.get()) : fPolars.get();
+  if (!(fSpeedRow.tws == tws) || fSpeedRow.source != source) {
+    fSpeedRow.source = source;
+    fSpeedRow.tws = tws;
+    fSpeedRow.speed.fill(NAN);
+  }
+  double& speed = fSpeedRow.speed[static_cast<size_t>(std::clamp(twa, 0, 180))];
+  if (std::isnan(speed)) {
+    if (fRunPolars)
+      speed = fRunPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+    else if (auto* log = dynamic_cast<const TLogPolarCalc*>(fPolars.get()))
+      speed = log->TableBoatSpeed(twa, tws);
+    else
+      speed = fPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+  }
   aBoatspeed = static_cast<float>(speed * fBoatSpeedFactor);
 }
 
@@ -255,6 +263,7 @@ void TRoutingJob::Calculate() {
   const double startMs = clock.Milliseconds();
   fCourseArrayCache.clear();
   fLastSample.valid = false;
+  fSpeedRow = {};
   fWRCalc.Reset();
   fFinalTrack.clear();
   fRepair = {};
@@ -271,7 +280,9 @@ void TRoutingJob::Calculate() {
   calc.fTreeConeAngle = fTreeConeAngle;
   calc.fLastIsochrone = fLastIsochrone;
   calc.fIsochroneInterval = fIsoInterval;
-  calc.fBaseIsoPointCount = FanSectorsFor(fBaseIsoPointCount, fIsoInterval);
+  calc.fBranchInterval = std::max(static_cast<double>(fIsoInterval), kBranchIntervalHours);
+  calc.fBaseIsoPointCount =
+      FanSectorsFor(fBaseIsoPointCount, calc.IsochronesPerBranch() * fIsoInterval);
   calc.fIsoPtDensity = fIsoPtDensity;
   const double maxSpeed = fPolars ? fPolars->getMaxBoatspeed() : 0.0;
   calc.fMaxIsoTravel = maxSpeed * fIsoInterval;

@@ -81,14 +81,14 @@ TEST(ChartObjects, PointListAccessorsAndNearestPoint) {
   r.InsertPoint(-3, 4, 0, "c");
   EXPECT_EQ(r.LatMin, -3);
   EXPECT_EQ(r.LonMax, 4);
-  r.RemapPoints(t.chart);
   const TChtPoint* a = r.GetItem(0);
-  EXPECT_EQ(r.AchaPonto(a->x + 2, a->y + 3), a);       // 5 pixels city-block
-  EXPECT_EQ(r.AchaPonto(a->x + 2.1f, a->y + 3), nullptr);  // 5.1
-  EXPECT_EQ(r.AchaPonto(a->x, a->y)->fpText, "a");
+  const TScreenPoint at = r.ScreenOf(t.chart, 0);
+  EXPECT_EQ(r.AchaPonto(t.chart, at.x + 2, at.y + 3), a);           // 5 pixels city-block
+  EXPECT_EQ(r.AchaPonto(t.chart, at.x + 2.1f, at.y + 3), nullptr);  // 5.1
+  EXPECT_EQ(r.AchaPonto(t.chart, at.x, at.y)->fpText, "a");
   r.DeletePoint(0);
   EXPECT_EQ(r.GetItem(0)->fpText, "b");
-  EXPECT_THROW(r.GetX(5), Exception);
+  EXPECT_THROW(r.GetItem(5), Exception);
 }
 
 TEST(ChartObjects, TrackSearchesTrimAndOptimize) {
@@ -214,7 +214,7 @@ TEST(ChartObjects, TransportShiftsPointsAndTrackTimes) {
   EXPECT_DOUBLE_EQ(tr.TrackTimeFin(), 46001.25);
   float x, y;
   t.chart.Escala.World2Screen({1.5, 180.5}, x, y);
-  EXPECT_FLOAT_EQ(tr.GetX(0), x);  // and remapped
+  EXPECT_FLOAT_EQ(tr.ScreenOf(t.chart, 0).x, x);  // and the view places them anew
 }
 
 TEST(ChartObjects, InViewKeepsHalfADegreeAroundTheView) {
@@ -266,13 +266,14 @@ TEST(ChartObjects, PointTextFieldsAndCourse) {
 TEST(ChartObjects, MarkerDrawsItsStyleOnlyWithACourse) {
   TTestChart t;
   TMarcadorDePosicao m(&t.chart, 0, 0, 20, msBOAT);
-  EXPECT_EQ(m.GlyphOutline(0).size(), 4u);  // no course yet: the square
+  const TScreenPoint centre{100, 50};
+  EXPECT_EQ(m.GlyphOutline(centre).size(), 4u);  // no course yet: the square
   m.fCourseAvailable = true;
-  EXPECT_EQ(m.GlyphOutline(0).size(), 9u);
+  EXPECT_EQ(m.GlyphOutline(centre).size(), 9u);
   m.fCourse = 90;
-  const auto bow = m.GlyphOutline(0)[0];
-  EXPECT_NEAR(bow.x - m.fCenter.x, 10, 1e-4);  // heading east: the bow points right
-  EXPECT_NEAR(bow.y - m.fCenter.y, 0, 1e-4);
+  const auto bow = m.GlyphOutline(centre)[0];
+  EXPECT_NEAR(bow.x - centre.x, 10, 1e-4);  // heading east: the bow points right
+  EXPECT_NEAR(bow.y - centre.y, 0, 1e-4);
   m.Draw(t.chart, true);
   EXPECT_EQ(t.canvas.Count(TDrawnItem::Polygon), 1u);
   EXPECT_EQ(t.canvas.Count(TDrawnItem::Line), 2u);  // the centre cross
@@ -295,7 +296,8 @@ TEST(ChartObjects, RoutePointsWithinAPixelAreLeftOutButTheLastIsDrawn) {
   EXPECT_FLOAT_EQ(lines.back().points[1].x, ex);
   EXPECT_FLOAT_EQ(lines.back().points[1].y, ey);
   // Every drawn vertex is a route point: nothing is moved, only left out.
-  for (const auto& l : lines) EXPECT_NE(r.AchaPonto(l.points[1].x, l.points[1].y), nullptr);
+  for (const auto& l : lines)
+    EXPECT_NE(r.AchaPonto(t.chart, l.points[1].x, l.points[1].y), nullptr);
 }
 
 TEST(ChartObjects, TheEndBoatIsOutlinedInTheTrackColourWithSailsInTheHullColour) {

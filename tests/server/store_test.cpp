@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -89,6 +90,78 @@ TEST_F(StoreTest, BoatAndSessionInOneReadMatchTheTwoReads) {
   EXPECT_DOUBLE_EQ(both->session->fExpires, session->fExpires);
   EXPECT_EQ(both->session->fReportSeq, session->fReportSeq);
   EXPECT_FALSE(fA->FindBoatAndSession("Gannet"));
+}
+
+// A play request's lookup may be answered from memory: after every kind of write, through this
+// instance or the other one on the same store, it still gives what the store holds.
+TEST_F(StoreTest, TheBoatAndSessionLookupFollowsEveryWriteOfEitherInstance) {
+  auto report = [&](double lat, TReportStatus status, int64_t number) {
+    TPositionReport p;
+    p.fBoatId = fBoat.fId;
+    p.fTime = 45000 + lat / 100;
+    p.fLat = lat;
+    p.fLon = -lat;
+    p.fSOG = lat / 10;
+    p.fCOG = lat * 3;
+    p.fStatus = status;
+    p.fSequence = number;
+    return p;
+  };
+  const struct {
+    const char* what;
+    bool onA;  // written through the instance that looks up, or the other one
+    std::function<void(IRegattaStore&)> write;
+  } steps[] = {
+      {"login", true, [&](IRegattaStore& s) { s.OpenSession({fBoat.fId, "s1", "c1", 45001, "a"}); }},
+      {"accepted report", true, [&](IRegattaStore& s) { s.AddReport(report(1, rsAccepted, 0)); }},
+      {"refused report", true, [&](IRegattaStore& s) { s.AddReport(report(2, rsTooFast, 0)); }},
+      {"numbered report", true, [&](IRegattaStore& s) { s.AddReport(report(3, rsAccepted, 7)); }},
+      {"older number", true, [&](IRegattaStore& s) { s.AddReport(report(4, rsOnLand, 5)); }},
+      {"report elsewhere", false, [&](IRegattaStore& s) { s.AddReport(report(5, rsAccepted, 9)); }},
+      {"login elsewhere", false,
+       [&](IRegattaStore& s) { s.OpenSession({fBoat.fId, "s2", "c2", 45002, "b"}); }},
+      {"report after it", true, [&](IRegattaStore& s) { s.AddReport(report(6, rsAccepted, 1)); }},
+      {"position set", true, [&](IRegattaStore& s) { s.SetPosition(fBoat.fId, 7, 8, 45000.5); }},
+      {"position set elsewhere", false,
+       [&](IRegattaStore& s) { s.SetPosition(fBoat.fId, 9, 10, 45000.6); }},
+      {"report again", true, [&](IRegattaStore& s) { s.AddReport(report(11, rsAccepted, 2)); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(fA->FindBoatAndSession("tern"));  // looked up before: kept, if it is kept
+    step.write(step.onA ? *fA : *fB);
+    const auto got = fA->FindBoatAndSession("TERN");
+    const auto boat = fB->FindBoatById(fBoat.fId);
+    const auto session = fB->FindSession(fBoat.fId);
+    ASSERT_TRUE(got && boat);
+    EXPECT_EQ(got->boat.fLat, boat->fLat);
+    EXPECT_EQ(got->boat.fLon, boat->fLon);
+    EXPECT_EQ(got->boat.fSOG, boat->fSOG);
+    EXPECT_EQ(got->boat.fCOG, boat->fCOG);
+    EXPECT_EQ(got->boat.fPosTime, boat->fPosTime);
+    ASSERT_EQ(got->session.has_value(), session.has_value());
+    if (session) {
+      EXPECT_EQ(got->session->fServerToken, session->fServerToken);
+      EXPECT_EQ(got->session->fReportSeq, session->fReportSeq);
+    }
+  }
+  // Many reports of the boat at once: the lookup ends where the store does.
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        fA->AddReport(report(20 + t * 25 + i, rsAccepted, 100 + t * 25 + i));
+        fA->FindBoatAndSession("tern");
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  const auto got = fA->FindBoatAndSession("tern");
+  const auto boat = fB->FindBoatById(fBoat.fId);
+  ASSERT_TRUE(got && boat && got->session);
+  EXPECT_EQ(got->boat.fLat, boat->fLat);
+  EXPECT_EQ(got->boat.fPosTime, boat->fPosTime);
+  EXPECT_EQ(got->session->fReportSeq, 299);
 }
 
 TEST_F(StoreTest, ConcurrentWritersOnTwoInstancesLoseNothing) {

@@ -82,7 +82,8 @@ class TfmxLogCarta : public QWidget {
   void FullRebuildNeeded();
   // Draws the layers on aCanvas (the bitmap's canvas in a paint; a recorder in tests).
   // bFillSea: the sea first over the whole canvas; the redraw, which has filled its bitmap
-  // already, leaves it out. Objects placed by another view are placed again.
+  // already, leaves it out. The objects' screen places come from this view's placement, which
+  // keeps them while neither the objects nor the view's scale change (a pan only shifts them).
   void DrawLayers(chart::IChtCanvas& aCanvas, bool Remap, bool bFillSea = true);
   // Redraws the bitmap when asked or needed, then presents it with the overlays on aTarget.
   void Redraw(bool Erase, bool Remap, QPainter* aTarget);
@@ -93,6 +94,8 @@ class TfmxLogCarta : public QWidget {
   void SetAntialias(bool b);
   bool Antialias() const { return fAntialias; }
   int FullRedrawCount() const { return fFullRedraws; }
+  // Where this view places the point lists it draws (a cache its redraws and picks fill).
+  const chart::TChartPlacement& Placement() const { return fView.Places(); }
   int PresentCount() const { return fPresents; }
   double LastRedrawMs() const { return fLastRedrawMs; }
 
@@ -215,9 +218,6 @@ class TfmxLogCarta : public QWidget {
   void ModelChanged(chart::TChartModelChange aChange);
   // Drops what this view made of the coastlines (they changed in the model).
   void CoastlinesChanged();
-  // Places the model's objects for this view when another view's pass placed them last, so
-  // that picks find what this view shows.
-  void EnsurePlaced();
   void ScaleChanged();
   void UserMovedView() {
     if (OnUserMovedView) OnUserMovedView();

@@ -30,7 +30,6 @@ void TfmxLogCarta::PaintOverlays(QPainter& p) {
     p.drawLine(QPointF(xmi, ymi), QPointF(xmf, ymf));
     if (fFerramenta == fcTrackFixedTWA) {
       p.setRenderHint(QPainter::Antialiasing, true);
-      fDesignMarks->UpdateMarksPositions();
       TQPainterCanvas canvas(p, width(), height(), nullptr, true);
       fDesignMarks->Draw(canvas);
       if (fFixedTWA_Track->Count() > 1) {
