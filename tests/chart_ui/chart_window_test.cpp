@@ -754,6 +754,8 @@ TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowThei
   w->show();
   QApplication::processEvents();
   TfmxLogCarta& chart = w->ChartView();
+  // The first show reads the data folder's coastlines (none here): a layer waits for them.
+  QTRY_VERIFY(!chart.Model().CoastlineLoading());
   chart.InitEscala({-23.0, 43.5}, 2.0);
   const QString a = ChartLayerFile(fDir, "a", -23.2, 43.2), b = ChartLayerFile(fDir, "b", -22.6, 43.8);
   QString chosen;
@@ -884,4 +886,32 @@ TEST_F(ChartWindowTest, NothingOverTheChartCoversAGridLabel) {
       ++views;
     }
   EXPECT_EQ(views, 80);
+}
+
+TEST_F(ChartWindowTest, ADocumentsChartLayersComeBackAtTheNextStartFromAFolderWithCapitals) {
+  // The document wrote its chart file names lower-cased ("cartas/baia.cht" for Cartas/Baia.cht),
+  // and the window, drawing the data folder's coastlines, never read its layers again.
+  ASSERT_TRUE(QDir(fDir.path()).mkpath("Cartas"));
+  const QString layer = ChartLayerFile(fDir, "Cartas/Baia", -23.2, 43.2);
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  ASSERT_TRUE(w->OpenChartFileInBackground(layer, true));
+  QTRY_VERIFY(!w->ChartLoading());
+  w->DoSaveState();
+  QFile nav(w->fDTFilename);
+  ASSERT_TRUE(nav.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(nav.readAll().contains("O;Chart;Cartas/Baia.cht;"));
+  w.reset();  // the program ends
+
+  QTemporaryDir noCoast;  // the next start's coastline files are missing: its loads fail at once
+  TFormCartaTolvar next;
+  next.fChartFolder = noCoast.path();
+  next.FormShow();
+  auto names = [&] {
+    std::vector<std::string> v;
+    for (const auto& o : next.ChartView().Model().LayerObjects()) v.push_back(o->Name);
+    return v;
+  };
+  QTRY_COMPARE(names().size(), size_t(3));
+  EXPECT_EQ(names().front(), "Cartas/Baia-channel");
+  EXPECT_TRUE(next.ChartView().ChartFileLoaded(layer.toStdString()));
 }
