@@ -111,10 +111,11 @@ void TFormCartaTolvar::ChartLayerRead(const std::string& aName, chart::TChartFil
 
 void TFormCartaTolvar::StartNextQueuedChart() {
   if (ChartLoading() || fHighResPending) return;
-  while (!fChartQueue.empty()) {
+  if (!fChartQueue.empty()) {
+    // A document names its layers before they are read: no "already open" check here (the
+    // menu's was made when the file was queued).
     const auto [file, merge] = fChartQueue.front();
     fChartQueue.pop_front();
-    if (merge && fCarta1->ChartFileLoaded(file.toStdString())) continue;
     StartChartRead(file, merge);
     return;
   }
