@@ -714,6 +714,25 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   EXPECT_TRUE(shows(layout[1].line.center(), TRaceGatesLayer::kGateColor));
   EXPECT_FALSE(shows(layout[0].line.center(), TRaceGatesLayer::kGateColor));
 
+  // The console opened over the chart's foot covers a gate there: no gate is drawn over it.
+  w->showHideMonitorBar(true);
+  w->resize(910, 600);  // the overlays are placed again
+  QApplication::processEvents();
+  QWidget* console = Part<QWidget>(*w, "MonitorBar");
+  const QPointF under = chart.mapFrom(panel, console->geometry().center());
+  chart.CenterAt(chart.ScreenToLatLon(chart.rect().center() - (under - layout[1].line.center())));
+  QApplication::processEvents();
+  const QPointF covered = w->RaceLayer().Layout()[1].line.center();
+  ASSERT_TRUE(console->geometry().contains(chart.mapTo(panel, covered.toPoint())));
+  const QImage withConsole = panel->grab().toImage();
+  for (int dx = -10; dx <= 10; ++dx)
+    EXPECT_NE(withConsole.pixel(chart.mapTo(panel, covered.toPoint()) + QPoint(dx, 0)),
+              TRaceGatesLayer::kGateColor);
+  w->showHideMonitorBar(false);
+  w->resize(900, 600);
+  chart.InitEscala({-23.1, 43.0}, 0.5);
+  QApplication::processEvents();
+
   auto* readout = Part<QLabel>(*w, "labNextGate");
   ASSERT_TRUE(readout);
   EXPECT_TRUE(readout->isVisible());
