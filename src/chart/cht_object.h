@@ -48,6 +48,9 @@ class TChtObject {
   virtual float DistanciaDe(const TChtChart& aView, float ax, float ay) const;
   virtual std::string GetObjectHeader() const { return "O;Object;" + LineSafe(Name); }
   virtual bool GetCurrentPosition(double& aLat, double& aLon) const;
+  // Draws the object as aChart's scale shows it on aChart's canvas. Remap: the pass follows a
+  // change of the document or of the view; objects need not act on it, since aChart's placement
+  // keeps places only while the object's revision and the scale's pixels per degree stay.
   virtual void Draw(TChtChart& aChart, bool Remap);
   virtual void DrawName(TChtChart& aChart);
   virtual void Transport(TChtChart* aChart, double DLat, double DLon, TDateTime DTime);

@@ -318,3 +318,56 @@ TEST(ChartObjects, TheEndBoatIsOutlinedInTheTrackColourWithSailsInTheHullColour)
   EXPECT_EQ(polys[0].fill, ScaleAlpha(hull, 64));
   for (size_t i = 1; i < polys.size(); ++i) EXPECT_EQ(polys[i].stroke, hull) << i;
 }
+
+// A view keeps a list's screen places while the list and the view's scale stay: the places must
+// be where the scale puts the points after every kind of change, never those of another list or
+// of the list before it changed.
+TEST(ChartPlacement, PlacesFollowTheListsChangesTheScaleAndNeverAnotherList) {
+  TTestChart t(-23, 45, 4);
+  TChartPlacement& places = t.chart.Places();
+  auto expectFresh = [&](const TChtRoute& r, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_GT(r.Count(), 0);
+    for (int i = 0; i < r.Count(); ++i) {
+      float x, y;
+      t.chart.Escala.World2Screen({r.GetLatitude(i), r.GetLongitude(i)}, x, y);
+      const TScreenPoint s = r.ScreenOf(t.chart, size_t(i));
+      EXPECT_NEAR(s.x, x, 1e-4) << i;
+      EXPECT_NEAR(s.y, y, 1e-4) << i;
+    }
+  };
+  TChtRoute r(&t.chart);
+  for (int i = 0; i < 200; ++i) r.InsertPoint(-24 + i * 0.01, 46 - i * 0.01, 0, "");
+  expectFresh(r, "first placing");
+  const uint64_t placed = places.PlacedPoints();
+  // Pans across, up and on a diagonal shift the places; only the ones that change the pixels
+  // per degree (the latitude's) place them again.
+  t.chart.Escala.PanPixels(400, 300, 437, 300);
+  expectFresh(r, "pan across");
+  EXPECT_EQ(places.PlacedPoints(), placed);
+  t.chart.Escala.PanPixels(400, 300, 380, 260);
+  expectFresh(r, "pan on a diagonal");
+  t.chart.Escala.ZoomAt(1.5, 100, 100);
+  expectFresh(r, "zoom");
+  EXPECT_GT(places.PlacedPoints(), placed);
+  // Every change of the points through the list's operations.
+  r.Transport(&t.chart, 0.1, -0.2, 0);
+  expectFresh(r, "transport");
+  r.DeleteLast();
+  expectFresh(r, "delete last");
+  r.DeletePoint(3);
+  expectFresh(r, "delete a point");
+  r.SetPointsByArray({{-45.5f, -23.2f}, {-45.0f, -22.9f}});
+  expectFresh(r, "new points, fewer");
+  // A point moved in place is placed anew once the list is told.
+  r.GetItem(0)->Lat += 0.3;
+  r.PositionsChanged();
+  expectFresh(r, "moved in place");
+  // Lists made and dropped one after another, often at one address: each has its own places.
+  for (int k = 0; k < 20; ++k) {
+    auto other = std::make_unique<TChtRoute>(&t.chart);
+    other->InsertPoint(-23 + k * 0.05, 45 + k * 0.03, 0, "");
+    expectFresh(*other, "a new list");
+    places.EndPass();
+  }
+}
