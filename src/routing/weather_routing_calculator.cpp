@@ -212,9 +212,12 @@ void TWeatherRoutingCalculator::SetGreatCircles(TwrPoint& p) const {
     if (gc.Lat != lat || gc.Lon != lon) gc.Set(lat, lon);
   };
   follow(fGcDest, fDestLat, fDestLon);
-  follow(fGcPivot, fPivotLat, fPivotLon);
   const double s = DegSin(p.Lat), c = DegCos(p.Lat);
   fGcDest.From(p.Lon, s, c, p.gcCourseToDestination, p.gcDistanceToDestination);
+  // Only the pruning reads the bearing and distance from the pivot: a point carried on to the
+  // next isochrone before it is pruned never needs them.
+  if (!fPruningNext) return;
+  follow(fGcPivot, fPivotLat, fPivotLon);
   fGcPivot.To(p.Lon, s, c, p.gcCourseFromPivot, p.gcDistanceFromPivot);
 }
 
@@ -469,6 +472,7 @@ void TWeatherRoutingCalculator::BuildTree() {
     }
     const double turns = fNextIsochrone / turnHours;
     const bool pruneHere = std::fabs(turns - std::round(turns)) < 1e-6;
+    fPruningNext = pruneHere;
     fIsochronesToTurn =
         1 + static_cast<int32_t>(std::lround((std::ceil(turns - 1e-6) - turns) * turnHours /
                                              fIsochroneInterval));
@@ -482,6 +486,7 @@ void TWeatherRoutingCalculator::BuildTree() {
       SetFromStart(fIsoFirstPoint);
       throw;
     }
+    fPruningNext = true;
     const bool turnNext = pruneHere || !fAutoPrune;
     CollectIsochrone(turnNext);
     if (fAutoPrune && !fFinished && pruneHere) {

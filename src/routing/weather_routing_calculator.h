@@ -178,6 +178,8 @@ class TWeatherRoutingCalculator {
   // each carries on along its course.
   bool fBranching = true;
   int32_t fIsochronesToTurn = 1;  // from the one being built to the next turn, both counted
+  // The isochrone being built is pruned: its points need their bearing from the pivot.
+  bool fPruningNext = true;
 
  private:
   void ClearTree();
