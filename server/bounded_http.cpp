@@ -62,11 +62,18 @@ class TTransport {
   virtual ssize_t Receive(char* p, size_t n) = 0;
   virtual ssize_t Send(const char* p, size_t n) = 0;
   virtual bool HasPending() const { return false; }  // decrypted bytes not yet received
+  // Whether a receive on an idle connection returns by itself after the idle slice (the
+  // socket's receive timeout), so that waiting for the next request needs no poll first.
+  virtual bool ReceiveReturnsWhenIdle() const { return false; }
 };
 
 class TPlainTransport final : public TTransport {
  public:
-  explicit TPlainTransport(socket_t sock) : fSock(sock) {}
+  explicit TPlainTransport(socket_t sock) : fSock(sock) {
+    timeval slice{0, kIdleSliceMs * 1000};
+    fSliced = ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) == 0;
+  }
+  bool ReceiveReturnsWhenIdle() const override { return fSliced; }
   ssize_t Receive(char* p, size_t n) override {
     ssize_t r;
     do {
@@ -84,6 +91,7 @@ class TPlainTransport final : public TTransport {
 
  private:
   socket_t fSock;
+  bool fSliced = false;
 };
 
 class TTlsTransport final : public TTransport {
@@ -127,6 +135,13 @@ class TBoundedStream final : public httplib::Stream {
     for (int waited = 0; waited < timeoutMs; waited += kIdleSliceMs) {
       if (stopping()) return false;
       if (Buffered()) return true;
+      if (fTransport.ReceiveReturnsWhenIdle()) {
+        // One system call per request instead of a poll and then the receive.
+        errno = 0;
+        if (Fill()) return true;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;  // closed, shut down, failed
+        continue;
+      }
       if (PollSocket(fSock, POLLIN, std::min(kIdleSliceMs, timeoutMs - waited))) return Fill();
     }
     return false;

@@ -322,6 +322,7 @@ TPostgresStore::TPostgresStore(const std::string& connString, int maxReaders, in
     std::unique_ptr<TPgConnection> db(Connect());
     Migrate(db.get());
   }
+  fLookups = std::make_unique<TBatcher>([this](const auto& b) { RunLookups(b); });
   for (int i = 0; i < std::max(1, writers); ++i) {
     auto w = std::make_unique<TWriter>();
     TWriter* pw = w.get();
@@ -331,6 +332,8 @@ TPostgresStore::TPostgresStore(const std::string& connString, int maxReaders, in
 }
 
 TPostgresStore::~TPostgresStore() {
+  fLookups->Stop();
+  delete fLookupDb;
   for (auto& w : fWriters) {
     w->fBatcher->Stop();
     delete w->fDb;
@@ -511,15 +514,30 @@ void TPostgresStore::OpenSession(const TSessionRecord& session) {
 }
 
 namespace {
-TSessionRecord ReadSession(const TResult& s, int64_t boatId, int c0 = 0) {
+TSessionRecord ReadSession(const TResult& s, int64_t boatId, int c0 = 0, int row = 0) {
   TSessionRecord out;
   out.fBoatId = boatId;
-  out.fServerToken = s.Text(0, c0);
-  out.fClientToken = s.Text(0, c0 + 1);
-  out.fExpires = s.Real(0, c0 + 2);
-  out.fAddress = s.Text(0, c0 + 3);
-  out.fReportSeq = s.Int(0, c0 + 4);
+  out.fServerToken = s.Text(row, c0);
+  out.fClientToken = s.Text(row, c0 + 1);
+  out.fExpires = s.Real(row, c0 + 2);
+  out.fAddress = s.Text(row, c0 + 3);
+  out.fReportSeq = s.Int(row, c0 + 4);
   return out;
+}
+
+// A text[] parameter: every element quoted, its quotes and backslashes escaped.
+std::string TextArray(const std::vector<std::string>& items) {
+  std::string out = "{";
+  for (const std::string& item : items) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    for (char c : item) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + "}";
 }
 }  // namespace
 
@@ -535,18 +553,43 @@ std::optional<TSessionRecord> TPostgresStore::FindSession(int64_t boatId) {
 
 std::optional<IRegattaStore::TBoatAndSession> TPostgresStore::FindBoatAndSession(
     const std::string& name) {
-  TReader r(*this);
-  // One round trip instead of two; the name as FindBoat compares it.
-  static const std::string sql = "SELECT " + kBoatColumns +
-                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
-                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
-                                 "s.boat_id = b.id WHERE lower(b.name) = lower($1)";
-  TResult s = Run(r.db(), sql, TParams().Add(name));
-  if (s.Rows() == 0) return std::nullopt;
-  TBoatAndSession out{ReadBoat(s, 0), std::nullopt};
-  constexpr int kSession = 17;  // the columns after the boat's
-  if (!s.IsNull(0, kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
+  // Queued with the lookups of the other requests: one query answers all that are waiting.
+  std::optional<TBoatAndSession> out;
+  fLookups->Write([&](TPgConnection*) { fLookupBatch.push_back({&name, &out}); });
   return out;
+}
+
+void TPostgresStore::RunLookups(const std::vector<TBatcher::TJob*>& batch) {
+  fLookupBatch.clear();
+  for (TBatcher::TJob* job : batch) job->fWork(nullptr);  // each adds its name and answer
+  std::vector<std::string> names;
+  for (const TLookup& l : fLookupBatch) names.push_back(*l.fName);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  // The names as FindBoat compares them; each row carries the name it was asked by.
+  static const std::string sql =
+      "SELECT " + kBoatColumns +
+      ", s.boat_id, s.server_token, s.client_token, s.expires, s.address, s.report_seq, q.n "
+      "FROM unnest($1::text[]) AS q(n) JOIN boats b ON lower(b.name) = lower(q.n) "
+      "LEFT JOIN sessions s ON s.boat_id = b.id";
+  if (!fLookupDb || PQstatus(fLookupDb->fConn) != CONNECTION_OK) {
+    delete fLookupDb;
+    fLookupDb = nullptr;
+    fLookupDb = Connect();
+  }
+  TResult s = Run(fLookupDb, sql, TParams().Add(TextArray(names)));
+  constexpr int kSession = 17;  // the columns after the boat's
+  constexpr int kAskedName = kSession + 6;
+  std::unordered_map<std::string, int> rowOf;
+  for (int row = 0; row < s.Rows(); ++row) rowOf[s.Text(row, kAskedName)] = row;
+  for (const TLookup& l : fLookupBatch) {
+    auto it = rowOf.find(*l.fName);
+    if (it == rowOf.end()) continue;
+    TBoatAndSession found{ReadBoat(s, it->second), std::nullopt};
+    if (!s.IsNull(it->second, kSession))
+      found.session = ReadSession(s, found.boat.fId, kSession + 1, it->second);
+    *l.fOut = std::move(found);
+  }
 }
 
 namespace {

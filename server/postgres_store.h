@@ -102,6 +102,18 @@ class TPostgresStore final : public IRegattaStore {
   // no lock is held for a whole batch and no two batches wait on each other.
   void WriteAlone(const std::function<void(TPgConnection*)>& work);
   void RunBatch(TWriter& writer, const std::vector<TBatcher::TJob*>& batch);
+  // The play requests' lookups of boat and session take the writers' queue and wake-ups, on a
+  // connection of their own, outside any transaction: whatever waits when a query starts is
+  // answered by that one query (a round trip and a wake-up of the database for many requests).
+  // A lookup queued before the query began sees every commit made before it was queued.
+  struct TLookup {
+    const std::string* fName;
+    std::optional<TBoatAndSession>* fOut;
+  };
+  void RunLookups(const std::vector<TBatcher::TJob*>& batch);
+  std::unique_ptr<TBatcher> fLookups;
+  TPgConnection* fLookupDb = nullptr;
+  std::vector<TLookup> fLookupBatch;  // the lookup thread's own
 
   class TReader {
    public:

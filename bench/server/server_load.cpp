@@ -22,6 +22,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,7 @@ const char kUsage[] =
     "usage: bench_server_load [--server EXE] [--ceiling-server EXE|none] [--boats 300]\n"
     "         [--seconds 20] [--kill-after 8] [--pbkdf2-iterations 10000] [--enrol VENUE]\n"
     "         [--https 0|1] [--coast-dir DIR] [--server-cpus 0,1] [--limit-args 1|0]\n"
-    "         [--interval-ms 0] [--watchers 0] [--watch-seconds 2]\n"
+    "         [--interval-ms 0] [--watchers 0] [--watch-seconds 2] [--server-args 'ARGS']\n"
     "Starts the regatta server on loopback, registers and logs in the boats, lets every boat\n"
     "report positions on its own keep-alive connection for --seconds, kills the server with\n"
     "SIGKILL after --kill-after seconds (0: never) and restarts it, then checks that every\n"
@@ -51,6 +52,8 @@ const char kUsage[] =
     "the ceiling server (cpp-httplib + SQLite, batched durable inserts and nothing else) and\n"
     "prints both rates and their ratio. --server-cpus pins both servers to these CPUs;\n"
     "--limit-args 0 leaves out the throttle options (for a server built before them).\n"
+    "--server-args adds options of the regatta server's (split at spaces), e.g. to run it without\n"
+    "its guards: '--polars none --head-timeout 0 --max-connections-per-address 0'.\n"
     "--watchers N (with --enrol, no kill): the run alternates phases without and with N\n"
     "watchers of the race page polling its live data every --watch-seconds, and compares each phase\n"
     "with watchers with those either side: reports a second, and reports per server CPU second.\n";
@@ -63,6 +66,7 @@ struct TOptions {
   double fKillAfter = 8;  // <= 0: no kill
   int fIterations = 10000;
   std::string fCoastDir;
+  std::vector<std::string> fServerArgs;  // appended to the regatta server's (later ones win)
   std::string fVenue;   // enrol every boat in the race at this venue (ranked answers)
   bool fHttps = false;  // the boats speak HTTPS (the client's default), with the test certificate
   std::string fServerCpus;  // "0,1": both servers run on these CPUs only
@@ -155,6 +159,7 @@ pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
     args.push_back("--coast-dir");
     args.push_back(o.fCoastDir);
   }
+  args.insert(args.end(), o.fServerArgs.begin(), o.fServerArgs.end());
   return Spawn(o, args, dir + "/server.log", o.fHttps ? o.fHttpsPort : port);
 }
 
@@ -301,7 +306,10 @@ int main(int argc, char** argv) {
         o.fWatchers = std::stoi(v);
       else if (a == "--watch-seconds")
         o.fWatchSeconds = std::stod(v);
-      else if (a == "--limit-args")
+      else if (a == "--server-args") {
+        std::istringstream words(v);
+        for (std::string w; words >> w;) o.fServerArgs.push_back(w);
+      } else if (a == "--limit-args")
         o.fLimitArgs = v == "1" || v == "yes";
       else {
         std::cerr << "unknown option " << a << "\n" << kUsage;

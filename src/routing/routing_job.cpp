@@ -155,20 +155,32 @@ void TRoutingJob::GetBoatspeed(double aLat, double aLon, double aCourse, TDateTi
   aWindAngle = static_cast<float>(signedTwa);
   aWindSpeed = tws;
   const void* source = fRunPolars ? static_cast<const void*>(fRunPolars.get()) : fPolars.get();
-  if (!(fSpeedRow.tws == tws) || fSpeedRow.source != source) {
+  if (fSpeedRow.source != source) {
+    fSpeedRow = {};
     fSpeedRow.source = source;
-    fSpeedRow.tws = tws;
-    fSpeedRow.speed.fill(NAN);
   }
-  double& speed = fSpeedRow.speed[static_cast<size_t>(std::clamp(twa, 0, 180))];
-  if (std::isnan(speed)) {
+  TSpeedRow::TEntry& entry = fSpeedRow.entries[static_cast<size_t>(std::clamp(twa, 0, 180))];
+  if (!(entry.tws == tws)) {
+    entry.tws = tws;
+    zigzag = false;
     if (fRunPolars)
-      speed = fRunPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+      entry.speed = fRunPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
     else if (auto* log = dynamic_cast<const TLogPolarCalc*>(fPolars.get()))
-      speed = log->TableBoatSpeed(twa, tws);
+      entry.speed = log->TableBoatSpeed(twa, tws);
     else
-      speed = fPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+      entry.speed = fPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+    // Table speeds hold the first angle's speed closer to the wind than it, which no boat
+    // sails: there the leg has no speed, and a track gets upwind by tacking.
+    if (!zigzag && twa < 90) {
+      if (!(fSpeedRow.closestTws == tws)) {
+        const TPolarLine* line = CandidateLine(tws);
+        fSpeedRow.closestTws = tws;
+        fSpeedRow.closest = line && line->Count() > 0 ? (*line)[0].WindAngle : 0;
+      }
+      if (twa < fSpeedRow.closest) entry.speed = 0.0;
+    }
   }
+  const double speed = entry.speed;
   aBoatspeed = static_cast<float>(speed * fBoatSpeedFactor);
 }
 

@@ -209,12 +209,17 @@ class TRoutingJob {
     float tws = 0.0f;
   };
   mutable TWindSample fLastSample;
-  // The boat speeds at the wind speed last asked, by wind angle (NaN: not yet asked): the
-  // children of a point all sail in the same wind. Cleared each run.
+  // The boat speed last asked at each wind angle, with its wind speed: the children of a point
+  // all sail in the same wind. Cleared each run.
   struct TSpeedRow {
     const void* source = nullptr;  // the polar source asked
-    float tws = NAN;
-    std::array<double, 181> speed;
+    struct TEntry {
+      float tws = NAN;
+      double speed = 0.0;
+    };
+    std::array<TEntry, 181> entries;
+    float closestTws = NAN;  // the polar's closest wind angle at this wind speed
+    int32_t closest = 0;
   };
   TSpeedRow fSpeedRow;
   // Candidate course lists by (line, TWD): the list depends on nothing else. Cleared each run.

@@ -263,11 +263,19 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
 bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
   if (fBranchCount <= 0 || !OnGetOptimumCourses) return false;
   if (!fBranching && p->fParent != nullptr) {  // between turns: on along the same course
+    bool open = false, openThere = false;
     double g;
-    auto child = StepAlongCourse(*p, p->fCourseTo, g);
-    bool open = false;
-    AddChild(p, std::move(child), p->fCourseTo, g, open);
-    return open;
+    auto on = StepAlongCourse(*p, p->fCourseTo, g);
+    AddChild(p, std::move(on), p->fCourseTo, g, open);
+    // Within reach of the destination before the next turn, as an hourly leg would sail
+    // straight to it from its start: also head for it from here.
+    const double course = p->gcCourseToDestination;
+    if (p->gcDistanceToDestination < fMaxIsoTravel * fIsochronesToTurn &&
+        p->gcDistanceToDestination >= fMaxIsoTravel && course != p->fCourseTo) {
+      auto there = StepAlongCourse(*p, course, g);
+      AddChild(p, std::move(there), course, g, openThere);
+    }
+    return open || openThere;
   }
   const int32_t c0 = static_cast<int32_t>(std::trunc(p->gcCourseToDestination));
   double g;
@@ -461,6 +469,9 @@ void TWeatherRoutingCalculator::BuildTree() {
     }
     const double turns = fNextIsochrone / turnHours;
     const bool pruneHere = std::fabs(turns - std::round(turns)) < 1e-6;
+    fIsochronesToTurn =
+        1 + static_cast<int32_t>(std::lround((std::ceil(turns - 1e-6) - turns) * turnHours /
+                                             fIsochroneInterval));
     fLandLegs = fNoWindLegs = 0;
     try {
       RunExtensionRounds();

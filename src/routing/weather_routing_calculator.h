@@ -177,6 +177,7 @@ class TWeatherRoutingCalculator {
   // Legs turn (are extended along every candidate course) in the isochrone being built; else
   // each carries on along its course.
   bool fBranching = true;
+  int32_t fIsochronesToTurn = 1;  // from the one being built to the next turn, both counted
 
  private:
   void ClearTree();

@@ -52,8 +52,8 @@ TEST(ChartFollowsTheBoat, PositionReportsLeaveTheViewTheHourAndTheStartTheUserCh
   f.carta->InstallWindCube(CubeAroundTheBoat(Now()));
   auto report = [&](double lat, double lon) {
     f.clock.AdvanceSeconds(60);
-    f.form->setBoatLatLon(lat, lon);
-    f.form->addPtToCurrentTrack();
+    f.host->setBoatLatLon(lat, lon);
+    f.host->addPtToCurrentTrack();
   };
 
   // Nothing chosen yet: the chart, the hour and the start follow the boat.

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -41,6 +42,10 @@ T* Part(QWidget& aWindow, const QString& aName) {
   EXPECT_NE(p, nullptr) << aName.toStdString();
   return p;
 }
+
+// Processes events until aDone holds (false after 10 s). QTest's QTRY_ macros do not report
+// to GoogleTest: a failed one only returned from the test.
+bool Eventually(const std::function<bool()>& aDone) { return QTest::qWaitFor(aDone, 10000); }
 
 // 2026-12-19 00:00 UTC
 constexpr TDateTime kForecast = 46375.0;
@@ -754,6 +759,8 @@ TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowThei
   w->show();
   QApplication::processEvents();
   TfmxLogCarta& chart = w->ChartView();
+  // The first show reads the data folder's coastlines (none here): a layer waits for them.
+  ASSERT_TRUE(Eventually([&] { return !chart.Model().CoastlineLoading(); }));
   chart.InitEscala({-23.0, 43.5}, 2.0);
   const QString a = ChartLayerFile(fDir, "a", -23.2, 43.2), b = ChartLayerFile(fDir, "b", -22.6, 43.8);
   QString chosen;
@@ -761,6 +768,16 @@ TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowThei
   // The reader waits until the test lets it go: meanwhile the window's thread runs on.
   std::promise<void> go;
   std::shared_future<void> released = go.get_future().share();
+  // Let go at the end whatever happens: the window joins its reader when it goes.
+  struct TRelease {
+    std::promise<void>& p;
+    bool done = false;
+    void Go() {
+      if (!done) p.set_value();
+      done = true;
+    }
+    ~TRelease() { Go(); }
+  } release{go};
   std::thread::id readerThread;
   const auto read = w->ReadChartLayer;
   w->ReadChartLayer = [&, read](const std::string& p, chart::TChtChart* c) {
@@ -780,10 +797,11 @@ TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowThei
   EXPECT_TRUE(Part<QProgressBar>(*w, "pbChartLoad")->isVisible());
   bool ticked = false;
   QTimer::singleShot(10, [&ticked] { ticked = true; });
-  QTRY_VERIFY(ticked);  // the window's event loop goes on while the file is read
+  // The window's event loop goes on while the file is read.
+  ASSERT_TRUE(Eventually([&] { return ticked; }));
   EXPECT_FALSE(w->OpenChartFileInBackground(b, true));  // one chart at a time
-  go.set_value();
-  QTRY_VERIFY(!w->ChartLoading());
+  release.Go();
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
   EXPECT_NE(readerThread, std::this_thread::get_id());
   EXPECT_FALSE(Part<QProgressBar>(*w, "pbChartLoad")->isVisible());
   auto names = [&] {
@@ -823,17 +841,17 @@ TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowThei
   // "Add chart..." merges the second layer; "Open chart..." replaces both with it.
   chosen = b;
   menu("btnMergeChart");
-  QTRY_VERIFY(!w->ChartLoading());
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
   EXPECT_EQ(hiPolygons(), 2u);
   EXPECT_EQ(names().size(), 6u);
   menu("btnOpenChart");
-  QTRY_VERIFY(!w->ChartLoading());
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
   EXPECT_EQ(hiPolygons(), 1u);
   EXPECT_EQ(names(), (std::vector<std::string>{"b-channel", "b-buoy", "b-harbour"}));
   // A file that is gone: the console says so and the chart stays.
   chosen = fDir.filePath("gone.cht");
   menu("btnMergeChart");
-  QTRY_VERIFY(!w->ChartLoading());
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
   EXPECT_TRUE(Console().contains("gone.cht not found")) << Console().toStdString();
   EXPECT_EQ(hiPolygons(), 1u);
 }
@@ -884,4 +902,39 @@ TEST_F(ChartWindowTest, NothingOverTheChartCoversAGridLabel) {
       ++views;
     }
   EXPECT_EQ(views, 80);
+}
+
+TEST_F(ChartWindowTest, ADocumentsChartLayersComeBackAtTheNextStartFromAFolderWithCapitals) {
+  // The document wrote its chart file names lower-cased ("cartas/baia.cht" for Cartas/Baia.cht),
+  // and the window, drawing the data folder's coastlines, never read its layers again.
+  ASSERT_TRUE(QDir(fDir.path()).mkpath("Cartas"));
+  const QString layer = ChartLayerFile(fDir, "Cartas/Baia", -23.2, 43.2);
+  QTemporaryDir elsewhere;  // a layer outside the data folder keeps its whole path
+  const QString far = ChartLayerFile(elsewhere, "Ilha", -22.6, 43.8);
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  for (const QString& file : {layer, far}) {
+    ASSERT_TRUE(w->OpenChartFileInBackground(file, true));
+    ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
+  }
+  w->DoSaveState();
+  QFile nav(w->fDTFilename);
+  ASSERT_TRUE(nav.open(QIODevice::ReadOnly));
+  const QByteArray text = nav.readAll();
+  EXPECT_TRUE(text.contains("O;Chart;Cartas/Baia.cht;")) << text.toStdString();
+  EXPECT_TRUE(text.contains("O;Chart;" + far.toUtf8() + ";")) << text.toStdString();
+  w.reset();  // the program ends
+
+  QTemporaryDir noCoast;  // the next start's coastline files are missing: its loads fail at once
+  TFormCartaTolvar next;
+  next.fChartFolder = noCoast.path();
+  next.FormShow();
+  auto names = [&] {
+    std::vector<std::string> v;
+    for (const auto& o : next.ChartView().Model().LayerObjects()) v.push_back(o->Name);
+    return v;
+  };
+  ASSERT_TRUE(Eventually([&] { return names().size() == 6; })) << names().size();
+  EXPECT_EQ(names().front(), "Cartas/Baia-channel");
+  EXPECT_EQ(names()[3], "Ilha-channel");
+  EXPECT_TRUE(next.ChartView().ChartFileLoaded(layer.toStdString()));
 }

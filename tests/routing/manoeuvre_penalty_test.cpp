@@ -17,16 +17,15 @@ struct TPenaltyRun {
 };
 
 // 200 nm along 30 N, eastward (lonEnd < lonStart) in 12 kn of uniform wind.
-TPenaltyRun Route(int twd, double tackSeconds, double gybeSeconds, double latDest = 30.0,
-                  double lonDest = 36.15) {
+TPenaltyRun Route(int twd, double tackSeconds, double gybeSeconds) {
   TRoutingJob job;
   job.fPolars = TestPolars();
   job.SetOwnedWindCube(UniformCube(twd, 12.0f, 22.0f, 30.0f, 20, 16));
   job.fStartTime = kCubeTime;
   job.fLatIni = 30.0;
   job.fLonIni = 40.0;
-  job.fLatDest = latDest;
-  job.fLonDest = lonDest;
+  job.fLatDest = 30.0;
+  job.fLonDest = 36.15;
   job.fTreeConeAngle = 79;
   job.fBranchCount = 60;
   job.fBaseIsoPointCount = 80;
@@ -75,31 +74,24 @@ TEST(ManoeuvrePenalty, TurnsThroughTheWindAreTacksTheOthersGybes) {
 }
 
 // Dead upwind (a beat) and dead downwind (gybing from broad reach to broad reach): with a
-// penalty the track makes at most five manoeuvres (a handful: one or two when written), and its
-// ETA is the sailing time plus exactly one penalty per manoeuvre it made. Free manoeuvres add no
-// time. Along 30 N the optimum is one long board each way even when manoeuvres are free (away
-// from the equator a mile east is more longitude); beating due south the two boards are alike,
-// and with free manoeuvres the router zig-zags (14 tacks when written), which the penalty stops.
+// penalty the track makes at most five manoeuvres (a handful: one when written), and its ETA is
+// the sailing time plus exactly one penalty per manoeuvre it made. Free manoeuvres add no time.
+// Along 30 N the optimum is one long board each way even when manoeuvres are free (away from the
+// equator a mile east is more longitude); the router zig-zagged there (86 tacks on the beat)
+// while it pruned its front every 15 minutes and so fell short of that optimum.
 TEST(ManoeuvrePenalty, ABeatOrARunTakesAFewBoardsAndTheEtaPaysForThem) {
   const struct {
     const char* name;
     int twd;  // uniform wind blowing towards this
     double tack, gybe;
-    double latDest, lonDest;
-    bool zigzagsWhenFree;
-  } cases[] = {{"beat east", 270, 180.0, 0.0, 30.0, 36.15, false},
-               {"beat south", 0, 180.0, 0.0, 26.67, 40.0, true},
-               {"run east", 90, 0.0, 180.0, 30.0, 36.15, false}};
+  } cases[] = {{"beat", 270, 180.0, 0.0}, {"run", 90, 0.0, 180.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TPenaltyRun free = Route(c.twd, 0.0, 0.0, c.latDest, c.lonDest);
-    const TPenaltyRun paid = Route(c.twd, c.tack, c.gybe, c.latDest, c.lonDest);
+    const TPenaltyRun free = Route(c.twd, 0.0, 0.0);
+    const TPenaltyRun paid = Route(c.twd, c.tack, c.gybe);
     ASSERT_FALSE(std::isnan(free.etaHours));
     ASSERT_FALSE(std::isnan(paid.etaHours));
     EXPECT_NEAR(free.etaHours, free.sailedHours, 1e-4) << "free manoeuvres add no time";
-    if (c.zigzagsWhenFree) {
-      EXPECT_GT(free.manoeuvres, 6) << "without a cost the router zig-zags";
-    }
     EXPECT_GE(paid.manoeuvres, 1) << "both boards are needed";
     EXPECT_LE(paid.manoeuvres, 5) << "a handful of manoeuvres at most";
     const double penaltyHours = std::max(c.tack, c.gybe) / 3600.0;

@@ -90,6 +90,14 @@ TEST_F(StoreTest, BoatAndSessionInOneReadMatchTheTwoReads) {
   EXPECT_DOUBLE_EQ(both->session->fExpires, session->fExpires);
   EXPECT_EQ(both->session->fReportSeq, session->fReportSeq);
   EXPECT_FALSE(fA->FindBoatAndSession("Gannet"));
+  // Quotes, backslashes, commas and braces in a name are the name's, whatever the query's form.
+  TBoatRecord odd = fBoat;
+  odd.fName = "O'Neil \"Tern\", {\\}";
+  ASSERT_TRUE(fA->AddBoat(odd));
+  auto found = fB->FindBoatAndSession("o'neil \"tern\", {\\}");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->boat.fId, odd.fId);
+  EXPECT_FALSE(fB->FindBoatAndSession("O'Neil \"Tern\""));
 }
 
 // A play request's lookup may be answered from memory: after every kind of write, through this

@@ -179,10 +179,12 @@ void TFormCartaTolvar::ConnectChart() {
   // the console too, three lines a move pushed the forecast and routing lines out of it.
   fCarta1->Model().OnHighResChartFailed = [this](const std::string& why) {
     if (fOnHighResChartFailed) fOnHighResChartFailed(QString::fromStdString(why));
+    HighResChartSettled();
   };
   fCarta1->Model().OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
+    HighResChartSettled();
   };
   fCarta1->Model().OnRouteChanged = [this](chart::TChtObject*) {
     UpdateFinishingBar();
@@ -243,7 +245,9 @@ void TFormCartaTolvar::FormShow() {
   // The state file's view is the last one the user saw (the document's is that of its last
   // save).
   if (fViewFromIni) fCarta1->InitEscala(fViewCentre, fViewWidthDeg);
+  fHighResPending = !fCarta1->Model().HiChartLoaded();
   fCarta1->Model().StartCoastlineLoad(fChartFolder.toStdString());
+  ReopenDocumentLayers();
   HoursBar->hide();
   ToolsBar->hide();
   MonitorBar->hide();

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -272,6 +273,14 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void ChartLayerRead(const std::string& aName, chart::TChartFileLayer aLayer,
                       const std::string& aError, bool bMerge);
   void JoinChartLoader();
+  void StartChartRead(const QString& aFileName, bool bMerge);
+  void StartNextQueuedChart();
+  // At first show: the document's ".cht" layers, queued.
+  void ReopenDocumentLayers();
+  // The data folder's high-resolution coastline arrived or failed: queued layers may go.
+  void HighResChartSettled();
+  bool fHighResPending = false;  // the data folder's high resolution is being read
+  std::deque<std::pair<QString, bool>> fChartQueue;  // file, merge
   std::thread fChartLoader;
   bool fChartLoading = false;
   QProgressBar* pbChartLoad = nullptr;

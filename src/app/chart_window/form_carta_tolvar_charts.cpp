@@ -51,6 +51,19 @@ bool TFormCartaTolvar::OpenChartFileInBackground(const QString& aFileName, bool 
     ConsoleLine(tr("Chart already open: ") + aFileName);
     return false;
   }
+  if (fHighResPending) {
+    // The data folder's coastline, still being read, would replace the layer's land when it
+    // arrives: the layer waits for it.
+    fChartQueue.push_back({aFileName, bMerge});
+    ConsoleLine(tr("Chart %1 opens once the coastline is loaded").arg(aFileName));
+    return true;
+  }
+  StartChartRead(aFileName, bMerge);
+  return true;
+}
+
+void TFormCartaTolvar::StartChartRead(const QString& aFileName, bool bMerge) {
+  const std::string name = aFileName.toStdString();
   const std::string path = chart::ChartFilePath(name, fCarta1->fCurrentDir);
   ConsoleLine(tr("Loading chart ") + QString::fromStdString(path));
   pbChartLoad->show();
@@ -75,7 +88,6 @@ bool TFormCartaTolvar::OpenChartFileInBackground(const QString& aFileName, bool 
         },
         Qt::QueuedConnection);
   });
-  return true;
 }
 
 void TFormCartaTolvar::ChartLayerRead(const std::string& aName, chart::TChartFileLayer aLayer,
@@ -84,6 +96,7 @@ void TFormCartaTolvar::ChartLayerRead(const std::string& aName, chart::TChartFil
   pbChartLoad->hide();
   if (!aError.empty()) {
     ConsoleLine(QString::fromStdString(aError));  // the chart stays as it was
+    StartNextQueuedChart();
     return;
   }
   const size_t land = aLayer.land.size(), others = aLayer.objects.size();
@@ -93,6 +106,35 @@ void TFormCartaTolvar::ChartLayerRead(const std::string& aName, chart::TChartFil
                   .arg(land)
                   .arg(others));
   SetDTChanged();  // the document's chart entries changed
+  StartNextQueuedChart();
+}
+
+void TFormCartaTolvar::StartNextQueuedChart() {
+  if (ChartLoading() || fHighResPending) return;
+  if (!fChartQueue.empty()) {
+    // A document names its layers before they are read: no "already open" check here (the
+    // menu's was made when the file was queued).
+    const auto [file, merge] = fChartQueue.front();
+    fChartQueue.pop_front();
+    StartChartRead(file, merge);
+    return;
+  }
+}
+
+void TFormCartaTolvar::ReopenDocumentLayers() {
+  // The document's vector chart layers come back merged over the data folder's coastlines, read
+  // in the background one after another (its ".b" entries are those coastlines).
+  for (const auto& e : fCarta1->Model().Document().Charts.Items) {
+    if (QFileInfo(QString::fromStdString(e->FileName)).suffix().toLower() != "cht") continue;
+    fChartQueue.push_back(
+        {QString::fromStdString(chart::ChartFilePath(e->FileName, fCarta1->fCurrentDir)), true});
+  }
+  StartNextQueuedChart();
+}
+
+void TFormCartaTolvar::HighResChartSettled() {
+  fHighResPending = false;
+  StartNextQueuedChart();
 }
 
 void TFormCartaTolvar::JoinChartLoader() {
