@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <unordered_map>
 
 struct TPgConnection {
@@ -351,8 +352,17 @@ TPgConnection* TPostgresStore::WriterConnection(TWriter& w) {
   return w.fDb;
 }
 
+TPostgresStore::TWriter& TPostgresStore::NextWriter() {
+  return *fWriters[fNextWriter++ % fWriters.size()];
+}
+
 void TPostgresStore::Write(std::function<void(TPgConnection*)> work) {
-  fWriters[fNextWriter++ % fWriters.size()]->fBatcher->Write(std::move(work));
+  TWriter& w = NextWriter();
+  // The reports queued before it in the batch are written first: the batch's order holds.
+  w.fBatcher->Write([this, &w, &work](TPgConnection* db) {
+    FlushReports(w, db);
+    work(db);
+  });
 }
 
 void TPostgresStore::WriteAlone(const std::function<void(TPgConnection*)>& work) {
@@ -386,7 +396,9 @@ void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& ba
     try {
       TPgConnection* db = WriterConnection(w);
       Exec(db, "BEGIN");
+      w.fReports.clear();
       for (TBatcher::TJob* job : batch) job->fWork(db);
+      FlushReports(w, db);
       Exec(db, "COMMIT");
       committed();
       return;
@@ -406,7 +418,9 @@ void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& ba
       try {
         TPgConnection* db = WriterConnection(w);
         Exec(db, "BEGIN");
+        w.fReports.clear();
         job->fWork(db);
+        FlushReports(w, db);
         Exec(db, "COMMIT");
         committed();
         break;
@@ -593,37 +607,78 @@ void TPostgresStore::RunLookups(const std::vector<TBatcher::TJob*>& batch) {
 }
 
 namespace {
-// A report, and with it the boat's position (when accepted) and the session's last report number
-// (when numbered), as one statement: one round trip from the writer, one statement for the
-// database to run, the same rows as the three statements one after the other.
-std::string AddReportStatement(bool accepted, bool numbered) {
-  std::string sql =
-      "WITH r AS (INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, "
-      "status, race_id) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12) RETURNING id)";
-  if (accepted)
-    sql += ", b AS (UPDATE boats SET lat = $3, lon = $4, sog = $8, cog = $9, pos_time = $2 "
-           "WHERE id = $1)";
-  if (numbered)
-    sql += ", s AS (UPDATE sessions SET report_seq = GREATEST(report_seq, $13) "
-           "WHERE boat_id = $1)";
-  return sql + " SELECT id FROM r";
+// An array parameter of numbers.
+template <class T, class F>
+std::string NumberArray(const std::vector<TPostgresStore::TPendingReport>& reports, F value) {
+  std::string out = "{";
+  char buf[40];
+  for (const auto& r : reports) {
+    if (out.size() > 1) out += ',';
+    const T v = value(*r.fReport);
+    if constexpr (std::is_floating_point_v<T>) {
+      std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(v));
+      out += buf;
+    } else {
+      out += std::to_string(v);
+    }
+  }
+  return out + "}";
 }
 }  // namespace
 
+void TPostgresStore::FlushReports(TWriter& w, TPgConnection* db) {
+  if (w.fReports.empty()) return;
+  // The queued reports as one statement: the rows in their order, each boat's position from its
+  // last accepted report, each session's report number the highest: what the reports one after
+  // the other would leave, in one round trip and one statement for the database to run.
+  static const std::string sql =
+      "WITH v AS (SELECT * FROM unnest($1::bigint[], $2::float8[], $3::float8[], $4::float8[], "
+      "$5::float8[], $6::float8[], $7::float8[], $8::float8[], $9::float8[], $10::int[], "
+      "$11::int[], $12::bigint[], $13::bigint[]) WITH ORDINALITY AS v(boat_id, t, lat, lon, tws, "
+      "twd, twa, sog, cog, sail, status, race_id, seq, ord)), "
+      "r AS (INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, status, "
+      "race_id) SELECT boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, status, race_id "
+      "FROM v ORDER BY ord RETURNING id), "
+      "b AS (UPDATE boats SET lat = a.lat, lon = a.lon, sog = a.sog, cog = a.cog, pos_time = a.t "
+      "FROM (SELECT DISTINCT ON (boat_id) * FROM v WHERE status = " +
+      std::to_string(static_cast<int>(rsAccepted)) +
+      " ORDER BY boat_id, ord DESC) a WHERE boats.id = a.boat_id), "
+      "s AS (UPDATE sessions SET report_seq = GREATEST(report_seq, m.seq) FROM (SELECT boat_id, "
+      "MAX(seq) AS seq FROM v WHERE seq > 0 GROUP BY boat_id) m WHERE sessions.boat_id = m.boat_id) "
+      "SELECT id FROM r";
+  const auto& q = w.fReports;
+  using P = TPositionReport;
+  TParams a;
+  a.Add(NumberArray<int64_t>(q, [](const P& p) { return p.fBoatId; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTime; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fLat; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fLon; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTWS; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTWD; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTWA; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fSOG; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fCOG; }));
+  a.Add(NumberArray<int>(q, [](const P& p) { return p.fSailNumber; }));
+  a.Add(NumberArray<int>(q, [](const P& p) { return static_cast<int>(p.fStatus); }));
+  a.Add(NumberArray<int64_t>(q, [](const P& p) { return p.fRaceId; }));
+  a.Add(NumberArray<int64_t>(q, [](const P& p) { return p.fSequence; }));
+  TResult r = Run(db, sql, a);
+  if (r.Rows() != static_cast<int>(q.size()))
+    throw EPostgresError("reports stored: " + std::to_string(r.Rows()) + " of " +
+                         std::to_string(q.size()));
+  // One statement draws its ids in the order it inserts the rows, which is theirs.
+  std::vector<int64_t> ids;
+  for (int i = 0; i < r.Rows(); ++i) ids.push_back(r.Int(i, 0));
+  std::sort(ids.begin(), ids.end());
+  for (size_t i = 0; i < q.size(); ++i) *q[i].fId = ids[i];
+  w.fReports.clear();
+}
+
 int64_t TPostgresStore::AddReport(const TPositionReport& p) {
-  static const std::string kStatements[2][2] = {
-      {AddReportStatement(false, false), AddReportStatement(false, true)},
-      {AddReportStatement(true, false), AddReportStatement(true, true)}};
-  const bool accepted = p.fStatus == rsAccepted, numbered = p.fSequence > 0;
   int64_t id = 0;
-  Write([&](TPgConnection* db) {
-    TParams a;
-    a.Add(p.fBoatId).Add(p.fTime).Add(p.fLat).Add(p.fLon).Add(p.fTWS).Add(p.fTWD).Add(p.fTWA);
-    a.Add(p.fSOG).Add(p.fCOG).Add(p.fSailNumber).Add(static_cast<int>(p.fStatus)).Add(p.fRaceId);
-    if (numbered) a.Add(p.fSequence);
-    TResult r = Run(db, kStatements[accepted][numbered], a);
-    id = r.Int(0, 0);
-  });
+  TWriter& w = NextWriter();
+  // Written with the other reports of the batch by one statement (FlushReports).
+  w.fBatcher->Write([&](TPgConnection*) { w.fReports.push_back({&p, &id}); });
   return id;
 }
 

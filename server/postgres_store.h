@@ -89,12 +89,23 @@ class TPostgresStore final : public IRegattaStore {
   // The schema version the database is at after the constructor.
   static int SchemaVersion();
 
+ public:
+  // A position report queued in a writer's batch, written with the others of the batch.
+  struct TPendingReport {
+    const TPositionReport* fReport;
+    int64_t* fId;
+  };
+
  private:
   using TBatcher = TWriteBatcher<TPgConnection>;
   struct TWriter {
     TPgConnection* fDb = nullptr;
     std::unique_ptr<TBatcher> fBatcher;
+    std::vector<TPendingReport> fReports;  // the writer thread's own
   };
+  TWriter& NextWriter();
+  // Writes the reports queued so far in the writer's transaction as one statement.
+  void FlushReports(TWriter& writer, TPgConnection* db);
   // Queues the write on the next writer and waits for its commit.
   void Write(std::function<void(TPgConnection*)> work);
   // Runs the write in a transaction of its own on a pooled connection: for the writes that lock

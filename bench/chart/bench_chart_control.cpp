@@ -180,4 +180,21 @@ void BM_PanStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same up and down: each step moves the standard parallel, so the pixels per degree of
+// latitude change with it.
+void BM_PanStepUpDown(benchmark::State& state) {
+  TBenchChart& b = Chart();
+  QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  const int scrolls = b.carta->ScrollCount();
+  int i = 0;
+  for (auto _ : state) {
+    const double dy = (i++ / 20) % 2 ? -10 : 10;
+    b.carta->GestureStep(QPointF(960, 540), 1, QPointF(960, 540 + dy), 1);
+    QPainter p(&screen);
+    b.carta->Redraw(false, true, &p);
+  }
+  state.SetLabel(std::to_string(b.carta->ScrollCount() - scrolls) + " scrolled");
+}
+BENCHMARK(BM_PanStepUpDown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace

@@ -8,10 +8,9 @@
 namespace chart {
 
 namespace {
-// Pixels per degree this close (relative) are the same scale: a pan's sums move the centre's
-// latitude by a unit in the last place now and then, which changes them by about 1e-16. Places
-// kept across such a step are off by the whole world's width times this: far below a float's
-// step at any pixel of the screen.
+// Pixels per degree of longitude this close (relative) are the same width: a pan's sums move the
+// view's width by a unit in the last place now and then. Places kept across such a step are off
+// by the whole world's width times this: far below a float's step at any pixel of the screen.
 constexpr double kSameScale = 1e-12;
 
 bool SameScale(double a, double b) { return std::fabs(a - b) <= kSameScale * std::fabs(b); }
@@ -27,16 +26,20 @@ TPlaceBox BoxOf(const TPixelXY& p) { return {p.x, p.y, p.x, p.y}; }
 }  // namespace
 
 void TChartPlacement::Settle(const TEscalaCarta& e) {
-  if (fHasFrame && SameScale(e.Pix_GLon, fFrame.pixLon) && SameScale(e.Pix_GLat, fFrame.pixLat))
-    return;
+  if (fHasFrame && SameScale(e.Pix_GLon, fFrame.pixLon) && fFrame.pixLat > 0) return;
   fEntries.clear();
   fFrame = {e.LonMx, e.LatMx, e.Pix_GLon, e.Pix_GLat};
   fHasFrame = true;
 }
 
-TPixelXY TChartPlacement::Offset(const TEscalaCarta& e) const {
+TPlaceShift TChartPlacement::Offset(const TEscalaCarta& e) const {
   if (!fHasFrame) return {};
-  return {(e.LonMx - fFrame.lonMx) * fFrame.pixLon, (e.LatMx - fFrame.latMx) * fFrame.pixLat};
+  // y = (LatMx - lat) P = (LatMx - LatMx0) P + y0 P / P0; the factor is exactly 1 while the
+  // standard parallel stays, and the sum then the frame's own.
+  if (e.Pix_GLat == fFrame.pixLat)
+    return {(e.LonMx - fFrame.lonMx) * fFrame.pixLon, (e.LatMx - fFrame.latMx) * fFrame.pixLat, 1};
+  return {(e.LonMx - fFrame.lonMx) * fFrame.pixLon, (e.LatMx - fFrame.latMx) * e.Pix_GLat,
+          e.Pix_GLat / fFrame.pixLat};
 }
 
 void TChartPlacement::Place(const TChtPoliPoints& aList, TPlacedPoints& out) {

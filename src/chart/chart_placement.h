@@ -2,14 +2,16 @@
 // Where one view puts the chart's point lists (routes, tracks, point collections, isochrones,
 // land polygons) on its screen. Objects keep only their positions on the globe; each view's chart
 // keeps this cache of their places, so that two views of one model never place objects for each
-// other, and a pan moves the places by an offset instead of placing every point again.
+// other, and a pan moves the places instead of placing every point again.
 //
 // A place is a pixel of the frame: the scale the cache was started with, measured from that
-// scale's top left corner (LonMx, LatMx). While the pixels per degree stay, a moved view only
-// shifts the frame, and place + Offset() is the pixel a fresh placing gives (to far below a
-// float's step). A new pixels-per-degree (a zoom; the vertical pan that moves the standard
-// parallel) starts a new frame and drops every place. A list's places are kept while its serial,
-// revision and number of points are the ones they were made for.
+// scale's top left corner (LonMx, LatMx). The scale's sums are linear, so a moved view turns a
+// place into its pixel by an offset and, for y, a factor: a pan up or down moves the standard
+// parallel and with it the pixels per degree of latitude. With the view where the frame was
+// made the place is exactly the pixel a fresh placing gives, and after any pan the same to far
+// below a float's step. A new width (pixels per degree of longitude: a zoom) starts a new frame.
+// A list's places are kept while its serial, revision and number of points are the ones they were
+// made for.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,11 @@
 namespace chart {
 
 class TChtPoliPoints;
+
+// Frame pixels to screen pixels: x + ox, y * ky + oy.
+struct TPlaceShift {
+  double ox = 0, oy = 0, ky = 1;
+};
 
 struct TPlaceBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -48,18 +55,18 @@ class TChartPlacement {
   // The places of aList's points for aScale, made now when they are not kept.
   const TPlacedPoints& Of(const TChtPoliPoints& aList, const TEscalaCarta& aScale);
   // What turns a place into a screen pixel of aScale (no displacement added). Ask Of() first:
-  // it is the offset from the frame that call settled.
-  TPixelXY Offset(const TEscalaCarta& aScale) const;
-  static TScreenPoint Screen(const TPixelXY& aPlace, const TPixelXY& aOffset) {
-    return {float(aPlace.x + aOffset.x), float(aPlace.y + aOffset.y)};
+  // it is the shift from the frame that call settled.
+  TPlaceShift Offset(const TEscalaCarta& aScale) const;
+  static TScreenPoint Screen(const TPixelXY& aPlace, const TPlaceShift& s) {
+    return {float(aPlace.x + s.ox), float(aPlace.y * s.ky + s.oy)};
   }
-  // A box of places on the screen (rounding keeps the order, so it holds every point's pixel).
-  static void ScreenBox(const TPlaceBox& b, const TPixelXY& off, float& x0, float& y0, float& x1,
-                        float& y1) {
-    x0 = float(b.x0 + off.x);
-    y0 = float(b.y0 + off.y);
-    x1 = float(b.x1 + off.x);
-    y1 = float(b.y1 + off.y);
+  // A box of places on the screen (the sums keep the order, so it holds every point's pixel).
+  static void ScreenBox(const TPlaceBox& b, const TPlaceShift& s, float& x0, float& y0,
+                        float& x1, float& y1) {
+    x0 = float(b.x0 + s.ox);
+    y0 = float(b.y0 * s.ky + s.oy);
+    x1 = float(b.x1 + s.ox);
+    y1 = float(b.y1 * s.ky + s.oy);
   }
 
   // Called after each drawing pass: lists not asked for since the last one are forgotten (gone
@@ -80,7 +87,8 @@ class TChartPlacement {
   struct TFrame {
     double lonMx = 0, latMx = 0, pixLon = 0, pixLat = 0;
   };
-  // Starts a new frame (dropping every place) when aScale's pixels per degree differ from it.
+  // Starts a new frame (dropping every place) when aScale's pixels per degree of longitude
+  // differ from it.
   void Settle(const TEscalaCarta& aScale);
   void Place(const TChtPoliPoints& aList, TPlacedPoints& aOut);
 

@@ -59,7 +59,7 @@ void TChtIsochroneSet::Draw(TChtChart& aChart, bool) {
   int separators = 0;
   TChartPlacement& places = aChart.Places();
   const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
-  const TPixelXY off = places.Offset(aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   TChtPoint* prev = nullptr;
   TScreenPoint prevAt;
   for (int32_t idx : fLineIndex) {

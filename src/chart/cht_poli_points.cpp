@@ -80,7 +80,7 @@ void TChtPoliPoints::DeleteLast() {
 TChtPoint* TChtPoliPoints::AchaPonto(const TChtChart& aView, float x, float y) const {
   TChartPlacement& places = aView.Places();
   const TPlacedPoints& at = places.Of(*this, aView.Escala);
-  const TPixelXY off = places.Offset(aView.Escala);
+  const TPlaceShift off = places.Offset(aView.Escala);
   TChtPoint* best = nullptr;
   float bestD = 0;
   for (size_t i = 0; i < Pontos.size(); ++i) {
@@ -147,7 +147,7 @@ void TChtPolygon::Draw(TChtChart& aChart, bool) {
   if (!ObjVisible(aChart) || !aChart.Canvas || BrushStyle == 0) return;
   TChartPlacement& places = aChart.Places();
   const TPlacedPoints& at = places.Of(*this, aChart.Escala);
-  const TPixelXY off = places.Offset(aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   const float dx = float(aChart.Escala.xDisplacement);
   float x0, y0, x1, y1;
   TChartPlacement::ScreenBox(at.box, off, x0, y0, x1, y1);

@@ -110,7 +110,7 @@ void TChtRoute::Draw(TChtChart& aChart, bool) {
   c.SetFont(10, false);
   TChartPlacement& places = aChart.Places();
   const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
-  const TPixelXY off = places.Offset(aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   auto at = [&](size_t i) { return TChartPlacement::Screen(placed.at[i], off); };
   const float dx = float(aChart.Escala.xDisplacement);
   // Runs of segments that do not cross the date line go to the canvas as one polyline. A point
@@ -338,7 +338,7 @@ void TChtPointCollection::DrawDots(TChtChart& aChart) {
   c.SetFill(color);
   TChartPlacement& places = aChart.Places();
   const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
-  const TPixelXY off = places.Offset(aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   const float dx = float(aChart.Escala.xDisplacement);
   const float w = float(c.Width()), h = float(c.Height());
   for (size_t i = 0; i < Pontos.size(); ++i) {

@@ -150,7 +150,7 @@ void TChtTrack::DrawRubberBand(TChtChart& aChart, bool) {
   if (!aChart.Canvas) return;
   TChartPlacement& places = aChart.Places();
   const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
-  const TPixelXY off = places.Offset(aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   aChart.Canvas->SetStroke(Color, 1);
   for (size_t i = 1; i < Pontos.size(); ++i) {
     const TScreenPoint a = TChartPlacement::Screen(placed.at[i - 1], off);
@@ -178,7 +178,7 @@ void TChtTrack::Draw(TChtChart& aChart, bool Remap) {
   }
   TChartPlacement& places = aChart.Places();
   const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
-  const TPixelXY off = places.Offset(aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   auto at = [&](size_t i) { return TChartPlacement::Screen(placed.at[i], off); };
   int k = 0;
   for (size_t i = 0; i < Pontos.size(); ++i)

@@ -490,7 +490,7 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   ASSERT_EQ(track->Count(), 1);
   // The own boat's point is the chart's last known own position.
   EXPECT_FLOAT_EQ(f.carta->ChartView().Model().GPSLat(), -24.05f);
-  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.05);  // the routing's start
+  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->StartPos().y, -24.05);  // the routing's start
   EXPECT_DOUBLE_EQ(f.carta->ChartView().CenterLon(), 46.3);
 }
 

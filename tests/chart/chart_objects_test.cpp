@@ -340,13 +340,13 @@ TEST(ChartPlacement, PlacesFollowTheListsChangesTheScaleAndNeverAnotherList) {
   for (int i = 0; i < 200; ++i) r.InsertPoint(-24 + i * 0.01, 46 - i * 0.01, 0, "");
   expectFresh(r, "first placing");
   const uint64_t placed = places.PlacedPoints();
-  // Pans across, up and on a diagonal shift the places; only the ones that change the pixels
-  // per degree (the latitude's) place them again.
+  // Pans across and on a diagonal (which moves the standard parallel, and with it the pixels per
+  // degree of latitude, by far) only shift the places; a zoom places them again.
   t.chart.Escala.PanPixels(400, 300, 437, 300);
   expectFresh(r, "pan across");
-  EXPECT_EQ(places.PlacedPoints(), placed);
-  t.chart.Escala.PanPixels(400, 300, 380, 260);
+  t.chart.Escala.PanPixels(400, 300, 380, -900);
   expectFresh(r, "pan on a diagonal");
+  EXPECT_EQ(places.PlacedPoints(), placed);
   t.chart.Escala.ZoomAt(1.5, 100, 100);
   expectFresh(r, "zoom");
   EXPECT_GT(places.PlacedPoints(), placed);

@@ -285,8 +285,8 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
   ASSERT_EQ(fRequests.size(), 1u);
   EXPECT_DOUBLE_EQ(fRequests[0].first, -22.0);
   EXPECT_DOUBLE_EQ(fRequests[0].second, 41.5);
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.0);
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fDestPos.x, 40.0);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->StartPos().y, -23.0);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->DestPos().x, 40.0);
 
   // Then it starts over: the next click moves the start mark, no routing.
   w->ChartView().OnLocationPointed(-24.0, 44.0);
@@ -586,8 +586,8 @@ TEST_F(ChartWindowTest, TypedPointGoesToPointsTrackAndBecomesTheRoutingStart) {
   chart::TChtTrack* t = w->ChartView().Model().FindTrack("POINTS");
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(Console().endsWith("Point added"));
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.25);
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.x, 43.75);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->StartPos().y, -23.25);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->StartPos().x, 43.75);
   EXPECT_TRUE(Part<QLabel>(*w, "labTime")->text().endsWith(" L"));
 }
 
@@ -608,10 +608,10 @@ TEST_F(ChartWindowTest, MenuCommandsOpenTheirPanels) {
   Part<QPushButton>(*w, "btnWeatherRouting")->click();
   EXPECT_TRUE(Part<QWidget>(*w, "MenuPanel")->isHidden());  // every command closes the menu
   EXPECT_FALSE(w->RoutingPanel()->isHidden());
-  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(), "no winds");
+  EXPECT_EQ(Part<QLabel>(*w->RoutingPanel(), "labWindcubeHeader")->text(), "no winds");
   Install();
   Part<QPushButton>(*w, "btnRouting")->click();
-  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(),
+  EXPECT_EQ(Part<QLabel>(*w->RoutingPanel(), "labWindcubeHeader")->text(),
             QString::fromStdString(w->WindCube()->getShortHeader()));
 
   w->fDTFilename = fDir.filePath("tarv.nav");
@@ -713,6 +713,25 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   EXPECT_TRUE(shows(layout[0].line.center(), TRaceGatesLayer::kNextGateColor));
   EXPECT_TRUE(shows(layout[1].line.center(), TRaceGatesLayer::kGateColor));
   EXPECT_FALSE(shows(layout[0].line.center(), TRaceGatesLayer::kGateColor));
+
+  // The console opened over the chart's foot covers a gate there: no gate is drawn over it.
+  w->showHideMonitorBar(true);
+  w->resize(910, 600);  // the overlays are placed again
+  QApplication::processEvents();
+  QWidget* console = Part<QWidget>(*w, "MonitorBar");
+  const QPointF under = chart.mapFrom(panel, console->geometry().center());
+  chart.CenterAt(chart.ScreenToLatLon(chart.rect().center() - (under - layout[1].line.center())));
+  QApplication::processEvents();
+  const QPointF covered = w->RaceLayer().Layout()[1].line.center();
+  ASSERT_TRUE(console->geometry().contains(chart.mapTo(panel, covered.toPoint())));
+  const QImage withConsole = panel->grab().toImage();
+  for (int dx = -10; dx <= 10; ++dx)
+    EXPECT_NE(withConsole.pixel(chart.mapTo(panel, covered.toPoint()) + QPoint(dx, 0)),
+              TRaceGatesLayer::kGateColor);
+  w->showHideMonitorBar(false);
+  w->resize(900, 600);
+  chart.InitEscala({-23.1, 43.0}, 0.5);
+  QApplication::processEvents();
 
   auto* readout = Part<QLabel>(*w, "labNextGate");
   ASSERT_TRUE(readout);

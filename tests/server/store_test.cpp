@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -201,6 +203,63 @@ TEST_F(StoreTest, ConcurrentWritersOnTwoInstancesLoseNothing) {
   for (int64_t id : ids) ASSERT_TRUE(reopened->HasReport(id)) << id;
   // The accepted reports moved the boat.
   EXPECT_GE(reopened->FindBoatById(fBoat.fId)->fPosTime, 45000.0);
+}
+
+// Reports of one boat that share commits: each keeps the id it was given, and after each round
+// of reports sent at once the boat stands where the round's last accepted report (the highest
+// id) put it. One writer, so that ids follow the order of the commits as well as of the writes.
+TEST_F(StoreTest, ReportsCommittedTogetherKeepTheirIdsAndTheirOrder) {
+  std::unique_ptr<IRegattaStore> oneWriter;
+  if (fSpace->IsPostgres()) oneWriter = std::make_unique<TPostgresStore>(fSpace->Setting(), 4, 1);
+  IRegattaStore& store = oneWriter ? *oneWriter : *fA;
+  constexpr int kThreads = 12, kRounds = 20;
+  std::mutex m;
+  std::map<int64_t, TPositionReport> sent, round;  // by the id the store answered
+  int misplaced = 0;
+  std::barrier<std::function<void()>> roundDone(kThreads, std::function<void()>([&] {
+    const TPositionReport* last = nullptr;
+    for (const auto& [id, p] : round) {
+      if (p.fStatus == rsAccepted) last = &p;
+    }
+    const auto boat = fB->FindBoatById(fBoat.fId);
+    if (last && (boat->fLat != last->fLat || boat->fLon != last->fLon ||
+                 boat->fSOG != last->fSOG || boat->fPosTime != last->fTime))
+      ++misplaced;
+    sent.insert(round.begin(), round.end());
+    round.clear();
+  }));
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        TPositionReport p;
+        p.fBoatId = fBoat.fId;
+        p.fTime = 45000 + i + t * 1e-3;
+        p.fLat = t + i / 100.0;
+        p.fLon = -(t * 100 + i);
+        p.fSOG = i;
+        p.fStatus = (t + i) % 3 == 0 ? rsTooFast : rsAccepted;  // refused ones leave the boat
+        const int64_t id = store.AddReport(p);
+        {
+          std::lock_guard<std::mutex> lock(m);
+          round[id] = p;
+        }
+        roundDone.arrive_and_wait();
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(misplaced, 0);
+  ASSERT_EQ(sent.size(), size_t(kThreads * kRounds));  // no id given twice
+  std::map<int64_t, TPositionReport> stored;
+  for (const TPositionReport& p : fB->ReportsSince(fBoat.fId, 0)) stored[p.fId] = p;
+  ASSERT_EQ(stored.size(), sent.size());
+  for (const auto& [id, p] : sent) {
+    ASSERT_TRUE(stored.count(id)) << id;
+    EXPECT_EQ(stored[id].fLat, p.fLat) << id;
+    EXPECT_EQ(stored[id].fLon, p.fLon) << id;
+    EXPECT_EQ(stored[id].fStatus, p.fStatus) << id;
+  }
 }
 
 TEST_F(StoreTest, AGateIsPaidOnceWhicheverInstancesAskAtOnce) {

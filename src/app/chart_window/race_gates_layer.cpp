@@ -13,7 +13,8 @@ constexpr int kNameFontPx = 12;
 }  // namespace
 
 TRaceGatesLayer::TRaceGatesLayer(TfmxLogCarta* aChart, QWidget* aPanel)
-    : QWidget(aPanel), fChart(aChart) {
+    : QWidget(aChart), fChart(aChart) {
+  // A child of the chart: over it, and under the window's overlays (menu, console, bars).
   setObjectName("RaceGatesLayer");
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -59,8 +60,7 @@ void TRaceGatesLayer::PlaceReadout() {
 }
 
 void TRaceGatesLayer::Place(int aReadoutRight, int aReadoutTop) {
-  setGeometry(fChart->geometry());
-  raise();
+  setGeometry(fChart->rect());
   fReadoutRight = aReadoutRight;
   fReadoutTop = aReadoutTop;
   PlaceReadout();

@@ -1,9 +1,9 @@
 #pragma once
 // The race's gates over the chart: each gate a line between its buoys with its name beside it,
 // the next gate to sail in its own colour, and the next gate's course and distance from the boat
-// in a readout below the zoom buttons. A transparent layer over the chart control (it takes no
-// mouse input) that asks the main window for the race once a second; it redraws whenever the
-// chart does.
+// in a readout below the zoom buttons. A transparent child of the chart control (it takes no
+// mouse input, and the window's overlays stay over it) that asks the main window for the race
+// once a second; it redraws whenever the chart does.
 
 #include <QLabel>
 #include <QLineF>
