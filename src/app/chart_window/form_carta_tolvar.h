@@ -90,22 +90,10 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   std::function<bool()> IsSimulationRunning;
   std::function<void(bool bPause)> SetSimulationPaused;
 
-  void showHideMonitorBar(bool bShow);
-  // Writes the state box (failures ignored) and, when it changed, the desktop file (through a
-  // temporary file); a desktop that cannot be written says so on the console and stays marked
-  // changed.
-  void DoSaveState();
-  // Going to the background saves (QGuiApplication::applicationStateChanged).
-  void AppEventHandler(Qt::ApplicationState aState);
-
   // ---- routing
   TFrameWeatherRouting* RoutingPanel();  // made on first use
   // An ensemble's best tracks on the chart and its spread in a panel over it.
   void ShowEnsemble(const TEnsembleResult& aResult);
-
-  // ---- console
-  // Appends a line; the console keeps its last 20 lines.
-  void ConsoleLine(const QString& line);
 
   // ---- winds
   // Installs a cube on the chart: grid, forecast buttons, routing clock, "now".
@@ -136,9 +124,6 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // ---- points and tools
   // A new location (longitude east-positive, as sensors give it): the "GPS" track.
   void LocationChanged(double aLat, double aLonEast);
-  void TypedPointEntered(double aLat, double aLon);
-  // A tools-bar button by tag (1..9).
-  void ToolButtonClick(int aTag);
   // "Clear All" asks first: a message box unless replaced.
   std::function<bool(const QString& aQuestion)> AskYesNo;
   // What the user must know and can do nothing about now (a kept unreadable document, a failed
@@ -152,6 +137,21 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
 
  private:
   // ---- the window's own steps: its buttons, timers, chart and sensors call them
+  void showHideMonitorBar(bool bShow);
+  // Writes the state box (failures ignored) and, when it changed, the desktop file (through a
+  // temporary file); a desktop that cannot be written says so on the console and stays marked
+  // changed.
+  void DoSaveState();
+  // Going to the background saves (QGuiApplication::applicationStateChanged).
+  void AppEventHandler(Qt::ApplicationState aState);
+
+  // ---- console
+  // Appends a line; the console keeps its last 20 lines.
+  void ConsoleLine(const QString& line);
+
+  void TypedPointEntered(double aLat, double aLon);
+  // A tools-bar button by tag (1..9).
+  void ToolButtonClick(int aTag);
   // The GPS button: following the boat again, centred on its last position.
   void CenterOnBoat();
   // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
