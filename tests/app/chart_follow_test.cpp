@@ -99,13 +99,12 @@ TEST(ChartWindowSaves, ChartWorkIsOnDiskSecondsAfterItWasMadeWithoutAQuit) {
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
   };
   // A point from the window, and a deletion the object tree makes behind the window's back
-  // (found at the next one-second tick); the window is never closed in between.
+  // (found at the next tick of the one-second timer); the window is never closed in between.
   w.AddPointToBoatTrack("GPS", true, NowUTC(), {-23, 43}, "first", 0xFFFFFFFF);
   EXPECT_TRUE(QTest::qWaitFor([&] { return saved().contains("first"); }, 5000));
   EXPECT_FALSE(w.DocumentChanged());
   auto& doc = w.ChartView().Model().Document();
   w.ChartView().Model().DeleteChtObject(doc.Tracks[0].get());
-  w.OneSecondTick();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !saved().contains("first"); }, 5000));
   EXPECT_FALSE(w.ChartView().Model().DocumentChanged());
 }

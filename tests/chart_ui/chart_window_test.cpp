@@ -108,6 +108,13 @@ class ChartWindowTest : public ::testing::Test {
   void ChooseTool(int aTag) { Part<QPushButton>(*w, QString("btnTool%1").arg(aTag))->click(); }
   // The program goes to the background, as the system tells it.
   static void GoToBackground() { emit qApp->applicationStateChanged(Qt::ApplicationSuspended); }
+  // One timeout of the window's named timer, delivered as the event loop delivers it.
+  void Tick(const char* aTimer) {
+    QTimer* t = Part<QTimer>(*w, aTimer);
+    ASSERT_TRUE(t && t->isActive()) << aTimer;
+    QTimerEvent e(t->timerId());
+    QCoreApplication::sendEvent(t, &e);
+  }
   // The top bar's "Console" button, which shows or hides the console.
   void ToggleConsole() { Part<QPushButton>(*w, "btnConsole")->click(); }
 
@@ -140,7 +147,7 @@ TEST_F(ChartWindowTest, DownloadsAreAskedAtMostOnceInFiveSecondsAndTheAnswerIsIn
 
   // The console bar shown by the request hides itself after more than 5 seconds.
   fClock.AdvanceSeconds(5.5);
-  w->OneSecondTick();
+  Tick("Timer1");
   EXPECT_TRUE(Part<QWidget>(*w, "MonitorBar")->isHidden());
 
   // The sailing pauses while a download runs; a refused click and a request that cannot start
@@ -265,7 +272,7 @@ TEST_F(ChartWindowTest, PlayAdvancesAnHourAStepUpTo141ThenGoesBackToNow) {
   EXPECT_EQ(Part<QSlider>(*w, "tbWindTime")->value(), 139);
   std::vector<int> seen;
   for (int i = 0; i < 4; ++i) {
-    w->AnimationStep();
+    Tick("TimerAnimation");
     seen.push_back(Part<QSlider>(*w, "tbWindTime")->value());
   }
   EXPECT_EQ(seen, (std::vector<int>{140, 141, 139, 140}));
@@ -704,7 +711,7 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   race.raceKey.clear();  // the race starts a tick after the source is set
   w->SetRaceSource([&race] { return race; });
   race.raceKey = "Santos@46000";
-  w->OneSecondTick();
+  Tick("Timer1");
   QApplication::processEvents();
 
   const auto layout = w->RaceLayer().Layout();
@@ -770,11 +777,11 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   EXPECT_TRUE(w->RaceLayer().Layout()[1].next);
   race.boat = {-23.2, 43.3};  // west of the gate by 0.3° of longitude at 23°S: 16.5 NM
   race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
-  w->OneSecondTick();  // a gates answer brought them back uncrossed: gate 2 stays next
+  Tick("Timer1");  // a gates answer brought them back uncrossed: gate 2 stays next
   EXPECT_TRUE(readout->text().startsWith("Next gate 2 (B): 090°T 16.5")) << readout->text().toStdString();
 
   race.raceKey.clear();  // the race is over: the gates stay drawn, the readout goes
-  w->OneSecondTick();
+  Tick("Timer1");
   EXPECT_FALSE(readout->isVisible());
   EXPECT_EQ(w->RaceLayer().Layout().size(), 2u);
 }

@@ -116,10 +116,6 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
 
   // ---- forecast time
   double SelectedForecastHours() const { return fSelectedHours; }
-  // One step of "Play"'s animation (an hour; back to now after 141).
-  void AnimationStep();
-  // The one-second tick: routing clock, chart tick, auto-shown console bar.
-  void OneSecondTick();
 
   // ---- points and tools
   // A new location (longitude east-positive, as sensors give it): the "GPS" track.
@@ -137,6 +133,10 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
 
  private:
   // ---- the window's own steps: its buttons, timers, chart and sensors call them
+  // One step of "Play"'s animation (an hour; back to now after 141).
+  void AnimationStep();
+  // The one-second tick: routing clock, chart tick, auto-shown console bar.
+  void OneSecondTick();
   void showHideMonitorBar(bool bShow);
   // Writes the state box (failures ignored) and, when it changed, the desktop file (through a
   // temporary file); a desktop that cannot be written says so on the console and stays marked
