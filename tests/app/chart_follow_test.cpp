@@ -130,7 +130,9 @@ TEST(ChartWindowState, ThePlaceTheZoomAndTheFollowingComeBack) {
   EXPECT_NEAR(b.ChartView().CenterLon(), 43.2, 1e-9);
   EXPECT_NEAR(b.ChartView().WidthDeg(), 1.5, 1e-9);
   // The boat the user had left is not followed after the restart either.
-  EXPECT_FALSE(b.FollowingBoat());
   b.CenterAtNow({-24, 46});
   EXPECT_NEAR(b.ChartView().CenterLat(), -22.9, 1e-9);
+  b.FollowBoat({-24.5, 46.5});
+  EXPECT_NEAR(b.ChartView().CenterLat(), -22.9, 1e-9);
+  EXPECT_NEAR(b.ChartView().CenterLon(), 43.2, 1e-9);
 }

@@ -55,7 +55,6 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void SetWRStartPos(TLatLon aPos) override;
   void CenterAtNow(TLatLon aPos) override;
   void FollowBoat(TLatLon aBoatPos) override;
-  bool FollowingBoat() const { return fFollowBoat; }
   QString SaveAll() override;
   void SetRaceSource(std::function<TRaceState()> aSource) override;
   void RaceGateCrossed(int aGateID) override;
