@@ -106,7 +106,9 @@ TEST(Pointing, BestVMGNearFortyDegreesAndAsGoodAsRealBoats) {
         const double v = VMG(r.cells[s][a][w].speed, r.twa[a]);
         if (v > best) best = v, bestTWA = r.twa[a];
       }
-    // 38 to 44 at 15 and 20 knots; at 10 the best is 42 or 46 as the sheet search falls.
+    // Angles of the track (leeway included), as the polars give them: 38 to 44 at 15 and 20
+    // knots; at 10 the best is 46 (the aim is 44: the genoa sails 12% faster at 46 than at 42
+    // there, a step the sheet search finds at every sheet).
     EXPECT_GE(bestTWA, 38.0) << r.tws[w] << " kn\n" << FormatSweepTable(r);
     EXPECT_LE(bestTWA, r.tws[w] <= 10 ? 46.0 : 44.0) << r.tws[w] << " kn\n" << FormatSweepTable(r);
     EXPECT_GE(best, 0.9 * realVMG[w]) << r.tws[w] << " kn\n" << FormatSweepTable(r);
@@ -151,8 +153,8 @@ TMeans SteadyMeans(const TTrim& t, double twa, double fps) {
   return m;
 }
 
-// A close reach in 15 knots with the polars' sheets: real boats heel 15-25 degrees; ours 13.5 (it
-// once was 5-8, half the equilibrium angle).
+// A close reach in 15 knots with the polars' sheets: real boats heel 15-25 degrees; ours 13.7 (it
+// once was 5-8, half the equilibrium angle; the aim of 15 is not met).
 TEST(Heel, CloseReachInFifteenKnots) {
   const double heel = std::fabs(SteadyMeans(PolarTrim(15, 60), 60, 30).heel);
   EXPECT_GE(heel, 12.0);
