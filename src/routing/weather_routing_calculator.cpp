@@ -61,6 +61,15 @@ double WrapLonOnce(double lon) {
   return lon;
 }
 
+// A leg that runs onto land stops this share of the way to the coast, and turns there: it is
+// how a leg follows a coast or rounds a headland between turns, and how an hourly leg gets
+// through a passage narrower than its length. Shorter stops would only multiply the points.
+// It keeps a margin off the coast, so that no leg starts on the shoreline itself, where a
+// crossing cannot be told from a touch.
+constexpr double kLandStopFraction = 0.9;
+constexpr double kLandStopMarginNm = 0.2;
+constexpr double kMinLandStopNm = 0.5;
+
 void CourseDistance(double lat1, double lon1, double lat2, double lon2, double& course,
                     double& distance) {
   bool undefined;
@@ -232,6 +241,24 @@ void TWeatherRoutingCalculator::SetFromStart(size_t aFirst) {
   }
 }
 
+void TWeatherRoutingCalculator::StopShortOfLand(TwrPoint& child, const TwrPoint& parent,
+                                                double course, double& g) {
+  if (parent.fTurnsHere || parent.fLandTurned) return;
+  double c, nm;
+  CourseDistance(parent.Lat, parent.Lon, child.Lat, child.Lon, c, nm);
+  nm = std::min(nm * kLandStopFraction, nm - kLandStopMarginNm);
+  if (!(nm >= kMinLandStopNm) || !(nm < g * 60.0)) return;
+  child.fbHitLand = false;
+  child.fIsochroneTime = 0.0;
+  g = nm / 60.0;
+  double sinC, cosC;
+  CourseSinCos(course, sinC, cosC);
+  child.Lat = parent.Lat + g * cosC;
+  child.Lon = WrapLonOnce(parent.Lon - g * sinC / fCosLat.Of(parent.Lat));
+  AdvancePoint(child, parent, course, g);
+  child.fTurnsHere = !child.fbHitLand;
+}
+
 bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child,
                                          double course, double g, bool& bOpen) {
   bOpen = false;
@@ -245,12 +272,16 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
     course = parent->gcCourseToDestination;
     AdvancePoint(*child, *parent, course, g);
   }
+  if (child->fbHitLand) StopShortOfLand(*child, *parent, course, g);
   if (child->fbHitLand || (g == 0.0 && !(child->fManoeuvreOwed > 0.0))) return false;
 
   SetGreatCircles(*child);
   child->fCourseTo = course;
   child->fLengthTo = g * 60.0;
   child->fParent = parent;
+  // No stop at the coast from a stop, nor from its legs carried on before the next turn: stops
+  // on stops would multiply the points.
+  child->fLandTurned = parent->fTurnsHere || (parent->fLandTurned && !fBranching);
   child->fTreeLevel = parent->fTreeLevel + 1;
   TwrPoint* p = child.get();
   fPoints.push_back(std::move(child));
@@ -265,7 +296,8 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
 
 bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
   if (fBranchCount <= 0 || !OnGetOptimumCourses) return false;
-  if (!fBranching && p->fParent != nullptr) {  // between turns: on along the same course
+  // Between turns: on along the same course (a point stopped short of land turns).
+  if (!fBranching && p->fParent != nullptr && !p->fTurnsHere) {
     bool open = false, openThere = false;
     double g;
     auto on = StepAlongCourse(*p, p->fCourseTo, g);
@@ -318,9 +350,13 @@ bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
 }
 
 void TWeatherRoutingCalculator::RunExtensionRounds() {
+  // Each walk extends the open points the walk before made (legs cut at a forecast time, legs
+  // stopped short of land), once each: walking the earlier ones again would only copy their legs.
+  size_t begin = 0;
   for (int walk = 0; walk < 11; ++walk) {
+    const size_t end = fBranchPoints.size();
     bool work = false;
-    for (int64_t i = static_cast<int64_t>(fBranchPoints.size()) - 1; i >= 0; --i) {
+    for (int64_t i = static_cast<int64_t>(end) - 1; i >= static_cast<int64_t>(begin); --i) {
       if (i % 10000 == 0 && OnCheckCancel) {
         bool cancel = false;
         OnCheckCancel(cancel);
@@ -336,6 +372,7 @@ void TWeatherRoutingCalculator::RunExtensionRounds() {
         work = true;
     }
     if (!work) break;
+    begin = end;
   }
 }
 
@@ -462,6 +499,7 @@ void TWeatherRoutingCalculator::BuildTree() {
   // whole multiples of the turning interval (whole hours), where progress is told.
   const double turnHours = IsochronesPerBranch() * fIsochroneInterval;
   fBranching = true;
+  int64_t landBefore = 0;  // legs that ran onto land on the last isochrone
 
   while (true) {
     const std::string label = "isochrone=" + IsochroneTimeText(fNextIsochrone);
@@ -471,7 +509,10 @@ void TWeatherRoutingCalculator::BuildTree() {
       break;
     }
     const double turns = fNextIsochrone / turnHours;
-    const bool pruneHere = std::fabs(turns - std::round(turns)) < 1e-6;
+    // A front that met land on the isochrone before turns and is pruned at every isochrone, as
+    // it did before turning went hourly: between hourly turns its legs could not follow the
+    // coast or round a headland.
+    const bool pruneHere = std::fabs(turns - std::round(turns)) < 1e-6 || landBefore > 0;
     fPruningNext = pruneHere;
     fIsochronesToTurn =
         1 + static_cast<int32_t>(std::lround((std::ceil(turns - 1e-6) - turns) * turnHours /
@@ -486,6 +527,7 @@ void TWeatherRoutingCalculator::BuildTree() {
       SetFromStart(fIsoFirstPoint);
       throw;
     }
+    landBefore = fLandLegs;
     fPruningNext = true;
     const bool turnNext = pruneHere || !fAutoPrune;
     CollectIsochrone(turnNext);

@@ -174,6 +174,8 @@ class TWeatherRoutingCalculator {
   int64_t fLandLegs = 0, fNoWindLegs = 0;  // legs dropped in the isochrone being built
   // Index in fPoints of the first point made since the last pruning.
   size_t fIsoFirstPoint = 0;
+  // A leg that would run onto land ends short of the coast instead, as a point that turns.
+  void StopShortOfLand(TwrPoint& child, const TwrPoint& parent, double course, double& g);
   // Legs turn (are extended along every candidate course) in the isochrone being built; else
   // each carries on along its course.
   bool fBranching = true;

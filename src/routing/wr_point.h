@@ -52,6 +52,8 @@ class TwrPoint {
   int8_t fTackSide = 0;       // the wind on the leg from the right +1, from the left -1; 0 none
   double fManoeuvreOwed = 0.0;  // days of a tack or gybe begun and not yet sailed off here
   bool fbHitLand = false;     // the leg ended on land
+  bool fTurnsHere = false;    // stopped short of land: turns here whatever the interval
+  bool fLandTurned = false;   // a leg of a stop short of land, or carried on from one
 };
 
 // One point of a recorded isochrone.

@@ -171,4 +171,39 @@ TEST(CoastSafety, TheClearanceOfPointsAndLegs) {
         << t.lat1 << "," << t.lon1 << " - " << t.lat2 << "," << t.lon2;
 }
 
+// The time to sail the taut string from the start round the corners to the destination, each
+// straight at the polar speed of its wind angle (15 kn blowing north), hours. Round a headland
+// on a reach nothing is quicker by more than the polar's curve between those angles.
+double StringHours(const std::vector<std::pair<double, double>>& corners) {
+  double hours = 0;
+  for (size_t i = 1; i < corners.size(); ++i) {
+    const auto [lat1, lon1] = corners[i - 1];
+    const auto [lat2, lon2] = corners[i];
+    const double k = std::cos((lat1 + lat2) / 2 * M_PI / 180);
+    const double north = (lat2 - lat1) * 60, east = -(lon2 - lon1) * 60 * k;
+    // The wind comes from the south: the wind angle is 180 less the course.
+    const double twa = 180 - std::atan2(east, north) * 180 / M_PI;
+    double factor = 0;
+    const auto& shape = PolarShape();
+    for (size_t j = 1; j < shape.size(); ++j)
+      if (twa <= shape[j].first) {
+        const double t = (twa - shape[j - 1].first) / (shape[j].first - shape[j - 1].first);
+        factor = shape[j - 1].second + t * (shape[j].second - shape[j - 1].second);
+        break;
+      }
+    hours += std::hypot(north, east) / (factor * 15.0);
+  }
+  return hours;
+}
+
+TEST(CoastSafety, QuarterHourIsochronesHugTheHeadlandRoundItsTip) {
+  // Legs that carried on between hourly turns could not follow the coast round the tip, and
+  // came in 2.6% over the taut string; a leg that runs onto land now stops short of it and
+  // turns there (1.5% over the string, most of it the polar's curve between the angles).
+  const TRun r = Route(0, 10.3, 20.5, 10.3, 19.5);
+  ASSERT_LT(r.reachedNm, 1.0);
+  const double eta = (r.track.back()->fTrackTime - r.track.front()->fTrackTime) * 24;
+  EXPECT_LT(eta, 1.02 * StringHours({{10.3, 20.5}, {10.5, 20.1}, {10.5, 19.9}, {10.3, 19.5}}));
+}
+
 }  // namespace

@@ -155,6 +155,39 @@ TEST_F(EngineTest, LegOntoLandIsDropped) {
   EXPECT_TRUE(calc.AddChild(parent, std::make_unique<TwrPoint>(), 180.0f, 0.1f, open));
 }
 
+TEST_F(EngineTest, LegOntoLandStopsShortOfTheCoastAndTurnsThere) {
+  // The coast 2.4 nm north: a leg of 6 nm north stops 0.9 of the way (2.16 nm), as an open point
+  // that turns; a leg onto land from that stop is dropped, not stopped again.
+  calc.fNextIsochrone = 1.0f;
+  calc.fDestLat = 10.0f;
+  calc.fMaxIsoTravel = 6.0;
+  calc.fBranching = false;
+  calc.OnCheckLandCollision = [](float lat1, float lon1, float lat2, float, bool& hit,
+                                 float& lastLat, float& lastLon) {
+    hit = lat2 > 0.04f;
+    lastLat = hit ? 0.04f : lat2;
+    lastLon = lon1;
+  };
+  TwrPoint* parent = AddRoot(0.0f, 0.0f, 0.0);
+  bool open = false;
+  ASSERT_TRUE(calc.AddChild(parent, std::make_unique<TwrPoint>(), 0.0f, 0.1f, open));
+  const TwrPoint& stop = *calc.fPoints.back();
+  EXPECT_TRUE(open);
+  EXPECT_TRUE(stop.fTurnsHere);
+  EXPECT_NEAR(stop.Lat, 0.036, 1e-4);
+  EXPECT_NEAR(stop.fLengthTo, 2.16, 1e-3);
+  TwrPoint* from = calc.fPoints.back().get();
+  EXPECT_FALSE(calc.AddChild(from, std::make_unique<TwrPoint>(), 0.0f, 0.1f, open));
+  // A coast nearer than the smallest stop: the leg is dropped.
+  calc.OnCheckLandCollision = [](float lat1, float lon1, float lat2, float, bool& hit,
+                                 float& lastLat, float& lastLon) {
+    hit = lat2 > 0.005f;
+    lastLat = hit ? 0.005f : lat2;
+    lastLon = lon1;
+  };
+  EXPECT_FALSE(calc.AddChild(parent, std::make_unique<TwrPoint>(), 0.0f, 0.1f, open));
+}
+
 TEST_F(EngineTest, DestinationCloserThanALegIsReachedOnTheDestinationCourse) {
   calc.fNextIsochrone = 1.0f;
   calc.fDestLat = 0.05f;  // 3 nm north
