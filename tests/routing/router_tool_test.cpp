@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +172,25 @@ TEST_F(RouterTool, EastFlagAndLettersGiveTheSameRoute) {
   EXPECT_NE(err.find("no terrain nearby"), std::string::npos);
 }
 
+TEST_F(RouterTool, TheCoastDistanceKeepsEveryTrackPointOffTheIsland) {
+  // The island 19.7-20.3 N, 27-28 W lies on the direct line; 3 nm asked.
+  ASSERT_EQ(Run("--start 20N,30W --dest 20,25 --coast-distance 3 --coast " +
+                (dir / "coast").string() + " " + Files()),
+            0)
+      << err;
+  pugi::xml_document gpx;
+  ASSERT_TRUE(gpx.load_file((dir / "out.gpx").c_str()));
+  double nearest = 1e9;
+  for (pugi::xml_node p : gpx.child("gpx").child("trk").child("trkseg").children("trkpt")) {
+    const double lat = p.attribute("lat").as_double(), lon = -p.attribute("lon").as_double();
+    const double dLat = std::max({19.7 - lat, lat - 20.3, 0.0}) * 60;
+    const double dLon = std::max({27.0 - lon, lon - 28.0, 0.0}) * 60 * std::cos(lat * M_PI / 180);
+    nearest = std::min(nearest, std::hypot(dLat, dLon));
+  }
+  EXPECT_GE(nearest, 3.0 - 0.01);
+  EXPECT_LT(nearest, 4.0);  // it does go round close by
+}
+
 TEST_F(RouterTool, FailuresExitWithAClearMessage) {
   std::ofstream(dir / "bad.xml")
       << "<polars><sails><sail name=\"x\">0;6;\n40;zz;\n</sail></sails></polars>";
@@ -206,6 +227,10 @@ TEST_F(RouterTool, FailuresExitWithAClearMessage) {
        "is on land"},
       {"too short a run", "--start 20,30 --dest 20,25 --last 12 " + Files(), 2,
        "destination not reached within 12 h"},
+      {"bad coast distance", "--start 20,30 --dest 20,25 --coast-distance -1" + coast + " " + Files(),
+       1, "--coast-distance takes nautical miles from 0 to 20"},
+      {"coast distance without a coast", "--start 20,30 --dest 20,25 --coast-distance 1 " + Files(),
+       1, "--coast-distance needs --coast FOLDER"},
       {"route leaving the cube's time",
        "--start 20,30 --dest 20,25 --time 2025-12-18T06:00 " + Files(), 3,
        "the wind cube does not cover the route"},

@@ -3,7 +3,8 @@
 //   router --start LAT,LON --dest LAT,LON --wind FILE [--wind FILE...] --polars polars.xml
 //          [--time "yyyy-mm-dd hh:nn"|now] [--coast FOLDER] [--interval H] [--density
 //          low|medium|high]
-//          [--last H] [--land on|off] [--coast-resolution auto|high|intermediate|low] [--east]
+//          [--last H] [--land on|off] [--coast-resolution auto|high|intermediate|low]
+//          [--coast-distance NM] [--east]
 //          [--out PREFIX] [--quiet]
 //
 // Longitudes are west-positive as everywhere in this program, unless --east is given or a number
@@ -55,12 +56,18 @@ const char* kUsage =
     "  --coast-resolution R     auto (default: high for boxes up to 5 degrees, intermediate up\n"
     "                           to 10, low beyond), or high, intermediate, low for any route;\n"
     "                           high keeps a route that hugs a coast off its exact shoreline\n"
+    "  --coast-distance NM      legs keep at least NM nautical miles off the coast, 0 to 20\n"
+    "                           (default 0: they may pass along it); a start or destination\n"
+    "                           nearer the shore is still left and reached\n"
     "  --interval H             hours between isochrones, in quarter hours (default 0.25)\n"
     "  --density low|medium|high  isochrone point density (default medium)\n"
     "  --last H                 hours to compute at most (default 72)\n"
     "  --out PREFIX             output files PREFIX.csv, PREFIX.gpx, PREFIX_isochrones.geojson\n"
     "                           (default route)\n"
     "  --quiet                  no progress on standard error\n";
+
+// The largest safety distance off the coast asked for: beyond it a harbour or strait closes.
+constexpr double kMaxCoastDistanceNm = 20.0;
 
 struct TOptions {
   std::string start, dest, time, polars, coast, out = "route";
@@ -69,6 +76,7 @@ struct TOptions {
   int land = -1;      // -1 default
   int coastRes = -1;  // -1 the routing rule, else a TCoastResolution
   double interval = 0.25;
+  double coastDistance = 0;  // nm legs keep off the coast
   int last = 72;
   TWRPointDensityType density = pdMed;
 };
@@ -120,6 +128,11 @@ TOptions ParseArgs(int argc, char** argv) {
       else
         throw ERouterInput("--coast-resolution takes auto, high, intermediate or low, not \"" + v +
                            "\"");
+    } else if (a == "--coast-distance") {
+      const std::string v = value();
+      if (!TryStrToFloat(v, o.coastDistance) || !(o.coastDistance >= 0.0) ||
+          o.coastDistance > kMaxCoastDistanceNm)
+        throw ERouterInput("--coast-distance takes nautical miles from 0 to 20, not \"" + v + "\"");
     } else if (a == "--interval") {
       const std::string v = value();
       // Quarter hours add up exactly in single precision, as the isochrone clock does; a
@@ -153,6 +166,8 @@ TOptions ParseArgs(int argc, char** argv) {
   if (o.wind.empty()) throw ERouterInput("--wind is required");
   if (o.polars.empty()) throw ERouterInput("--polars is required");
   if (o.land == 1 && o.coast.empty()) throw ERouterInput("--land on needs --coast FOLDER");
+  if (o.coastDistance > 0 && (o.coast.empty() || o.land == 0))
+    throw ERouterInput("--coast-distance needs --coast FOLDER and land checks");
   return o;
 }
 
@@ -222,6 +237,7 @@ void SetRunSettings(TRoutingJob& job, const TOptions& o, double startHours) {
   job.fBranchCount = 60;
   job.fBaseIsoPointCount = 80;
   job.fIsochroneFrequency = IsochroneFrequencyForLength(o.last);
+  job.fSafetyDistanceNm = o.coastDistance;
 }
 
 std::string NameOf(const std::vector<std::string>& files) {
