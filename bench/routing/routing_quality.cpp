@@ -4,7 +4,8 @@
 // isochrone: 1,000 fan sectors at 15 minutes and 2,000 at one hour) and this build's dense runs
 // (high density, 500 sectors at 15 minutes and 2,000 at one hour, pruned hourly).
 //
-//   routing_quality [ROUTE]   ROUTE: upwind, reach, ocean, channel, field600 (default all)
+//   routing_quality [ROUTE]   ROUTE: upwind, reach, ocean, channel, field600, santos, cabofrio,
+//                             ilhabela (default all)
 //
 // upwind: 600 nm due east along 30 N against a uniform 12 kn easterly (the optimum is a
 // close-hauled beat; on the globe one long board north and one back beats a zig-zag along the
@@ -12,6 +13,19 @@
 // bow; ocean: Cape Verde to Antigua (2,100 nm) on the synthetic trade-wind forecast; channel:
 // 400 nm across the smooth synthetic westerly of the ocean forecast, 45 N 30 W to 50 N 22 W;
 // field600: 620 nm through the trade winds of the same forecast, 18 N 30 W to 24 N 39 W.
+//
+// Near land, on the real high-resolution coast of south-east Brazil in a uniform 12 kn
+// south-easterly (every node TWD 120): santos, Santos to inside Guanabara Bay (190 nm, past
+// Ilhabela, Ilha Grande and Marambaia); cabofrio, outside Rio round Cabo Frio to off Buzios
+// (74 nm, close-hauled along the coast); ilhabela, through the channel between Ilhabela and the
+// mainland (13 nm, a mile or two wide). These need the GSHHS files of ROUTING_COAST_DIR (or
+// SAIL_REAL_DATA_DIR; scripts/prepare-data builds them) and are left out without them. Their
+// converged figures are the best of every run of three builds (pruning every isochrone, turning
+// hourly, and stopping short of land), medium and dense: near land the dense runs do not do
+// better than the medium ones, since a leg that must thread a passage or turn at a headland
+// depends on where the points fall more than on how many there are. An ETA within a mile of
+// the destination at an isochrone is that isochrone's time, so short coastal routes read in
+// steps of the interval.
 //
 // Tacks and gybes are free here, so that the figures compare with runs from before they were
 // charged. ROUTING_BASE_COUNT: the fan sectors a run starts with (80, the chart tool window's).
@@ -27,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/coastline_set.h"
 #include "polars/boat_polars_database.h"
 #include "routing/routing_job.h"
 #include "synthetic_ocean.h"
@@ -39,7 +54,28 @@ struct TRoute {
   int lastHours;
   int uniformTwd;  // >= 0: a uniform 12 kn wind blowing towards this, not the ocean forecast
   double knownConverged;
+  bool coast = false;  // on the real coast, in the coastal south-easterly
 };
+
+// The uniform 12 kn south-easterly over south-east Brazil for the coastal routes: 12 x 10 nodes
+// of 1 degree from 29 S 40 W (west-positive), nine forecasts six hours apart.
+std::unique_ptr<TWindCube> CoastalWind() {
+  const int cols = 12, rows = 10, nf = 9;
+  auto cube = std::make_unique<TWindCube>(cols, rows, nf);
+  cube->fLatMin = -29.0f;
+  cube->fLonMin = 40.0f;
+  cube->fGridRes = 1.0f;
+  cube->fForecastInterval = 0.25;
+  cube->fTimestamp = kOceanForecastTime;
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < nf; ++k) {
+        TWindCubeNode* n = cube->getCubeNode(c, r, k);
+        n->TWD = 120;
+        n->TWS = 12.0f;
+      }
+  return cube;
+}
 
 std::unique_ptr<TWindCube> UniformWind(int twd) {
   const int cols = 30, rows = 20, nf = 30;
@@ -66,7 +102,7 @@ struct TResult {
 
 TResult RunOnce(const TRoute& r, const TWindCube& cube,
                 const std::shared_ptr<TBoatPolarsDatabase>& polars, TWRPointDensityType density,
-                int baseCount, float interval) {
+                int baseCount, float interval, const TCoastlineSet* coast) {
   TRoutingJob job;
   job.fPolars = polars;
   job.SetWindCube(cube);
@@ -81,7 +117,8 @@ TResult RunOnce(const TRoute& r, const TWindCube& cube,
   job.fTreeConeAngle = 79;
   job.fBranchCount = 60;
   job.fBaseIsoPointCount = baseCount;
-  job.fbLandCollision = false;
+  job.fbLandCollision = r.coast && coast;
+  if (job.fbLandCollision && job.BuildPolygonCache(*coast) < 0) return {};
   job.fManoeuvrePenalty = TManoeuvrePenalty{0.0, 0.0};
   job.Execute();
   TResult result;
@@ -121,23 +158,35 @@ int main(int argc, char** argv) {
                            {"reach", 30.0, 40.0, 30.0, 28.0, 200, 225, 76.14},
                            {"ocean", 16.5, 25.3, 16.9, 61.8, 360, -1, 275.99},
                            {"channel", 45.0, 30.0, 50.0, 22.0, 120, -1, 54.25},
-                           {"field600", 18.0, 30.0, 24.0, 39.0, 200, -1, 68.92}};
+                           {"field600", 18.0, 30.0, 24.0, 39.0, 200, -1, 68.92},
+                           {"santos", -24.15, 46.3, -22.82, 43.17, 72, -1, 25.00, true},
+                           {"cabofrio", -23.05, 43.15, -22.75, 41.85, 48, -1, 9.75, true},
+                           {"ilhabela", -23.87, 45.45, -23.70, 45.30, 12, -1, 1.50, true}};
   auto polars = std::make_shared<TBoatPolarsDatabase>();
   polars->SetXMLText(CruiserPolarsXml());
   const std::unique_ptr<TWindCube> ocean = OceanCube();
+  const std::unique_ptr<TWindCube> coastal = CoastalWind();
+  const char* coastDir = std::getenv("ROUTING_COAST_DIR");
+  if (!coastDir || !*coastDir) coastDir = std::getenv("SAIL_REAL_DATA_DIR");
+  std::unique_ptr<TCoastlineSet> coast;
+  if (coastDir && *coastDir) coast = std::make_unique<TCoastlineSet>(LoadCoastlineSet(coastDir));
 
   std::printf("%-9s %-7s %-10s %9s %8s %9s %10s\n", "route", "iso h", "density", "ETA h", "vs conv",
               "time s", "points");
   for (const TRoute& r : routes) {
     if (argc > 1 && std::strcmp(argv[1], r.name) != 0) continue;
+    if (r.coast && !(coast && coast->fCHTVectorChart_Hi)) {
+      std::printf("%-9s no high-resolution coast: set ROUTING_COAST_DIR\n", r.name);
+      continue;
+    }
     const std::unique_ptr<TWindCube> uniform = UniformWind(r.uniformTwd);
-    const TWindCube& cube = r.uniformTwd >= 0 ? *uniform : *ocean;
-    TResult converged{r.knownConverged, 0, 0, true};
+    const TWindCube& cube = r.coast ? *coastal : r.uniformTwd >= 0 ? *uniform : *ocean;
+    TResult converged{r.knownConverged > 0 ? r.knownConverged : NAN, 0, 0, true};
     if (doConverged || !(r.knownConverged > 0)) {
       // Legs turn hourly with any interval: 125 at 15 minutes is 500 sectors per hourly
       // pruning, 500 at 1 h is 2,000; more outgrows the tree's limit on the ocean route.
       for (const auto& [base, interval] : {std::pair{125, 0.25f}, std::pair{500, 1.0f}}) {
-        const TResult dense = RunOnce(r, cube, polars, pdHi, base, interval);
+        const TResult dense = RunOnce(r, cube, polars, pdHi, base, interval, coast.get());
         std::printf("%-9s %-7.2f %-10s %9.2f %8s %9.2f %10.0f%s\n", r.name, interval,
                     ("dense" + std::to_string(base)).c_str(), dense.eta, "", dense.seconds,
                     dense.points, dense.reached ? "" : "  (not reached)");
@@ -153,7 +202,7 @@ int main(int argc, char** argv) {
       for (const std::string& d : ListFromEnv("ROUTING_DENSITIES", "low,medium,high")) {
         const float interval = std::stof(i);
         const TWRPointDensityType density = d == "low" ? pdLow : d == "high" ? pdHi : pdMed;
-        const TResult x = RunOnce(r, cube, polars, density, baseCount, interval);
+        const TResult x = RunOnce(r, cube, polars, density, baseCount, interval, coast.get());
         std::printf("%-9s %-7.2f %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, interval, d.c_str(),
                     x.eta, (x.eta / converged.eta - 1.0) * 100.0, x.seconds, x.points,
                     x.reached ? "" : "  (not reached)");
