@@ -57,31 +57,13 @@ struct TRoute {
   bool coast = false;  // on the real coast, in the coastal south-easterly
 };
 
-// The uniform 12 kn south-easterly over south-east Brazil for the coastal routes: 12 x 10 nodes
-// of 1 degree from 29 S 40 W (west-positive), nine forecasts six hours apart.
-std::unique_ptr<TWindCube> CoastalWind() {
-  const int cols = 12, rows = 10, nf = 9;
+// A uniform 12 kn wind of direction twd over cols x rows nodes of 1 degree from (latMin,
+// lonMin), nf forecasts six hours apart.
+std::unique_ptr<TWindCube> UniformWind(int twd, float latMin = 20.0f, float lonMin = 20.0f,
+                                       int cols = 30, int rows = 20, int nf = 30) {
   auto cube = std::make_unique<TWindCube>(cols, rows, nf);
-  cube->fLatMin = -29.0f;
-  cube->fLonMin = 40.0f;
-  cube->fGridRes = 1.0f;
-  cube->fForecastInterval = 0.25;
-  cube->fTimestamp = kOceanForecastTime;
-  for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < rows; ++r)
-      for (int k = 0; k < nf; ++k) {
-        TWindCubeNode* n = cube->getCubeNode(c, r, k);
-        n->TWD = 120;
-        n->TWS = 12.0f;
-      }
-  return cube;
-}
-
-std::unique_ptr<TWindCube> UniformWind(int twd) {
-  const int cols = 30, rows = 20, nf = 30;
-  auto cube = std::make_unique<TWindCube>(cols, rows, nf);
-  cube->fLatMin = 20.0f;
-  cube->fLonMin = 20.0f;
+  cube->fLatMin = latMin;
+  cube->fLonMin = lonMin;
   cube->fGridRes = 1.0f;
   cube->fForecastInterval = 0.25;
   cube->fTimestamp = kOceanForecastTime;
@@ -94,6 +76,10 @@ std::unique_ptr<TWindCube> UniformWind(int twd) {
       }
   return cube;
 }
+
+// The south-easterly over south-east Brazil for the coastal routes (every node TWD 120): 12 x 10
+// nodes from 29 S 40 W (west-positive), nine forecasts.
+std::unique_ptr<TWindCube> CoastalWind() { return UniformWind(120, -29.0f, 40.0f, 12, 10, 9); }
 
 struct TResult {
   double eta = NAN, seconds = 0, points = 0;
