@@ -24,6 +24,8 @@ constexpr int kIdleSliceMs = 100;
 // the refusal.
 constexpr int kDrainMs = 200;
 constexpr size_t kDrainBytes = 256 * 1024;
+// What a connection keeps of an answer before sending it: a report's whole answer, and most pages.
+constexpr size_t kOutBufferBytes = 16 * 1024;
 
 const char kHeadTooLarge[] =
     "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -60,11 +62,18 @@ class TTransport {
   virtual ssize_t Receive(char* p, size_t n) = 0;
   virtual ssize_t Send(const char* p, size_t n) = 0;
   virtual bool HasPending() const { return false; }  // decrypted bytes not yet received
+  // Whether a receive on an idle connection returns by itself after the idle slice (the
+  // socket's receive timeout), so that waiting for the next request needs no poll first.
+  virtual bool ReceiveReturnsWhenIdle() const { return false; }
 };
 
 class TPlainTransport final : public TTransport {
  public:
-  explicit TPlainTransport(socket_t sock) : fSock(sock) {}
+  explicit TPlainTransport(socket_t sock) : fSock(sock) {
+    timeval slice{0, kIdleSliceMs * 1000};
+    fSliced = ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice)) == 0;
+  }
+  bool ReceiveReturnsWhenIdle() const override { return fSliced; }
   ssize_t Receive(char* p, size_t n) override {
     ssize_t r;
     do {
@@ -82,6 +91,7 @@ class TPlainTransport final : public TTransport {
 
  private:
   socket_t fSock;
+  bool fSliced = false;
 };
 
 class TTlsTransport final : public TTransport {
@@ -125,6 +135,13 @@ class TBoundedStream final : public httplib::Stream {
     for (int waited = 0; waited < timeoutMs; waited += kIdleSliceMs) {
       if (stopping()) return false;
       if (Buffered()) return true;
+      if (fTransport.ReceiveReturnsWhenIdle()) {
+        // One system call per request instead of a poll and then the receive.
+        errno = 0;
+        if (Fill()) return true;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;  // closed, shut down, failed
+        continue;
+      }
       if (PollSocket(fSock, POLLIN, std::min(kIdleSliceMs, timeoutMs - waited))) return Fill();
     }
     return false;
@@ -167,29 +184,65 @@ class TBoundedStream final : public httplib::Stream {
     return static_cast<ssize_t>(n);
   }
 
+  // An answer's head and body go out together: what the library writes is kept until the
+  // request is answered (Flush), or until the stream reads again, or beyond kOutBufferBytes.
+  // One send per answer instead of one per piece: fewer segments, and the client wakes once.
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    const ssize_t n = fTransport.Send(ptr, size);
-    if (n > 0) fWritten += static_cast<size_t>(n);
-    return n;
+    if (fOut.size() + size > kOutBufferBytes && !Flush()) return -1;
+    if (size >= kOutBufferBytes) {
+      if (!SendAll(ptr, size)) return -1;
+    } else {
+      fOut.append(ptr, size);
+    }
+    fWritten += size;
+    return static_cast<ssize_t>(size);
+  }
+  // Sends what write kept; false when the peer is gone or stopped reading for the send timeout.
+  bool Flush() {
+    if (fOut.empty()) return true;
+    const bool sent = SendAll(fOut.data(), fOut.size());
+    fOut.clear();
+    return sent;
   }
 
+  // Asked by the library for every request: read from the socket once per connection.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage a{};
-    socklen_t len = sizeof(a);
-    if (::getpeername(fSock, reinterpret_cast<sockaddr*>(&a), &len) == 0) AddressText(a, ip, port);
+    CachedName(::getpeername, fRemoteIp, fRemotePort, ip, port);
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage a{};
-    socklen_t len = sizeof(a);
-    if (::getsockname(fSock, reinterpret_cast<sockaddr*>(&a), &len) == 0) AddressText(a, ip, port);
+    CachedName(::getsockname, fLocalIp, fLocalPort, ip, port);
   }
   socket_t socket() const override { return fSock; }
 
  private:
+  using TNameCall = int (*)(int, sockaddr*, socklen_t*);
+  void CachedName(TNameCall call, std::string& keptIp, int& keptPort, std::string& ip,
+                  int& port) const {
+    if (keptPort < 0) {
+      sockaddr_storage a{};
+      socklen_t len = sizeof(a);
+      if (call(fSock, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
+      AddressText(a, keptIp, keptPort);
+    }
+    ip = keptIp;
+    port = keptPort;
+  }
+  // The socket blocks in a send for at most its SO_SNDTIMEO (set when the connection starts).
+  bool SendAll(const char* p, size_t n) {
+    while (n > 0) {
+      const ssize_t r = fTransport.Send(p, n);
+      if (r <= 0) return false;
+      p += r;
+      n -= static_cast<size_t>(r);
+    }
+    return true;
+  }
   bool Buffered() const { return fBegin < fEnd || fTransport.HasPending(); }
   bool Fill() {
     if (fBegin < fEnd) return true;
+    // Whatever is still kept of an answer goes out before waiting for the client (who may wait
+    // for it, as for a "100 Continue").
+    if (!Flush()) return false;
     const ssize_t r = fTransport.Receive(fBuffer.data(), fBuffer.size());
     if (r <= 0) return false;
     fBegin = 0;
@@ -217,6 +270,9 @@ class TBoundedStream final : public httplib::Stream {
   size_t fBegin = 0, fEnd = 0;
   bool fInHead = true, fOverflow = false;
   size_t fLine = 0, fHead = 0, fBody = 0, fWritten = 0;
+  std::string fOut;
+  mutable std::string fRemoteIp, fLocalIp;
+  mutable int fRemotePort = -1, fLocalPort = -1;
 };
 
 // The keep-alive loop of one connection: at most maxRequests requests, each answered by
@@ -232,9 +288,11 @@ bool ServeConnection(
     if (strm.Overflowed()) {
       // Whatever followed cannot be read as a request: the connection ends here.
       if (strm.HeadOverflowedUnanswered()) strm.write(kHeadTooLarge, sizeof(kHeadTooLarge) - 1);
+      strm.Flush();
       strm.Drain();
       return false;
     }
+    if (!strm.Flush()) return false;
     if (!ret || closed) break;
   }
   return ret;
@@ -279,6 +337,9 @@ bool TBoundedHttpServer::process_and_close_socket(socket_t sock) {
 }
 
 bool TBoundedHttpServer::Serve(socket_t sock) {
+  // A send waits for a client that does not read no longer than the write timeout.
+  timeval tv{static_cast<time_t>(write_timeout_sec_), static_cast<suseconds_t>(write_timeout_usec_)};
+  ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
   TPlainTransport transport(sock);
   TBoundedStream strm(sock, transport, fLimits, Milliseconds(read_timeout_sec_, read_timeout_usec_),
                       Milliseconds(write_timeout_sec_, write_timeout_usec_));

@@ -145,13 +145,15 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   server->set_read_timeout(10, 0);
   server->set_payload_max_length(64 * 1024);
   // The guard's view of each connection: busy from a complete head to its answer.
-  server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-    fGuard->HeadReceived(req.remote_addr, req.remote_port);
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server->set_logger([this](const httplib::Request& req, const httplib::Response&) {
-    fGuard->Answered(req.remote_addr, req.remote_port);
-  });
+  if (Guarded()) {
+    server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      fGuard->HeadReceived(req.remote_addr, req.remote_port);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+      fGuard->Answered(req.remote_addr, req.remote_port);
+    });
+  }
   // The library listens with a backlog of 5; the socket is captured here and listened on again
   // with a real backlog once bound.
   auto fd = std::make_shared<int>(-1);
@@ -165,7 +167,7 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
       port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
   if (bound < 0) return -1;
   if (*fd >= 0) ::listen(*fd, fConfig.fBacklog);
-  if (fConfig.fHeadTimeoutSeconds > 0 || fConfig.fMaxConnectionsPerAddress > 0) fGuard->Watch(bound);
+  if (Guarded()) fGuard->Watch(bound);
   httplib::Server* raw = server.get();
   fServers.push_back(std::move(server));
   fThreads.emplace_back([raw] { raw->listen_after_bind(); });
@@ -176,7 +178,12 @@ int THttpFront::Start(std::unique_ptr<httplib::Server> server, const std::string
   return bound;
 }
 
+bool THttpFront::Guarded() const {
+  return fConfig.fHeadTimeoutSeconds > 0 || fConfig.fMaxConnectionsPerAddress > 0;
+}
+
 TConnectionHooks THttpFront::GuardHooks() {
+  if (!Guarded()) return {};  // neither a deadline nor a cap: the guard need not be told
   TConnectionGuard* guard = fGuard.get();
   return {[guard](socket_t s) { guard->Opened(s); }, [guard](socket_t s) { guard->Closing(s); }};
 }

@@ -55,7 +55,9 @@ class THttpFront {
 
  private:
   int Start(std::unique_ptr<httplib::Server> server, const std::string& host, int port);
-  // The guard told of each connection the server opens and closes.
+  // Whether the guard has a deadline or a cap to keep; and, when it has, the hooks that tell it
+  // of each connection the server opens and closes.
+  bool Guarded() const;
   struct TConnectionHooks GuardHooks();
   void Route(httplib::Server& server);
   std::string ClientAddress(const httplib::Request& req) const;

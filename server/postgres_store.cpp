@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <unordered_map>
 
 struct TPgConnection {
@@ -322,6 +323,7 @@ TPostgresStore::TPostgresStore(const std::string& connString, int maxReaders, in
     std::unique_ptr<TPgConnection> db(Connect());
     Migrate(db.get());
   }
+  fLookups = std::make_unique<TBatcher>([this](const auto& b) { RunLookups(b); });
   for (int i = 0; i < std::max(1, writers); ++i) {
     auto w = std::make_unique<TWriter>();
     TWriter* pw = w.get();
@@ -331,6 +333,8 @@ TPostgresStore::TPostgresStore(const std::string& connString, int maxReaders, in
 }
 
 TPostgresStore::~TPostgresStore() {
+  fLookups->Stop();
+  delete fLookupDb;
   for (auto& w : fWriters) {
     w->fBatcher->Stop();
     delete w->fDb;
@@ -348,8 +352,17 @@ TPgConnection* TPostgresStore::WriterConnection(TWriter& w) {
   return w.fDb;
 }
 
+TPostgresStore::TWriter& TPostgresStore::NextWriter() {
+  return *fWriters[fNextWriter++ % fWriters.size()];
+}
+
 void TPostgresStore::Write(std::function<void(TPgConnection*)> work) {
-  fWriters[fNextWriter++ % fWriters.size()]->fBatcher->Write(std::move(work));
+  TWriter& w = NextWriter();
+  // The reports queued before it in the batch are written first: the batch's order holds.
+  w.fBatcher->Write([this, &w, &work](TPgConnection* db) {
+    FlushReports(w, db);
+    work(db);
+  });
 }
 
 void TPostgresStore::WriteAlone(const std::function<void(TPgConnection*)>& work) {
@@ -383,10 +396,11 @@ void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& ba
     try {
       TPgConnection* db = WriterConnection(w);
       Exec(db, "BEGIN");
+      w.fReports.clear();
       for (TBatcher::TJob* job : batch) job->fWork(db);
+      FlushReports(w, db);
       Exec(db, "COMMIT");
       committed();
-      for (TBatcher::TJob* job : batch) job->fDone.set_value();
       return;
     } catch (const EPostgresError& e) {
       rollback();
@@ -404,7 +418,9 @@ void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& ba
       try {
         TPgConnection* db = WriterConnection(w);
         Exec(db, "BEGIN");
+        w.fReports.clear();
         job->fWork(db);
+        FlushReports(w, db);
         Exec(db, "COMMIT");
         committed();
         break;
@@ -418,11 +434,7 @@ void TPostgresStore::RunBatch(TWriter& w, const std::vector<TBatcher::TJob*>& ba
         break;
       }
     }
-    if (error) {
-      job->fDone.set_exception(error);
-    } else {
-      job->fDone.set_value();
-    }
+    job->fError = error;
   }
 }
 
@@ -516,15 +528,30 @@ void TPostgresStore::OpenSession(const TSessionRecord& session) {
 }
 
 namespace {
-TSessionRecord ReadSession(const TResult& s, int64_t boatId, int c0 = 0) {
+TSessionRecord ReadSession(const TResult& s, int64_t boatId, int c0 = 0, int row = 0) {
   TSessionRecord out;
   out.fBoatId = boatId;
-  out.fServerToken = s.Text(0, c0);
-  out.fClientToken = s.Text(0, c0 + 1);
-  out.fExpires = s.Real(0, c0 + 2);
-  out.fAddress = s.Text(0, c0 + 3);
-  out.fReportSeq = s.Int(0, c0 + 4);
+  out.fServerToken = s.Text(row, c0);
+  out.fClientToken = s.Text(row, c0 + 1);
+  out.fExpires = s.Real(row, c0 + 2);
+  out.fAddress = s.Text(row, c0 + 3);
+  out.fReportSeq = s.Int(row, c0 + 4);
   return out;
+}
+
+// A text[] parameter: every element quoted, its quotes and backslashes escaped.
+std::string TextArray(const std::vector<std::string>& items) {
+  std::string out = "{";
+  for (const std::string& item : items) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    for (char c : item) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  return out + "}";
 }
 }  // namespace
 
@@ -540,52 +567,118 @@ std::optional<TSessionRecord> TPostgresStore::FindSession(int64_t boatId) {
 
 std::optional<IRegattaStore::TBoatAndSession> TPostgresStore::FindBoatAndSession(
     const std::string& name) {
-  TReader r(*this);
-  // One round trip instead of two; the name as FindBoat compares it.
-  static const std::string sql = "SELECT " + kBoatColumns +
-                                 ", s.boat_id, s.server_token, s.client_token, s.expires, "
-                                 "s.address, s.report_seq FROM boats b LEFT JOIN sessions s ON "
-                                 "s.boat_id = b.id WHERE lower(b.name) = lower($1)";
-  TResult s = Run(r.db(), sql, TParams().Add(name));
-  if (s.Rows() == 0) return std::nullopt;
-  TBoatAndSession out{ReadBoat(s, 0), std::nullopt};
-  constexpr int kSession = 17;  // the columns after the boat's
-  if (!s.IsNull(0, kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
+  // Queued with the lookups of the other requests: one query answers all that are waiting.
+  std::optional<TBoatAndSession> out;
+  fLookups->Write([&](TPgConnection*) { fLookupBatch.push_back({&name, &out}); });
   return out;
 }
 
+void TPostgresStore::RunLookups(const std::vector<TBatcher::TJob*>& batch) {
+  fLookupBatch.clear();
+  for (TBatcher::TJob* job : batch) job->fWork(nullptr);  // each adds its name and answer
+  std::vector<std::string> names;
+  for (const TLookup& l : fLookupBatch) names.push_back(*l.fName);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  // The names as FindBoat compares them; each row carries the name it was asked by.
+  static const std::string sql =
+      "SELECT " + kBoatColumns +
+      ", s.boat_id, s.server_token, s.client_token, s.expires, s.address, s.report_seq, q.n "
+      "FROM unnest($1::text[]) AS q(n) JOIN boats b ON lower(b.name) = lower(q.n) "
+      "LEFT JOIN sessions s ON s.boat_id = b.id";
+  if (!fLookupDb || PQstatus(fLookupDb->fConn) != CONNECTION_OK) {
+    delete fLookupDb;
+    fLookupDb = nullptr;
+    fLookupDb = Connect();
+  }
+  TResult s = Run(fLookupDb, sql, TParams().Add(TextArray(names)));
+  constexpr int kSession = 17;  // the columns after the boat's
+  constexpr int kAskedName = kSession + 6;
+  std::unordered_map<std::string, int> rowOf;
+  for (int row = 0; row < s.Rows(); ++row) rowOf[s.Text(row, kAskedName)] = row;
+  for (const TLookup& l : fLookupBatch) {
+    auto it = rowOf.find(*l.fName);
+    if (it == rowOf.end()) continue;
+    TBoatAndSession found{ReadBoat(s, it->second), std::nullopt};
+    if (!s.IsNull(it->second, kSession))
+      found.session = ReadSession(s, found.boat.fId, kSession + 1, it->second);
+    *l.fOut = std::move(found);
+  }
+}
+
 namespace {
-// A report, and with it the boat's position (when accepted) and the session's last report number
-// (when numbered), as one statement: one round trip from the writer, one statement for the
-// database to run, the same rows as the three statements one after the other.
-std::string AddReportStatement(bool accepted, bool numbered) {
-  std::string sql =
-      "WITH r AS (INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, "
-      "status, race_id) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12) RETURNING id)";
-  if (accepted)
-    sql += ", b AS (UPDATE boats SET lat = $3, lon = $4, sog = $8, cog = $9, pos_time = $2 "
-           "WHERE id = $1)";
-  if (numbered)
-    sql += ", s AS (UPDATE sessions SET report_seq = GREATEST(report_seq, $13) "
-           "WHERE boat_id = $1)";
-  return sql + " SELECT id FROM r";
+// An array parameter of numbers.
+template <class T, class F>
+std::string NumberArray(const std::vector<TPostgresStore::TPendingReport>& reports, F value) {
+  std::string out = "{";
+  char buf[40];
+  for (const auto& r : reports) {
+    if (out.size() > 1) out += ',';
+    const T v = value(*r.fReport);
+    if constexpr (std::is_floating_point_v<T>) {
+      std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(v));
+      out += buf;
+    } else {
+      out += std::to_string(v);
+    }
+  }
+  return out + "}";
 }
 }  // namespace
 
+void TPostgresStore::FlushReports(TWriter& w, TPgConnection* db) {
+  if (w.fReports.empty()) return;
+  // The queued reports as one statement: the rows in their order, each boat's position from its
+  // last accepted report, each session's report number the highest: what the reports one after
+  // the other would leave, in one round trip and one statement for the database to run.
+  static const std::string sql =
+      "WITH v AS (SELECT * FROM unnest($1::bigint[], $2::float8[], $3::float8[], $4::float8[], "
+      "$5::float8[], $6::float8[], $7::float8[], $8::float8[], $9::float8[], $10::int[], "
+      "$11::int[], $12::bigint[], $13::bigint[]) WITH ORDINALITY AS v(boat_id, t, lat, lon, tws, "
+      "twd, twa, sog, cog, sail, status, race_id, seq, ord)), "
+      "r AS (INSERT INTO reports (boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, status, "
+      "race_id) SELECT boat_id, t, lat, lon, tws, twd, twa, sog, cog, sail, status, race_id "
+      "FROM v ORDER BY ord RETURNING id), "
+      "b AS (UPDATE boats SET lat = a.lat, lon = a.lon, sog = a.sog, cog = a.cog, pos_time = a.t "
+      "FROM (SELECT DISTINCT ON (boat_id) * FROM v WHERE status = " +
+      std::to_string(static_cast<int>(rsAccepted)) +
+      " ORDER BY boat_id, ord DESC) a WHERE boats.id = a.boat_id), "
+      "s AS (UPDATE sessions SET report_seq = GREATEST(report_seq, m.seq) FROM (SELECT boat_id, "
+      "MAX(seq) AS seq FROM v WHERE seq > 0 GROUP BY boat_id) m WHERE sessions.boat_id = m.boat_id) "
+      "SELECT id FROM r";
+  const auto& q = w.fReports;
+  using P = TPositionReport;
+  TParams a;
+  a.Add(NumberArray<int64_t>(q, [](const P& p) { return p.fBoatId; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTime; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fLat; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fLon; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTWS; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTWD; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fTWA; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fSOG; }));
+  a.Add(NumberArray<double>(q, [](const P& p) { return p.fCOG; }));
+  a.Add(NumberArray<int>(q, [](const P& p) { return p.fSailNumber; }));
+  a.Add(NumberArray<int>(q, [](const P& p) { return static_cast<int>(p.fStatus); }));
+  a.Add(NumberArray<int64_t>(q, [](const P& p) { return p.fRaceId; }));
+  a.Add(NumberArray<int64_t>(q, [](const P& p) { return p.fSequence; }));
+  TResult r = Run(db, sql, a);
+  if (r.Rows() != static_cast<int>(q.size()))
+    throw EPostgresError("reports stored: " + std::to_string(r.Rows()) + " of " +
+                         std::to_string(q.size()));
+  // One statement draws its ids in the order it inserts the rows, which is theirs.
+  std::vector<int64_t> ids;
+  for (int i = 0; i < r.Rows(); ++i) ids.push_back(r.Int(i, 0));
+  std::sort(ids.begin(), ids.end());
+  for (size_t i = 0; i < q.size(); ++i) *q[i].fId = ids[i];
+  w.fReports.clear();
+}
+
 int64_t TPostgresStore::AddReport(const TPositionReport& p) {
-  static const std::string kStatements[2][2] = {
-      {AddReportStatement(false, false), AddReportStatement(false, true)},
-      {AddReportStatement(true, false), AddReportStatement(true, true)}};
-  const bool accepted = p.fStatus == rsAccepted, numbered = p.fSequence > 0;
   int64_t id = 0;
-  Write([&](TPgConnection* db) {
-    TParams a;
-    a.Add(p.fBoatId).Add(p.fTime).Add(p.fLat).Add(p.fLon).Add(p.fTWS).Add(p.fTWD).Add(p.fTWA);
-    a.Add(p.fSOG).Add(p.fCOG).Add(p.fSailNumber).Add(static_cast<int>(p.fStatus)).Add(p.fRaceId);
-    if (numbered) a.Add(p.fSequence);
-    TResult r = Run(db, kStatements[accepted][numbered], a);
-    id = r.Int(0, 0);
-  });
+  TWriter& w = NextWriter();
+  // Written with the other reports of the batch by one statement (FlushReports).
+  w.fBatcher->Write([&](TPgConnection*) { w.fReports.push_back({&p, &id}); });
   return id;
 }
 

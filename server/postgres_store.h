@@ -89,12 +89,23 @@ class TPostgresStore final : public IRegattaStore {
   // The schema version the database is at after the constructor.
   static int SchemaVersion();
 
+ public:
+  // A position report queued in a writer's batch, written with the others of the batch.
+  struct TPendingReport {
+    const TPositionReport* fReport;
+    int64_t* fId;
+  };
+
  private:
   using TBatcher = TWriteBatcher<TPgConnection>;
   struct TWriter {
     TPgConnection* fDb = nullptr;
     std::unique_ptr<TBatcher> fBatcher;
+    std::vector<TPendingReport> fReports;  // the writer thread's own
   };
+  TWriter& NextWriter();
+  // Writes the reports queued so far in the writer's transaction as one statement.
+  void FlushReports(TWriter& writer, TPgConnection* db);
   // Queues the write on the next writer and waits for its commit.
   void Write(std::function<void(TPgConnection*)> work);
   // Runs the write in a transaction of its own on a pooled connection: for the writes that lock
@@ -102,6 +113,18 @@ class TPostgresStore final : public IRegattaStore {
   // no lock is held for a whole batch and no two batches wait on each other.
   void WriteAlone(const std::function<void(TPgConnection*)>& work);
   void RunBatch(TWriter& writer, const std::vector<TBatcher::TJob*>& batch);
+  // The play requests' lookups of boat and session take the writers' queue and wake-ups, on a
+  // connection of their own, outside any transaction: whatever waits when a query starts is
+  // answered by that one query (a round trip and a wake-up of the database for many requests).
+  // A lookup queued before the query began sees every commit made before it was queued.
+  struct TLookup {
+    const std::string* fName;
+    std::optional<TBoatAndSession>* fOut;
+  };
+  void RunLookups(const std::vector<TBatcher::TJob*>& batch);
+  std::unique_ptr<TBatcher> fLookups;
+  TPgConnection* fLookupDb = nullptr;
+  std::vector<TLookup> fLookupBatch;  // the lookup thread's own
 
   class TReader {
    public:

@@ -330,6 +330,7 @@ TSqliteStore::TSqliteStore(const std::string& path) : fPath(path) {
     CloseConnection(fWriterDb);
     throw;
   }
+  fBoats = std::make_unique<TBoatStateCache>(fWriterDb);
   fBatcher = std::make_unique<TBatcher>([this](const auto& batch) { RunBatch(batch); });
 }
 
@@ -347,6 +348,7 @@ void TSqliteStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
   // commit (a job only writes rows and its own results, so running it again is the same).
   std::exception_ptr commitError;
   bool jobFailed = false;
+  fBatchEffects.clear();
   try {
     Run(fWriterDb, "BEGIN IMMEDIATE");
     for (TBatcher::TJob* job : batch) {
@@ -364,13 +366,9 @@ void TSqliteStore::RunBatch(const std::vector<TBatcher::TJob*>& batch) {
   if (jobFailed || commitError) sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
   if (jobFailed) return RunBatchJobByJob(batch);
   ++fCommits;
-  for (TBatcher::TJob* job : batch) {
-    if (commitError) {
-      job->fDone.set_exception(commitError);
-    } else {
-      job->fDone.set_value();
-    }
-  }
+  // Every job a report: the cache follows them; anything else, and a failed commit, empties it.
+  fBoats->Committed(fBatchEffects, !commitError && fBatchEffects.size() == batch.size());
+  for (TBatcher::TJob* job : batch) job->fError = commitError;
 }
 
 void TSqliteStore::RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch) {
@@ -395,15 +393,8 @@ void TSqliteStore::RunBatchJobByJob(const std::vector<TBatcher::TJob*>& batch) {
     sqlite3_exec(fWriterDb, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   ++fCommits;
-  for (size_t i = 0; i < batch.size(); ++i) {
-    if (commitError) {
-      batch[i]->fDone.set_exception(commitError);
-    } else if (errors[i]) {
-      batch[i]->fDone.set_exception(errors[i]);
-    } else {
-      batch[i]->fDone.set_value();
-    }
-  }
+  fBoats->Committed({}, false);
+  for (size_t i = 0; i < batch.size(); ++i) batch[i]->fError = commitError ? commitError : errors[i];
 }
 
 TSqliteStore::TReader::TReader(TSqliteStore& store) : fStore(store), fDb(nullptr) {
@@ -503,6 +494,8 @@ std::optional<TSessionRecord> TSqliteStore::FindSession(int64_t boatId) {
 
 std::optional<IRegattaStore::TBoatAndSession> TSqliteStore::FindBoatAndSession(
     const std::string& name) {
+  if (auto kept = fBoats->Find(name)) return kept;
+  const uint32_t seen = fBoats->Seen();
   TReader r(*this);
   // boats.name compares without regard to case, as FindBoat's does.
   static const std::string sql = std::string("SELECT ") + kBoatColumnsB +
@@ -515,6 +508,7 @@ std::optional<IRegattaStore::TBoatAndSession> TSqliteStore::FindBoatAndSession(
   TBoatAndSession out{ReadBoat(s), std::nullopt};
   constexpr int kSession = 17;  // the columns after the boat's
   if (!s.IsNull(kSession)) out.session = ReadSession(s, out.boat.fId, kSession + 1);
+  fBoats->Offer(name, out, seen);
   return out;
 }
 
@@ -540,6 +534,8 @@ int64_t TSqliteStore::AddReport(const TPositionReport& p) {
       q.Bind(1, p.fSequence).Bind(2, p.fBoatId);
       q.Step();
     }
+    fBatchEffects.push_back({p.fBoatId, p.fStatus == rsAccepted, p.fLat, p.fLon, p.fSOG, p.fCOG,
+                             p.fTime, p.fSequence});
   });
   return id;
 }

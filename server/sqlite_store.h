@@ -6,7 +6,8 @@
 // others), commits with synchronous=FULL and only then wakes the requests that queued them: a
 // request is answered after its row is on disk, and a few hundred concurrent writers share each
 // fsync.
-// Reads run on pooled connections of their own, concurrently with the writer (WAL).
+// Reads run on pooled connections of their own, concurrently with the writer (WAL). The boat and
+// session of a play request usually come from memory (sqlite_boat_cache.h).
 
 #include <atomic>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "server/regatta_store.h"
+#include "server/sqlite_boat_cache.h"
 #include "server/write_batcher.h"
 #include "util/errors.h"
 
@@ -90,6 +92,9 @@ class TSqliteStore final : public IRegattaStore {
 
   std::string fPath;
   sqlite3* fWriterDb = nullptr;
+  // Kept by the writer thread while it runs a batch: what its reports change.
+  std::vector<TBoatStateCache::TReportEffect> fBatchEffects;
+  std::unique_ptr<TBoatStateCache> fBoats;
   std::atomic<int64_t> fCommits{0};
   std::unique_ptr<TBatcher> fBatcher;
 

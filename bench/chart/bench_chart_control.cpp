@@ -3,7 +3,8 @@
 // over the kept bitmap; and a pan step (move the view, scroll the bitmap and draw what it
 // uncovers, present).
 // BENCH_CHART_SAVE=FILE.png saves the scene's first full redraw and FILE.png.pan.png the bitmap
-// after seven pan steps, to compare two builds' pixels.
+// after seven pan steps (.vpan.png up, .dpan.png on a diagonal; .pan.full.png a full redraw of
+// the first pan's view), to compare two builds' pixels.
 // Needs the coastline files in the data folder (documents folder + "/TARV/"); without them the
 // coast is left out and the label says so.
 
@@ -89,7 +90,22 @@ struct TBenchChart {
           carta->GestureStep(QPointF(960, 540), 1, QPointF(960 + dx, 540), 1);
           QPainter p(&screen);
           carta->Redraw(false, true, &p);
-          if (dx > 0 && i == 6) carta->Bitmap().save(QString(save) + ".pan.png");
+          if (dx > 0 && i == 6) {
+            // And what a full redraw draws there (FILE.pan.full.png): how far the pan is off it.
+            carta->Bitmap().save(QString(save) + ".pan.png");
+            carta->Redraw(true, true, nullptr);
+            carta->Bitmap().save(QString(save) + ".pan.full.png");
+          }
+        }
+      // Seven steps up and back (the standard parallel moves: places are made anew), and seven
+      // on a diagonal: FILE.vpan.png and FILE.dpan.png.
+      for (const QPointF d : {QPointF(0, 10), QPointF(0, -10), QPointF(-6, -4)})
+        for (int i = 0; i < 7; ++i) {
+          carta->GestureStep(QPointF(960, 540), 1, QPointF(960, 540) + d, 1);
+          QPainter p(&screen);
+          carta->Redraw(false, true, &p);
+          if (i == 6 && d.y() > 0) carta->Bitmap().save(QString(save) + ".vpan.png");
+          if (i == 6 && d.x() < 0) carta->Bitmap().save(QString(save) + ".dpan.png");
         }
       carta->Redraw(true, true, nullptr);
     }
@@ -163,5 +179,22 @@ void BM_PanStep(benchmark::State& state) {
   state.SetLabel(std::to_string(b.carta->ScrollCount()) + " scrolled");
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same up and down: each step moves the standard parallel, so the pixels per degree of
+// latitude change with it.
+void BM_PanStepUpDown(benchmark::State& state) {
+  TBenchChart& b = Chart();
+  QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  const int scrolls = b.carta->ScrollCount();
+  int i = 0;
+  for (auto _ : state) {
+    const double dy = (i++ / 20) % 2 ? -10 : 10;
+    b.carta->GestureStep(QPointF(960, 540), 1, QPointF(960, 540 + dy), 1);
+    QPainter p(&screen);
+    b.carta->Redraw(false, true, &p);
+  }
+  state.SetLabel(std::to_string(b.carta->ScrollCount() - scrolls) + " scrolled");
+}
+BENCHMARK(BM_PanStepUpDown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

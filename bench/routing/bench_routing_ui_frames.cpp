@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   panel.OnConsoleLine = [&](const QString& s) { console.push_back(s.toStdString()); };
   panel.SetStartPos(16.0, 25.0);
   panel.SetDestPos(12.0, 60.0);
-  panel.comboLastIsochrone->setCurrentText("300");
+  panel.findChild<QComboBox*>("comboLastIsochrone")->setCurrentText("300");
+  QPushButton* go = panel.findChild<QPushButton*>("btnGo_Cancel_WRCalc");
 
   panel.SetWindcubeHeader(QString::fromStdString("synthetic ocean forecast, 1 deg, 6-hourly"));
   panel.move(12, 12);
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
   };
   paints.fOn = true;
   const double goMs = clock.nsecsElapsed() / 1e6;
-  panel.btnGo_Cancel_WRCalc->click();
+  go->click();
   if (!panel.IsCalculatingWR()) {
     for (const auto& l : console) std::fprintf(stderr, "%s\n", l.c_str());
     return 1;
@@ -215,13 +216,13 @@ int main(int argc, char** argv) {
   std::mt19937 random(7);
   std::vector<double> stops;
   for (int i = 0; i < 5; ++i) {
-    panel.btnGo_Cancel_WRCalc->click();
+    go->click();
     if (!panel.IsCalculatingWR()) break;
     Spin(200 + random() % 1500);
     TThreadCalcWeatherRouting* t = panel.ThreadWR();
     QElapsedTimer stop;
     stop.start();
-    panel.btnGo_Cancel_WRCalc->click();
+    go->click();
     // The user-interface thread goes on handling events while the worker stops.
     while (!t->isFinished()) QApplication::processEvents(QEventLoop::AllEvents, 1);
     stops.push_back(stop.nsecsElapsed() / 1e6);

@@ -1,6 +1,8 @@
-// How close the router's ETA comes to the optimum: each route at each point density, with 15-minute
-// and with 1-hour isochrones, against the converged ETA (the best of much denser runs: 1,000 fan
-// sectors at 15 minutes and 2,000 at one hour, high density), with the run time and tree size.
+// How close the router's ETA comes to the optimum: each route at each point density and
+// isochrone interval, against the converged ETA, with the run time and tree size. Converged: the
+// best of the figure below (the best of much denser runs of earlier builds, which pruned every
+// isochrone: 1,000 fan sectors at 15 minutes and 2,000 at one hour) and this build's dense runs
+// (high density, 500 sectors at 15 minutes and 2,000 at one hour, pruned hourly).
 //
 //   routing_quality [ROUTE]   ROUTE: upwind, reach, ocean, channel, field600 (default all)
 //
@@ -14,6 +16,8 @@
 // Tacks and gybes are free here, so that the figures compare with runs from before they were
 // charged. ROUTING_BASE_COUNT: the fan sectors a run starts with (80, the chart tool window's).
 // ROUTING_CONVERGED=0 skips the converged runs and uses the figures measured last.
+// ROUTING_INTERVALS: the isochrone intervals in hours, comma-separated (default 0.25,0.5,1);
+// ROUTING_DENSITIES: the densities, comma-separated of low, medium, high (default all three).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "polars/boat_polars_database.h"
 #include "routing/routing_job.h"
@@ -90,6 +95,20 @@ TResult RunOnce(const TRoute& r, const TWindCube& cube,
   return result;
 }
 
+// The comma-separated list in environment variable `name`, or `fallback` when it is not set.
+std::vector<std::string> ListFromEnv(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  std::string text = v ? v : fallback;
+  std::vector<std::string> items;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t comma = std::min(text.find(',', from), text.size());
+    if (comma > from) items.push_back(text.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return items;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,12 +116,12 @@ int main(int argc, char** argv) {
   const int baseCount = base ? std::atoi(base) : 80;
   const char* conv = std::getenv("ROUTING_CONVERGED");
   const bool doConverged = !conv || std::strcmp(conv, "0") != 0;
-  // The converged ETAs, measured with ROUTING_CONVERGED unset.
+  // The best converged ETAs measured (ROUTING_CONVERGED unset), with any build.
   const TRoute routes[] = {{"upwind", 30.0, 40.0, 30.0, 28.0, 200, 270, 102.87},
                            {"reach", 30.0, 40.0, 30.0, 28.0, 200, 225, 76.14},
                            {"ocean", 16.5, 25.3, 16.9, 61.8, 360, -1, 275.99},
                            {"channel", 45.0, 30.0, 50.0, 22.0, 120, -1, 54.25},
-                           {"field600", 18.0, 30.0, 24.0, 39.0, 200, -1, 0.0}};
+                           {"field600", 18.0, 30.0, 24.0, 39.0, 200, -1, 68.92}};
   auto polars = std::make_shared<TBoatPolarsDatabase>();
   polars->SetXMLText(CruiserPolarsXml());
   const std::unique_ptr<TWindCube> ocean = OceanCube();
@@ -115,24 +134,27 @@ int main(int argc, char** argv) {
     const TWindCube& cube = r.uniformTwd >= 0 ? *uniform : *ocean;
     TResult converged{r.knownConverged, 0, 0, true};
     if (doConverged || !(r.knownConverged > 0)) {
-      converged = RunOnce(r, cube, polars, pdHi, 1000, 0.25f);
-      // 500 at 1 h: the router keeps four times the base count there, 2,000 sectors.
-      const TResult hourly = RunOnce(r, cube, polars, pdHi, 500, 1.0f);
-      if (hourly.reached && !(hourly.eta >= converged.eta)) {
-        converged.eta = hourly.eta;
-        converged.reached = true;
+      // Legs turn hourly with any interval: 125 at 15 minutes is 500 sectors per hourly
+      // pruning, 500 at 1 h is 2,000; more outgrows the tree's limit on the ocean route.
+      for (const auto& [base, interval] : {std::pair{125, 0.25f}, std::pair{500, 1.0f}}) {
+        const TResult dense = RunOnce(r, cube, polars, pdHi, base, interval);
+        std::printf("%-9s %-7.2f %-10s %9.2f %8s %9.2f %10.0f%s\n", r.name, interval,
+                    ("dense" + std::to_string(base)).c_str(), dense.eta, "", dense.seconds,
+                    dense.points, dense.reached ? "" : "  (not reached)");
+        if (dense.reached && !(dense.eta >= converged.eta)) {
+          converged.eta = dense.eta;
+          converged.reached = true;
+        }
+        converged.seconds += dense.seconds;
+        converged.points = std::max(converged.points, dense.points);
       }
-      converged.seconds += hourly.seconds;
-      converged.points = std::max(converged.points, hourly.points);
     }
-    const struct {
-      const char* name;
-      TWRPointDensityType density;
-    } densities[] = {{"low", pdLow}, {"medium", pdMed}, {"high", pdHi}};
-    for (float interval : {0.25f, 1.0f})
-      for (const auto& d : densities) {
-        const TResult x = RunOnce(r, cube, polars, d.density, baseCount, interval);
-        std::printf("%-9s %-7.2f %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, interval, d.name,
+    for (const std::string& i : ListFromEnv("ROUTING_INTERVALS", "0.25,0.5,1"))
+      for (const std::string& d : ListFromEnv("ROUTING_DENSITIES", "low,medium,high")) {
+        const float interval = std::stof(i);
+        const TWRPointDensityType density = d == "low" ? pdLow : d == "high" ? pdHi : pdMed;
+        const TResult x = RunOnce(r, cube, polars, density, baseCount, interval);
+        std::printf("%-9s %-7.2f %-10s %9.2f %+7.2f%% %9.2f %10.0f%s\n", r.name, interval, d.c_str(),
                     x.eta, (x.eta / converged.eta - 1.0) * 100.0, x.seconds, x.points,
                     x.reached ? "" : "  (not reached)");
       }

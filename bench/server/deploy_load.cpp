@@ -42,12 +42,14 @@ const char kUsage[] =
     "usage: bench_deploy_load [--instances 3] [--boats 300] [--seconds 20] [--kill-after 8]\n"
     "         [--https 0|1] [--pbkdf2-iterations 10000] [--keep DIR]\n"
     "         [--load-cpus L] [--pg-cpus L] [--nginx-cpus L] [--instance-cpus L/L/L]\n"
+    "         [--build DIR]\n"
     "Starts scripts/deploy-local with --instances server instances in a temporary folder (or\n"
     "DIR, left running with --keep), runs the boats through nginx for --seconds, kills instance\n"
     "2 with SIGKILL after --kill-after seconds (0: never), then checks the database: every\n"
     "acknowledged report stored, no coin paid twice. Exit 0 only when both hold.\n"
     "The --*-cpus options pin each part to its own processors once it runs (L: a taskset list\n"
     "such as 4-5; instances separated by /, the last list for any instance beyond them).\n"
+    "--build runs DIR/server/tarv-server (another build's, for comparing; its real-data too).\n"
     "The deployment listens on free loopback ports.\n";
 
 struct TOptions {
@@ -59,6 +61,7 @@ struct TOptions {
   int fIterations = 10000;
   std::string fKeep;
   std::string fLoadCpus, fPgCpus, fNginxCpus, fInstanceCpus;
+  std::string fBuild = TARV_BUILD_DIR;  // whose server/tarv-server the instances run
 };
 
 // Pins a process, its threads and its children (and theirs) to a taskset list of processors.
@@ -131,6 +134,8 @@ int main(int argc, char** argv) {
         o.fNginxCpus = v;
       else if (a == "--instance-cpus")
         o.fInstanceCpus = v;
+      else if (a == "--build")
+        o.fBuild = v;
       else
         throw std::invalid_argument(a);
     } catch (const std::exception&) {
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
      << " TARV_DEPLOY_SERVER_ARGS='--max-speed-kn 100000 --polar-margin 100000 --threads "
      << 2 * o.fBoats + 64
      << " --auth-per-minute " << 10 * o.fBoats << "'"
-     << " '" << script << "' up '" << TARV_BUILD_DIR << "' '" << dir << "' 2>&1";
+     << " '" << script << "' up '" << o.fBuild << "' '" << dir << "' 2>&1";
   std::string out;
   const int rc = RunCommand(up.str(), out);
   if (rc != 0) {

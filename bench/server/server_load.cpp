@@ -22,6 +22,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,7 @@ const char kUsage[] =
     "usage: bench_server_load [--server EXE] [--ceiling-server EXE|none] [--boats 300]\n"
     "         [--seconds 20] [--kill-after 8] [--pbkdf2-iterations 10000] [--enrol VENUE]\n"
     "         [--https 0|1] [--coast-dir DIR] [--server-cpus 0,1] [--limit-args 1|0]\n"
-    "         [--interval-ms 0] [--watchers 0] [--watch-seconds 2]\n"
+    "         [--interval-ms 0] [--watchers 0] [--watch-seconds 2] [--server-args 'ARGS']\n"
     "Starts the regatta server on loopback, registers and logs in the boats, lets every boat\n"
     "report positions on its own keep-alive connection for --seconds, kills the server with\n"
     "SIGKILL after --kill-after seconds (0: never) and restarts it, then checks that every\n"
@@ -51,6 +52,8 @@ const char kUsage[] =
     "the ceiling server (cpp-httplib + SQLite, batched durable inserts and nothing else) and\n"
     "prints both rates and their ratio. --server-cpus pins both servers to these CPUs;\n"
     "--limit-args 0 leaves out the throttle options (for a server built before them).\n"
+    "--server-args adds options of the regatta server's (split at spaces), e.g. to run it without\n"
+    "its guards: '--polars none --head-timeout 0 --max-connections-per-address 0'.\n"
     "--watchers N (with --enrol, no kill): the run alternates phases without and with N\n"
     "watchers of the race page polling its live data every --watch-seconds, and compares each phase\n"
     "with watchers with those either side: reports a second, and reports per server CPU second.\n";
@@ -63,6 +66,7 @@ struct TOptions {
   double fKillAfter = 8;  // <= 0: no kill
   int fIterations = 10000;
   std::string fCoastDir;
+  std::vector<std::string> fServerArgs;  // appended to the regatta server's (later ones win)
   std::string fVenue;   // enrol every boat in the race at this venue (ranked answers)
   bool fHttps = false;  // the boats speak HTTPS (the client's default), with the test certificate
   std::string fServerCpus;  // "0,1": both servers run on these CPUs only
@@ -155,6 +159,7 @@ pid_t StartServer(const TOptions& o, const std::string& dir, int port) {
     args.push_back("--coast-dir");
     args.push_back(o.fCoastDir);
   }
+  args.insert(args.end(), o.fServerArgs.begin(), o.fServerArgs.end());
   return Spawn(o, args, dir + "/server.log", o.fHttps ? o.fHttpsPort : port);
 }
 
@@ -166,10 +171,16 @@ struct TBoat {
 };
 
 
+constexpr double kSteadyAfterSeconds = 2.0;
+
 struct TRunResult {
   int64_t fAcked = 0, fErrors = 0, fRefused = 0;
   double fSeconds = 0;
   std::vector<double> fLatencies;  // ms of every answered report
+  // The same from kSteadyAfterSeconds on: without the start, where every boat opens its
+  // connection at once (a storm of connects that a real fleet, logging in over minutes, never
+  // makes), so a paced run's tail says what the steady load costs.
+  std::vector<double> fSteadyLatencies;
   double Rate() const { return fSeconds > 0 ? fAcked / fSeconds : 0; }
 };
 
@@ -190,7 +201,7 @@ TRunResult RunReports(std::vector<TBoat>& boats, double seconds, double interval
     if (b.fSession.fSrvToken.empty()) continue;
     workers.emplace_back([&, pb = &b] {
       TBoat& boat = *pb;
-      std::vector<double> mine;
+      std::vector<double> mine, steady;
       std::unique_ptr<httplib::Client> c;
       while (!stop.load()) {
         if (!c) {
@@ -212,6 +223,8 @@ TRunResult RunReports(std::vector<TBoat>& boats, double seconds, double interval
         if (answered(boat, res->body)) {
           ++acked;
           mine.push_back(ms);
+          if (std::chrono::duration<double>(t0 - start).count() >= kSteadyAfterSeconds)
+            steady.push_back(ms);
         } else {
           ++errors;
         }
@@ -221,6 +234,7 @@ TRunResult RunReports(std::vector<TBoat>& boats, double seconds, double interval
       }
       std::lock_guard<std::mutex> lock(latMutex);
       r.fLatencies.insert(r.fLatencies.end(), mine.begin(), mine.end());
+      r.fSteadyLatencies.insert(r.fSteadyLatencies.end(), steady.begin(), steady.end());
     });
   }
   if (during) during();
@@ -239,6 +253,10 @@ void PrintLatency(const char* what, const TRunResult& r) {
               what, r.Rate(), Percentile(r.fLatencies, 0.5), Percentile(r.fLatencies, 0.99),
               Percentile(r.fLatencies, 1.0), static_cast<long long>(r.fAcked),
               static_cast<long long>(r.fErrors));
+  if (!r.fSteadyLatencies.empty())
+    std::printf("  from %.0f s on: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", kSteadyAfterSeconds,
+                Percentile(r.fSteadyLatencies, 0.5), Percentile(r.fSteadyLatencies, 0.99),
+                Percentile(r.fSteadyLatencies, 1.0));
 }
 
 // A boat sails south at this speed from where the server put it: every report is a position
@@ -288,7 +306,10 @@ int main(int argc, char** argv) {
         o.fWatchers = std::stoi(v);
       else if (a == "--watch-seconds")
         o.fWatchSeconds = std::stod(v);
-      else if (a == "--limit-args")
+      else if (a == "--server-args") {
+        std::istringstream words(v);
+        for (std::string w; words >> w;) o.fServerArgs.push_back(w);
+      } else if (a == "--limit-args")
         o.fLimitArgs = v == "1" || v == "yes";
       else {
         std::cerr << "unknown option " << a << "\n" << kUsage;

@@ -229,10 +229,11 @@ void TControlPanel::BuildControls() {
 }
 
 void TControlPanel::ShowInstruments(const TSailboat& b) {
-  labSOG->setText(FormatLabel("%5.1f", b.State().speed * kKnotsPerMetrePerSecond));
-  labCOG->setText(FormatLabel("%3.0f\u00B0", b.State().course));
-  labTWA->setText(FormatLabel("%3.0f\u00B0", b.TWA));
-  labBoomAngle->setText(FormatLabel("%3.0f\u00B0", b.getBoomRotation()));
+  const TSailboat::TState st = b.State();
+  labSOG->setText(FormatLabel("%5.1f", st.speed * kKnotsPerMetrePerSecond));
+  labCOG->setText(FormatLabel("%3.0f\u00B0", st.course));
+  labTWA->setText(FormatLabel("%3.0f\u00B0", st.TWA));
+  labBoomAngle->setText(FormatLabel("%3.0f\u00B0", st.boom));
 }
 
 int TControlPanel::StripHeight() const { return rectInstruments->height(); }

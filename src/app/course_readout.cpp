@@ -21,9 +21,10 @@ TCourseReadout::TCourseReadout(QWidget* window) {
 }
 
 void TCourseReadout::ShowCourseAndHeel(const TSailboat& b) {
-  compass->SetCenterAngle(b.State().course);
-  imgHeel->SetRotation(b.getHeelAngleAvg());
-  labHeelAngle->setText(FormatLabel("%3.0f\u00B0", b.getHeelAngleAvg()));
+  const TSailboat::TState st = b.State();
+  compass->SetCenterAngle(st.course);
+  imgHeel->SetRotation(st.heel);
+  labHeelAngle->setText(FormatLabel("%3.0f\u00B0", st.heel));
 }
 
 void TCourseReadout::ShowCourseText(const QString& text) { labCOG2->setText(text); }

@@ -117,6 +117,7 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
     if (fSettings.playSounds) fRegatta->playSound(QString::fromStdString(name));
   };
   fSceneExtras->fOnGateCrossed = [this](int id, const std::string& token) {
+    if (fCarta) fCarta->RaceGateCrossed(id);
     fRegatta->DoGetGateCrossed(id, QString::fromStdString(token));
   };
   fSceneExtras->fOnHornSound = [this] { playHornSound(); };
@@ -150,6 +151,21 @@ TFormSailboatApp::TFormSailboatApp(IRegattaWindow* regatta, IChartWindow* carta,
   TimerSaveState.start();
   if (fCarta) fCarta->SetOnHighResChartLoaded([this] { OnHighResChartLoaded(); });
   if (fCarta) fCarta->SetOnHighResChartFailed([this](const QString& why) { OnHighResChartFailed(why); });
+  // The chart draws the gates the scene holds and, in a race, the next one's course and distance.
+  if (fCarta) fCarta->SetRaceSource([this] {
+    TRaceState r;
+    if (fRegatta->fIsInRace())
+      r.raceKey = (fRegatta->fRegattaName() + "@" + QString::number(fRegatta->fRegattaStart(), 'f', 6)).toStdString();
+#ifdef SAIL_HAVE_APP_SCENE
+    for (const auto& g : fSceneExtras->Gates()) r.gates.push_back(*g);
+#endif
+    if (Scene()) {
+      const auto& ref = Scene()->m_Sailboat->PositionReference();
+      r.haveBoat = true;
+      r.boat = {ref.lat, ref.lon};
+    }
+    return r;
+  });
   ResetView();
 }
 
@@ -252,13 +268,13 @@ void TFormSailboatApp::ConnectScene() {
   s->OnCrash = [this] { playCrashSound(); };
 #ifdef SAIL_HAVE_APP_SCENE
   if (fSceneExtras) {
-    fSceneExtras->AttachScene(s->GetWorld(), s->HullBody(), s->m_Sailboat->m_rudder);
+    fSceneExtras->AttachScene(s->GetWorld(), s->HullBody(), s->m_Sailboat->RudderBody());
     s->OnWakeUpdate = [this](double twd, double tws) {
       TSailboat& b = *Scene()->m_Sailboat;
       TWakeBoatState w;
       w.hullPos = b.getBoatPosition();
       w.heading = b.getBoatSpeedVersor();
-      w.rudderPos = b.m_rudder ? b.m_rudder->GetPosition() : w.hullPos;
+      w.rudderPos = b.State().rudderPosition;
       w.TWD = twd;
       w.TWS = tws;
       w.released = Scene()->boatIsFreeToMove();
@@ -384,7 +400,7 @@ bool TFormSailboatApp::importBoatVars(double& aLat, double& aLon, double& aSOG, 
   aCap = st.course;
   aTWS = st.TWS;
   aTWD = st.TWD;
-  aTWA = b.TWA;
+  aTWA = st.TWA;
   static const int kSailNumber[] = {1, 2, 3, 4};  // jib, genoa, spinnaker, main only
   aSailNumber = kSailNumber[b.BowSailType()];
   return true;

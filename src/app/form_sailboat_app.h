@@ -83,7 +83,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   // The first activation's work (window state, scene, chart window, login); later calls only
   // reset the view and re-apply the options. Runs from the first show; tests call it directly.
   void FormActivate();
-  void RestartSimulation();
   void ResetTest() override;
   TSailboatTest* Scene() const { return fSailboatSimulation.get(); }
 
@@ -91,10 +90,6 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void CadencerProgress(double deltaTime, double newTime);
   // The frame clock's interval for a display of this refresh rate (Hz; 0 or less: 60 Hz).
   static int FrameIntervalMs(double refreshRate);
-  // The sail view's time between frames on the real-time clock: one physics step while
-  // sailing, a tenth of a second moored (the sea, birds and flags still move, nothing races).
-  static constexpr double kMooredFrameSeconds = 0.1;
-  double FramePeriodSeconds() const;
   // One painted frame on a canvas of the paint box's size (the paint box's paint event and the
   // benchmark call it).
   void paintboxSailboatPaint(QPainter& canvas);
@@ -102,49 +97,11 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   const TSailViewLayers& Layers() const { return fLayers; }
   void TimerUpdatePosicaoTimer();
 
-  // --- Operations other windows call
-  b2Vec2 latlonToBox2D(double aLat, double aLon) const;
-  void setBoatLatLon(double aLat, double aLon);
-  bool importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap, double& aTWS,
-                      double& aTWD, double& aTWA, int& aSailNumber) const;
+  // --- Operations other windows call (the regatta window's are below, through its host)
   void DoPauseBox2DSimulation(bool bPause);
-  void SetSimulationState(bool bPaused) { DoPauseBox2DSimulation(bPaused); }
-  void DoResetBoat();
-  void doUpdateWindFromTARV();
-  void LogTARVmsgBox(const QString& aMsg);
-  // The player's boat name on the tool bar (its label and the account button).
-  void SetBoatName(const QString& aBoatname);
-  void AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
-                           double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
-                           QRgb aDefaultColor);
-  void addPtToCurrentTrack();
-  // The sheet bars show the scene's sheets after a sheet key.
-  void SheetBarsFollowScene();
-  void FullRebuildCarta();
-  void updateRegattaLabels();
-  void updateRegattaTimerLabel();
-  void updateRegattaClassifLabel();
-  void updateCoinsLabel();
-  // The coins the regatta server counts for the boat (shown at once).
-  void SetCoins(int coins);
   // The log, the coins, the wind source and the timers of this run.
   const TSailingSession& Session() const { return fSession; }
   TSailingSession& Session() { return fSession; }
-  void playCrashSound();
-  void playHornSound();
-  void playCoinSound();
-  TSceneExtras* SceneExtras() const { return fSceneExtras.get(); }
-  // The scene extras' regatta operations, under the names the other windows know (nothing when
-  // the program is built without the scene extras).
-  void AddFriendBoat(const QString& aBoatname, float aLat, float aLon, float aSpd, float aCap);
-  void ClearFriendsBoats();
-  int FriendsCount() const;
-  void ClearGates();
-  // The new gate record, or null.
-  TGate* AddGate(float aLat, float aLon, int aOrientation, int aLineLen, int aGateID, int aType,
-                 int aGateSeq, const QString& aGateToken, const QString& aName);
-  void CreateGatesB2dBodies();
-  void AddCoin(int aFaceValue, const QString& aSig);
   // The 3D window's factory (none: the "3D" button says the view is not in this build).
   // Told what the saves at quit could not save (one line each); a message box unless replaced.
   std::function<void(const QString& aFailures)> OnQuitSavesFailed;
@@ -153,14 +110,9 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   }
 
   // --- Pause, release, coastline
-  void TogglePause() { DoPauseBox2DSimulation(!fSettings.pause); }
-  void SingleStep();
   // Throws Exception("loading chart. wait..") while the high-resolution coastline is loading.
   void DoReleaseBoat();
-  void OnHighResChartLoaded();
-  void OnHighResChartFailed(const QString& aWhy);
   void RebuildTerrain();
-  void CheckTerrainRebuild();
   b2Body* Terrain() const { return fTerrain; }
   const TChtPolygonCache& PolyCache() const { return fPolyCache; }
   // The 512 x 512 terrain picture of the 3D view (white land on black, blurred).
@@ -168,43 +120,15 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
 
   // --- View
   void ResetView();
-  void UpdateCameraViewport();
   double ZoomValue() const;
-  void SetZoomValue(double z);
   // The zoom tween: "+" towards 0, "-" towards 1, "Z" to the other end.
   void StartZoomAnimation(double target);
-  void ZoomButton();
   void WheelZoom(int delta);
 
   // --- Controls
-  void trackbarRudderChange();
-  void trackbarJibSheetChange();
-  void trackbarMainSheetChange();
-  void SailButtonClick(int tag);
-  void OuthaulKey(char key);
-  void AutopilotSwitchClick();
-  void AutopilotCourseClick(int tag);
-  void UpdateAutopilotControls();
-  void UpdateAutopilotLabels();
-  void UpdatePauseControls();
-  // Keyboard rules for a typed character (also the on-screen key buttons).
-  void TypedChar(QChar c);
-  void ApplyVisibilityOptions();
-  void ApplySimulationOptions();
-  void ApplyModeOption();
-  void ApplyPictureStyle();
-  void ShowControlPanel(bool show);
-  bool ControlPanelShown() const;
-  void ShowMonitorBar(bool show);
-  bool MonitorBarShown() const;
   // A message box over this window, in the platform's own colours (deleted on close).
   QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& text,
                              QMessageBox::StandardButtons buttons);
-  // "Chart": brings the chart window to the front, or hides it when it is the active window.
-  void ChartButtonClick();
-  static void BringToFront(QWidget* window);
-  void DumpWorld();
-  void Show3DWindow();
   // Strict: throws EConvertError for a text that is not a number.
   void RotBreakConfirm();
 
@@ -235,6 +159,88 @@ class TFormSailboatApp : public QWidget, public ITesterForm {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  // --- What the regatta window asks of the main window: it reaches these through its host
+  // interface, whose adapter (app/main_window_regatta_host.h) is part of this window.
+  friend class TMainWindowRegattaHost;
+  void setBoatLatLon(double aLat, double aLon);
+  bool importBoatVars(double& aLat, double& aLon, double& aSOG, double& aCap, double& aTWS,
+                      double& aTWD, double& aTWA, int& aSailNumber) const;
+  void SetSimulationState(bool bPaused) { DoPauseBox2DSimulation(bPaused); }
+  void DoResetBoat();
+  void doUpdateWindFromTARV();
+  void LogTARVmsgBox(const QString& aMsg);
+  // The player's boat name on the tool bar (its label and the account button).
+  void SetBoatName(const QString& aBoatname);
+  void AddPointToBoatTrack(const QString& aTrackname, bool bIsMyBoat, TDateTime aPosTime,
+                           double aLat, double aLon, const QString& aPointText, b2Vec2 aBoatPt,
+                           QRgb aDefaultColor);
+  void addPtToCurrentTrack();
+  void FullRebuildCarta();
+  void updateRegattaLabels();
+  void updateRegattaTimerLabel();
+  void updateRegattaClassifLabel();
+  // The coins the regatta server counts for the boat (shown at once).
+  void SetCoins(int coins);
+  void playCrashSound();
+  void playHornSound();
+  void playCoinSound();
+  // The scene extras' regatta operations, under the names the other windows know (nothing when
+  // the program is built without the scene extras).
+  void AddFriendBoat(const QString& aBoatname, float aLat, float aLon, float aSpd, float aCap);
+  void ClearFriendsBoats();
+  int FriendsCount() const;
+  void ClearGates();
+  // The new gate record, or null.
+  TGate* AddGate(float aLat, float aLon, int aOrientation, int aLineLen, int aGateID, int aType,
+                 int aGateSeq, const QString& aGateToken, const QString& aName);
+  void CreateGatesB2dBodies();
+  void AddCoin(int aFaceValue, const QString& aSig);
+
+  // --- The window's own steps and reactions (its controls, timers and callbacks call them)
+  void TogglePause() { DoPauseBox2DSimulation(!fSettings.pause); }
+  void SingleStep();
+  void trackbarRudderChange();
+  void SailButtonClick(int tag);
+  void OuthaulKey(char key);
+  void AutopilotSwitchClick();
+  // Keyboard rules for a typed character (also the on-screen key buttons).
+  void TypedChar(QChar c);
+  // "Chart": brings the chart window to the front, or hides it when it is the active window.
+  void ChartButtonClick();
+  void DumpWorld();
+  void RestartSimulation();
+  // The sail view's time between frames on the real-time clock: one physics step while
+  // sailing, a tenth of a second moored (the sea, birds and flags still move, nothing races).
+  static constexpr double kMooredFrameSeconds = 0.1;
+  double FramePeriodSeconds() const;
+  b2Vec2 latlonToBox2D(double aLat, double aLon) const;
+  // The sheet bars show the scene's sheets after a sheet key.
+  void SheetBarsFollowScene();
+  void updateCoinsLabel();
+  TSceneExtras* SceneExtras() const { return fSceneExtras.get(); }
+  void OnHighResChartLoaded();
+  void OnHighResChartFailed(const QString& aWhy);
+  void CheckTerrainRebuild();
+  void UpdateCameraViewport();
+  void SetZoomValue(double z);
+  void ZoomButton();
+  void trackbarJibSheetChange();
+  void trackbarMainSheetChange();
+  void AutopilotCourseClick(int tag);
+  void UpdateAutopilotControls();
+  void UpdateAutopilotLabels();
+  void UpdatePauseControls();
+  void ApplyVisibilityOptions();
+  void ApplySimulationOptions();
+  void ApplyModeOption();
+  void ApplyPictureStyle();
+  void ShowControlPanel(bool show);
+  bool ControlPanelShown() const;
+  void ShowMonitorBar(bool show);
+  bool MonitorBarShown() const;
+  static void BringToFront(QWidget* window);
+  void Show3DWindow();
+
   TSettings fSettings;
   TfmxStateBox* StateBox = nullptr;  // the window state (its ini section)
   bool fFirstShow = true;

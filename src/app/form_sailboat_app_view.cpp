@@ -279,25 +279,28 @@ void TFormSailboatApp::updateRegattaClassifLabel() {
 
 void TFormSailboatApp::Feed3DWindow() {
   if (!f3DWindow || !f3DWindow->IsVisible()) return;
-  TSailboat& b = *Scene()->m_Sailboat;
+  const TSailboat& b = *Scene()->m_Sailboat;
   f3DWindow->Begin3DChange();
   try {
-    const double c = b.State().course * M_PI / 180;
-    auto shape = [&](TZelSail& sail) {
+    const TSailboat::TState st = b.State();
+    const double c = st.course * M_PI / 180;
+    // The outline from the luff, turned with the boat and scaled to the 3D model.
+    auto shape = [&](const TSailState& sail) {
       std::vector<QPointF> pts;
-      for (const b2Vec2& p : sail.getSegmentsList())
+      for (const b2Vec2& q : sail.chain) {
+        const b2Vec2 p = q - sail.chain.front();
         pts.emplace_back((p.x * std::cos(c) - p.y * std::sin(c)) * 0.06,
                          (p.x * std::sin(c) + p.y * std::cos(c)) * 0.06);
+      }
       return pts;
     };
-    const auto main = shape(b.mainSailSegments);
+    const auto main = shape(st.mainSail);
     if (!main.empty()) f3DWindow->SetSailShape(0, main);
-    if (TZelSail* bow = b.CurrentBowSail()) {
-      const auto pts = shape(*bow);
+    if (b.BowSailType() != bstMainOnly) {
+      const auto pts = shape(st.bowSail);
       if (!pts.empty()) f3DWindow->SetSailShape(1, pts);
     }
     f3DWindow->SetBowSail(static_cast<int>(b.BowSailType()));
-    const TSailboat::TState st = b.State();
     f3DWindow->SetBoatState(
         st.TWS, Scene()->m_TWD * 180 / M_PI, -Scene()->GetRudderAngle(), -st.boom,
         st.speed * kKnotsPerMetrePerSecond * kMetresPerNauticalMile / 3600 * 4.5, st.heel,

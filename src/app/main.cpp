@@ -1,6 +1,7 @@
 // Program entry: the main window, the dump window (on demand), the regatta window and the chart
 // tool window, then the event loop.
 #include <QApplication>
+#include <QMessageBox>
 #include <QThreadPool>
 #include <clocale>
 
@@ -10,6 +11,8 @@
 #ifdef SAIL_HAVE_VIEW3D_UI
 #include "app/view3d_window_feed.h"
 #endif
+#include "util/data_folder.h"
+#include "util/data_folder_lock.h"
 #include "util_qt/quit_signals.h"
 #ifdef SAIL_HAVE_REGATTA_UI
 #include "regatta/ui/form_tarv_account.h"
@@ -26,6 +29,14 @@ int main(int argc, char** argv) {
   // frames the waking of those threads cost more than it saved (a sailing window used a fifth
   // more CPU with one thread per core). The program itself runs nothing on that pool.
   QThreadPool::globalInstance()->setMaxThreadCount(1);
+  // A second program on the same data folder would write over the first one's files: it says so
+  // and goes before it reads or writes anything.
+  EnsureTarvDataFolder();
+  TDataFolderLock folderLock(TarvDataFolder());
+  if (!folderLock.Acquire()) {
+    QMessageBox::warning(nullptr, "TARV", folderLock.Message());
+    return 1;
+  }
   // The chart tool window is created with the main window and shown at its first activation.
   TFormCartaTolvar carta;
 #ifdef SAIL_HAVE_REGATTA_UI

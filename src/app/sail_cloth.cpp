@@ -16,21 +16,6 @@ const double kMinClothDepthPx = 3.0;
 
 }  // namespace
 
-std::vector<QPointF> SailChainPoints(const TZelSail& sail) {
-  std::vector<QPointF> pts;
-  for (const b2Body* seg : sail.Segments()) {
-    const b2EdgeShape* e = SegmentEdge(seg);
-    if (!e) continue;
-    if (pts.empty()) {
-      const b2Vec2 a = seg->GetWorldPoint(e->m_vertex1);
-      pts.emplace_back(a.x, a.y);
-    }
-    const b2Vec2 b = seg->GetWorldPoint(e->m_vertex2);
-    pts.emplace_back(b.x, b.y);
-  }
-  return pts;
-}
-
 QPolygonF SailClothPolygon(const std::vector<QPointF>& chain, double minDepthPx) {
   QPolygonF poly;
   if (chain.size() < 2) return poly;
@@ -55,11 +40,12 @@ QPolygonF SailClothPolygon(const std::vector<QPointF>& chain, double minDepthPx)
   return poly;
 }
 
-void PaintSailCloth(QPainter& canvas, const TCamera& camera, const TZelSail& sail, QColor cloth,
+void PaintSailCloth(QPainter& canvas, const TCamera& camera, const TSailState& sail, QColor cloth,
                     bool showChain) {
-  std::vector<QPointF> chain = SailChainPoints(sail);
-  if (chain.size() < 2) return;
-  for (QPointF& p : chain) p = camera.worldToScreen(p);
+  if (sail.chain.size() < 2) return;
+  std::vector<QPointF> chain;
+  chain.reserve(sail.chain.size());
+  for (const b2Vec2& p : sail.chain) chain.push_back(camera.worldToScreen(QPointF(p.x, p.y)));
   const QPolygonF poly = SailClothPolygon(chain, kMinClothDepthPx);
   if (poly.isEmpty()) return;
   canvas.save();

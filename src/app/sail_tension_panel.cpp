@@ -19,9 +19,10 @@ TSailTensionPanel::TSailTensionPanel(QWidget* parent) : QFrame(parent) {
   tl->addWidget(labJibTension, 1, 1);
 }
 
-void TSailTensionPanel::ShowTensions(TSailboat& b) {
+void TSailTensionPanel::ShowTensions(const TSailboat& b) {
+  const TSailboat::TState st = b.State();
   labJibSailnameLabel->setText(QString::fromStdString(b.getBowSailName()) + ":");
-  labMainTension->setText(FormatLabel("%5.0f", b.mainSailSegments.getSailTension()));
-  TZelSail* bow = b.CurrentBowSail();
-  labJibTension->setText(bow ? FormatLabel("%5.0f", bow->getSailTension()) : QString("-"));
+  labMainTension->setText(FormatLabel("%5.0f", st.mainSail.tension));
+  labJibTension->setText(b.BowSailType() != bstMainOnly ? FormatLabel("%5.0f", st.bowSail.tension)
+                                                        : QString("-"));
 }

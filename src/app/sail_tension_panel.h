@@ -10,7 +10,7 @@ class TSailboat;
 class TSailTensionPanel final : public QFrame {
  public:
   explicit TSailTensionPanel(QWidget* parent);
-  void ShowTensions(TSailboat& b);
+  void ShowTensions(const TSailboat& b);
 
  private:
   QLabel *labJibSailnameLabel, *labMainTension, *labJibTension;

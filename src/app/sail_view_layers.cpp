@@ -42,7 +42,7 @@ void TCoastlineLayer::Paint(const TSailViewFrame& f) {
 
 void TWakeDotsLayer::Paint(const TSailViewFrame& f) {
   const TSailboat& b = *f.scene.m_Sailboat;
-  const auto& hist = b.m_pointHistory;
+  const auto& hist = b.PointHistory();
   const TDateTime now = Now();
   f.canvas.setPen(Qt::NoPen);
   f.canvas.setBrush(TDebugDrawerFM::ToQColor(kHistoryColor));
@@ -62,15 +62,16 @@ void TWakeDotsLayer::Paint(const TSailViewFrame& f) {
 }
 
 void TSailsLayer::Paint(const TSailViewFrame& f) {
-  TSailboat& b = *f.scene.m_Sailboat;
+  const TSailboat& b = *f.scene.m_Sailboat;
   const bool chain = f.scene.fShowSailVectors;
-  if (TZelSail* bow = b.CurrentBowSail()) {
+  const TSailboat::TState st = b.State();
+  if (b.BowSailType() != bstMainOnly) {
     const QColor bowCloth = b.BowSailType() == bstSpi     ? QColor(70, 110, 235)
                             : b.BowSailType() == bstGenoa ? QColor(215, 245, 250)
                                                           : QColor(250, 244, 230);
-    PaintSailCloth(f.canvas, f.camera, *bow, bowCloth, chain);
+    PaintSailCloth(f.canvas, f.camera, st.bowSail, bowCloth, chain);
   }
-  PaintSailCloth(f.canvas, f.camera, b.mainSailSegments, QColor(252, 250, 240), chain);
+  PaintSailCloth(f.canvas, f.camera, st.mainSail, QColor(252, 250, 240), chain);
 }
 
 void TWindArrowsLayer::Paint(const TSailViewFrame& f) {

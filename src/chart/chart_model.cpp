@@ -56,7 +56,6 @@ void TChartModel::RemoveListener(int aId) {
 }
 
 void TChartModel::Changed(TChartModelChange aChange) {
-  if (aChange != cmRepaint) fPlacedBy = nullptr;
   // A listener may remove itself (a view closing): call a copy.
   const auto listeners = fListeners;
   for (const auto& l : listeners) l.second(aChange);
@@ -135,6 +134,7 @@ void TChartModel::SetCoastline(TCoastResolution r, std::shared_ptr<const TCoastl
 }
 
 void TChartModel::DisposeVectorCharts() {
+  fLayerObjects.clear();
   for (TCoastResolution r : {crHigh, crIntermediate, crLow}) SetCoastline(r, nullptr);
 }
 
@@ -448,7 +448,6 @@ void TChartModel::InsertMark(const std::string& aName, double aLat, double aLon,
 void TChartModel::AppendObject(std::unique_ptr<TChtObject> aObj) {
   fDoc.Objetos.push_back(std::move(aObj));
   ObjetosChanged = true;
-  fPlacedBy = nullptr;  // the new object has no screen place yet
 }
 
 void TChartModel::InsertNamedMarkAt(const std::string& aName, double aLat, double aLon,

@@ -7,9 +7,8 @@
 // read it. Plain C++: no Qt.
 //
 // The document's objects point at the model's chart (Chart()): its colours and settings are the
-// ones every view draws with. A view draws through a chart of its own (its scale and canvas);
-// objects cache where the last drawing pass put them on the screen, and PlacedBy() names the view
-// whose pass that was, so that another view places them again before it draws or picks.
+// ones every view draws with. A view draws through a chart of its own (its scale, canvas and the
+// cache of where it places the objects); objects keep no screen positions.
 
 #include <array>
 #include <functional>
@@ -69,6 +68,10 @@ class TChartModel {
   // Installs a list directly (tools, tests; null frees it) and tells the views.
   void SetCoastline(TCoastResolution aResolution, std::shared_ptr<const TCoastline> aList);
   void DisposeVectorCharts();
+  // The chart layers' objects that are not land (lines, marks, circles of a ".cht"): drawn over
+  // the coastline by every view, never saved in the document.
+  TChtObjectList& LayerObjects() { return fLayerObjects; }
+  const TChtObjectList& LayerObjects() const { return fLayerObjects; }
   // Takes the other model's list of each resolution (the lists are immutable: sharing is a clone).
   void CloneVectorChart(const TChartModel& aOther);
   // Appends the high-resolution coastline clipped to the box to aPolyCache (nothing when the
@@ -181,11 +184,6 @@ class TChartModel {
   // Raises the flag of the list that holds the object's kind (a shown or hidden object, say).
   void FlagChanged(const TChtObject* aObj);
 
-  // ---- screen places: the view whose drawing pass placed the objects last (null: none since
-  // the last change). Views compare it with themselves.
-  const void* PlacedBy() const { return fPlacedBy; }
-  void SetPlacedBy(const void* aView) { fPlacedBy = aView; }
-
  private:
   struct TLoad {
     std::thread thread;
@@ -201,6 +199,7 @@ class TChartModel {
 
   TChtChart fChart;
   TChtDocument fDoc;
+  TChtObjectList fLayerObjects;
   TChartWinds fWinds{&fChart};
   std::unique_ptr<TChtRoute> fCurrentRoute;
   std::unique_ptr<TChtTrack> fCurrentTrack;
@@ -217,7 +216,6 @@ class TChartModel {
 
   std::vector<std::pair<int, TListener>> fListeners;
   int fNextListener = 1;
-  const void* fPlacedBy = nullptr;
 };
 
 }  // namespace chart

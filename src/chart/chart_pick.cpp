@@ -19,11 +19,12 @@ TPickResult FromVertex(TChtPoint* p, TChtObject* owner) {
   return r;
 }
 
-bool PickInLine(const TChtObjectList& aList, float x, float y, TPickResult& r) {
+bool PickInLine(const TChtObjectList& aList, const TChtChart& aChart, float x, float y,
+                TPickResult& r) {
   for (const auto& o : aList) {
     auto* l = dynamic_cast<TChtPoliPoints*>(o.get());
     if (!l || !l->fVisible) continue;
-    if (TChtPoint* p = l->AchaPonto(x, y)) {
+    if (TChtPoint* p = l->AchaPonto(aChart, x, y)) {
       r = FromVertex(p, l);
       return true;
     }
@@ -36,14 +37,15 @@ TPickResult PickAt(const TChtDocument& aDoc, const TChartWinds& aWinds,
                    const TChtObjectList* aCoast, const TChtChart& aChart, float x, float y) {
   TPickResult r;
   for (const auto& o : aDoc.Objetos)
-    if (o->DistanciaDe(x, y) <= kPickObjectPx) {
+    if (o->DistanciaDe(aChart, x, y) <= kPickObjectPx) {
       r.object = o.get();
       return r;
     }
-  if (PickInLine(aDoc.Routes, x, y, r) || PickInLine(aDoc.Tracks, x, y, r)) return r;
+  if (PickInLine(aDoc.Routes, aChart, x, y, r) || PickInLine(aDoc.Tracks, aChart, x, y, r))
+    return r;
   for (const auto& g : aWinds.fWindGrids)
     for (const auto& p : g->fWindPts)
-      if (p->DistanciaDe(x, y) <= kPickPointPx) {
+      if (p->DistanciaDe(aChart, x, y) <= kPickPointPx) {
         r.object = p.get();
         return r;
       }
@@ -53,7 +55,7 @@ TPickResult PickAt(const TChtDocument& aDoc, const TChartWinds& aWinds,
   for (const auto& o : *aCoast) {
     if (!o->ObjVisible(aChart)) continue;
     if (auto* l = dynamic_cast<TChtPoliPoints*>(o.get()))
-      if (TChtPoint* p = l->AchaPonto(x, y); p && !p->Text().empty()) {
+      if (TChtPoint* p = l->AchaPonto(aChart, x, y); p && !p->Text().empty()) {
         r.vertex = p;
         r.object = l;
         return r;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chart/chart_canvas.h"
+#include "chart/chart_placement.h"
 #include "chart/escala_carta.h"
 
 class IPolarDatabase;
@@ -69,6 +70,11 @@ class TChtChart {
   void Repaint() const {
     if (OnRepaint) OnRepaint();
   }
+  // Where this chart's scale puts the point lists: a cache, filled as objects draw or are picked.
+  TChartPlacement& Places() const { return fPlaces; }
+
+ private:
+  mutable TChartPlacement fPlaces;
 };
 
 }  // namespace chart

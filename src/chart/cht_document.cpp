@@ -185,7 +185,9 @@ void TChtDocument::AddChartFile(const std::string& aName) {
 
 void WriteNavDocument(const TChtDocument& d, std::ostream& f, const std::string& aBaseDir) {
   for (const std::string& file : d.CHTFiles) {
-    f << "O;Chart;" << LineSafe(Relative(LowerCase(file), aBaseDir)) << ";" << FormatCoord(d.LatC) << ";"
+    // The name keeps its case: lower-cased, a chart in a folder with capitals was not found again
+    // on a system whose names have case (readers compare names ignoring it).
+    f << "O;Chart;" << LineSafe(Relative(file, aBaseDir)) << ";" << FormatCoord(d.LatC) << ";"
       << FormatCoord(d.LonC) << ";" << FormatCoord(d.NGLon) << "\n";
     if (d.fSeaColor != kDefaultSeaColor) f << "A;seacolor=" << FormatColor(d.fSeaColor) << "\n";
     if (d.fGridColor != kDefaultGridColor) f << "A;gridcolor=" << FormatColor(d.fGridColor) << "\n";
@@ -204,7 +206,7 @@ void WriteNavDocument(const TChtDocument& d, std::ostream& f, const std::string&
 }
 
 void SaveNavDesktopFile(TChtDocument& aDoc, const std::string& aFileName) {
-  const std::string base = LowerCase(std::filesystem::path(aFileName).parent_path().string());
+  const std::string base = std::filesystem::path(aFileName).parent_path().string();
   std::ostringstream text;
   WriteNavDocument(aDoc, text, base);
   int err = 0;

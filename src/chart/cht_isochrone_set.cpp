@@ -43,10 +43,10 @@ void TChtIsochroneSet::Clear() {
   fLineIndex.clear();
 }
 
-void TChtIsochroneSet::Draw(TChtChart& aChart, bool Remap) {
+void TChtIsochroneSet::Draw(TChtChart& aChart, bool) {
   if (!ObjVisible(aChart) || !aChart.Canvas) return;
   if (fLineIndex.empty()) {
-    DrawDots(aChart, Remap);
+    DrawDots(aChart);
     return;
   }
   IChtCanvas& c = *aChart.Canvas;
@@ -57,7 +57,11 @@ void TChtIsochroneSet::Draw(TChtChart& aChart, bool Remap) {
   const float w = float(c.Width()), h = float(c.Height());
   const int n = Count();
   int separators = 0;
+  TChartPlacement& places = aChart.Places();
+  const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   TChtPoint* prev = nullptr;
+  TScreenPoint prevAt;
   for (int32_t idx : fLineIndex) {
     if (idx < 0 || idx >= n) {
       prev = nullptr;
@@ -70,17 +74,18 @@ void TChtIsochroneSet::Draw(TChtChart& aChart, bool Remap) {
       continue;
     }
     TChtPoint* p = Pontos[size_t(idx)].get();
-    if (Remap) p->Pos2Canvas(aChart);
+    const TScreenPoint pAt = TChartPlacement::Screen(placed.at[size_t(idx)], off);
     if (prev) {
-      if (fDrawLines) DrawSegmentSplit(aChart, *prev, *p);
-      c.DrawEllipse(p->x + dx - 1, p->y - 1, p->x + dx + 1, p->y + 1, true, false);
-      const float x = prev->x + dx;
-      if (fShowText && !prev->fpText.empty() && x > 0 && x < w && prev->y > 0 && prev->y < h) {
+      if (fDrawLines) DrawSegmentSplit(aChart, *prev, prevAt, *p, pAt);
+      c.DrawEllipse(pAt.x + dx - 1, pAt.y - 1, pAt.x + dx + 1, pAt.y + 1, true, false);
+      const float x = prevAt.x + dx;
+      if (fShowText && !prev->fpText.empty() && x > 0 && x < w && prevAt.y > 0 && prevAt.y < h) {
         c.SetFont(8, true);
-        c.DrawText(x, prev->y, x + 30, prev->y + 15, prev->fpText, color);
+        c.DrawText(x, prevAt.y, x + 30, prevAt.y + 15, prev->fpText, color);
       }
     }
     prev = p;
+    prevAt = pAt;
   }
   if (!fStartText.empty()) {
     float x, y;

@@ -64,10 +64,12 @@ void TChtURLObject::SetPosition(double aLat, double aLon) {
   LatMax = aLat + NGLon / 2;
   LonMin = aLon - NGLon / 2;
   LonMax = aLon + NGLon / 2;
-  doRemap();
+  PositionsChanged();
 }
 
-float TChtURLObject::DistanciaDe(float ax, float ay) const {
+float TChtURLObject::DistanciaDe(const TChtChart& aView, float ax, float ay) const {
+  float x, y;
+  aView.Escala.World2Screen({LatC, LonC}, x, y);
   return std::fabs(x - ax) + std::fabs(y - ay);
 }
 
@@ -76,13 +78,10 @@ std::string TChtURLObject::GetObjectHeader() const {
          FormatCoord(NGLon) + ";" + LinkLineSafe(URL) + ";" + LineSafe(BMPName);
 }
 
-void TChtURLObject::doRemap() {
-  if (fChart) fChart->Escala.World2Screen({LatC, LonC}, x, y);
-}
-
-void TChtURLObject::Draw(TChtChart& aChart, bool Remap) {
+void TChtURLObject::Draw(TChtChart& aChart, bool) {
   if (!ObjVisible(aChart) || !aChart.Canvas || fBMP < 0) return;
-  if (Remap) aChart.Escala.World2Screen({LatC, LonC}, x, y);
+  float x, y;
+  aChart.Escala.World2Screen({LatC, LonC}, x, y);
   aChart.Canvas->DrawIcon(fBMP, x + aChart.Escala.xDisplacement, y);
 }
 
@@ -93,7 +92,6 @@ TChtCircle::TChtCircle(TChtChart* aChart, double aLat, double aLon, double aRadi
     : TChtObject(aChart), fRadius(aRadius), fNumCircles(aNumCircles), LatC(aLat), LonC(aLon) {
   fAlpha = 128;
   RecalcWorldRect();
-  doRemap();
 }
 
 void TChtCircle::RecalcWorldRect() {
@@ -127,17 +125,15 @@ void TChtCircle::WriteAtributes(std::ostream& f) const {
   f << "A;EmphasizeEach=" << fEmphasizeEach << "\n";
 }
 
-float TChtCircle::DistanciaDe(float ax, float ay) const {
+float TChtCircle::DistanciaDe(const TChtChart& aView, float ax, float ay) const {
+  float x, y;
+  aView.Escala.World2Screen({LatC, LonC}, x, y);
   return std::fabs(x - ax) + std::fabs(y - ay);
 }
 
 std::string TChtCircle::GetObjectHeader() const {
   return "O;Circle;" + LineSafe(Name) + ";" + FormatCoord(LatC) + ";" + FormatCoord(LonC) + ";" +
          FormatCoord(fRadius) + ";" + std::to_string(fNumCircles);
-}
-
-void TChtCircle::doRemap() {
-  if (fChart) fChart->Escala.World2Screen({LatC, LonC}, x, y);
 }
 
 std::vector<TScreenPoint> TChtCircle::RingPoints(const TChtChart& aChart, double r) const {
@@ -164,9 +160,8 @@ std::vector<TScreenPoint> TChtCircle::RingPoints(const TChtChart& aChart, double
   return pts;
 }
 
-void TChtCircle::Draw(TChtChart& aChart, bool Remap) {
+void TChtCircle::Draw(TChtChart& aChart, bool) {
   if (!ObjVisible(aChart) || !aChart.Canvas) return;
-  if (Remap) aChart.Escala.World2Screen({LatC, LonC}, x, y);
   IChtCanvas& c = *aChart.Canvas;
   auto ring = [&](double r, bool emphasised) {
     const std::vector<TScreenPoint> pts = RingPoints(aChart, r);

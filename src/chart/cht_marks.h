@@ -27,7 +27,6 @@ std::string RandomIconName();
 class TChtURLObject : public TChtObject {
  public:
   int fBMP = -1;  // icon bitmap index; -1 none
-  float x = 0, y = 0;
   double LatC = 0, LonC = 0;
   double NGLon = 0;  // size of the mark's box, degrees
   std::string URL;
@@ -36,10 +35,9 @@ class TChtURLObject : public TChtObject {
   TChtURLObject(TChtChart* aChart, double aLat, double aLon, double aNGLon,
                 const std::string& aURL, const std::string& aName, const std::string& aBMPName);
   bool Valido() const override { return true; }
-  float DistanciaDe(float ax, float ay) const override;
+  float DistanciaDe(const TChtChart& aView, float ax, float ay) const override;
   std::string GetObjectHeader() const override;
   void Draw(TChtChart& aChart, bool Remap) override;
-  void doRemap() override;
   const char* KindName() const override { return "URL"; }
   void SetPosition(double aLat, double aLon);
 };
@@ -52,7 +50,6 @@ class TChtCircle : public TChtObject {
   double fRadius = 0;  // nautical miles between rings
   int32_t fNumCircles = 0;
   int32_t fEmphasizeEach = 0;  // every n-th ring emphasised; 0 none
-  float x = 0, y = 0;
   double LatC = 0, LonC = 0;
   uint32_t Color = 0xFFFFFFFF;
 
@@ -61,10 +58,9 @@ class TChtCircle : public TChtObject {
   bool InChartView(const TChtChart&) const override { return true; }
   void WriteAtributes(std::ostream& f) const override;
   bool Valido() const override { return true; }
-  float DistanciaDe(float ax, float ay) const override;
+  float DistanciaDe(const TChtChart& aView, float ax, float ay) const override;
   std::string GetObjectHeader() const override;
   void Draw(TChtChart& aChart, bool Remap) override;
-  void doRemap() override;
   const char* KindName() const override { return "Circle"; }
   void RecalcWorldRect();
   // The screen points of one ring (after dropping those far outside the canvas).

@@ -1,5 +1,6 @@
 #include "chart/cht_object.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "chart/cht_chart.h"
@@ -29,7 +30,12 @@ std::string LinkLineSafe(const std::string& s) {
   return r;
 }
 
-TChtObject::TChtObject(TChtChart* aChart) : fTimestamp(Now()), fChart(aChart) {}
+namespace {
+std::atomic<uint64_t> gNextSerial{1};
+}
+
+TChtObject::TChtObject(TChtChart* aChart)
+    : fTimestamp(Now()), fChart(aChart), fSerial(gNextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 bool TChtObject::ApplyBaseAtribute(const std::string& key, const std::string& value) {
   if (key == "visible") {
@@ -66,14 +72,13 @@ bool TChtObject::InChartView(const TChtChart& aChart) const {
 void TChtObject::SetVisible(bool value) {
   if (value == fVisible) return;
   fVisible = value;
-  if (value) doRemap();
 }
 
 void TChtObject::WriteAtributes(std::ostream& f) const {
   f << "A;Visible=" << BoolText(fVisible) << "\n";
 }
 
-float TChtObject::DistanciaDe(float, float) const { return kNoScreenDistance; }
+float TChtObject::DistanciaDe(const TChtChart&, float, float) const { return kNoScreenDistance; }
 
 bool TChtObject::GetCurrentPosition(double& aLat, double& aLon) const {
   aLat = getLatC();
@@ -97,6 +102,7 @@ void TChtObject::Transport(TChtChart*, double DLat, double DLon, TDateTime) {
   LonMax += DLon;
   NormalizeAngle180(LonMin);
   NormalizeAngle180(LonMax);
+  PositionsChanged();
 }
 
 TChtPoint* TChtObject::InsertPoint(double aLat, double aLon, TDateTime, const std::string&) {

@@ -1,8 +1,9 @@
 #pragma once
 // The base of every chart object: marks, range rings, position markers, chart file entries and
 // the point lists (polygons, routes, point collections, tracks, isochrone sets). Positions are
-// degrees, latitude positive north, longitude positive WEST; screen positions are pixels of the
-// chart, to which each object adds the scale's xDisplacement so the world repeats every 360°.
+// degrees, latitude positive north, longitude positive WEST. Objects keep no screen positions:
+// a view places them through its own chart (the scale, and for point lists the chart's placement
+// cache), and adds the scale's xDisplacement so the world repeats every 360°.
 
 #include <cstdint>
 #include <ostream>
@@ -42,13 +43,17 @@ class TChtObject {
   virtual void SetVisible(bool value);
   virtual void WriteAtributes(std::ostream& f) const;
   virtual bool Valido() const { return false; }
-  virtual float DistanciaDe(float ax, float ay) const;
+  // How far (pixels, as aView shows the object) the object is from the point; objects without a
+  // place of their own say kNoScreenDistance.
+  virtual float DistanciaDe(const TChtChart& aView, float ax, float ay) const;
   virtual std::string GetObjectHeader() const { return "O;Object;" + LineSafe(Name); }
   virtual bool GetCurrentPosition(double& aLat, double& aLon) const;
+  // Draws the object as aChart's scale shows it on aChart's canvas. Remap: the pass follows a
+  // change of the document or of the view; objects need not act on it, since aChart's placement
+  // keeps places only while the object's revision and the scale's pixels per degree stay.
   virtual void Draw(TChtChart& aChart, bool Remap);
   virtual void DrawName(TChtChart& aChart);
   virtual void Transport(TChtChart* aChart, double DLat, double DLon, TDateTime DTime);
-  virtual void doRemap() {}
   virtual bool ObjVisible(const TChtChart& aChart) const {
     return fVisible && InChartView(aChart);
   }
@@ -68,9 +73,20 @@ class TChtObject {
   double getLonC() const { return (LonMin + LonMax) / 2; }
   void ObjCenter(const TChtChart& aChart, float& x, float& y) const;
 
+  // Which object this is and which state of its positions: a view keeps an object's screen
+  // places while both stay (an address may be reused, a serial is not).
+  uint64_t Serial() const { return fSerial; }
+  uint64_t Revision() const { return fRevision; }
+  // Every change of a position raises the revision; code that writes positions directly calls it.
+  void PositionsChanged() { ++fRevision; }
+
  protected:
   // The base keys "visible" and "timestamp"; true when the key was one of them.
   bool ApplyBaseAtribute(const std::string& key, const std::string& value);
+
+ private:
+  uint64_t fSerial;
+  uint64_t fRevision = 0;
 };
 
 // The distance of objects without a screen position.

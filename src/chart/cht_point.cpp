@@ -19,14 +19,6 @@ std::string TChtPoint::GetClipboardText() const {
   return FormatCoord(Lat) + "\t" + FormatCoord(-Lon) + "\t" + fpText;
 }
 
-void TChtPoint::Pos2Canvas(const TChtChart& aChart) {
-  aChart.Escala.World2Screen({Lat, Lon}, x, y);
-}
-
-float TChtPoint::ScreenDistance(float ax, float ay) const {
-  return std::fabs(ax - x) + std::fabs(ay - y);
-}
-
 std::string TChtPoint::getValueOfTextVar(const std::string& aFieldName) const {
   const std::string key = aFieldName + "=";
   const size_t p = fpText.find(key);
@@ -51,8 +43,6 @@ void TChtPoint::AssignPosition(const TChtPoint& other) {
   fParent = other.fParent;
   Lat = other.Lat;
   Lon = other.Lon;
-  x = other.x;
-  y = other.y;
 }
 
 std::string TChtTrackPoint::GetObjectHeader() const {
@@ -73,8 +63,6 @@ std::unique_ptr<TChtTrackPoint> TChtTrackPoint::Clone() const {
 void TChtTrackPoint::Assign(const TChtTrackPoint& s) {
   Lat = s.Lat;
   Lon = s.Lon;
-  x = s.x;
-  y = s.y;
   PosTime = s.PosTime;
 }
 

@@ -16,7 +16,6 @@ class TChtPoint {
   std::string fpText;
   TChtObject* fParent = nullptr;  // the owning list, not owned
   double Lat = 0, Lon = 0;
-  float x = 0, y = 0;  // screen position of the last remap
 
   virtual ~TChtPoint() = default;
   virtual std::string GetObjectHeader() const;  // the "P;" line
@@ -25,9 +24,6 @@ class TChtPoint {
 
   const std::string& Text() const { return fpText; }
   void SetText(const std::string& s) { fpText = s; }
-  void Pos2Canvas(const TChtChart& aChart);
-  bool XYValidos() const { return x > -32768 && x < 32768 && y > -32768 && y < 32768; }
-  float ScreenDistance(float ax, float ay) const;
   // The value of "name=" in the text, up to a blank, "/" or the end; empty when absent.
   std::string getValueOfTextVar(const std::string& aFieldName) const;
   // Great-circle course and distance (nm) to the position; false when the course is undefined.

@@ -1,6 +1,7 @@
 #include "chart/cht_poli_points.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "chart/cht_chart.h"
 #include "chart/cht_number_forms.h"
@@ -34,16 +35,7 @@ void TChtPoliPoints::Transport(TChtChart* aChart, double DLat, double DLon, TDat
   for (auto& p : Pontos) {
     p->Lat += DLat;
     p->Lon += DLon;
-    if (aChart) p->Pos2Canvas(*aChart);
   }
-}
-
-void TChtPoliPoints::doRemap() {
-  if (fChart) RemapPoints(*fChart);
-}
-
-void TChtPoliPoints::RemapPoints(const TChtChart& aChart) {
-  for (auto& p : Pontos) p->Pos2Canvas(aChart);
 }
 
 TChtPoint* TChtPoliPoints::InsertPoint(double aLat, double aLon, TDateTime,
@@ -59,10 +51,14 @@ TChtPoint* TChtPoliPoints::AppendPoint(std::unique_ptr<TChtPoint> p, double aLat
   p->fpText = aText;
   p->fParent = this;
   Pontos.push_back(std::move(p));
+  PositionsChanged();
   return Pontos.back().get();
 }
 
-void TChtPoliPoints::Clear() { Pontos.clear(); }
+void TChtPoliPoints::Clear() {
+  Pontos.clear();
+  PositionsChanged();
+}
 
 TChtPoint* TChtPoliPoints::GetItem(int i) const {
   if (i < 0 || i >= Count()) throw Exception("Invalid Index");
@@ -72,23 +68,36 @@ TChtPoint* TChtPoliPoints::GetItem(int i) const {
 void TChtPoliPoints::DeletePoint(int i) {
   GetItem(i);
   Pontos.erase(Pontos.begin() + i);
+  PositionsChanged();
 }
 
 void TChtPoliPoints::DeleteLast() {
-  if (!Pontos.empty()) Pontos.pop_back();
+  if (Pontos.empty()) return;
+  Pontos.pop_back();
+  PositionsChanged();
 }
 
-TChtPoint* TChtPoliPoints::AchaPonto(float x, float y) const {
+TChtPoint* TChtPoliPoints::AchaPonto(const TChtChart& aView, float x, float y) const {
+  TChartPlacement& places = aView.Places();
+  const TPlacedPoints& at = places.Of(*this, aView.Escala);
+  const TPlaceShift off = places.Offset(aView.Escala);
   TChtPoint* best = nullptr;
   float bestD = 0;
-  for (const auto& p : Pontos) {
-    const float d = p->ScreenDistance(x, y);
+  for (size_t i = 0; i < Pontos.size(); ++i) {
+    const TScreenPoint s = TChartPlacement::Screen(at.at[i], off);
+    const float d = std::fabs(x - s.x) + std::fabs(y - s.y);
     if (d <= 5 && (!best || d < bestD)) {
-      best = p.get();
+      best = Pontos[i].get();
       bestD = d;
     }
   }
   return best;
+}
+
+TScreenPoint TChtPoliPoints::ScreenOf(const TChtChart& aView, size_t i) const {
+  TChartPlacement& places = aView.Places();
+  const TPlacedPoints& at = places.Of(*this, aView.Escala);
+  return TChartPlacement::Screen(at.at[i], places.Offset(aView.Escala));
 }
 
 bool TChtPoliPoints::GetCouseAndDistance(double& aCourse, double& aDistance) const {
@@ -134,16 +143,23 @@ void TChtPolygon::WriteAtributes(std::ostream& f) const {
   f << "A;BrushStyle=" << (BrushStyle ? 1 : 0) << "\n";
 }
 
-void TChtPolygon::Draw(TChtChart& aChart, bool Remap) {
-  if (!ObjVisible(aChart) || !aChart.Canvas) return;
+void TChtPolygon::Draw(TChtChart& aChart, bool) {
+  if (!ObjVisible(aChart) || !aChart.Canvas || BrushStyle == 0) return;
+  TChartPlacement& places = aChart.Places();
+  const TPlacedPoints& at = places.Of(*this, aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
+  const float dx = float(aChart.Escala.xDisplacement);
+  float x0, y0, x1, y1;
+  TChartPlacement::ScreenBox(at.box, off, x0, y0, x1, y1);
+  // A fill whose box (and a pixel of smoothing) misses what is being drawn leaves no pixel.
+  if (!aChart.Canvas->BoxVisible(x0 + dx - 1, y0 - 1, x1 + dx + 1, y1 + 1)) return;
   std::vector<TScreenPoint> pts;
   pts.reserve(Pontos.size());
-  const float dx = float(aChart.Escala.xDisplacement);
-  for (auto& p : Pontos) {
-    if (Remap) p->Pos2Canvas(aChart);
-    if (p->XYValidos()) pts.push_back({p->x + dx, p->y});
+  for (const TPixelXY& p : at.at) {
+    const TScreenPoint s = TChartPlacement::Screen(p, off);
+    if (PlaceValid(s)) pts.push_back({s.x + dx, s.y});
   }
-  if (pts.size() < 3 || BrushStyle == 0) return;
+  if (pts.size() < 3) return;
   aChart.Canvas->SetFill(BGColor);
   aChart.Canvas->SetStroke(Color, 1.5f);
   aChart.Canvas->DrawPolygon(pts, true, false);

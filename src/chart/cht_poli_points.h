@@ -15,15 +15,15 @@ namespace chart {
 
 class TChtPoliPoints : public TChtObject {
  public:
+  // Code that changes points in place (not through the operations below) calls
+  // PositionsChanged(), so that the views place them again.
   std::vector<std::unique_ptr<TChtPoint>> Pontos;
-  TScreenPoint LastPt;
 
   explicit TChtPoliPoints(TChtChart* aChart);
 
   bool Valido() const override { return !Pontos.empty(); }
   bool GetCurrentPosition(double& aLat, double& aLon) const override;
   void Transport(TChtChart* aChart, double DLat, double DLon, TDateTime DTime) override;
-  void doRemap() override;
   TChtPoint* InsertPoint(double aLat, double aLon, TDateTime aTime,
                          const std::string& aText) override;
   virtual void Clear();
@@ -33,18 +33,16 @@ class TChtPoliPoints : public TChtObject {
   TChtPoint* GetLast() const { return Pontos.empty() ? nullptr : Pontos.back().get(); }
   double GetLatitude(int i) const { return GetItem(i)->Lat; }
   double GetLongitude(int i) const { return GetItem(i)->Lon; }
-  float GetX(int i) const { return GetItem(i)->x; }
-  float GetY(int i) const { return GetItem(i)->y; }
   void DeletePoint(int i);
   void DeleteLast();
-  // The nearest point within 5 pixels (city-block); the earlier one on a tie.
-  TChtPoint* AchaPonto(float x, float y) const;
+  // The nearest point within 5 pixels (city-block) where aView shows it; the earlier one on a tie.
+  TChtPoint* AchaPonto(const TChtChart& aView, float x, float y) const;
   // First to last point; with fewer than two points both are 0 and the result is true.
   bool GetCouseAndDistance(double& aCourse, double& aDistance) const;
+  // Where aView shows point i (no displacement added).
+  TScreenPoint ScreenOf(const TChtChart& aView, size_t i) const;
   // One point per element: latitude = y, longitude = x.
   void SetPointsByArray(const std::vector<TPointF>& aPoints);
-  // Remaps every point when asked (the drawing passes do).
-  void RemapPoints(const TChtChart& aChart);
 
  protected:
   // Widens the box, fills in the point and appends it.

@@ -19,9 +19,6 @@ constexpr float kSubPixel = 1.0f;
 // How far past the control's edges points and segments are still drawn (pixels): a ring or a
 // stroke centred just outside still shows its edge.
 constexpr float kViewMargin = 8;
-// Points are culled in runs of this many: a run whose box (with the margin) misses every part of
-// the canvas being drawn is skipped without a stroke or a ring.
-constexpr size_t kCullChunk = 64;
 // A glyph length at or below 1 pixel is drawn 2 pixels long.
 constexpr double kMinGlyphLength = 2;
 
@@ -46,7 +43,8 @@ bool CrossesDateLine(const TChtPoint& P, const TChtPoint& Q) {
   return hi > 90 && lo < -90 && hi + lo < 180;
 }
 
-int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, const TChtPoint& Q) {
+int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, TScreenPoint p, const TChtPoint& Q,
+                     TScreenPoint q) {
   IChtCanvas& c = *aChart.Canvas;
   const float dx = float(aChart.Escala.xDisplacement);
   if (CrossesDateLine(P, Q)) {
@@ -55,12 +53,12 @@ int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, const TChtPoint& Q) 
       float x1, y1, x2, y2;
       aChart.Escala.World2Screen({L, P.Lon >= 0 ? 180.0 : -180.0}, x1, y1);
       aChart.Escala.World2Screen({L, Q.Lon >= 0 ? 180.0 : -180.0}, x2, y2);
-      c.DrawLine(P.x + dx, P.y, x1 + dx, y1);
-      c.DrawLine(x2 + dx, y2, Q.x + dx, Q.y);
+      c.DrawLine(p.x + dx, p.y, x1 + dx, y1);
+      c.DrawLine(x2 + dx, y2, q.x + dx, q.y);
       return 2;
     }
   }
-  c.DrawLine(P.x + dx, P.y, Q.x + dx, Q.y);
+  c.DrawLine(p.x + dx, p.y, q.x + dx, q.y);
   return 1;
 }
 
@@ -104,13 +102,16 @@ void TChtRoute::WriteRouteAtributes(std::ostream& f) const {
 
 void TChtRoute::WriteAtributes(std::ostream& f) const { WriteRouteAtributes(f); }
 
-void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
+void TChtRoute::Draw(TChtChart& aChart, bool) {
   if (!ObjVisible(aChart) || !aChart.Canvas) return;
   IChtCanvas& c = *aChart.Canvas;
   c.SetStroke(Color, 1.5f);
   c.SetFill(Color);
   c.SetFont(10, false);
-  if (Remap) RemapPoints(aChart);
+  TChartPlacement& places = aChart.Places();
+  const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
+  auto at = [&](size_t i) { return TChartPlacement::Screen(placed.at[i], off); };
   const float dx = float(aChart.Escala.xDisplacement);
   // Runs of segments that do not cross the date line go to the canvas as one polyline. A point
   // within a pixel of the last point kept changes nothing on screen and is left out, except the
@@ -127,42 +128,49 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
   const float left = -kViewMargin, top = -kViewMargin;
   const float right = float(c.Width()) + kViewMargin, bottom = float(c.Height()) + kViewMargin;
   // Both ends beyond the same edge: the segment cannot cross the view.
-  auto outside = [&](const TChtPoint& a, const TChtPoint& b) {
+  auto outside = [&](TScreenPoint a, TScreenPoint b) {
     const float ax = a.x + dx, bx = b.x + dx;
     return (ax < left && bx < left) || (ax > right && bx > right) ||
            (a.y < top && b.y < top) || (a.y > bottom && b.y > bottom);
   };
   // Which runs of points can show: the box of a run's points and the point before it (its first
-  // segment), widened by the margin.
+  // segment), widened by the margin. The placement keeps the boxes: a run with every point
+  // drawable takes its box as it is.
   const size_t n = Pontos.size();
-  std::vector<char> shows((n + kCullChunk - 1) / kCullChunk, 0);
-  for (size_t k = 0; k < shows.size(); ++k) {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (size_t i = k * kCullChunk == 0 ? 0 : k * kCullChunk - 1;
-         i < std::min(n, (k + 1) * kCullChunk); ++i) {
-      const TChtPoint& p = *Pontos[i];
-      if (!p.XYValidos()) continue;
-      x0 = std::min(x0, p.x);
-      x1 = std::max(x1, p.x);
-      y0 = std::min(y0, p.y);
-      y1 = std::max(y1, p.y);
+  const size_t runs = placed.runs.size();
+  std::vector<char> shows(runs, 0);
+  for (size_t k = 0; k < runs; ++k) {
+    float x0, y0, x1, y1;
+    TChartPlacement::ScreenBox(placed.runs[k], off, x0, y0, x1, y1);
+    if (!PlaceValid({x0, y0}) || !PlaceValid({x1, y1})) {
+      x0 = y0 = 1e30f;
+      x1 = y1 = -1e30f;
+      for (size_t i = k == 0 ? 0 : k * kPlaceRun - 1; i < std::min(n, (k + 1) * kPlaceRun); ++i) {
+        const TScreenPoint p = at(i);
+        if (!PlaceValid(p)) continue;
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+      }
     }
     shows[k] = x0 <= x1 &&
                c.BoxVisible(x0 + dx - kViewMargin, y0 - kViewMargin, x1 + dx + kViewMargin,
                             y1 + kViewMargin);
   }
   for (size_t i = 1; i < n; ++i) {
-    const TChtPoint& q = *Pontos[i - 1];
-    const TChtPoint& p = *Pontos[i];
-    if (!shows[i / kCullChunk]) {
+    if (!shows[i / kPlaceRun]) {
       flush();
       // Nothing of this run shows: on to the next one.
-      i = (i / kCullChunk + 1) * kCullChunk - 1;
-    } else if (!p.XYValidos() || !q.XYValidos()) {
+      i = (i / kPlaceRun + 1) * kPlaceRun - 1;
+      continue;
+    }
+    const TScreenPoint q = at(i - 1), p = at(i);
+    if (!PlaceValid(p) || !PlaceValid(q)) {
       flush();
-    } else if (CrossesDateLine(q, p)) {
+    } else if (CrossesDateLine(*Pontos[i - 1], *Pontos[i])) {
       flush();
-      DrawSegmentSplit(aChart, q, p);
+      DrawSegmentSplit(aChart, *Pontos[i - 1], q, *Pontos[i], p);
     } else if (outside(q, p)) {
       flush();
     } else {
@@ -182,25 +190,33 @@ void TChtRoute::Draw(TChtChart& aChart, bool Remap) {
   if (aChart.Escala.DotsVisibleInScale()) {
     // A ring at every point in view, but one within a pixel of the last ring placed, which would
     // land on the same pixels. Rings in runs that cannot show are placed but not drawn, so the
-    // rings that do show are the ones a draw of the whole canvas gives.
+    // rings that do show are the ones a draw of the whole canvas gives. A run wholly beyond the
+    // view's margin places none and is passed over.
     TScreenPoint last{-1e9f, -1e9f};
-    for (size_t i = 0; i < n; ++i) {
-      const TChtPoint& p = *Pontos[i];
-      if (!p.XYValidos()) continue;
-      const float x = p.x + dx;
-      if (x < left || x > right || p.y < top || p.y > bottom) continue;
-      if (std::fabs(x - last.x) + std::fabs(p.y - last.y) < kSubPixel) continue;
-      if (shows[i / kCullChunk]) c.DrawEllipse(x - 2, p.y - 2, x + 2, p.y + 2, false, true);
-      last = {x, p.y};
+    for (size_t k = 0; k < runs; ++k) {
+      float x0, y0, x1, y1;
+      TChartPlacement::ScreenBox(placed.runs[k], off, x0, y0, x1, y1);
+      if (x1 + dx < left || x0 + dx > right || y1 < top || y0 > bottom) continue;
+      for (size_t i = k * kPlaceRun; i < std::min(n, (k + 1) * kPlaceRun); ++i) {
+        const TScreenPoint p = at(i);
+        if (!PlaceValid(p)) continue;
+        const float x = p.x + dx;
+        if (x < left || x > right || p.y < top || p.y > bottom) continue;
+        if (std::fabs(x - last.x) + std::fabs(p.y - last.y) < kSubPixel) continue;
+        if (shows[k]) c.DrawEllipse(x - 2, p.y - 2, x + 2, p.y + 2, false, true);
+        last = {x, p.y};
+      }
     }
   }
   if (fShowText) {
     const float w = float(c.Width()), h = float(c.Height());
-    for (const auto& p : Pontos) {
-      const float x = p->x + dx;
-      if (p->fpText.empty() || !(x > 0 && x < w && p->y > 0 && p->y < h)) continue;
-      c.DrawText(x, p->y, x + c.TextWidth(p->fpText) + 10, p->y + c.TextHeight("I"), p->fpText,
-                 Color);
+    for (size_t i = 0; i < n; ++i) {
+      const std::string& text = Pontos[i]->fpText;
+      if (text.empty()) continue;
+      const TScreenPoint p = at(i);
+      const float x = p.x + dx;
+      if (!(x > 0 && x < w && p.y > 0 && p.y < h)) continue;
+      c.DrawText(x, p.y, x + c.TextWidth(text) + 10, p.y + c.TextHeight("I"), text, Color);
     }
   }
   c.SetStroke(Color, 1);
@@ -259,7 +275,8 @@ void TChtRoute::DrawEndBoat(TChtChart& aChart) {
   if (course < 0 || !last) return;
   double len = std::trunc(aChart.Escala.Pix_GLat / 60 * aChart.BoatSizeFactor);
   if (len <= 1) len = kMinGlyphLength;
-  DrawGlyph(aChart, len, course, last->x + aChart.Escala.xDisplacement, last->y);
+  const TScreenPoint at = ScreenOf(aChart, Pontos.size() - 1);
+  DrawGlyph(aChart, len, course, at.x + aChart.Escala.xDisplacement, at.y);
 }
 
 void TChtRoute::DrawBoatGlyphAt(TChtChart& aChart, double aLength, double aCourse, float x,
@@ -275,8 +292,9 @@ void TChtRoute::DrawLegend(TChtChart& aChart) {
   IChtCanvas& c = *aChart.Canvas;
   const uint32_t color = ScaleAlpha(Color, fAlpha);
   c.SetFont(9, false);
-  const float qx = last->x + aChart.Escala.xDisplacement;
-  float qy = last->y;
+  const TScreenPoint at = ScreenOf(aChart, Pontos.size() - 1);
+  const float qx = at.x + aChart.Escala.xDisplacement;
+  float qy = at.y;
   auto line = [&](const std::string& text, float indent) {
     c.DrawText(qx + indent, qy + 2, qx + c.TextWidth(text) + 10, qy + 15, text, color);
     qy += 10;
@@ -313,28 +331,32 @@ TChtPointCollection::TChtPointCollection(TChtChart* aChart) : TChtRoute(aChart) 
   Name = "PtColl1";
 }
 
-void TChtPointCollection::DrawDots(TChtChart& aChart, bool Remap) {
+void TChtPointCollection::DrawDots(TChtChart& aChart) {
   IChtCanvas& c = *aChart.Canvas;
   const uint32_t color = ReplaceAlpha(Color, fAlpha);
   c.SetStroke(color, 1);
   c.SetFill(color);
+  TChartPlacement& places = aChart.Places();
+  const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   const float dx = float(aChart.Escala.xDisplacement);
   const float w = float(c.Width()), h = float(c.Height());
-  for (auto& p : Pontos) {
-    if (Remap) p->Pos2Canvas(aChart);
-    if (!p->XYValidos()) continue;
-    const float x = p->x + dx;
-    c.DrawEllipse(x - 1, p->y - 1, x + 1, p->y + 1, true, false);
-    if (fShowText && !p->fpText.empty() && x > 0 && x < w && p->y > 0 && p->y < h) {
+  for (size_t i = 0; i < Pontos.size(); ++i) {
+    const TScreenPoint p = TChartPlacement::Screen(placed.at[i], off);
+    if (!PlaceValid(p)) continue;
+    const float x = p.x + dx;
+    c.DrawEllipse(x - 1, p.y - 1, x + 1, p.y + 1, true, false);
+    const std::string& text = Pontos[i]->fpText;
+    if (fShowText && !text.empty() && x > 0 && x < w && p.y > 0 && p.y < h) {
       c.SetFont(8, true);
-      c.DrawText(x, p->y, x + 30, p->y + 15, p->fpText, color);
+      c.DrawText(x, p.y, x + 30, p.y + 15, text, color);
     }
   }
 }
 
-void TChtPointCollection::Draw(TChtChart& aChart, bool Remap) {
+void TChtPointCollection::Draw(TChtChart& aChart, bool) {
   if (!ObjVisible(aChart) || !aChart.Canvas) return;
-  DrawDots(aChart, Remap);
+  DrawDots(aChart);
 }
 
 }  // namespace chart

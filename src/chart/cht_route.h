@@ -46,14 +46,15 @@ class TChtPointCollection : public TChtRoute {
   const char* KindName() const override { return "PtColl"; }
 
  protected:
-  void DrawDots(TChtChart& aChart, bool Remap);
+  void DrawDots(TChtChart& aChart);
 };
 
 // True when the segment is taken to cross the 180° meridian: the larger longitude above 90, the
 // smaller below -90 (west-positive).
 bool CrossesDateLine(const TChtPoint& P, const TChtPoint& Q);
-// Draws P-Q (screen positions already remapped, displacement not yet added) on the canvas,
-// split at the 180° meridian when the pair crosses it. Returns the number of pieces drawn.
-int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, const TChtPoint& Q);
+// Draws P-Q (at the screen places p and q, displacement not yet added) on the canvas, split at
+// the 180° meridian when the pair crosses it. Returns the number of pieces drawn.
+int DrawSegmentSplit(TChtChart& aChart, const TChtPoint& P, TScreenPoint p, const TChtPoint& Q,
+                     TScreenPoint q);
 
 }  // namespace chart

@@ -72,7 +72,9 @@ int TChtTrack::findPointIndexByPosition(double aLat, double aLon) const {
 
 void TChtTrack::TrimTrackAtPosition(double aLat, double aLon) {
   const int i = findPointIndexByPosition(aLat, aLon);
-  if (i >= 0) Pontos.erase(Pontos.begin() + i, Pontos.end());
+  if (i < 0) return;
+  Pontos.erase(Pontos.begin() + i, Pontos.end());
+  PositionsChanged();
 }
 
 double TChtTrack::calcCourse(const TChtPoint* aPoint) const {
@@ -125,6 +127,7 @@ int TChtTrack::OptimizeTrack() {
     }
   }
   if (!Pontos.empty()) fLastPtDraw = Count() - 1;
+  if (removed) PositionsChanged();
   return removed;
 }
 
@@ -143,12 +146,17 @@ bool InterpolateTrackPoint(const TChtTrackPoint& Q, const TChtTrackPoint& P, TDa
   return true;
 }
 
-void TChtTrack::DrawRubberBand(TChtChart& aChart, bool Remap) {
+void TChtTrack::DrawRubberBand(TChtChart& aChart, bool) {
   if (!aChart.Canvas) return;
-  if (Remap) RemapPoints(aChart);
+  TChartPlacement& places = aChart.Places();
+  const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
   aChart.Canvas->SetStroke(Color, 1);
-  for (size_t i = 1; i < Pontos.size(); ++i)
-    aChart.Canvas->DrawLine(Pontos[i - 1]->x, Pontos[i - 1]->y, Pontos[i]->x, Pontos[i]->y);
+  for (size_t i = 1; i < Pontos.size(); ++i) {
+    const TScreenPoint a = TChartPlacement::Screen(placed.at[i - 1], off);
+    const TScreenPoint b = TChartPlacement::Screen(placed.at[i], off);
+    aChart.Canvas->DrawLine(a.x, a.y, b.x, b.y);
+  }
 }
 
 void TChtTrack::Draw(TChtChart& aChart, bool Remap) {
@@ -159,15 +167,19 @@ void TChtTrack::Draw(TChtChart& aChart, bool Remap) {
     TChtRoute::Draw(aChart, Remap);
     if (fDrawPtTimes) {
       c.SetFont(9, false);
-      for (const auto& p : Pontos) {
-        const std::string t = FormatSpanOrDate(static_cast<TChtTrackPoint&>(*p).PosTime);
-        c.DrawText(p->x + dx, p->y, p->x + dx + c.TextWidth(t) + 10, p->y + c.TextHeight("I"), t,
+      for (size_t i = 0; i < Pontos.size(); ++i) {
+        const std::string t = FormatSpanOrDate(static_cast<TChtTrackPoint&>(*Pontos[i]).PosTime);
+        const TScreenPoint p = ScreenOf(aChart, i);
+        c.DrawText(p.x + dx, p.y, p.x + dx + c.TextWidth(t) + 10, p.y + c.TextHeight("I"), t,
                    Color);
       }
     }
     return;
   }
-  if (Remap) RemapPoints(aChart);
+  TChartPlacement& places = aChart.Places();
+  const TPlacedPoints& placed = places.Of(*this, aChart.Escala);
+  const TPlaceShift off = places.Offset(aChart.Escala);
+  auto at = [&](size_t i) { return TChartPlacement::Screen(placed.at[i], off); };
   int k = 0;
   for (size_t i = 0; i < Pontos.size(); ++i)
     if (static_cast<TChtTrackPoint&>(*Pontos[i]).PosTime <= fTrackTime) k = int(i);
@@ -180,9 +192,10 @@ void TChtTrack::Draw(TChtChart& aChart, bool Remap) {
       if (fFirstPtDraw > 0) {
         // Wipes the old tail on the bitmap the chart keeps between frames.
         c.SetStroke(aChart.fSeaColor, 3);
-        for (int i = fFirstPtDraw; i <= a && i < Count(); ++i)
-          c.DrawLine(Pontos[size_t(i) - 1]->x, Pontos[size_t(i) - 1]->y, Pontos[size_t(i)]->x,
-                     Pontos[size_t(i)]->y);
+        for (int i = fFirstPtDraw; i <= a && i < Count(); ++i) {
+          const TScreenPoint q = at(size_t(i) - 1), p = at(size_t(i));
+          c.DrawLine(q.x, q.y, p.x, p.y);
+        }
       }
       fFirstPtDraw = a;
     }
@@ -193,19 +206,21 @@ void TChtTrack::Draw(TChtChart& aChart, bool Remap) {
     const auto& P = static_cast<const TChtTrackPoint&>(*Pontos[i]);
     const auto& Q = static_cast<const TChtTrackPoint&>(*Pontos[i - 1]);
     const bool ahead = fTrackTime < P.PosTime;
-    if (P.XYValidos() && Q.XYValidos()) {
+    const TScreenPoint p = at(i), q = at(i - 1);
+    if (PlaceValid(p) && PlaceValid(q)) {
       TChtTrackPoint copy;
       copy.Assign(P);
+      TScreenPoint head = p;
       if (ahead) {
         if (!InterpolateTrackPoint(Q, P, fTrackTime, copy)) break;
-        copy.Pos2Canvas(aChart);
+        aChart.Escala.World2Screen({copy.Lat, copy.Lon}, head.x, head.y);
         if (!fAnimPosition) fAnimPosition = std::make_unique<TChtTrackPoint>();
         fAnimPosition->Assign(copy);
       }
-      DrawSegmentSplit(aChart, Q, copy);
+      DrawSegmentSplit(aChart, Q, q, copy, head);
       double cog, dist;
       if (ahead && fShowBoat && Q.CourseDistanceTo(copy.Lat, copy.Lon, cog, dist))
-        DrawBoatGlyphAt(aChart, 0, std::trunc(cog), copy.x + dx, copy.y);
+        DrawBoatGlyphAt(aChart, 0, std::trunc(cog), head.x + dx, head.y);
     }
     if (ahead) break;
   }

@@ -1,5 +1,8 @@
 #include "chart/escala_carta.h"
 
+#include <array>
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 
@@ -217,9 +220,15 @@ void TEscalaCarta::DesenhaGrid(IChtCanvas& c) {
   const float w = static_cast<float>(W), h = static_cast<float>(H);
   c.SetStroke(kGridColor, kGridLineWidth);
   c.SetFont(kGridLabelSize, false);
+  // A label that would cover one drawn already is left out: at the top left corner a parallel's
+  // label fell on the first meridian's.
+  std::vector<std::array<float, 4>> drawn;
   auto label = [&](float x, float y, const std::string& text) {
-    c.DrawText(x + 2, y + 2, x + 2 + c.TextWidth(text) + 10, y + 2 + c.TextHeight(text), text,
-               fGridLabelColor);
+    const float l = x + 2, t = y + 2, r = l + c.TextWidth(text), b = t + c.TextHeight(text);
+    for (const auto& d : drawn)
+      if (l < d[2] && d[0] < r && t < d[3] && d[1] < b) return;
+    drawn.push_back({l, t, r, b});
+    c.DrawText(l, t, r + 10, b, text, fGridLabelColor);
   };
   // Meridians and their labels at the top edge.
   const double lon0 = std::trunc(LonMn) - 1;

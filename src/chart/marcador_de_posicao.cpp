@@ -24,11 +24,12 @@ TMarcadorDePosicao::TMarcadorDePosicao(TChtChart* aChart, double aLat, double aL
     : TChtObject(aChart), fMarcadorStyle(aStyle), fBoatLen(aBoatLen), fLat(aLat), fLon(aLon) {
   LatMin = LatMax = aLat;
   LonMin = LonMax = aLon;
-  doRemap();
 }
 
-void TMarcadorDePosicao::doRemap() {
-  if (fChart) fChart->Escala.World2Screen({fLat, fLon}, fCenter.x, fCenter.y);
+TScreenPoint TMarcadorDePosicao::ScreenCentre(const TChtChart& aView) const {
+  TScreenPoint c;
+  aView.Escala.World2Screen({fLat, fLon}, c.x, c.y);
+  return c;
 }
 
 void TMarcadorDePosicao::DrawNow() {
@@ -41,8 +42,9 @@ void TMarcadorDePosicao::SetVisible(bool value) {
   if (value) DrawNow();
 }
 
-float TMarcadorDePosicao::DistanciaDe(float ax, float ay) const {
-  return std::fabs(fCenter.x - ax) + std::fabs(fCenter.y - ay);
+float TMarcadorDePosicao::DistanciaDe(const TChtChart& aView, float ax, float ay) const {
+  const TScreenPoint c = ScreenCentre(aView);
+  return std::fabs(c.x - ax) + std::fabs(c.y - ay);
 }
 
 void TMarcadorDePosicao::SetPosition(double aLat, double aLon) {
@@ -50,6 +52,7 @@ void TMarcadorDePosicao::SetPosition(double aLat, double aLon) {
   fLon = aLon;
   LatMin = LatMax = aLat;
   LonMin = LonMax = aLon;
+  PositionsChanged();
   DrawNow();
 }
 void TMarcadorDePosicao::SetCourse(double c) {
@@ -65,8 +68,8 @@ void TMarcadorDePosicao::SetBoatLen(double l) {
   if (l != fBoatLen) { fBoatLen = l; DrawNow(); }
 }
 
-std::vector<TScreenPoint> TMarcadorDePosicao::GlyphOutline(float dx) const {
-  const float cx = fCenter.x + dx, cy = fCenter.y;
+std::vector<TScreenPoint> TMarcadorDePosicao::GlyphOutline(TScreenPoint aCentre) const {
+  const float cx = aCentre.x, cy = aCentre.y;
   const TMarcadorStyle style = fCourseAvailable ? fMarcadorStyle : msSQUARE;
   std::vector<TScreenPoint> pts;
   auto rotated = [&](const TUV* t, size_t n) {
@@ -85,15 +88,14 @@ std::vector<TScreenPoint> TMarcadorDePosicao::GlyphOutline(float dx) const {
   return pts;
 }
 
-void TMarcadorDePosicao::Draw(TChtChart& aChart, bool Remap) {
+void TMarcadorDePosicao::Draw(TChtChart& aChart, bool) {
   if (!ObjVisible(aChart) || !aChart.Canvas) return;
-  if (Remap) aChart.Escala.World2Screen({fLat, fLon}, fCenter.x, fCenter.y);
   IChtCanvas& c = *aChart.Canvas;
   c.SetFill(0xFFFF0000);
   c.SetStroke(0xFF000000, 1);
-  const float dx = float(aChart.Escala.xDisplacement);
-  c.DrawPolygon(GlyphOutline(dx), false, true);
-  const float cx = fCenter.x + dx, cy = fCenter.y;
+  const TScreenPoint at = ScreenCentre(aChart);
+  const float cx = at.x + float(aChart.Escala.xDisplacement), cy = at.y;
+  c.DrawPolygon(GlyphOutline({cx, cy}), false, true);
   c.DrawLine(cx - 2, cy, cx + 3, cy);
   c.DrawLine(cx, cy - 2, cx, cy + 3);
 }
@@ -104,7 +106,6 @@ void TChtBolinhaXOR::SetPosition(double aLat, double aLon) {
   if (aLat == Lat && aLon == Lon) return;
   Lat = aLat;
   Lon = aLon;
-  if (fChart) Pos2Canvas(*fChart);
 }
 
 void TChtBolinhaXOR::SetVisible(bool v) {
@@ -113,9 +114,16 @@ void TChtBolinhaXOR::SetVisible(bool v) {
   if (fChart) fChart->Repaint();
 }
 
+TScreenPoint TChtBolinhaXOR::ScreenAt() const {
+  TScreenPoint p;
+  if (fChart) fChart->Escala.World2Screen({Lat, Lon}, p.x, p.y);
+  return p;
+}
+
 void TChtBolinhaXOR::Draw(IChtCanvas& c) const {
+  const TScreenPoint p = ScreenAt();
   c.SetStroke(0xFFFFFF00, 1);
-  c.DrawEllipse(x - 1, y - 1, x + 1, y + 1, false, true);
+  c.DrawEllipse(p.x - 1, p.y - 1, p.x + 1, p.y + 1, false, true);
 }
 
 TChtTrackDesignMarks::TChtTrackDesignMarks(TChtChart* aChart) {
@@ -130,14 +138,11 @@ void TChtTrackDesignMarks::HideMarks() {
   for (auto& m : fMarks) m.SetVisible(false);
 }
 
-void TChtTrackDesignMarks::UpdateMarksPositions() {
-  for (auto& m : fMarks)
-    if (m.fChart) m.Pos2Canvas(*m.fChart);
-}
-
 void TChtTrackDesignMarks::DrawLines(IChtCanvas& c) const {
-  for (int i = 1; i < kCount; ++i)
-    c.DrawLine(fMarks[size_t(i) - 1].x, fMarks[size_t(i) - 1].y, fMarks[size_t(i)].x, fMarks[size_t(i)].y);
+  for (int i = 1; i < kCount; ++i) {
+    const TScreenPoint a = fMarks[size_t(i) - 1].ScreenAt(), b = fMarks[size_t(i)].ScreenAt();
+    c.DrawLine(a.x, a.y, b.x, b.y);
+  }
 }
 
 void TChtTrackDesignMarks::Draw(IChtCanvas& c) const {

@@ -19,19 +19,16 @@ class TMarcadorDePosicao : public TChtObject {
   TMarcadorStyle fMarcadorStyle = msBOAT;
   double fBoatLen = 0;
   double fCourse = 0;
-  TScreenPoint fCenter;
   double fLat = 0, fLon = 0;
-  TScreenPoint fPBack;
   bool fCourseAvailable = false;
 
   TMarcadorDePosicao(TChtChart* aChart, double aLat, double aLon, double aBoatLen,
                      TMarcadorStyle aStyle);
   void SetVisible(bool value) override;
   bool Valido() const override { return true; }
-  float DistanciaDe(float ax, float ay) const override;
+  float DistanciaDe(const TChtChart& aView, float ax, float ay) const override;
   std::string GetObjectHeader() const override { return "O;Marker;" + LineSafe(Name); }
   void Draw(TChtChart& aChart, bool Remap) override;
-  void doRemap() override;
   const char* KindName() const override { return "Marker"; }
   virtual void DrawNow();
 
@@ -41,16 +38,22 @@ class TMarcadorDePosicao : public TChtObject {
   void SetMarcadorStyle(TMarcadorStyle s);
   void SetBoatLen(double l);
   // The glyph's outline on screen (the style's table rotated by the course).
-  std::vector<TScreenPoint> GlyphOutline(float dx) const;
+  // Where aView shows the marker (no displacement added).
+  TScreenPoint ScreenCentre(const TChtChart& aView) const;
+  // The glyph's outline about the screen centre aCentre.
+  std::vector<TScreenPoint> GlyphOutline(TScreenPoint aCentre) const;
 };
 
 // A ring marker of the track designer: a yellow 1-pixel circle of radius 1 around its point.
+// A mark of the track designer: a view's own, drawn where the view's scale puts it.
 class TChtBolinhaXOR : public TChtPoint {
  public:
-  TChtChart* fChart = nullptr;
+  TChtChart* fChart = nullptr;  // the view's chart
   bool fVisible = false;
   void SetPosition(double aLat, double aLon);
   void SetVisible(bool v);
+  // Where the view's scale puts the mark now.
+  TScreenPoint ScreenAt() const;
   void Draw(IChtCanvas& aCanvas) const;
 };
 
@@ -60,7 +63,6 @@ class TChtTrackDesignMarks {
   explicit TChtTrackDesignMarks(TChtChart* aChart);
   TChtBolinhaXOR* GetMark(int index);
   void HideMarks();
-  void UpdateMarksPositions();
   void DrawLines(IChtCanvas& aCanvas) const;
   void Draw(IChtCanvas& aCanvas) const;
 

@@ -63,10 +63,7 @@ std::unique_ptr<TChtTrack> TRoute2TrackConverter::calcDesignedTrack(
     return static_cast<long long>(std::trunc(hour / M + 1e-9));
   };
   long long markIndex = markIndexOf(fh);
-  if (aMarkList) {
-    aMarkList->HideMarks();
-    aMarkList->UpdateMarksPositions();
-  }
+  if (aMarkList) aMarkList->HideMarks();
 
   const int n = aRoute.Count();
   if (n == 0) return track;

@@ -223,13 +223,19 @@ std::vector<std::string> TWindForecastPt::TextLines() {
   return lines;
 }
 
-void TWindForecastPt::Draw(TChtChart& aChart, bool Remap) {
+float TWindForecastPt::DistanciaDe(const TChtChart& aView, float ax, float ay) const {
+  if (!fVisible || fCurrentIx < 0 || (fParentGrid && !fParentGrid->Shown()))
+    return kNoScreenDistance;
+  return TMarcadorDePosicao::DistanciaDe(aView, ax, ay);
+}
+
+void TWindForecastPt::Draw(TChtChart& aChart, bool) {
   const TWindDisplay& d = Display();
   if (!fVisible || fCurrentIx < 0 || !aChart.Canvas) return;
   TEscalaCarta& e = aChart.Escala;
-  if (Remap) e.World2Screen({fLat, fLon}, fCenter.x, fCenter.y);
+  const TScreenPoint at = ScreenCentre(aChart);
   const float dx = float(e.xDisplacement);
-  const float cx = fCenter.x + dx, cy = fCenter.y;
+  const float cx = at.x + dx, cy = at.y;
   // Off the canvas (or the parts of it being drawn) by more than a cell: nothing to draw. Asked
   // first: a global grid has tens of thousands of points and a few dozen in view.
   const float margin = float(std::max(e.Pix_GLon * fLonRes, e.Pix_GLat * fLatRes)) + 60;
@@ -688,13 +694,16 @@ void TChartWinds::ResetVMCSensibilityAnalysis() {
     for (auto& p : g->fWindPts) p->fVMCPointList.reset();
 }
 
+bool TWindForecastGrid::Shown() const {
+  if (!fDisplay || !fDisplay->fWindShowGrids || !fVisible || fWindPts.empty()) return false;
+  const double t = fForecastTime < 0 ? 0 : fForecastTime;
+  return fDisplay->fCube || ForecastTimeAvailable(t);
+}
+
 void TChartWinds::DrawGrids(TChtChart& aChart, bool Remap, TDateTime aNow) {
-  if (!Display.fWindShowGrids) return;
   for (auto it = fWindGrids.rbegin(); it != fWindGrids.rend(); ++it) {
     TWindForecastGrid& g = **it;
-    if (!g.fVisible || g.fWindPts.empty()) continue;
-    const double t = g.fForecastTime < 0 ? 0 : g.fForecastTime;
-    if (!Display.fCube && !g.ForecastTimeAvailable(t)) continue;
+    if (!g.Shown()) continue;
     if (aChart.Escala.xDisplacement == 0) g.DrawForecastIndication(aChart, aNow);
     g.DrawPoints(aChart, Remap);
   }
@@ -719,15 +728,6 @@ void TWindForecastGrid::DrawPoints(TChtChart& aChart, bool Remap) {
   const size_t hi = size_t(std::lower_bound(fWindPts.begin() + long(lo), fWindPts.end(), latTop,
                                             byLat) -
                            fWindPts.begin());
-  if (Remap) {
-    const size_t oldLo = fPlacedCount == n ? fPlacedLo : 0;
-    const size_t oldHi = fPlacedCount == n ? fPlacedHi : n;
-    for (size_t i = oldLo; i < oldHi && i < n; ++i)
-      if (i < lo || i >= hi) fWindPts[i]->fCenter = {-1e9f, -1e9f};
-    fPlacedLo = lo;
-    fPlacedHi = hi;
-    fPlacedCount = n;
-  }
   for (size_t i = lo; i < hi; ++i) fWindPts[i]->Draw(aChart, Remap);
 }
 

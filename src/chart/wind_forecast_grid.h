@@ -92,6 +92,8 @@ class TWindForecastPt : public TMarcadorDePosicao {
   void InvalidateBestCourse();
 
   void Draw(TChtChart& aChart, bool Remap) override;
+  // Found under the mouse only while the chart draws its grid.
+  float DistanciaDe(const TChtChart& aView, float ax, float ay) const override;
   const char* KindName() const override { return "WindPt"; }
 
   // The text lines beside the glyph (speed : direction, best VMC, pressure, temperature).
@@ -141,15 +143,13 @@ class TWindForecastGrid {
   void DrawForecastIndication(TChtChart& aChart, TDateTime aNow) const;
   // The hour text of the selected forecast ("12h (19/12 12:00 GMT)").
   std::string ForecastIndicationText() const;
-  // Draws the points whose glyphs can reach the view. Only the latitude band in view is placed
-  // on the screen; the points placed by the last pass that fall outside it are moved far off
-  // the screen, so that no point is found under the mouse where it is no longer drawn.
+  // Draws the points whose glyphs can reach the view: only the latitude band in view is asked.
   void DrawPoints(TChtChart& aChart, bool Remap);
+  // Whether the chart draws this grid: grids shown, this one visible, with points, and its
+  // forecast time available (or the cube's winds in use).
+  bool Shown() const;
 
  private:
-  // The points [fPlacedLo, fPlacedHi) have screen places from the last remap; all of them while
-  // fPlacedCount is not the number of points (a new grid, or points added since).
-  size_t fPlacedLo = 0, fPlacedHi = 0, fPlacedCount = size_t(-1);
   mutable bool fBoundsValid = false;
   mutable double fBLatMin = 0, fBLonMin = 0, fBLatMax = 0, fBLonMax = 0;
   void CalcBounds() const;

@@ -41,7 +41,6 @@ int AddEnsembleToChart(chart::TChartModel& aModel, const TEnsembleResult& aResul
         text = std::to_string(k + 1) + ": " + Hours(m.EtaHours) + " (best in the median)";
       track->InsertPoint(p.Lat, p.Lon, p.fTime, text);
     }
-    track->doRemap();
     tracks.push_back(std::move(track));
     ++added;
   }

@@ -154,13 +154,33 @@ void TRoutingJob::GetBoatspeed(double aLat, double aLon, double aCourse, TDateTi
   int32_t sail;
   aWindAngle = static_cast<float>(signedTwa);
   aWindSpeed = tws;
-  double speed;
-  if (fRunPolars)
-    speed = fRunPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
-  else if (auto* log = dynamic_cast<const TLogPolarCalc*>(fPolars.get()))
-    speed = log->TableBoatSpeed(twa, tws);
-  else
-    speed = fPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+  const void* source = fRunPolars ? static_cast<const void*>(fRunPolars.get()) : fPolars.get();
+  if (fSpeedRow.source != source) {
+    fSpeedRow = {};
+    fSpeedRow.source = source;
+  }
+  TSpeedRow::TEntry& entry = fSpeedRow.entries[static_cast<size_t>(std::clamp(twa, 0, 180))];
+  if (!(entry.tws == tws)) {
+    entry.tws = tws;
+    zigzag = false;
+    if (fRunPolars)
+      entry.speed = fRunPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+    else if (auto* log = dynamic_cast<const TLogPolarCalc*>(fPolars.get()))
+      entry.speed = log->TableBoatSpeed(twa, tws);
+    else
+      entry.speed = fPolars->CalcBoatSpeed(twa, tws, zigzag, sail);
+    // Table speeds hold the first angle's speed closer to the wind than it, which no boat
+    // sails: there the leg has no speed, and a track gets upwind by tacking.
+    if (!zigzag && twa < 90) {
+      if (!(fSpeedRow.closestTws == tws)) {
+        const TPolarLine* line = CandidateLine(tws);
+        fSpeedRow.closestTws = tws;
+        fSpeedRow.closest = line && line->Count() > 0 ? (*line)[0].WindAngle : 0;
+      }
+      if (twa < fSpeedRow.closest) entry.speed = 0.0;
+    }
+  }
+  const double speed = entry.speed;
   aBoatspeed = static_cast<float>(speed * fBoatSpeedFactor);
 }
 
@@ -230,6 +250,7 @@ void TRoutingJob::CheckForLandCollision(double aLat1, double aLon1, double aLat2
                                         bool& bHitLand, float& aLastLat, float& aLastLon) {
   bHitLand = false;
   if (!fbLandCollision || !fCDPolyCache) return;
+  fCDPolyCache->SetSafetyDistance(fSafetyDistanceNm, fLatDest, fLonDest);  // once per run
   bHitLand = fCDPolyCache->LegHitsLand(aLat1, aLon1, aLat2, aLon2, aLastLat, aLastLon);
 }
 
@@ -254,6 +275,7 @@ void TRoutingJob::Calculate() {
   const double startMs = clock.Milliseconds();
   fCourseArrayCache.clear();
   fLastSample.valid = false;
+  fSpeedRow = {};
   fWRCalc.Reset();
   fFinalTrack.clear();
   fRepair = {};
@@ -270,7 +292,9 @@ void TRoutingJob::Calculate() {
   calc.fTreeConeAngle = fTreeConeAngle;
   calc.fLastIsochrone = fLastIsochrone;
   calc.fIsochroneInterval = fIsoInterval;
-  calc.fBaseIsoPointCount = FanSectorsFor(fBaseIsoPointCount, fIsoInterval);
+  calc.fBranchInterval = std::max(static_cast<double>(fIsoInterval), kBranchIntervalHours);
+  calc.fBaseIsoPointCount =
+      FanSectorsFor(fBaseIsoPointCount, calc.IsochronesPerBranch() * fIsoInterval);
   calc.fIsoPtDensity = fIsoPtDensity;
   const double maxSpeed = fPolars ? fPolars->getMaxBoatspeed() : 0.0;
   calc.fMaxIsoTravel = maxSpeed * fIsoInterval;
@@ -373,6 +397,7 @@ void TRoutingJob::HoldBestTrackToHighResolution() {
   constexpr float kMargin = 0.5f;
   box = {box.Left - kMargin, box.Top - kMargin, box.Right + kMargin, box.Bottom + kMargin};
   TRoutingLand fine(fHighCoast, box);
+  fine.SetSafetyDistance(fSafetyDistanceNm, fLatDest, fLonDest);
   fFinalTrack = RepairTrackOverLand(fWRCalc, fine, best, fRepair);
   if (fRepair.LegsOnLand > 0)
     AddLog("high-res coast: " + std::to_string(fRepair.LegsOnLand) +

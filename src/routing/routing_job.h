@@ -12,6 +12,7 @@
 // thread, which waits for it: the owner may read the engine's lists from it (the Qt thread hands
 // it to the user-interface thread with a blocking queued call).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -74,15 +75,17 @@ struct TWRIsochroneSet {
   std::vector<double> IsoTimes;  // relative hours of each isochrone taken, in order
 };
 
-// The fan sectors a run keeps per isochrone for a base count tuned at kFanSectorHours between
-// isochrones: in proportion to the interval when it is longer, so that the front is thinned as
-// about as finely per hour sailed. Every pruning loses a little of the front's lead, and a run of a few
-// long isochrones with many sectors comes closer to the optimum, in less time, than many short
-// ones with few: on a 2,100 nm ocean route 1 h isochrones with 4 x 80 sectors come within 0.2%
-// of the converged ETA in 1.2 s, 15-minute ones with 80 sectors within 0.5% in 1.8 s.
-// Four times the base count at most, at 1 h isochrones; falling back to the base count at 2 h,
-// since legs cut at forecast times inside a long isochrone are extended anew along every course
-// and the tree would outgrow its limit of points.
+// The fan sectors a run keeps per pruning for a base count tuned at kFanSectorHours between
+// prunings: in proportion to the interval when it is longer, so that the front is thinned about
+// as finely per hour sailed. Every pruning loses a little of the front's lead, and a run of a few
+// long prunings with many sectors comes closer to the optimum, in less time, than many short
+// ones with few. Four times the base count at most, at 1 h; falling back to the base count at
+// 2 h, since legs cut at forecast times inside a long isochrone are extended anew along every
+// course and the tree would outgrow its limit of points.
+// Legs turn and the front is pruned at most once an hour, however short the isochrone interval:
+// the ETA of 15-minute isochrones is then as close to the optimum as that of hourly ones (see
+// TWeatherRoutingCalculator::fBranchInterval), and the sectors are those of the turning interval.
+inline constexpr double kBranchIntervalHours = 1.0;
 inline constexpr double kFanSectorHours = 0.25;
 inline constexpr double kFanSectorPeakHours = 1.0;
 int32_t FanSectorsFor(int32_t aBaseCount, double aIsoInterval);
@@ -145,6 +148,8 @@ class TRoutingJob {
   TDateTime fStartTime = 0.0;                      // absolute start of the route
   double fLatIni = 0.0, fLonIni = 0.0, fLatDest = 0.0, fLonDest = 0.0;
   bool fbLandCollision = true;
+  // How far off the coast the legs keep, nautical miles (0: they may pass along the shore).
+  double fSafetyDistanceNm = 0;
   int32_t fBranchCount = 60;
   int32_t fTreeConeAngle = 95;
   int32_t fBaseIsoPointCount = 120;
@@ -204,6 +209,19 @@ class TRoutingJob {
     float tws = 0.0f;
   };
   mutable TWindSample fLastSample;
+  // The boat speed last asked at each wind angle, with its wind speed: the children of a point
+  // all sail in the same wind. Cleared each run.
+  struct TSpeedRow {
+    const void* source = nullptr;  // the polar source asked
+    struct TEntry {
+      float tws = NAN;
+      double speed = 0.0;
+    };
+    std::array<TEntry, 181> entries;
+    float closestTws = NAN;  // the polar's closest wind angle at this wind speed
+    int32_t closest = 0;
+  };
+  TSpeedRow fSpeedRow;
   // Candidate course lists by (line, TWD): the list depends on nothing else. Cleared each run.
   struct TCourseArrayKey {
     const TPolarLine* line;

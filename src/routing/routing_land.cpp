@@ -19,12 +19,22 @@ TRoutingLand::TRoutingLand(std::shared_ptr<const TCoastline> aList, TRectF aBox)
   Build(aBox);
 }
 
+void TRoutingLand::SetSafetyDistance(double aNm, double aDestLat, double aDestLon) {
+  const double nm = aNm > 0 ? aNm : 0;
+  if (nm == fSafetyNm && aDestLat == fDestLat && aDestLon == fDestLon) return;
+  fSafetyNm = nm;
+  fDestLat = aDestLat;
+  fDestLon = aDestLon;
+  fClearance.reset();
+}
+
 void TRoutingLand::Build(const TRectF& aBox) {
   auto cache = std::make_unique<TChtPolygonCache>();
   cache->PolyCacheRect = aBox;
   if (fList) MakeClippedMap(aBox.Top, aBox.Left, aBox.Bottom, aBox.Right, *fList, *cache);
   cache->BuildIndex();
   fCache = std::move(cache);
+  fClearance.reset();
 }
 
 void TRoutingLand::GrowFor(double aLat1, double aLon1, double aLat2, double aLon2) {
@@ -55,6 +65,14 @@ bool TRoutingLand::LegHitsLand(double aLat1, double aLon1, double aLat2, double 
       if (collided) {
         aLastLat = lastLat;
         aLastLon = lastLon;
+      } else if (fSafetyNm > 0) {
+        if (!fClearance) fClearance = std::make_unique<TCoastClearance>(*fCache, fSafetyNm);
+        if (LegTooNearCoast(*fClearance, fSafetyNm, aLat1, aLon1, aLat2, aLon2, fDestLat,
+                            fDestLon)) {
+          aLastLat = lat1;
+          aLastLon = lon1;
+          return true;
+        }
       }
       return collided;
     }

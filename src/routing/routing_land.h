@@ -10,6 +10,7 @@
 #include "chart/cht_polygon_cache.h"
 #include "chart/gshhs_reader.h"
 #include "chart/rect_f.h"
+#include "routing/coast_clearance.h"
 
 class TRoutingLand {
  public:
@@ -20,6 +21,11 @@ class TRoutingLand {
   // point short of the first crossing.
   bool LegHitsLand(double aLat1, double aLon1, double aLat2, double aLon2, float& aLastLat,
                    float& aLastLon);
+
+  // Legs keep at least aNm off the coast (0: they may pass along it); see LegTooNearCoast for the
+  // start and the destination (aDestLat, aDestLon). A leg that comes nearer counts as on land,
+  // stopped at its start.
+  void SetSafetyDistance(double aNm, double aDestLat, double aDestLon);
 
   const TChtPolygonCache& Cache() const { return *fCache; }
   int Growths() const { return fGrowths; }
@@ -34,4 +40,6 @@ class TRoutingLand {
   std::shared_ptr<const TCoastline> fList;
   std::unique_ptr<TChtPolygonCache> fCache;
   int fGrowths = 0;
+  double fSafetyNm = 0, fDestLat = 0, fDestLon = 0;
+  std::unique_ptr<TCoastClearance> fClearance;  // over fCache, made when first asked
 };

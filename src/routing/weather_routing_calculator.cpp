@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 #include "util/angles.h"
 #include "util/clock.h"
@@ -211,12 +212,24 @@ void TWeatherRoutingCalculator::SetGreatCircles(TwrPoint& p) const {
     if (gc.Lat != lat || gc.Lon != lon) gc.Set(lat, lon);
   };
   follow(fGcDest, fDestLat, fDestLon);
-  follow(fGcStart, fStartLat, fStartLon);
-  follow(fGcPivot, fPivotLat, fPivotLon);
   const double s = DegSin(p.Lat), c = DegCos(p.Lat);
   fGcDest.From(p.Lon, s, c, p.gcCourseToDestination, p.gcDistanceToDestination);
-  fGcStart.To(p.Lon, s, c, p.gcCourseFromStart, p.gcDistanceFromStart);
+  // Only the pruning reads the bearing and distance from the pivot: a point carried on to the
+  // next isochrone before it is pruned never needs them.
+  if (!fPruningNext) return;
+  follow(fGcPivot, fPivotLat, fPivotLon);
   fGcPivot.To(p.Lon, s, c, p.gcCourseFromPivot, p.gcDistanceFromPivot);
+}
+
+void TWeatherRoutingCalculator::SetFromStart(size_t aFirst) {
+  if (fGcStart.Lat != fStartLat || fGcStart.Lon != fStartLon) fGcStart.Set(fStartLat, fStartLon);
+  for (size_t i = aFirst; i < fPoints.size(); ++i) {
+    TwrPoint& p = *fPoints[i];
+    if (&p == fStartPoint) continue;
+    fGcStart.To(p.Lon, DegSin(p.Lat), DegCos(p.Lat), p.gcCourseFromStart, p.gcDistanceFromStart);
+    p.gcCloseRange = 0.01f * static_cast<float>(
+                                 std::min(p.gcDistanceFromStart, p.gcDistanceToDestination));
+  }
 }
 
 bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPoint> child,
@@ -235,8 +248,6 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
   if (child->fbHitLand || (g == 0.0 && !(child->fManoeuvreOwed > 0.0))) return false;
 
   SetGreatCircles(*child);
-  child->gcCloseRange =
-      0.01f * std::min(child->gcDistanceFromStart, child->gcDistanceToDestination);
   child->fCourseTo = course;
   child->fLengthTo = g * 60.0;
   child->fParent = parent;
@@ -254,6 +265,21 @@ bool TWeatherRoutingCalculator::AddChild(TwrPoint* parent, std::unique_ptr<TwrPo
 
 bool TWeatherRoutingCalculator::ExpandPoint(TwrPoint* p) {
   if (fBranchCount <= 0 || !OnGetOptimumCourses) return false;
+  if (!fBranching && p->fParent != nullptr) {  // between turns: on along the same course
+    bool open = false, openThere = false;
+    double g;
+    auto on = StepAlongCourse(*p, p->fCourseTo, g);
+    AddChild(p, std::move(on), p->fCourseTo, g, open);
+    // Within reach of the destination before the next turn, as an hourly leg would sail
+    // straight to it from its start: also head for it from here.
+    const double course = p->gcCourseToDestination;
+    if (p->gcDistanceToDestination < fMaxIsoTravel * fIsochronesToTurn &&
+        p->gcDistanceToDestination >= fMaxIsoTravel && course != p->fCourseTo) {
+      auto there = StepAlongCourse(*p, course, g);
+      AddChild(p, std::move(there), course, g, openThere);
+    }
+    return open || openThere;
+  }
   const int32_t c0 = static_cast<int32_t>(std::trunc(p->gcCourseToDestination));
   double g;
   auto probe = StepAlongCourse(*p, p->gcCourseToDestination, g);
@@ -313,7 +339,15 @@ void TWeatherRoutingCalculator::RunExtensionRounds() {
   }
 }
 
-void TWeatherRoutingCalculator::CollectIsochrone() {
+namespace {
+// The order of an isochrone's points: the earliest first, then the nearest to the destination.
+bool BetterEndPoint(const TwrPoint* a, const TwrPoint* b) {
+  if (a->fTrackTime != b->fTrackTime) return a->fTrackTime < b->fTrackTime;
+  return a->gcDistanceToDestination < b->gcDistanceToDestination;
+}
+}  // namespace
+
+void TWeatherRoutingCalculator::CollectIsochrone(bool aFindBest) {
   fSuccessfullEndPoints.clear();
   // Every terminal point made for this isochrone, newest first. Open points (cut at a forecast
   // boundary between two isochrones) lie among them in creation order and are passed over.
@@ -330,11 +364,36 @@ void TWeatherRoutingCalculator::CollectIsochrone() {
       if (IsTerminal(*p)) fSuccessfullEndPoints.push_back(p.get());
     fFinished = true;
   }
-  std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(),
-                   [](const TwrPoint* a, const TwrPoint* b) {
-                     if (a->fTrackTime != b->fTrackTime) return a->fTrackTime < b->fTrackTime;
-                     return a->gcDistanceToDestination < b->gcDistanceToDestination;
-                   });
+  if (fFinished) {
+    std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(), BetterEndPoint);
+  } else if (aFindBest && !fSuccessfullEndPoints.empty()) {
+    // The pruning needs only the best point first; the few it keeps are put in order after it.
+    const auto best = std::min_element(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(),
+                                       BetterEndPoint);
+    std::rotate(fSuccessfullEndPoints.begin(), best, best + 1);
+  }
+}
+
+void TWeatherRoutingCalculator::RecordIsochrone(double aIsoTime,
+                                                const std::vector<TwrPoint*>& aPoints) {
+  auto iso = std::make_unique<TwrIsoPointList>();
+  iso->fIsoTime = aIsoTime;
+  iso->fPoints.reserve(aPoints.size());
+  for (const TwrPoint* p : aPoints) iso->fPoints.push_back({p->Lat, p->Lon, -1});
+  fIsochronesList.push_back(std::move(iso));
+}
+
+void TWeatherRoutingCalculator::RecordCarriedIsochrones() {
+  for (auto& [time, points] : fCarriedIsochrones) {
+    std::stable_sort(points.begin(), points.end(), BetterEndPoint);
+    RecordIsochrone(time, points);
+  }
+  fCarriedIsochrones.clear();
+}
+
+int32_t TWeatherRoutingCalculator::IsochronesPerBranch() const {
+  if (!(fBranchInterval > fIsochroneInterval)) return 1;
+  return static_cast<int32_t>(std::ceil(fBranchInterval / fIsochroneInterval - 1e-6));
 }
 
 void TWeatherRoutingCalculator::BuildTree() {
@@ -397,7 +456,12 @@ void TWeatherRoutingCalculator::BuildTree() {
   fStopReason.clear();
   fSuccessfullEndPoints.push_back(fStartPoint);
   fBranchPoints.push_back(fStartPoint);
+  fCarriedIsochrones.clear();
   fFinished = false;
+  // Legs turn from the start and after each pruning; the front is pruned on the isochrones at
+  // whole multiples of the turning interval (whole hours), where progress is told.
+  const double turnHours = IsochronesPerBranch() * fIsochroneInterval;
+  fBranching = true;
 
   while (true) {
     const std::string label = "isochrone=" + IsochroneTimeText(fNextIsochrone);
@@ -406,16 +470,26 @@ void TWeatherRoutingCalculator::BuildTree() {
       Log(label + "\r\n" + fStopReason);
       break;
     }
+    const double turns = fNextIsochrone / turnHours;
+    const bool pruneHere = std::fabs(turns - std::round(turns)) < 1e-6;
+    fPruningNext = pruneHere;
+    fIsochronesToTurn =
+        1 + static_cast<int32_t>(std::lround((std::ceil(turns - 1e-6) - turns) * turnHours /
+                                             fIsochroneInterval));
     fLandLegs = fNoWindLegs = 0;
     try {
       RunExtensionRounds();
     } catch (const std::exception& e) {
       fFinished = true;
       Log(e.what());
+      RecordCarriedIsochrones();
+      SetFromStart(fIsoFirstPoint);
       throw;
     }
-    CollectIsochrone();
-    if (fAutoPrune && !fFinished) {
+    fPruningNext = true;
+    const bool turnNext = pruneHere || !fAutoPrune;
+    CollectIsochrone(turnNext);
+    if (fAutoPrune && !fFinished && pruneHere) {
       try {
         PruneUsingFan();
         UpdatePivotAndPointCount();
@@ -423,16 +497,21 @@ void TWeatherRoutingCalculator::BuildTree() {
         Log(e.what());
       }
     }
+    if (turnNext && !fFinished)
+      std::stable_sort(fSuccessfullEndPoints.begin(), fSuccessfullEndPoints.end(), BetterEndPoint);
     fBranchPoints.clear();
     for (TwrPoint* p : fSuccessfullEndPoints)
       if (!(p->gcDistanceToDestination < 1.0)) fBranchPoints.push_back(p);
 
-    auto iso = std::make_unique<TwrIsoPointList>();
-    iso->fIsoTime = fNextIsochrone;
-    iso->fPoints.reserve(fSuccessfullEndPoints.size());
-    for (const TwrPoint* p : fSuccessfullEndPoints) iso->fPoints.push_back({p->Lat, p->Lon, -1});
-    fIsochronesList.push_back(std::move(iso));
-    fIsoFirstPoint = fPoints.size();
+    fBranching = turnNext;
+    if (fBranching || fFinished) {
+      RecordCarriedIsochrones();
+      RecordIsochrone(fNextIsochrone, fSuccessfullEndPoints);
+      SetFromStart(fIsoFirstPoint);
+      fIsoFirstPoint = fPoints.size();
+    } else {
+      fCarriedIsochrones.emplace_back(fNextIsochrone, fSuccessfullEndPoints);
+    }
 
     if (fLastIsochrone > 0) {
       if (fNextIsochrone >= fLastIsochrone - kIsoTolerance) fFinished = true;
@@ -446,48 +525,44 @@ void TWeatherRoutingCalculator::BuildTree() {
 }
 
 namespace {
-// Marks the winner of each of `sectors` even sectors of a fan sorted by its coordinate: the
-// point for which better(p, winner) holds against every other point of its sector.
-template <class Better>
-void KeepSectorWinners(const std::vector<std::pair<double, TwrPoint*>>& fan, int32_t sectors,
-                       Better better) {
-  const double w = (fan.back().first - fan.front().first) / static_cast<double>(sectors);
-  double sectorEnd = fan.front().first + w;
-  TwrPoint* winner = fan.front().second;
-  for (size_t i = 1; i < fan.size(); ++i) {
-    const double q = fan[i].first;
-    TwrPoint* p = fan[i].second;
-    // A fan of zero width is one sector.
-    if (q < sectorEnd || !(w > 0.0)) {
-      if (better(p, winner)) winner = p;
-      continue;
-    }
-    winner->fKeepThis = true;
-    while (sectorEnd <= q) {
-      const double next = sectorEnd + w;
-      // Past the resolution of the sweep an increment changes nothing: end the sector just
-      // beyond this point instead of looping for ever.
-      sectorEnd = next > sectorEnd ? next : std::nextafter(q, std::numeric_limits<double>::max());
-    }
-    winner = p;
+// The fan coordinate of every point: its bearing relative to the best point's.
+template <class Bearing>
+std::vector<double> FanOf(const std::vector<TwrPoint*>& points, const TwrPoint& best,
+                          Bearing bearing) {
+  std::vector<double> u;
+  u.reserve(points.size());
+  const double b0 = bearing(best);
+  for (const TwrPoint* p : points) {
+    double q = bearing(*p) - b0;
+    NormalizeAngle180(q);
+    u.push_back(FanCoordinate(q));
   }
-  winner->fKeepThis = true;
+  return u;
 }
 
-// The fan of the points by a bearing relative to the best point's, sorted.
-template <class Bearing>
-std::vector<std::pair<double, TwrPoint*>> SortedFan(const std::vector<TwrPoint*>& points,
-                                                    const TwrPoint& best, Bearing bearing) {
-  std::vector<std::pair<double, TwrPoint*>> fan;
-  fan.reserve(points.size());
-  for (TwrPoint* p : points) {
-    double q = bearing(*p) - bearing(best);
-    NormalizeAngle180(q);
-    fan.emplace_back(FanCoordinate(q), p);
+// Marks the winner of each of `sectors` even sectors of the fan u (the coordinates of the
+// points, in the same order), the last point alone in a sector past them: the point for which
+// better(p, winner) holds against every other point of its sector, the one lowest in the fan
+// among equals, the earlier one in the list at the same place. Each point falls in its sector
+// by its coordinate, without sorting the fan.
+template <class Better>
+void KeepSectorWinners(const std::vector<TwrPoint*>& points, const std::vector<double>& u,
+                       int32_t sectors, Better better) {
+  if (points.empty()) return;
+  const auto [lo, hi] = std::minmax_element(u.begin(), u.end());
+  const double u0 = *lo;
+  const double w = (*hi - u0) / static_cast<double>(sectors);
+  std::vector<int32_t> winner(static_cast<size_t>(sectors) + 1, -1);
+  for (size_t i = 0; i < points.size(); ++i) {
+    // A fan of zero width is one sector.
+    const double k = w > 0.0 ? std::floor((u[i] - u0) / w) : 0.0;
+    int32_t& j = winner[static_cast<size_t>(std::clamp(k, 0.0, static_cast<double>(sectors)))];
+    if (j < 0 || better(points[i], points[j]) ||
+        (!better(points[j], points[i]) && u[i] < u[j]))
+      j = static_cast<int32_t>(i);
   }
-  std::stable_sort(fan.begin(), fan.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  return fan;
+  for (int32_t j : winner)
+    if (j >= 0) points[j]->fKeepThis = true;
 }
 }  // namespace
 
@@ -495,14 +570,23 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   const size_t n = fSuccessfullEndPoints.size();
   if (n == 0 || static_cast<int64_t>(n) < fBaseIsoPointCount) return;
   TwrPoint* best = fSuccessfullEndPoints.front();
+  const size_t first = std::min(fIsoFirstPoint, fPoints.size());
+  for (size_t i = first; i < fPoints.size(); ++i) fPoints[i]->fKeepThis = false;
   for (TwrPoint* p : fSuccessfullEndPoints) p->fKeepThis = false;
-  const auto fan = SortedFan(fSuccessfullEndPoints, *best,
-                             [](const TwrPoint& p) { return p.gcCourseFromPivot; });
-  fIsoPtLeft = {fan.front().second->Lon, fan.front().second->Lat};
-  fIsoPtRight = {fan.back().second->Lon, fan.back().second->Lat};
+  const std::vector<TwrPoint*>& ends = fSuccessfullEndPoints;
+  const std::vector<double> fan =
+      FanOf(ends, *best, [](const TwrPoint& p) { return p.gcCourseFromPivot; });
+  // The fan's edges: the first point lowest in it, the last highest.
+  size_t left = 0, right = 0;
+  for (size_t i = 1; i < fan.size(); ++i) {
+    if (fan[i] < fan[left]) left = i;
+    if (fan[i] >= fan[right]) right = i;
+  }
+  fIsoPtLeft = {ends[left]->Lon, ends[left]->Lat};
+  fIsoPtRight = {ends[right]->Lon, ends[right]->Lat};
   fIsoPtBest = {best->Lon, best->Lat};
   // In each sector of bearing from the pivot, the point that went farthest from it.
-  KeepSectorWinners(fan, fBaseIsoPointCount, [](const TwrPoint* p, const TwrPoint* q) {
+  KeepSectorWinners(ends, fan, fBaseIsoPointCount, [](const TwrPoint* p, const TwrPoint* q) {
     return p->gcDistanceFromPivot > q->gcDistanceFromPivot;
   });
   // And in each sector of bearing to the destination, the point nearest to it. Around the pivot
@@ -515,8 +599,8 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   const double F = fForecastInterval, I = fIsochroneInterval;
   const bool cutsInside = I > F + kIsoTolerance || std::fabs(F / I - std::round(F / I)) > 1e-6;
   if (!cutsInside)
-    KeepSectorWinners(SortedFan(fSuccessfullEndPoints, *best,
-                                [](const TwrPoint& p) { return p.gcCourseToDestination; }),
+    KeepSectorWinners(ends,
+                      FanOf(ends, *best, [](const TwrPoint& p) { return p.gcCourseToDestination; }),
                       fBaseIsoPointCount, [](const TwrPoint* p, const TwrPoint* q) {
                         return p->gcDistanceToDestination < q->gcDistanceToDestination;
                       });
@@ -526,9 +610,15 @@ void TWeatherRoutingCalculator::PruneUsingFan() {
   best->fKeepThis = true;
 
   std::erase_if(fSuccessfullEndPoints, [](const TwrPoint* p) { return !p->fKeepThis; });
-  // Frees the points of this isochrone that pruning did not keep (end points, which no other
-  // point descends from); the others keep their order.
-  auto tailBegin = fPoints.begin() + static_cast<std::ptrdiff_t>(std::min(fIsoFirstPoint, fPoints.size()));
+  // The points made since the last pruning that lead to a kept end point: legs carried on
+  // between turns, and legs cut at a forecast time. Older points are all kept.
+  for (TwrPoint* p : fSuccessfullEndPoints)
+    for (TwrPoint* q = p->fParent; q != nullptr && !q->fKeepThis; q = q->fParent)
+      q->fKeepThis = true;
+  for (auto& carried : fCarriedIsochrones)
+    std::erase_if(carried.second, [](const TwrPoint* p) { return !p->fKeepThis; });
+  // Frees the rest; the others keep their order.
+  auto tailBegin = fPoints.begin() + static_cast<std::ptrdiff_t>(first);
   auto newEnd = std::remove_if(tailBegin, fPoints.end(),
                                [](const std::unique_ptr<TwrPoint>& p) { return !p->fKeepThis; });
   fPoints.erase(newEnd, fPoints.end());
@@ -573,8 +663,29 @@ void TWeatherRoutingCalculator::UpdatePivotAndPointCount() {
 int32_t TWeatherRoutingCalculator::CountSuccessTracks(double& SmallesTrackLength,
                                                       double& LongestTrackLength) const {
   SmallesTrackLength = LongestTrackLength = std::numeric_limits<double>::quiet_NaN();
+  // The end points' tracks share most of their legs: each leg is measured once.
+  std::unordered_map<const TwrPoint*, double> lengthAt;
+  std::vector<const TwrPoint*> path;
   for (const TwrPoint* p : fSuccessfullEndPoints) {
-    const double len = p->TrackLength();
+    path.clear();
+    double len = 0.0;
+    for (const TwrPoint* q = p; q != nullptr; q = q->fParent) {
+      const auto known = lengthAt.find(q);
+      if (known != lengthAt.end()) {
+        len = known->second;
+        break;
+      }
+      path.push_back(q);
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const TwrPoint* q = *it;
+      if (q->fParent != nullptr) {
+        double course, distance;
+        CourseDistance(q->fParent->Lat, q->fParent->Lon, q->Lat, q->Lon, course, distance);
+        len += distance;
+      }
+      lengthAt.emplace(q, len);
+    }
     if (std::isnan(SmallesTrackLength) || len < SmallesTrackLength) SmallesTrackLength = len;
     if (std::isnan(LongestTrackLength) || len > LongestTrackLength) LongestTrackLength = len;
   }

@@ -95,8 +95,11 @@ class TWeatherRoutingCalculator {
 
   // Keeps at most one end point per angular sector of the fan around the pivot: the one that went
   // farthest from it; and one per sector of the fan of bearings to the destination: the one
-  // nearest to it. Runs only with at least fBaseIsoPointCount end points.
+  // nearest to it. Runs only with at least fBaseIsoPointCount end points. Frees the points made
+  // since fIsoFirstPoint that lead to no end point kept.
   void PruneUsingFan();
+  // Isochrones from one turning of the legs to the next (1 when every isochrone turns).
+  int32_t IsochronesPerBranch() const;
   // Moves the pivot when the isochrone's edges straddle the start-destination line, and raises
   // the pruning target with the isochrone's width.
   void UpdatePivotAndPointCount();
@@ -142,6 +145,13 @@ class TWeatherRoutingCalculator {
   int32_t fTreeConeAngle = 90;       // degrees off the course to the destination a candidate may be
   int32_t fLastIsochrone = 0;        // relative hours at which the run stops; 0 = no limit
   double fIsochroneInterval = 1.0;   // hours
+  // Hours between the isochrones where legs turn and the front is pruned. The isochrones in
+  // between carry every leg on along its course, with the wind of each new point. Every pruning
+  // loses a little of the front's lead, so pruning every 15 minutes loses four times what pruning
+  // every hour does; with this an interval shorter than an hour converges as an hourly one. At
+  // most the isochrone interval (or 0): every isochrone turns and prunes. Rounded up to a whole
+  // number of isochrones.
+  double fBranchInterval = 0.0;
   double fForecastInterval = 12.0;   // hours between wind forecasts
   double fMaxIsoTravel = 50.0;       // nm of a leg before cutting
   int32_t fBaseIsoPointCount = 100;  // pruning target: number of fan sectors
@@ -162,13 +172,33 @@ class TWeatherRoutingCalculator {
   // left".
   std::string fStopReason;
   int64_t fLandLegs = 0, fNoWindLegs = 0;  // legs dropped in the isochrone being built
-  size_t fIsoFirstPoint = 0;               // index in fPoints of the first point of that isochrone
+  // Index in fPoints of the first point made since the last pruning.
+  size_t fIsoFirstPoint = 0;
+  // Legs turn (are extended along every candidate course) in the isochrone being built; else
+  // each carries on along its course.
+  bool fBranching = true;
+  int32_t fIsochronesToTurn = 1;  // from the one being built to the next turn, both counted
+  // The isochrone being built is pruned: its points need their bearing from the pivot.
+  bool fPruningNext = true;
 
  private:
   void ClearTree();
+  // The course and distance to the destination and from the pivot, which every new point needs.
   void SetGreatCircles(TwrPoint& p) const;
+  // The course and distance from the start, for the points from aFirst on: only points that
+  // outlive a pruning need them.
+  void SetFromStart(size_t aFirst);
   void RunExtensionRounds();
-  void CollectIsochrone();
+  // Takes the end points of the isochrone being built, best first (all in order when the run
+  // has finished, else only the best one when aFindBest).
+  void CollectIsochrone(bool aFindBest);
+  // Records an isochrone of these points (best first) in fIsochronesList.
+  void RecordIsochrone(double aIsoTime, const std::vector<TwrPoint*>& aPoints);
+  // Records the carried isochrones (below), in time order, and forgets them.
+  void RecordCarriedIsochrones();
+  // Isochrones built since the last pruning, recorded once it shows which of their points lead
+  // on: their time and end points.
+  std::vector<std::pair<double, std::vector<TwrPoint*>>> fCarriedIsochrones;
   void Log(const std::string& s) const;
 
   TWRCoursesArray fCourses;  // candidate buffer reused by ExpandPoint

@@ -9,25 +9,42 @@
 
 enum TAutoPilotMode { apmCourse, apmTWA };
 
-class TAutoPilot {
+// What the helm does with the autopilot from outside the boat: switch it, choose what it holds,
+// set the targets. The boat alone runs the control law, once a frame.
+class IAutoPilotControl {
+ public:
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool v) = 0;
+  virtual TAutoPilotMode Mode() const = 0;
+  virtual void SetMode(TAutoPilotMode m) = 0;
+  virtual double TargetCourse() const = 0;  // degrees
+  virtual double TargetTWA() const = 0;     // signed degrees, positive: wind from starboard
+  // New target (degrees); resets the commanded rudder value to amidships.
+  virtual void setCourse(double boatCourse) = 0;
+  virtual void setTWA(double aTWA) = 0;
+  virtual std::string AutopilotModeStr() const = 0;
+
+ protected:
+  ~IAutoPilotControl() = default;
+};
+
+class TAutoPilot final : public IAutoPilotControl {
  public:
   // clock: the time source of the 50 ms rule; null for the program's clock.
   explicit TAutoPilot(const IClock* clock = nullptr) : m_clock(clock) {}
 
-  bool Enabled() const { return m_Enabled; }
-  void SetEnabled(bool v) { m_Enabled = v; }
-  TAutoPilotMode Mode() const { return m_Mode; }
-  void SetMode(TAutoPilotMode m) { m_Mode = m; }
-  double TargetCourse() const { return m_targetCourse; }
-  double TargetTWA() const { return m_TargetTWA; }
-
-  // New target (degrees); resets the commanded rudder value to amidships.
-  void setCourse(double boatCourse);
-  void setTWA(double aTWA);
+  bool Enabled() const override { return m_Enabled; }
+  void SetEnabled(bool v) override { m_Enabled = v; }
+  TAutoPilotMode Mode() const override { return m_Mode; }
+  void SetMode(TAutoPilotMode m) override { m_Mode = m; }
+  double TargetCourse() const override { return m_targetCourse; }
+  double TargetTWA() const override { return m_TargetTWA; }
+  void setCourse(double boatCourse) override;
+  void setTWA(double aTWA) override;
   // Rudder value in [0, 1] for the boat's course (degrees), speed (m/s) and TWD (degrees, where
   // the true wind comes from).
   double getRudderSetting(double boatCourse, double boatSpeed, double TWDfrom);
-  std::string AutopilotModeStr() const;
+  std::string AutopilotModeStr() const override;
 
   bool m_Enabled = false;
   TDateTime m_lastChg = 0.0;    // time of the last evaluation or target change

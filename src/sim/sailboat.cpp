@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "sim/collision_category.h"
 #include "sim/rope_chain.h"
@@ -406,7 +407,7 @@ b2Vec2 TSailboat::getBoatSpeedVersor() const {
   return h;
 }
 
-TZelSail* TSailboat::CurrentBowSail() {
+const TZelSail* TSailboat::CurrentBowSail() const {
   switch (m_BowSailType) {
     case bstJib:
       return &jibSailSegments;
@@ -417,6 +418,16 @@ TZelSail* TSailboat::CurrentBowSail() {
     default:
       return nullptr;
   }
+}
+
+TZelSail* TSailboat::CurrentBowSail() {
+  return const_cast<TZelSail*>(std::as_const(*this).CurrentBowSail());
+}
+
+void TSailboat::AddSailsTo(TSailboatWindController& controller) {
+  for (TZelSail* sail : {&jibSailSegments, &mainSailSegments, &GenoaSailSegments,
+                         &SpiSailSegments, &birutaSegments})
+    controller.AddSail(sail);
 }
 
 void TSailboat::solveHeel() {
@@ -791,6 +802,17 @@ TSailboat::TState TSailboat::State() const {
   s.position = getBoatPosition();
   s.lat = m_positionReference.lat;
   s.lon = m_positionReference.lon;
+  s.heelNow = m_HeelAngle;
+  s.rudderAngle = getRudderAngleActual();
+  s.velocity = m_boatHull->GetLinearVelocity();
+  s.rudderPosition = m_rudder->GetPosition();
+  s.mainSheetLength = getSheetLength(m_mainSheet);
+  s.bowSheetLength = getSheetLength(CurrentBowSheet());
+  s.keelForce = m_KeelForce;
+  s.rudderForce = m_RudderForce;
+  s.hullDrag = m_HullDrag;
+  s.mainSail = mainSailSegments.Shape();
+  if (const TZelSail* bow = CurrentBowSail()) s.bowSail = bow->Shape();
   return s;
 }
 

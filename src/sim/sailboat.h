@@ -101,8 +101,7 @@ class TSailboat {
   // The held forces, the rotation damping and the rotation brake, once per step whatever the
   // frame rate.
   void ApplyStepLoads();
-  void ApplyRotationDamping();
-  void ApplyCheats();
+  void ApplyCheats();  // the rotation brake
   IController* StepHook() { return &m_StepHook; }
   // Once a second: position, odometer and history. paused: no history item is added.
   void calcPositionalInfo(bool paused = false);
@@ -115,7 +114,6 @@ class TSailboat {
   TBowSailType BowSailType() const { return m_BowSailType; }
   void SetBowSailType(TBowSailType Value);
   std::string getBowSailName() const;
-  TZelSail* CurrentBowSail();  // nullptr for main only
 
   // --- Mooring ---
   // Destroys the anchor joint (no effect when already free).
@@ -124,24 +122,18 @@ class TSailboat {
 
   // --- Queries ---
   b2Vec2 getBoatPosition() const { return m_boatHull->GetPosition(); }
-  float getBoomRotation() const;      // boom angle relative to the hull, degrees
   b2Vec2 getBoatSpeedVector() const;  // heading unit vector (unscaled)
   b2Vec2 getBoatSpeedVersor() const;  // heading unit vector
   float getOutHaulLength() const;     // m
   void SetOutHaulLength(float metres);
-  float getSheetLength(const b2DistanceJoint* sheet) const;  // current maximum length, m
-  double getRudderAngleActual() const;  // rudder angle relative to the hull, degrees
   float getAutopilotTarget() const;
   std::string getAutopilotModeStr() const { return m_AutoPilot->AutopilotModeStr(); }
   int getAutopilotModeNumber() const;
-  // The averaged heel, degrees (positive and negative for the two sides).
-  double getHeelAngleAvg() const { return m_HeelAngleAvg->getValue().x; }
   void setBoatLatLon(double aLat, double aLon);
   void ClearRopeSegments();
   // The hull polygon refers to the main window's boat sprite (drawn in its place; null: drawn as
   // a polygon). The sprite is kept in the hull fixtures' user data.
   void SetHullSprite(ISprite* sprite);
-  ISprite* HullSprite() const;
   // Draws the boat through the drawer (sail view): fixtures in their colours, the sail vectors
   // when showVectors, the sheets and slides when the joints flag is set.
   void RenderToCanvas(IDebugDrawer& drawer, bool showVectors);
@@ -153,8 +145,6 @@ class TSailboat {
   // A new scene's boat at the last position given from outside to the old one (aOld), anchored
   // at the hull.
   void RestartAtLastKnownPosition(const TSailboatPositionReference& aOld);
-  // The world's origin moved by aShift (m): the anchor moves with it.
-  void ShiftPositionReference(const b2Vec2& aShift) { m_positionReference.b2DPosition -= aShift; }
   // Metres sailed since the odometer was last emptied, and its emptying.
   double OdometerMetres() const { return m_positionReference.odoAcumulator; }
   void EmptyOdometer() { m_positionReference.odoAcumulator = 0; }
@@ -174,6 +164,16 @@ class TSailboat {
     b2Vec2 position{0, 0};    // hull, world m
     b2Vec2 apparentWind{0, 0};  // m/s, where the apparent air moves to
     double lat = 0, lon = 0;  // degrees at the last once-a-second update (longitude west-positive)
+    // What the views and the tools draw and log:
+    double heelNow = 0;          // degrees, this frame's heel before averaging
+    double rudderAngle = 0;      // degrees relative to the hull
+    b2Vec2 velocity{0, 0};       // hull, world m/s
+    b2Vec2 rudderPosition{0, 0};  // world m
+    double mainSheetLength = 0;  // m, the sheet's present maximum length
+    double bowSheetLength = 0;   // m, of the bow sail in use (0 for main only)
+    b2Vec2 keelForce{0, 0}, rudderForce{0, 0}, hullDrag{0, 0};  // N, world, this frame's
+    TSailState mainSail;
+    TSailState bowSail;  // the bow sail in use (empty for main only)
   };
   TState State() const;
   // The apparent wind alone, for the wind controller that asks for it every physics step.
@@ -195,21 +195,35 @@ class TSailboat {
   // The log's speed through the water, m/s, until the next step measures it again (the scene's
   // speed keys, and a given speed for the wind triangle).
   void SetLogSpeed(double metresPerSecond) { boatSpeed = metresPerSecond; }
-  // The sheet of the bow sail in use (null for main only).
-  const b2DistanceJoint* CurrentBowSheet() const;
+  // The scene's wind controller pushes the sails' segments: jib, main, genoa, spinnaker and the
+  // windsock, in that order.
+  void AddSailsTo(TSailboatWindController& controller);
+  // The autopilot as the helm commands it (the boat runs its control law every frame).
+  IAutoPilotControl& AutoPilot() { return *m_AutoPilot; }
+  const IAutoPilotControl& AutoPilot() const { return *m_AutoPilot; }
+  // The once-a-second positions since the boat left its mooring (the sail view's wake dots).
+  const std::vector<TSailboatPosition>& PointHistory() const { return m_pointHistory; }
+  // The hull and the rudder as bodies of the world, read-only: contacts name bodies, and the
+  // scene's extras follow them.
+  const b2Body* HullBody() const { return m_boatHull; }
+  const b2Body* RudderBody() const { return m_rudder; }
 
-  // --- Fields (the sail view, the 3D feed and the tools read them) ---
-  std::vector<TSailboatPosition> m_pointHistory;
+ private:
+  // Tests reach the rig's bodies and the force inputs through it (tests/sim/sailboat_probe.h).
+  friend class TSailboatProbe;
+  // --- The hull, the rudder, the autopilot and the wake's history: read through the above ---
   b2Body* m_boatHull = nullptr;
+  b2Body* m_rudder = nullptr;
+  std::unique_ptr<TAutoPilot> m_AutoPilot;
+  std::vector<TSailboatPosition> m_pointHistory;
+  // --- The rig: its bodies, sails, sheets and slides (read through State()) ---
   b2Body* m_mast = nullptr;
   b2Body* m_boom = nullptr;
-  b2Body* m_rudder = nullptr;
   TZelSail birutaSegments{"Biruta"};
   TZelSail jibSailSegments{"Jib"};
   TZelSail mainSailSegments{"Main"};
   TZelSail GenoaSailSegments{"Genoa"};
   TZelSail SpiSailSegments{"Spi"};
-  double TWA = 0.0;        // degrees [0, 180]
   b2DistanceJoint* m_mainSheet = nullptr;
   b2DistanceJoint* m_jibSheet = nullptr;
   b2PrismaticJoint* m_jibTravellerJt = nullptr;
@@ -217,14 +231,12 @@ class TSailboat {
   b2Body* m_GenoaTravellerCar = nullptr;
   b2Body* m_SpiTravellerCar = nullptr;
   b2RevoluteJoint* m_rudderCtrlJt = nullptr;
-  std::unique_ptr<TAutoPilot> m_AutoPilot;
-  b2Vec2 m_KeelForce{0, 0};           // N
-  b2Vec2 m_RudderForce{0, 0};         // N
-  b2Vec2 m_HullDrag{0, 0};            // N
-  double m_HeelAngle = 0.0;           // degrees, positive and negative for the two sides
-
-
- private:
+  // --- This frame's water forces and heel (read through State()) ---
+  b2Vec2 m_KeelForce{0, 0};    // N
+  b2Vec2 m_RudderForce{0, 0};  // N
+  b2Vec2 m_HullDrag{0, 0};     // N
+  double m_HeelAngle = 0.0;    // degrees, positive and negative for the two sides
+  double TWA = 0.0;            // degrees [0, 180]
   // --- Hooks, joints and settings that outside code reaches through named operations ---
   TBowSailType m_BowSailType = bstJib;
   TDrawVectorFn m_OnDrawVector;
@@ -292,6 +304,19 @@ class TSailboat {
   };
   TStepHook m_StepHook{*this};
   void solveHeel();
+  void ApplyRotationDamping();
+  ISprite* HullSprite() const;
+  // The world's origin moved by aShift (m): the anchor moves with it.
+  void ShiftPositionReference(const b2Vec2& aShift) { m_positionReference.b2DPosition -= aShift; }
+  float getBoomRotation() const;        // boom angle relative to the hull, degrees
+  double getRudderAngleActual() const;  // rudder angle relative to the hull, degrees
+  // The averaged heel, degrees (positive and negative for the two sides).
+  double getHeelAngleAvg() const { return m_HeelAngleAvg->getValue().x; }
+  TZelSail* CurrentBowSail();  // nullptr for main only
+  const TZelSail* CurrentBowSail() const;
+  // The sheet of the bow sail in use (null for main only).
+  const b2DistanceJoint* CurrentBowSheet() const;
+  float getSheetLength(const b2DistanceJoint* sheet) const;  // current maximum length, m
   TDateTime now() const { return (m_clock ? *m_clock : Clock()).Now(); }
   const IClock* m_clock;
 };

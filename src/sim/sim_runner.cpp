@@ -22,7 +22,7 @@ TSimRunner::TSimRunner(const TSimSetup& setup) : fSetup(setup), fClock(45000.0) 
   boat.UpdateInstruments();
   if (setup.released) s.ReleaseBoat();
   if (setup.autopilot != TSimSetup::apOff) {
-    TAutoPilot& ap = *boat.m_AutoPilot;
+    IAutoPilotControl& ap = boat.AutoPilot();
     ap.SetEnabled(true);
     if (setup.autopilot == TSimSetup::apCourse) {
       ap.SetMode(apmCourse);
@@ -55,20 +55,20 @@ TSimSample TSimRunner::Sample() const {
   s.time = fTime;
   // The position of the hull now, from the last once-a-second reference.
   Box2DToLatLon(b.PositionReference(), b.getBoatPosition(), s.lat, s.lon);
-  const b2Vec2 v = b.m_boatHull->GetLinearVelocity();
+  const b2Vec2 v = st.velocity;
   s.sogKnots = v.Length() * kKnotsPerMetrePerSecond;
   s.course = st.course;
-  s.heel = b.getHeelAngleAvg();
-  s.TWA = b.TWA;
+  s.heel = st.heel;
+  s.TWA = st.TWA;
   s.signedTWA = st.signedTWA;
   s.AWA = Normalized180(st.AWD - st.course);
   s.AWS = st.AWS;
   const b2Vec2 h = b.getBoatSpeedVector();
   const double cross = double(h.x) * v.y - double(h.y) * v.x;  // > 0: slipping to port
   s.leeway = cross > 0.0 ? -st.leeway : st.leeway;
-  s.rudderAngle = b.getRudderAngleActual();
-  s.bowSheetLength = b.getSheetLength(b.CurrentBowSheet());
-  s.mainSheetLength = b.getSheetLength(b.m_mainSheet);
+  s.rudderAngle = st.rudderAngle;
+  s.bowSheetLength = st.bowSheetLength;
+  s.mainSheetLength = st.mainSheetLength;
   // VMG: the velocity's component towards where the wind comes from.
   const double twd = DegToRad(st.TWD);
   s.vmgKnots = (v.x * std::sin(twd) + v.y * std::cos(twd)) * kKnotsPerMetrePerSecond;

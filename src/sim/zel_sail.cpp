@@ -117,17 +117,17 @@ void TZelSail::ApplyBonusForceToSails(THeldLoads& loads) {
   }
 }
 
-std::vector<b2Vec2> TZelSail::getSegmentsList() const {
-  std::vector<b2Vec2> points(fSegments.size() + 1, b2Vec2(0.0f, 0.0f));
-  if (fSegments.empty()) return points;
-  b2Vec2 luff(0.0f, 0.0f);
-  if (const b2EdgeShape* e = SegmentEdge(fSegments[0]))
-    luff = fSegments[0]->GetWorldPoint(e->m_vertex1);
-  for (size_t i = 0; i < fSegments.size(); ++i) {
-    if (const b2EdgeShape* e = SegmentEdge(fSegments[i]))
-      points[i + 1] = fSegments[i]->GetWorldPoint(e->m_vertex2) - luff;
+TSailState TZelSail::Shape() const {
+  TSailState shape;
+  shape.tension = getSailTension();
+  shape.chain.reserve(fSegments.size() + 1);
+  for (const b2Body* seg : fSegments) {
+    const b2EdgeShape* e = SegmentEdge(seg);
+    if (!e) continue;
+    if (shape.chain.empty()) shape.chain.push_back(seg->GetWorldPoint(e->m_vertex1));
+    shape.chain.push_back(seg->GetWorldPoint(e->m_vertex2));
   }
-  return points;
+  return shape;
 }
 
 namespace {

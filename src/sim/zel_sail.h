@@ -15,6 +15,13 @@
 
 enum TAeroCalculatorType { acTable, acThinAirfoilTheory };
 
+// A sail as the views draw it: its chain in world metres, luff first (the first segment's
+// start, then each segment's end; empty for a sail without segments), and its tension, N.
+struct TSailState {
+  std::vector<b2Vec2> chain;
+  float tension = 0.0f;
+};
+
 class TZelSail {
  public:
   explicit TZelSail(const std::string& aSailname);
@@ -40,8 +47,8 @@ class TZelSail {
   // Holds the difference between the blended and the segment force on the front segments (the
   // step hook applies it in every physics step).
   void ApplyBonusForceToSails(THeldLoads& loads);
-  // The outline relative to the luff: Count() + 1 points, the first (0, 0) (3D view).
-  std::vector<b2Vec2> getSegmentsList() const;
+  // The chain's points and the tension, as they stand now.
+  TSailState Shape() const;
   // Sail-like: segment mass 1.2 kg, inertia 1 kg m^2, category 4, mask 253, joint to the next
   // segment without limit and with a folding stiffness (motor speed 0, torque 10 N m).
   void SetRopeAsSail(uint16 mask = kRigMask);

@@ -52,14 +52,14 @@ TEST(ChartFollowsTheBoat, PositionReportsLeaveTheViewTheHourAndTheStartTheUserCh
   f.carta->InstallWindCube(CubeAroundTheBoat(Now()));
   auto report = [&](double lat, double lon) {
     f.clock.AdvanceSeconds(60);
-    f.form->setBoatLatLon(lat, lon);
-    f.form->addPtToCurrentTrack();
+    f.host->setBoatLatLon(lat, lon);
+    f.host->addPtToCurrentTrack();
   };
 
   // Nothing chosen yet: the chart, the hour and the start follow the boat.
   report(-24.0, 46.0);
   EXPECT_DOUBLE_EQ(chart.CenterLat(), -24.0);
-  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.0);
+  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->StartPos().y, -24.0);
   const double nowHours = f.carta->SelectedForecastHours();
 
   // The user drags the chart away, picks the 12-hour forecast and a start of her own.
@@ -75,8 +75,8 @@ TEST(ChartFollowsTheBoat, PositionReportsLeaveTheViewTheHourAndTheStartTheUserCh
   EXPECT_DOUBLE_EQ(chart.CenterLat(), lat);
   EXPECT_DOUBLE_EQ(chart.CenterLon(), lon);
   EXPECT_DOUBLE_EQ(f.carta->SelectedForecastHours(), hours);
-  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -23.0);
-  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.x, 45.0);
+  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->StartPos().y, -23.0);
+  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->StartPos().x, 45.0);
 
   // The GPS button centres on the boat and follows it again; the chosen start still stays.
   f.carta->findChild<QPushButton*>("btnCenterGPS")->click();
@@ -84,7 +84,7 @@ TEST(ChartFollowsTheBoat, PositionReportsLeaveTheViewTheHourAndTheStartTheUserCh
   report(-24.5, 46.2);
   EXPECT_DOUBLE_EQ(chart.CenterLat(), -24.5);
   EXPECT_DOUBLE_EQ(chart.CenterLon(), 46.2);
-  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -23.0);
+  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->StartPos().y, -23.0);
 }
 
 TEST(ChartWindowSaves, ChartWorkIsOnDiskSecondsAfterItWasMadeWithoutAQuit) {

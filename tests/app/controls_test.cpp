@@ -79,7 +79,7 @@ TEST(SailView, PausedShowsOnlyPausedAndRunningShowsTheBoat) {
       if (px.red() > 200 && px.green() > 200 && px.blue() > 200) ++white;
     }
   EXPECT_GT(white, 100);
-  f.form->TogglePause();
+  f.form->ToolBar()->PauseButton()->click();
   f.Frame(1.0 / 30);
   const QImage paused = f.form->grab().toImage();
   int salmon = 0, bright = 0;
@@ -104,7 +104,7 @@ TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
   f.regatta.hasWind = true;
   f.regatta.tws = 15;
   f.regatta.twd = 270;  // from the west; the boat points north: a beam reach
-  f.form->doUpdateWindFromTARV();
+  f.host->doUpdateWindFromTARV();
   f.form->ControlPanel()->MainSheetBar()->setValue(40);
   f.form->ControlPanel()->JibSheetBar()->setValue(40);
   f.form->DoReleaseBoat();
@@ -118,7 +118,7 @@ TEST(SailView, ReleasedBoatSailsOnABeamReachUnderTheTrackBars) {
     f.form->OptionsPanel()->show();
     f.form->DrawerMenu()->show();
     f.form->DebugPanel()->show();
-    f.form->LogTARVmsgBox("Hello TARV. This is a test");
+    f.host->LogTARVmsgBox("Hello TARV. This is a test");
     f.form->grab().save(QString(dir) + "/tarv_panels.png");
   }
 }
@@ -137,7 +137,7 @@ TEST(RealData, CoastlinesLoadInTheBackgroundAndAllowRelease) {
   f.WaitForChart();
   printf("coastlines loaded in %lld ms\n", static_cast<long long>(t.elapsed()));
   EXPECT_EQ(f.form->ToolBar()->ReleaseButton()->text(), "Release boat");
-  f.form->setBoatLatLon(-24.05, 46.30);  // off Santos
+  f.host->setBoatLatLon(-24.05, 46.30);  // off Santos
   f.form->RebuildTerrain();
   printf("polygons around the boat: %d\n", f.form->PolyCache().Count());
   f.form->DoReleaseBoat();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/form_sailboat_app.h"
+#include "app/main_window_regatta_host.h"
 #include "qt_test_app.h"
 #include "app/chart_window/form_carta_tolvar.h"
 #include "util/clock.h"
@@ -94,6 +95,8 @@ class TMainWindowFixture {
   TFakeRegattaWindow regatta;
   std::unique_ptr<TFormCartaTolvar> carta;
   std::unique_ptr<TFormSailboatApp> form;
+  // What the regatta window asks of the main window goes through this host.
+  std::unique_ptr<TMainWindowRegattaHost> host;
 
   // islands: written as gshhs_h.b in the data folder before the window starts (none: no file,
   // the high resolution never loads).
@@ -102,11 +105,13 @@ class TMainWindowFixture {
     carta = std::make_unique<TFormCartaTolvar>();
     carta->fChartFolder = data.Path();
     form = std::make_unique<TFormSailboatApp>(&regatta, carta.get());
-    regatta.moveBoat = [this](double lat, double lon) { form->setBoatLatLon(lat, lon); };
+    host = std::make_unique<TMainWindowRegattaHost>(*form);
+    regatta.moveBoat = [this](double lat, double lon) { host->setBoatLatLon(lat, lon); };
     form->resize(1280, 800);
     form->FormActivate();
   }
   ~TMainWindowFixture() {
+    host.reset();
     form.reset();
     carta.reset();
   }

@@ -23,7 +23,7 @@ TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsSt
   TMainWindowFixture f;
   f.Frame(0.1);
   EXPECT_DOUBLE_EQ(f.form->PendingDeltaTime(), 0);  // consumed by the paint
-  f.form->TogglePause();
+  f.form->ToolBar()->PauseButton()->click();
   const long long steps = f.scene().m_worldStepCount;
   const b2Vec2 hull = f.scene().HullBody()->GetPosition();
   f.form->CadencerProgress(0.5, 1.0);
@@ -35,13 +35,13 @@ TEST(MainWindowClock, PauseIgnoresTicksAndASingleStepAdvancesExactlyOnePhysicsSt
   EXPECT_EQ(f.form->ToolBar()->PauseButton()->text(), "Start");
   EXPECT_EQ(f.form->findChild<QPushButton*>("labPauseBoat")->text(), "Resume");
 
-  f.form->SingleStep();
+  f.form->DebugPanel()->findChild<QAbstractButton*>("btnSingleStep")->click();
   f.Frame(0.5);
   EXPECT_EQ(f.scene().m_worldStepCount, steps + 1);
   EXPECT_FALSE(f.form->Settings().singleStep);
   EXPECT_TRUE(f.form->Settings().pause);
 
-  f.form->TogglePause();
+  f.form->ToolBar()->PauseButton()->click();
   EXPECT_EQ(f.form->ToolBar()->PauseButton()->text(), "Pause");
   f.form->CadencerProgress(0.25, 3.0);
   EXPECT_DOUBLE_EQ(f.form->PendingDeltaTime(), 0.25);
@@ -115,7 +115,7 @@ TEST(MainWindowStart, BoatWithoutAStoredPositionStartsAtSeaAndARestartKeepsAStor
   EXPECT_DOUBLE_EQ(ref.lkpLat, kDefaultStartLat);
   EXPECT_DOUBLE_EQ(ref.drLon, kDefaultStartLon);
   // A scene restart (the "R" key) without a stored position goes back to the sea start...
-  f.form->setBoatLatLon(-10, 30);
+  f.host->setBoatLatLon(-10, 30);
   f.form->ResetTest();
   EXPECT_DOUBLE_EQ(f.scene().m_Sailboat->PositionReference().lat, kDefaultStartLat);
   // ...and with one, the new scene is where the regatta window keeps the boat.
@@ -131,13 +131,13 @@ TEST(MainWindowReset, NewMooredSceneKeepsSailPlanAndPositionAndMovesTheTrackBars
   f.regatta.hasWind = true;
   f.regatta.tws = 12;
   f.regatta.twd = 45;
-  f.form->SailButtonClick(1);  // genoa
+  f.form->findChild<QAbstractButton*>("btnSailGenoa")->click();
   f.scene().m_Sailboat->SetOutHaulLength(0.8f);
-  f.form->setBoatLatLon(-10, 30);
+  f.host->setBoatLatLon(-10, 30);
   f.Frame(0.5);
   ASSERT_GT(f.scene().m_stepCount, 0);
   f.form->ControlPanel()->RudderBar()->setValue(80);
-  f.form->DoResetBoat();
+  f.host->DoResetBoat();
   EXPECT_EQ(f.scene().m_stepCount, 0);  // a new scene
   EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
   EXPECT_EQ(f.form->ControlPanel()->MainSheetBar()->value(), 56);
@@ -161,7 +161,7 @@ TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansCalmUntilTheDebugKeysGiveSom
   f.regatta.hasWind = true;
   f.regatta.tws = 10;
   f.regatta.twd = 90;  // from the east: the air moves west
-  f.form->doUpdateWindFromTARV();
+  f.host->doUpdateWindFromTARV();
   EXPECT_NEAR(f.scene().trueWind.x, -10 * 1852.0 / 3600, 1e-5);
   EXPECT_NEAR(f.scene().trueWind.y, 0, 1e-5);
   f.regatta.hasWind = false;
@@ -172,7 +172,7 @@ TEST(MainWindowWind, NoWindFromTheRegattaWindowMeansCalmUntilTheDebugKeysGiveSom
   EXPECT_EQ(f.scene().m_TWD, 0);
   // The debug keys give wind from a calm (the scene's 20 knots, here strengthened once), and that
   // wind holds at the next minute's refresh while the regatta window still has none.
-  f.form->TypedChar('d');
+  QTest::keyClick(f.form->PaintBox(), 'd');
   EXPECT_NEAR(f.scene().trueWind.x, 10.29 * 1.05, 1e-4);
   f.clock.AdvanceSeconds(61);
   f.form->TimerUpdatePosicaoTimer();
@@ -187,10 +187,10 @@ TEST(MainWindowMessages, TimeStampsOncePerSecondAndClosesOnlyWhenLoggedIn) {
   for (bool logged : {false, true}) {
     TMainWindowFixture f;
     f.regatta.logged = logged;
-    f.form->LogTARVmsgBox("first");
-    f.form->LogTARVmsgBox("second");
+    f.host->LogTARVmsgBox("first");
+    f.host->LogTARVmsgBox("second");
     f.clock.AdvanceSeconds(1);
-    f.form->LogTARVmsgBox("third");
+    f.host->LogTARVmsgBox("third");
     const QStringList lines = f.form->MessageBoard()->Memo()->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith(": first") && lines[0].size() == 8 + 2 + 5)
@@ -215,7 +215,7 @@ TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterS
   EXPECT_EQ(afterLoad, 1);
   for (int i = 0; i < 30; ++i) f.Frame(1.0);  // moored: the boat does not move 0.1 nm
   EXPECT_EQ(f.form->Session().TerrainRebuildCount(), afterLoad);
-  f.form->setBoatLatLon(-10, 30);
+  f.host->setBoatLatLon(-10, 30);
   f.Frame(1.0);  // the check runs at the next frame and imports the second island
   EXPECT_EQ(f.form->Session().TerrainRebuildCount(), afterLoad + 1);
   EXPECT_NEAR(f.form->Session().TerrainImportLat(), -10, 1e-9);
@@ -227,14 +227,14 @@ TEST(MainWindowTerrain, ImportedEveryTwentySecondsOnlyAfterMovingAndAtOnceAfterS
   EXPECT_GE(edges, 4);
   // The 3D view's terrain picture: 10 km square, north up; the island lies 0.7 to 1.8 km north
   // of the boat and 550 m either side of it (pixels x 228..284, y 165..222).
-  f.form->setBoatLatLon(-10.003, 30.0);
+  f.host->setBoatLatLon(-10.003, 30.0);
   f.form->RebuildTerrain();
   const QImage terrain = f.form->RenderTerrainPicture();
   ASSERT_EQ(terrain.size(), QSize(512, 512));
   EXPECT_GT(qGray(terrain.pixel(256, 195)), 200);           // land: white (blurred)
   EXPECT_LT(qGray(terrain.pixel(256 - 60, 256 + 60)), 20);  // sea: black
   // At the pole the box is undefined: nothing is imported.
-  f.form->setBoatLatLon(90, 30);
+  f.host->setBoatLatLon(90, 30);
   f.form->RebuildTerrain();
   EXPECT_EQ(f.form->PolyCache().Count(), 0);
   EXPECT_NEAR(f.form->Session().TerrainImportLat(), 0, 1e-9);
@@ -277,7 +277,7 @@ TEST(MainWindowView, LabelsWhileAnchoredAndTheRegattaClock) {
   f.regatta.hasWind = true;
   f.regatta.tws = 15;
   f.regatta.twd = 270;
-  f.form->doUpdateWindFromTARV();
+  f.host->doUpdateWindFromTARV();
   for (int i = 0; i < 6; ++i) f.Frame(1.0 / 30);
   EXPECT_EQ(f.form->WindPanel()->AWSLabel()->text(), "-");
   EXPECT_EQ(f.form->WindPanel()->AWDLabel()->text(), "-");
@@ -310,10 +310,10 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_DOUBLE_EQ(s.fJibSheetValue, 0);
   EXPECT_EQ(f.form->ControlPanel()->JibRope()->Left(), -(f.form->ControlPanel()->JibSheetBar()->x() + 60.0));
   f.form->ControlPanel()->JibSheetBar()->setValue(30);
-  f.form->SailButtonClick(1);  // genoa takes the track bar's value at once
+  f.form->findChild<QAbstractButton*>("btnSailGenoa")->click();  // takes the bar's value at once
   EXPECT_DOUBLE_EQ(s.fGenoaSheetValue, 0.7);
   EXPECT_EQ(f.form->ControlPanel()->BowSailSheetLabel()->text(), "Genoa sheet");
-  f.form->SailButtonClick(3);  // main only: no bow value stored
+  f.form->findChild<QAbstractButton*>("btnSailMain")->click();  // main only: no bow value stored
   EXPECT_EQ(f.form->ControlPanel()->BowSailSheetLabel()->text(), " sheet");
   const double jib = s.fJibSheetValue, genoa = s.fGenoaSheetValue, spi = s.fSpiSheetValue;
   f.form->ControlPanel()->JibSheetBar()->setValue(90);
@@ -322,25 +322,24 @@ TEST(MainWindowControls, TrackBarsSailsAndAutopilot) {
   EXPECT_EQ(s.fSpiSheetValue, spi);
   EXPECT_EQ(f.form->ControlPanel()->JibValueLabel()->text(), "90");
 
-  f.form->AutopilotSwitchClick();  // on, course mode
+  f.form->ControlPanel()->AutopilotSwitch()->click();  // on, course mode
   EXPECT_TRUE(s.getAutopilotEnabled());
   EXPECT_EQ(f.form->ControlPanel()->AutopilotSwitch()->Frame(), 1);
   EXPECT_TRUE(f.form->ControlPanel()->RudderBar()->isHidden());
   const double rudder = s.fRudderPosition;
   f.form->ControlPanel()->RudderBar()->setValue(10);
-  f.form->trackbarRudderChange();
   EXPECT_EQ(s.fRudderPosition, rudder);
-  f.form->AutopilotSwitchClick();  // wind-angle mode
+  f.form->ControlPanel()->AutopilotSwitch()->click();  // wind-angle mode
   EXPECT_EQ(f.form->ControlPanel()->AutopilotSwitch()->Frame(), 2);
-  f.form->AutopilotSwitchClick();  // off: rudder amidships
+  f.form->ControlPanel()->AutopilotSwitch()->click();  // off: rudder amidships
   EXPECT_FALSE(s.getAutopilotEnabled());
   EXPECT_EQ(f.form->ControlPanel()->RudderBar()->value(), 50);
   EXPECT_DOUBLE_EQ(s.fRudderPosition, 0.5);
 
   const int bodies = s.GetWorld()->GetBodyCount();
-  f.form->TypedChar(' ');  // the " space" button's first character names no command now
+  QTest::keyClick(f.form->PaintBox(), ' ');  // the " space" button's character names no command now
   EXPECT_EQ(s.GetWorld()->GetBodyCount(), bodies);
-  f.form->OuthaulKey('N');
+  f.form->findChild<QAbstractButton*>("btnKeyN")->click();
   EXPECT_EQ(f.form->ControlPanel()->OuthaulLabel()->text(),
             FormatLabel("%4.2f", s.m_Sailboat->getOutHaulLength()));
 }
@@ -358,7 +357,7 @@ TEST(MainWindowState, OptionsTrackBarsOdometerAndCoinsSurviveARestart) {
     form.ControlPanel()->JibSheetBar()->setValue(33);
     form.ControlPanel()->MainSheetBar()->setValue(77);
     form.Session().SetOdometerNM(12.5f);
-    form.SetCoins(4);
+    TMainWindowRegattaHost(form).SetCoinsCount(4);  // as the regatta server reports them
     form.close();
   }
   const QString text = [&] {
@@ -437,7 +436,7 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
   f.form->RotBreakConfirm();
   EXPECT_FLOAT_EQ(f.scene().m_Sailboat->RotationBrake(), 12.5f);
 
-  f.form->DumpWorld();
+  f.form->DebugPanel()->findChild<QAbstractButton*>("btnDumpWorld")->click();
   EXPECT_TRUE(f.form->Settings().pause);
   QWidget* dumpWindow = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -452,36 +451,36 @@ TEST(MainWindowControls, KeysDebugPanelAndWorldDump) {
 #ifdef SAIL_HAVE_APP_SCENE
 TEST(MainWindowRegatta, GatesAppearAsChartMarksAndClearTogether) {
   TMainWindowFixture f;
-  f.form->ClearGates();
-  ASSERT_NE(f.form->AddGate(-23.49, 46.5, 90, 100, 7, 1, 1, "tok", "Gate 7"), nullptr);
-  f.form->AddGate(-23.48, 46.5, 90, 100, 8, 1, 2, "tok", "Gate 8");
+  f.host->ClearGates();
+  f.host->AddGate(-23.49, 46.5, 90, 100, 7, 1, 1, "tok", "Gate 7");
+  f.host->AddGate(-23.48, 46.5, 90, 100, 8, 1, 2, "tok", "Gate 8");
   const auto& marks = f.carta->ChartView().Model().Document().Objetos;
   ASSERT_EQ(marks.size(), 2u);
   EXPECT_EQ(marks[0]->Name, "TARV_7");
   EXPECT_NEAR(marks[1]->getLatC(), -23.48, 1e-5);
-  f.form->ClearGates();
+  f.host->ClearGates();
   EXPECT_TRUE(f.carta->ChartView().Model().Document().Objetos.empty());
-  EXPECT_EQ(f.form->FriendsCount(), 0);
-  f.form->AddFriendBoat("Nautilus", -23.5, 46.49, 5, 90);
-  EXPECT_EQ(f.form->FriendsCount(), 1);
+  EXPECT_EQ(f.host->FriendsCount(), 0);
+  f.host->AddFriendBoat("Nautilus", -23.5, 46.49, 5, 90);
+  EXPECT_EQ(f.host->FriendsCount(), 1);
 }
 #endif
 
 TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   TMainWindowFixture f;
   f.regatta.boatname = "Tarvik";
-  f.form->SailButtonClick(2);  // spinnaker
-  f.form->setBoatLatLon(-24.05, 46.3);
+  f.form->findChild<QAbstractButton*>("btnSailSpi")->click();
+  f.host->setBoatLatLon(-24.05, 46.3);
   double lat, lon, sog, cap, tws, twd, twa;
   int sail = 0;
-  EXPECT_TRUE(f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail));
+  EXPECT_TRUE(f.host->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail));
   EXPECT_DOUBLE_EQ(lat, -24.05);
   EXPECT_DOUBLE_EQ(lon, 46.3);
   EXPECT_EQ(sail, 3);
-  f.form->SailButtonClick(3);
-  f.form->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
+  f.form->findChild<QAbstractButton*>("btnSailMain")->click();
+  f.host->importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_EQ(sail, 4);
-  f.form->addPtToCurrentTrack();
+  f.host->addPtToCurrentTrack();
   const auto& tracks = f.carta->ChartView().Model().Document().Tracks;
   ASSERT_EQ(tracks.size(), 1u);
   auto* track = dynamic_cast<chart::TChtTrack*>(tracks[0].get());
@@ -491,7 +490,7 @@ TEST(MainWindowRegatta, BoatVarsAndTheOwnTrackOnTheChart) {
   ASSERT_EQ(track->Count(), 1);
   // The own boat's point is the chart's last known own position.
   EXPECT_FLOAT_EQ(f.carta->ChartView().Model().GPSLat(), -24.05f);
-  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->fStartPos.y, -24.05);  // the routing's start
+  EXPECT_DOUBLE_EQ(f.carta->RoutingPanel()->StartPos().y, -24.05);  // the routing's start
   EXPECT_DOUBLE_EQ(f.carta->ChartView().CenterLon(), 46.3);
 }
 

@@ -93,7 +93,7 @@ TEST(MainWindowWindows, ChartButtonBringsAnOpenChartWindowToTheFront) {
   EXPECT_EQ(f.carta->windowTitle(), "TARV chart");
   // In front: the click hides it.
   QApplication::setActiveWindow(f.carta.get());
-  f.form->ChartButtonClick();
+  f.form->ToolBar()->ChartButton()->click();
   EXPECT_FALSE(f.carta->isVisible());
   f.form->ToolBar()->ChartButton()->click();
   EXPECT_TRUE(f.carta->isVisible());
@@ -131,7 +131,7 @@ TEST(MainWindowWindows, RaceLabelsAreWholeAndTheBoardLeavesTheBoatInView) {
     f.regatta.raceName = "Santos Coastal Trophy 2026";
     f.regatta.raceStart = NowUTC() + 2.5;  // more than a day ahead: the longest timer text
     f.regatta.classif = 12;
-    f.form->updateRegattaLabels();
+    f.host->updateRegattaLabels();
     for (QLabel* l : {f.form->MonitorBar()->RaceNameLabel(), f.form->MonitorBar()->RaceTimerLabel(), f.form->MonitorBar()->RaceRankLabel()}) {
       SCOPED_TRACE(l->objectName().toStdString());
       EXPECT_GE(l->width(), l->sizeHint().width()) << "clipped: " << l->text().toStdString();
@@ -140,10 +140,10 @@ TEST(MainWindowWindows, RaceLabelsAreWholeAndTheBoardLeavesTheBoatInView) {
     EXPECT_FALSE(f.form->MonitorBar()->RaceRankLabel()->geometry().intersects(
         f.form->MonitorBar()->RaceTimerLabel()->geometry()));
     // A long boat name given at the login widens the tool bar: no button is cut.
-    f.form->SetBoatName("Tarvik Explorer II");
+    f.host->SetBoatnameLabels("Tarvik Explorer II");
     EXPECT_GE(f.form->ToolBar()->BoatNameLabel()->width(), f.form->ToolBar()->BoatNameLabel()->sizeHint().width());
     EXPECT_TRUE(f.form->rect().contains(f.form->ToolBar()->geometry()));
-    f.form->LogTARVmsgBox("You're logged in");
+    f.host->LogTARVmsgBox("You're logged in");
     ASSERT_TRUE(f.form->MessageBoard()->isVisible());
     const QRect board = f.form->MessageBoard()->geometry();
     EXPECT_FALSE(board.adjusted(-40, -40, 40, 40).contains(BoatOnScreen(f)))

@@ -85,15 +85,12 @@ TEST(ChartModel, ResultsPostedToAnOwnerThatOutlivesTheModelAreDropped) {
   for (auto& f : queue) f();  // the model is gone: nothing happens, nothing crashes
 }
 
-TEST(ChartModel, DocumentChangesClearThePlacementAndReachEveryListener) {
+TEST(ChartModel, DocumentChangesReachEveryListener) {
   TChartModel m;
   int a = 0, b = 0;
   m.AddListener([&](TChartModelChange c) { a += c == cmRebuild; });
   m.AddListener([&](TChartModelChange c) { b += c == cmRebuild; });
-  const int view = 0;
-  m.SetPlacedBy(&view);
   m.AddPointToTrack("Boat", true, 1.0, -23, 46, "", 0xFFFF0000);
-  EXPECT_EQ(m.PlacedBy(), nullptr);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 1);
   EXPECT_TRUE(m.TracksChanged);
@@ -107,10 +104,8 @@ TEST(ChartModel, DocumentChangesClearThePlacementAndReachEveryListener) {
   EXPECT_EQ(a, 1);
   m.SetSeaColor(0xFF102030);
   EXPECT_EQ(a, 2);
-  // An object appended without an event still has no screen place.
-  m.SetPlacedBy(&view);
+  // An object appended without an event.
   m.InsertNamedMarkAt("gate", -23, 46, 0);
-  EXPECT_EQ(m.PlacedBy(), nullptr);
   EXPECT_EQ(a, 2);
   ASSERT_NE(m.FindMark("GATE"), nullptr);
   m.DeleteMarks("ga");

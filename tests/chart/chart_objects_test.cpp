@@ -81,14 +81,14 @@ TEST(ChartObjects, PointListAccessorsAndNearestPoint) {
   r.InsertPoint(-3, 4, 0, "c");
   EXPECT_EQ(r.LatMin, -3);
   EXPECT_EQ(r.LonMax, 4);
-  r.RemapPoints(t.chart);
   const TChtPoint* a = r.GetItem(0);
-  EXPECT_EQ(r.AchaPonto(a->x + 2, a->y + 3), a);       // 5 pixels city-block
-  EXPECT_EQ(r.AchaPonto(a->x + 2.1f, a->y + 3), nullptr);  // 5.1
-  EXPECT_EQ(r.AchaPonto(a->x, a->y)->fpText, "a");
+  const TScreenPoint at = r.ScreenOf(t.chart, 0);
+  EXPECT_EQ(r.AchaPonto(t.chart, at.x + 2, at.y + 3), a);           // 5 pixels city-block
+  EXPECT_EQ(r.AchaPonto(t.chart, at.x + 2.1f, at.y + 3), nullptr);  // 5.1
+  EXPECT_EQ(r.AchaPonto(t.chart, at.x, at.y)->fpText, "a");
   r.DeletePoint(0);
   EXPECT_EQ(r.GetItem(0)->fpText, "b");
-  EXPECT_THROW(r.GetX(5), Exception);
+  EXPECT_THROW(r.GetItem(5), Exception);
 }
 
 TEST(ChartObjects, TrackSearchesTrimAndOptimize) {
@@ -214,7 +214,7 @@ TEST(ChartObjects, TransportShiftsPointsAndTrackTimes) {
   EXPECT_DOUBLE_EQ(tr.TrackTimeFin(), 46001.25);
   float x, y;
   t.chart.Escala.World2Screen({1.5, 180.5}, x, y);
-  EXPECT_FLOAT_EQ(tr.GetX(0), x);  // and remapped
+  EXPECT_FLOAT_EQ(tr.ScreenOf(t.chart, 0).x, x);  // and the view places them anew
 }
 
 TEST(ChartObjects, InViewKeepsHalfADegreeAroundTheView) {
@@ -266,13 +266,14 @@ TEST(ChartObjects, PointTextFieldsAndCourse) {
 TEST(ChartObjects, MarkerDrawsItsStyleOnlyWithACourse) {
   TTestChart t;
   TMarcadorDePosicao m(&t.chart, 0, 0, 20, msBOAT);
-  EXPECT_EQ(m.GlyphOutline(0).size(), 4u);  // no course yet: the square
+  const TScreenPoint centre{100, 50};
+  EXPECT_EQ(m.GlyphOutline(centre).size(), 4u);  // no course yet: the square
   m.fCourseAvailable = true;
-  EXPECT_EQ(m.GlyphOutline(0).size(), 9u);
+  EXPECT_EQ(m.GlyphOutline(centre).size(), 9u);
   m.fCourse = 90;
-  const auto bow = m.GlyphOutline(0)[0];
-  EXPECT_NEAR(bow.x - m.fCenter.x, 10, 1e-4);  // heading east: the bow points right
-  EXPECT_NEAR(bow.y - m.fCenter.y, 0, 1e-4);
+  const auto bow = m.GlyphOutline(centre)[0];
+  EXPECT_NEAR(bow.x - centre.x, 10, 1e-4);  // heading east: the bow points right
+  EXPECT_NEAR(bow.y - centre.y, 0, 1e-4);
   m.Draw(t.chart, true);
   EXPECT_EQ(t.canvas.Count(TDrawnItem::Polygon), 1u);
   EXPECT_EQ(t.canvas.Count(TDrawnItem::Line), 2u);  // the centre cross
@@ -295,7 +296,8 @@ TEST(ChartObjects, RoutePointsWithinAPixelAreLeftOutButTheLastIsDrawn) {
   EXPECT_FLOAT_EQ(lines.back().points[1].x, ex);
   EXPECT_FLOAT_EQ(lines.back().points[1].y, ey);
   // Every drawn vertex is a route point: nothing is moved, only left out.
-  for (const auto& l : lines) EXPECT_NE(r.AchaPonto(l.points[1].x, l.points[1].y), nullptr);
+  for (const auto& l : lines)
+    EXPECT_NE(r.AchaPonto(t.chart, l.points[1].x, l.points[1].y), nullptr);
 }
 
 TEST(ChartObjects, TheEndBoatIsOutlinedInTheTrackColourWithSailsInTheHullColour) {
@@ -315,4 +317,57 @@ TEST(ChartObjects, TheEndBoatIsOutlinedInTheTrackColourWithSailsInTheHullColour)
   EXPECT_EQ(polys[0].stroke, track.Color);
   EXPECT_EQ(polys[0].fill, ScaleAlpha(hull, 64));
   for (size_t i = 1; i < polys.size(); ++i) EXPECT_EQ(polys[i].stroke, hull) << i;
+}
+
+// A view keeps a list's screen places while the list and the view's scale stay: the places must
+// be where the scale puts the points after every kind of change, never those of another list or
+// of the list before it changed.
+TEST(ChartPlacement, PlacesFollowTheListsChangesTheScaleAndNeverAnotherList) {
+  TTestChart t(-23, 45, 4);
+  TChartPlacement& places = t.chart.Places();
+  auto expectFresh = [&](const TChtRoute& r, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_GT(r.Count(), 0);
+    for (int i = 0; i < r.Count(); ++i) {
+      float x, y;
+      t.chart.Escala.World2Screen({r.GetLatitude(i), r.GetLongitude(i)}, x, y);
+      const TScreenPoint s = r.ScreenOf(t.chart, size_t(i));
+      EXPECT_NEAR(s.x, x, 1e-4) << i;
+      EXPECT_NEAR(s.y, y, 1e-4) << i;
+    }
+  };
+  TChtRoute r(&t.chart);
+  for (int i = 0; i < 200; ++i) r.InsertPoint(-24 + i * 0.01, 46 - i * 0.01, 0, "");
+  expectFresh(r, "first placing");
+  const uint64_t placed = places.PlacedPoints();
+  // Pans across and on a diagonal (which moves the standard parallel, and with it the pixels per
+  // degree of latitude, by far) only shift the places; a zoom places them again.
+  t.chart.Escala.PanPixels(400, 300, 437, 300);
+  expectFresh(r, "pan across");
+  t.chart.Escala.PanPixels(400, 300, 380, -900);
+  expectFresh(r, "pan on a diagonal");
+  EXPECT_EQ(places.PlacedPoints(), placed);
+  t.chart.Escala.ZoomAt(1.5, 100, 100);
+  expectFresh(r, "zoom");
+  EXPECT_GT(places.PlacedPoints(), placed);
+  // Every change of the points through the list's operations.
+  r.Transport(&t.chart, 0.1, -0.2, 0);
+  expectFresh(r, "transport");
+  r.DeleteLast();
+  expectFresh(r, "delete last");
+  r.DeletePoint(3);
+  expectFresh(r, "delete a point");
+  r.SetPointsByArray({{-45.5f, -23.2f}, {-45.0f, -22.9f}});
+  expectFresh(r, "new points, fewer");
+  // A point moved in place is placed anew once the list is told.
+  r.GetItem(0)->Lat += 0.3;
+  r.PositionsChanged();
+  expectFresh(r, "moved in place");
+  // Lists made and dropped one after another, often at one address: each has its own places.
+  for (int k = 0; k < 20; ++k) {
+    auto other = std::make_unique<TChtRoute>(&t.chart);
+    other->InsertPoint(-23 + k * 0.05, 45 + k * 0.03, 0, "");
+    expectFresh(*other, "a new list");
+    places.EndPass();
+  }
 }

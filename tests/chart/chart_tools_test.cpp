@@ -214,11 +214,9 @@ TEST(ChartPick, OrderAndWhatAVertexStandsFor) {
   route->Color = 0xFF112233;
   route->InsertPoint(1, 1, 0, "");
   route->InsertPoint(2, 2, 0, "cape/nhere");
-  route->doRemap();
   auto track = std::make_unique<TChtTrack>(&chart);
   track->Name = "T";
   track->InsertPoint(-1, -1, 46000.25, "");
-  track->doRemap();
   float rx, ry, tx, ty;
   chart.Escala.World2Screen({1.0, 1.0}, rx, ry);
   chart.Escala.World2Screen({-1.0, -1.0}, tx, ty);
@@ -245,7 +243,6 @@ TEST(ChartPick, OrderAndWhatAVertexStandsFor) {
             (std::vector<std::string>{"T", std::to_string(46000.25), ""}));
   // A mark within 10 px comes before the route under it.
   doc.Objetos.push_back(std::make_unique<TChtURLObject>(&chart, 1, 1, 0.1, "", "M", "BOAT"));
-  doc.Objetos.back()->doRemap();
   p = PickAt(doc, winds, nullptr, chart, rx + 2, ry);
   EXPECT_EQ(p.object->Name, "M");
   EXPECT_EQ(PickColor(p), 0xFF00FFFFu);

@@ -162,3 +162,31 @@ TEST(EscalaCarta, AViewOffTheGlobeStillDrawsAndEnds) {
     EXPECT_LE(canvas.Items.size(), 8u * 10000);
   }
 }
+
+TEST(EscalaCarta, GridLabelsNeverCoverEachOther) {
+  // The centre swept in steps of 0.01 degree so that a parallel passes just under the top edge,
+  // where its label fell on the first meridian's; the labels that stay cover nothing.
+  int topLeftCorners = 0;
+  for (double width : {4.0, 20.0}) {
+    for (int i = 0; i < 100; ++i) {
+      TEscalaCarta e = Scale(-30.0 + i * 0.01, 52.0 - i * 0.013, width, 900, 500);
+      TRecordingCanvas c;
+      e.DesenhaGrid(c);
+      const auto texts = c.Of(TDrawnItem::Text);
+      bool meridianAtTheTop = false;
+      for (size_t a = 0; a < texts.size(); ++a) {
+        const auto& p = texts[a].points[0];
+        meridianAtTheTop |= p.y < 12 && p.x < 60;
+        for (size_t b = a + 1; b < texts.size(); ++b) {
+          const auto& q = texts[b].points[0];
+          const float wa = c.TextWidth(texts[a].text), wb = c.TextWidth(texts[b].text);
+          const bool overlap = p.x < q.x + wb && q.x < p.x + wa && p.y < q.y + 12 && q.y < p.y + 12;
+          EXPECT_FALSE(overlap) << texts[a].text << " and " << texts[b].text << " at width " << width
+                                << " step " << i;
+        }
+      }
+      topLeftCorners += meridianAtTheTop;
+    }
+  }
+  EXPECT_GT(topLeftCorners, 0);  // the sweep did put a meridian's label in the corner
+}

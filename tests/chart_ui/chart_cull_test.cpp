@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <cmath>
 
+#include "chart/chart_pick.h"
 #include "chart/cht_chart.h"
 #include "chart/cht_track.h"
 #include "chart/ui/qpainter_canvas.h"
@@ -29,7 +30,7 @@ bool SameItem(const TDrawnItem& a, const TDrawnItem& b) {
 
 }  // namespace
 
-TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndLeavesNoStalePlace) {
+TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndIsPickedOnlyWhenDrawn) {
   TestApp();
   TfmxLogCarta c;
   c.resize(800, 600);
@@ -54,24 +55,28 @@ TEST(ChartCull, AWindGridDrawsItsBandAsEveryPointWouldAndLeavesNoStalePlace) {
     for (size_t i = 0; i < every.Items.size(); ++i)
       EXPECT_TRUE(SameItem(band.Items[i], every.Items[i])) << lat << " item " << i;
   }
-  // Back to the first view, drawing the band only: a point of the second view's rows must not
-  // keep a place on the screen it no longer has (the mouse would find it there).
+  chart.Escala.SetSize(800, 600);
+  // A wind point is found under the mouse where the view shows it, and only while its grid is
+  // drawn.
   chart.Escala.InitEscala({-23, 50}, 4);
-  TRecordingCanvas rec(800, 600);
-  chart.Canvas = &rec;
-  g.DrawPoints(chart, true);
-  chart.Canvas = nullptr;
-  int onScreen = 0;
-  for (const auto& p : g.fWindPts) {
-    if (!(p->fCenter.x > -100 && p->fCenter.x < 900 && p->fCenter.y > -100 && p->fCenter.y < 700))
-      continue;
-    ++onScreen;
-    float x, y;
-    chart.Escala.World2Screen({p->fLat, p->fLon}, x, y);
-    EXPECT_NEAR(p->fCenter.x, x, 1e-3) << p->fLat << " " << p->fLon;
-    EXPECT_NEAR(p->fCenter.y, y, 1e-3) << p->fLat << " " << p->fLon;
+  const TWindForecastPt* inView = nullptr;
+  float x = 0, y = 0;
+  for (const auto& q : g.fWindPts) {
+    chart.Escala.World2Screen({q->fLat, q->fLon}, x, y);
+    if (x > 100 && x < 700 && y > 100 && y < 500) {
+      inView = q.get();
+      break;
+    }
   }
-  EXPECT_GT(onScreen, 0);
+  ASSERT_NE(inView, nullptr);
+  const TWindForecastPt& p = *inView;
+  TChtDocument none;
+  EXPECT_EQ(PickAt(none, c.Model().Winds(), nullptr, chart, x + 2, y).object, &p);
+  g.fVisible = false;
+  EXPECT_EQ(PickAt(none, c.Model().Winds(), nullptr, chart, x + 2, y).object, nullptr);
+  g.fVisible = true;
+  c.Model().WindDisplay().fWindShowGrids = false;
+  EXPECT_EQ(PickAt(none, c.Model().Winds(), nullptr, chart, x + 2, y).object, nullptr);
 }
 
 TEST(ChartCull, ATrackDrawnIntoAStripClipIsTheFullDrawInsideTheStrip) {

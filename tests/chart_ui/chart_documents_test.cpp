@@ -50,7 +50,7 @@ TEST_F(ChartDocuments, SavedViewAndColoursComeBackWhenTheDocumentIsOpened) {
   c.Model().SetSeaColor(0xFF000040);
   c.StoreViewInDocument();
   std::ostringstream text;
-  chart::WriteNavDocument(c.Model().Document(), text, LowerCase(fDir.path().toStdString()));
+  chart::WriteNavDocument(c.Model().Document(), text, fDir.path().toStdString());
   const std::string nav = text.str();
   EXPECT_NE(nav.find("O;Chart;isle.cht;-22.500000; 43.500000;  3.000000"), std::string::npos)
       << nav;

@@ -1,5 +1,6 @@
 // Two chart views of one chart model: each draws the model in its own view, however the other
-// drew last, hears the model's changes, and picks what it shows under the mouse.
+// drew last, hears the model's changes, and picks what it shows under the mouse. Each view keeps
+// its own screen places: views drawing in turn place nothing again, and a pan only shifts them.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct TTwoViews {
     b.resize(320, 240);
     b.InitEscala({-22.5, 44}, 3);  // another centre and twice the zoom
   }
-  // The view's bitmap after a redraw; bRemap false draws from the objects' screen places.
+  // The view's bitmap after a full redraw (bRemap false: as a paint with nothing changed asks).
   static QImage Draw(TfmxLogCarta& v, bool bRemap = true) {
     v.Redraw(true, bRemap, nullptr);
     return v.Bitmap().copy();
@@ -57,6 +58,49 @@ TEST(TwoViews, EachDrawsItsOwnViewWhicheverDrewLast) {
   lone.resize(320, 240);
   lone.InitEscala({-22.5, 44}, 3);
   EXPECT_EQ(TTwoViews::Draw(lone), aliceB);
+}
+
+TEST(TwoViews, ViewsDrawingInTurnPlaceNothingAgainAndAPanOnlyShifts) {
+  TTwoViews t;
+  // A track long enough that placing it again would show in the count.
+  for (int i = 0; i < 500; ++i)
+    t.model->AddPointToTrack("Long", false, 2.0 + i / 1440.0, -24 + i * 0.004, 46 - i * 0.004, "",
+                             0xFF00FF00);
+  const QImage firstA = TTwoViews::Draw(t.a), firstB = TTwoViews::Draw(t.b);
+  const uint64_t placedA = t.a.Placement().PlacedPoints();
+  const uint64_t placedB = t.b.Placement().PlacedPoints();
+  ASSERT_GE(placedA, 500u);
+  ASSERT_GE(placedB, 500u);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(TTwoViews::Draw(t.a), firstA);
+    EXPECT_EQ(TTwoViews::Draw(t.b), firstB);
+  }
+  EXPECT_EQ(t.a.Placement().PlacedPoints(), placedA);
+  EXPECT_EQ(t.b.Placement().PlacedPoints(), placedB);
+  // A pan of a by whole pixels: nothing placed again, and the picture is the one a view made
+  // there from scratch draws.
+  t.a.GestureStep(QPointF(200, 150), 1, QPointF(230, 150), 1);
+  const QImage panned = TTwoViews::Draw(t.a);
+  EXPECT_EQ(t.a.Placement().PlacedPoints(), placedA);
+  TfmxLogCarta fresh(nullptr, t.model);
+  fresh.SetScreenScale(1);
+  fresh.SetAntialias(false);
+  fresh.resize(400, 300);
+  fresh.InitEscala({t.a.CenterLat(), t.a.CenterLon()}, t.a.WidthDeg());
+  EXPECT_EQ(TTwoViews::Draw(fresh), panned);
+  EXPECT_EQ(TTwoViews::Draw(t.b), firstB);
+  // A point added to one track places that track again, not the others, in each view.
+  t.model->AddPointToTrack("Boat", false, 1.2, -22, 44, "", 0xFFFF0000);
+  TTwoViews::Draw(t.a);
+  TTwoViews::Draw(t.b);
+  EXPECT_EQ(t.a.Placement().PlacedPoints(), placedA + 3);
+  EXPECT_EQ(t.b.Placement().PlacedPoints(), placedB + 3);
+  // A zoom places everything again in that view only.
+  t.b.DoZoomIn();
+  TTwoViews::Draw(t.b);
+  EXPECT_GE(t.b.Placement().PlacedPoints(), placedB + 3 + 500);
+  TTwoViews::Draw(t.a);
+  EXPECT_EQ(t.a.Placement().PlacedPoints(), placedA + 3);
 }
 
 TEST(TwoViews, AChangeOfTheModelReachesBothViews) {
@@ -110,7 +154,6 @@ TEST(TwoViews, AViewClosingLeavesTheModelToTheOther) {
     closing.resize(200, 150);
     TTwoViews::Draw(closing);
   }
-  EXPECT_EQ(model->PlacedBy(), nullptr);
   model->SetSeaColor(0xFF112233);  // no listener of the closed view is called
   keep.resize(200, 150);
   EXPECT_EQ(TTwoViews::Draw(keep).pixel(1, 1), 0xFF112233);

@@ -12,9 +12,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <QFontMetricsF>
+#include <QProgressBar>
+#include <QTimer>
 
 #include "chart/cht_document.h"
 #include "chart_ui/chart_fixture.h"
+#include "chart/recording_canvas.h"
 #include "chart/cht_marks.h"
 #include "routing/routing_clock.h"
 #include "app/chart_window/form_carta_tolvar.h"
@@ -33,6 +42,10 @@ T* Part(QWidget& aWindow, const QString& aName) {
   EXPECT_NE(p, nullptr) << aName.toStdString();
   return p;
 }
+
+// Processes events until aDone holds (false after 10 s). QTest's QTRY_ macros do not report
+// to GoogleTest: a failed one only returned from the test.
+bool Eventually(const std::function<bool()>& aDone) { return QTest::qWaitFor(aDone, 10000); }
 
 // 2026-12-19 00:00 UTC
 constexpr TDateTime kForecast = 46375.0;
@@ -272,8 +285,8 @@ TEST_F(ChartWindowTest, QuickRoutingMarksStartThenDestinationAndStartsARouting) 
   ASSERT_EQ(fRequests.size(), 1u);
   EXPECT_DOUBLE_EQ(fRequests[0].first, -22.0);
   EXPECT_DOUBLE_EQ(fRequests[0].second, 41.5);
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.0);
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fDestPos.x, 40.0);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->StartPos().y, -23.0);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->DestPos().x, 40.0);
 
   // Then it starts over: the next click moves the start mark, no routing.
   w->ChartView().OnLocationPointed(-24.0, 44.0);
@@ -573,8 +586,8 @@ TEST_F(ChartWindowTest, TypedPointGoesToPointsTrackAndBecomesTheRoutingStart) {
   chart::TChtTrack* t = w->ChartView().Model().FindTrack("POINTS");
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(Console().endsWith("Point added"));
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.y, -23.25);
-  EXPECT_DOUBLE_EQ(w->RoutingPanel()->fStartPos.x, 43.75);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->StartPos().y, -23.25);
+  EXPECT_DOUBLE_EQ(w->RoutingPanel()->StartPos().x, 43.75);
   EXPECT_TRUE(Part<QLabel>(*w, "labTime")->text().endsWith(" L"));
 }
 
@@ -595,10 +608,10 @@ TEST_F(ChartWindowTest, MenuCommandsOpenTheirPanels) {
   Part<QPushButton>(*w, "btnWeatherRouting")->click();
   EXPECT_TRUE(Part<QWidget>(*w, "MenuPanel")->isHidden());  // every command closes the menu
   EXPECT_FALSE(w->RoutingPanel()->isHidden());
-  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(), "no winds");
+  EXPECT_EQ(Part<QLabel>(*w->RoutingPanel(), "labWindcubeHeader")->text(), "no winds");
   Install();
   Part<QPushButton>(*w, "btnRouting")->click();
-  EXPECT_EQ(w->RoutingPanel()->labWindcubeHeader->text(),
+  EXPECT_EQ(Part<QLabel>(*w->RoutingPanel(), "labWindcubeHeader")->text(),
             QString::fromStdString(w->WindCube()->getShortHeader()));
 
   w->fDTFilename = fDir.filePath("tarv.nav");
@@ -640,4 +653,307 @@ TEST_F(ChartWindowTest, AnUnreadableDesktopIsKeptAndTheUserToldBeforeAnythingIsS
   chart.reset();  // the program quits
   EXPECT_NE(ReadAll(file).find("logged in"), std::string::npos);
   EXPECT_EQ(ReadAll(fDir.filePath(kept[0])), damaged);
+}
+
+namespace {
+TGate RaceGate(int id, int seq, float lat, float lon, const std::string& name) {
+  TGate g;
+  g.fGateID = id;
+  g.fGateSeq = seq;
+  g.fName = name;
+  g.fOrientation = 90;  // east-west
+  g.SetCenter(lat, lon);
+  return g;
+}
+}  // namespace
+
+TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFollowTheBoat) {
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  chart.InitEscala({-23.1, 43.0}, 0.5);  // 100 m gates some 10 px long
+  TRaceState race;
+  race.raceKey = "Santos@46000";
+  race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
+  race.haveBoat = true;
+  race.boat = {-23.5, 43.0};  // due south of both gates
+  race.raceKey.clear();  // the race starts a tick after the source is set
+  w->SetRaceSource([&race] { return race; });
+  race.raceKey = "Santos@46000";
+  w->OneSecondTick();
+  QApplication::processEvents();
+
+  const auto layout = w->RaceLayer().Layout();
+  ASSERT_EQ(layout.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const TGate& g = race.gates[i];
+    const QPointF a = chart.LatLonToScreen({g.fBuoy1.y, g.fBuoy1.x});
+    const QPointF b = chart.LatLonToScreen({g.fBuoy2.y, g.fBuoy2.x});
+    // Centred on the gate and along it, at least long enough to be seen.
+    EXPECT_NEAR((layout[i].line.center() - (a + b) / 2).manhattanLength(), 0, 0.01);
+    EXPECT_NEAR(layout[i].line.angleTo(QLineF(a, b)), 0, 0.5);
+    EXPECT_GE(layout[i].line.length(), TRaceGatesLayer::kMinDrawnLengthPx - 1e-6);
+  }
+  EXPECT_EQ(layout[0].name, "1 A");
+  EXPECT_EQ(layout[1].name, "2 B");
+  EXPECT_TRUE(layout[0].next);
+  EXPECT_FALSE(layout[1].next);
+  // On the screen: the next gate's colour at its middle, the other gate's at its own.
+  QWidget* panel = chart.parentWidget();
+  const QImage shot = panel->grab().toImage();
+  // The line's own colour at its middle (a neighbouring pixel where it falls between pixels).
+  auto shows = [&](QPointF at, QRgb colour) {
+    const QPoint c = chart.mapTo(panel, at.toPoint());
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (shot.pixel(c + QPoint(dx, dy)) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(layout[0].line.center(), TRaceGatesLayer::kNextGateColor));
+  EXPECT_TRUE(shows(layout[1].line.center(), TRaceGatesLayer::kGateColor));
+  EXPECT_FALSE(shows(layout[0].line.center(), TRaceGatesLayer::kGateColor));
+
+  // The console opened over the chart's foot covers a gate there: no gate is drawn over it.
+  w->showHideMonitorBar(true);
+  w->resize(910, 600);  // the overlays are placed again
+  QApplication::processEvents();
+  QWidget* console = Part<QWidget>(*w, "MonitorBar");
+  const QPointF under = chart.mapFrom(panel, console->geometry().center());
+  chart.CenterAt(chart.ScreenToLatLon(chart.rect().center() - (under - layout[1].line.center())));
+  QApplication::processEvents();
+  const QPointF covered = w->RaceLayer().Layout()[1].line.center();
+  ASSERT_TRUE(console->geometry().contains(chart.mapTo(panel, covered.toPoint())));
+  const QImage withConsole = panel->grab().toImage();
+  for (int dx = -10; dx <= 10; ++dx)
+    EXPECT_NE(withConsole.pixel(chart.mapTo(panel, covered.toPoint()) + QPoint(dx, 0)),
+              TRaceGatesLayer::kGateColor);
+  w->showHideMonitorBar(false);
+  w->resize(900, 600);
+  chart.InitEscala({-23.1, 43.0}, 0.5);
+  QApplication::processEvents();
+
+  auto* readout = Part<QLabel>(*w, "labNextGate");
+  ASSERT_TRUE(readout);
+  EXPECT_TRUE(readout->isVisible());
+  // Along the meridian the great circle is exact: 0.5° of latitude north is 30 NM at 000°.
+  EXPECT_EQ(readout->text(), "Next gate 1 (A): 000°T 30.00 NM");
+  EXPECT_TRUE(panel->rect().contains(readout->geometry()));
+
+  // The boat crosses gate 1: gate 2 is next at once, and the boat's moves follow each second.
+  w->RaceGateCrossed(10001);
+  EXPECT_EQ(readout->text(), "Next gate 2 (B): 000°T 18.00 NM");
+  EXPECT_TRUE(w->RaceLayer().Layout()[1].next);
+  race.boat = {-23.2, 43.3};  // west of the gate by 0.3° of longitude at 23°S: 16.5 NM
+  race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
+  w->OneSecondTick();  // a gates answer brought them back uncrossed: gate 2 stays next
+  EXPECT_TRUE(readout->text().startsWith("Next gate 2 (B): 090°T 16.5")) << readout->text().toStdString();
+
+  race.raceKey.clear();  // the race is over: the gates stay drawn, the readout goes
+  w->OneSecondTick();
+  EXPECT_FALSE(readout->isVisible());
+  EXPECT_EQ(w->RaceLayer().Layout().size(), 2u);
+}
+
+namespace {
+// A ".cht" layer: an island from (lat, lon), a two-point route east of it named aName, a range
+// circle and a mark.
+QString ChartLayerFile(const QTemporaryDir& aDir, const char* aName, double lat, double lon) {
+  const QString path = aDir.filePath(QString(aName) + ".cht");
+  std::ofstream f(path.toStdString());
+  f << "O;Polygon;" << aName << "-isle\nA;color=$FFFF0000\n";
+  for (auto [la, lo] : {std::pair{lat, lon}, {lat, lon - 0.2}, {lat + 0.2, lon - 0.2},
+                        {lat + 0.2, lon}, {lat, lon}})
+    f << "P;" << la << ";" << lo << "\n";
+  f << "O;Route;" << aName << "-channel\nP;" << lat << ";" << lon - 0.4 << "\nP;" << lat + 0.3
+    << ";" << lon - 0.6 << "\n";
+  f << "O;Circle;" << aName << "-buoy;" << lat - 0.1 << ";" << lon << ";1;1\n";
+  f << "O;URL;" << aName << "-harbour;" << lat - 0.2 << ";" << lon << ";0;;\n";
+  return path;
+}
+}  // namespace
+
+TEST_F(ChartWindowTest, ChartLayersOpenFromTheMenuOffTheWindowsThreadAndShowTheirObjects) {
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  // The first show reads the data folder's coastlines (none here): a layer waits for them.
+  ASSERT_TRUE(Eventually([&] { return !chart.Model().CoastlineLoading(); }));
+  chart.InitEscala({-23.0, 43.5}, 2.0);
+  const QString a = ChartLayerFile(fDir, "a", -23.2, 43.2), b = ChartLayerFile(fDir, "b", -22.6, 43.8);
+  QString chosen;
+  w->ChooseChartFile = [&chosen](bool) { return chosen; };
+  // The reader waits until the test lets it go: meanwhile the window's thread runs on.
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  // Let go at the end whatever happens: the window joins its reader when it goes.
+  struct TRelease {
+    std::promise<void>& p;
+    bool done = false;
+    void Go() {
+      if (!done) p.set_value();
+      done = true;
+    }
+    ~TRelease() { Go(); }
+  } release{go};
+  std::thread::id readerThread;
+  const auto read = w->ReadChartLayer;
+  w->ReadChartLayer = [&, read](const std::string& p, chart::TChtChart* c) {
+    readerThread = std::this_thread::get_id();
+    released.wait();
+    return read(p, c);
+  };
+  auto menu = [&](const char* aButton) {
+    QTest::mouseClick(Part<QPushButton>(*w, "btnMenu"), Qt::LeftButton);
+    QPushButton* b = Part<QPushButton>(*w, aButton);
+    ASSERT_TRUE(b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+  };
+  chosen = a;
+  menu("btnOpenChart");
+  ASSERT_TRUE(w->ChartLoading());
+  EXPECT_TRUE(Part<QProgressBar>(*w, "pbChartLoad")->isVisible());
+  bool ticked = false;
+  QTimer::singleShot(10, [&ticked] { ticked = true; });
+  // The window's event loop goes on while the file is read.
+  ASSERT_TRUE(Eventually([&] { return ticked; }));
+  EXPECT_FALSE(w->OpenChartFileInBackground(b, true));  // one chart at a time
+  release.Go();
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
+  EXPECT_NE(readerThread, std::this_thread::get_id());
+  EXPECT_FALSE(Part<QProgressBar>(*w, "pbChartLoad")->isVisible());
+  auto names = [&] {
+    std::vector<std::string> v;
+    for (const auto& o : chart.Model().LayerObjects()) v.push_back(o->Name);
+    return v;
+  };
+  auto hiPolygons = [&] {
+    const auto& l = chart.Model().Coastlines().List(crHigh);
+    return l ? l->size() : 0;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"a-channel", "a-buoy", "a-harbour"}));
+  EXPECT_EQ(hiPolygons(), 1u);
+
+  // The layer's objects are drawn over the chart where they lie.
+  TRecordingCanvas canvas(chart.width(), chart.height());
+  chart.DrawLayers(canvas, true);
+  const QPointF p1 = chart.LatLonToScreen({-23.2, 43.2 - 0.4});
+  const QPointF p2 = chart.LatLonToScreen({-23.2 + 0.3, 43.2 - 0.6});
+  bool channel = false;
+  for (const TDrawnItem& i : canvas.Of(TDrawnItem::Line))
+    channel |= std::hypot(i.points[0].x - p1.x(), i.points[0].y - p1.y()) < 1.5 &&
+               std::hypot(i.points[1].x - p2.x(), i.points[1].y - p2.y()) < 1.5;
+  EXPECT_TRUE(channel) << "the route of the layer is not drawn";
+  const QPointF buoy = chart.LatLonToScreen({-23.3, 43.2});
+  bool ring = false;  // an outline round the buoy, 1 NM out
+  const double r = chart.LatLonToScreen({-23.3 + 1.0 / 60, 43.2}).y() - buoy.y();
+  for (const TDrawnItem& i : canvas.Of(TDrawnItem::Polygon)) {
+    if (i.filled || i.points.size() < 8) continue;
+    bool round = true;
+    for (const auto& q : i.points)
+      round &= std::fabs(std::hypot(q.x - buoy.x(), q.y - buoy.y()) - std::fabs(r)) < 1.5;
+    ring |= round;
+  }
+  EXPECT_TRUE(ring) << "the range circle of the layer is not drawn";
+
+  // "Add chart..." merges the second layer; "Open chart..." replaces both with it.
+  chosen = b;
+  menu("btnMergeChart");
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
+  EXPECT_EQ(hiPolygons(), 2u);
+  EXPECT_EQ(names().size(), 6u);
+  menu("btnOpenChart");
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
+  EXPECT_EQ(hiPolygons(), 1u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b-channel", "b-buoy", "b-harbour"}));
+  // A file that is gone: the console says so and the chart stays.
+  chosen = fDir.filePath("gone.cht");
+  menu("btnMergeChart");
+  ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
+  EXPECT_TRUE(Console().contains("gone.cht not found")) << Console().toStdString();
+  EXPECT_EQ(hiPolygons(), 1u);
+}
+
+TEST_F(ChartWindowTest, NothingOverTheChartCoversAGridLabel) {
+  // The scale bar and the cursor's readout sat on the lowest parallel's label at the bottom left,
+  // the zoom buttons on the meridians' labels at the top right.
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  TfmxLogCarta& chart = w->ChartView();
+  QWidget* panel = chart.parentWidget();
+  TRaceState race;
+  race.raceKey = "r";
+  race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A")};
+  race.haveBoat = true;
+  race.boat = {-23.5, 43.0};
+  w->SetRaceSource([&race] { return race; });
+  QFont font;
+  font.setPixelSize(16);  // the grid's 12 points, as the chart's canvas draws them
+  const QFontMetricsF fm(font);
+  int views = 0;
+  for (double width : {3.0, 20.0})
+    for (int i = 0; i < 40; ++i) {
+      chart.InitEscala({-23.0 + i * 0.025 * width / 3, 43.0 + i * 0.02}, width);
+      QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), chart.mapToGlobal(QPointF(300, 200)),
+                       Qt::NoButton, Qt::NoButton, {});
+      QApplication::sendEvent(&chart, &move);
+      QApplication::processEvents();
+      std::vector<std::pair<QString, QRectF>> overlays = {{"scale bar", chart.ScaleBarRect()}};
+      for (const char* name : {"labCursorPos", "ZoomButtons", "labNextGate"}) {
+        QWidget* o = Part<QWidget>(*w, name);
+        ASSERT_TRUE(o && o->isVisible()) << name;
+        overlays.push_back({name, QRectF(chart.mapFrom(panel, o->geometry().topLeft()),
+                                         QSizeF(o->size()))});
+      }
+      ASSERT_FALSE(overlays[0].second.isEmpty());
+      TRecordingCanvas canvas(chart.width(), chart.height());
+      chart.DrawLayers(canvas, true);
+      for (const TDrawnItem& t : canvas.Of(TDrawnItem::Text)) {
+        if (t.text.find("°") == std::string::npos) continue;  // a grid label
+        const QString text = QString::fromStdString(t.text);
+        const QRectF label(t.points[0].x, t.points[0].y, fm.horizontalAdvance(text), fm.height());
+        for (const auto& [name, box] : overlays)
+          EXPECT_FALSE(box.intersects(label))
+              << name.toStdString() << " covers " << t.text << " at width " << width << " step " << i;
+      }
+      ++views;
+    }
+  EXPECT_EQ(views, 80);
+}
+
+TEST_F(ChartWindowTest, ADocumentsChartLayersComeBackAtTheNextStartFromAFolderWithCapitals) {
+  // The document wrote its chart file names lower-cased ("cartas/baia.cht" for Cartas/Baia.cht),
+  // and the window, drawing the data folder's coastlines, never read its layers again.
+  ASSERT_TRUE(QDir(fDir.path()).mkpath("Cartas"));
+  const QString layer = ChartLayerFile(fDir, "Cartas/Baia", -23.2, 43.2);
+  QTemporaryDir elsewhere;  // a layer outside the data folder keeps its whole path
+  const QString far = ChartLayerFile(elsewhere, "Ilha", -22.6, 43.8);
+  w->fDTFilename = fDir.filePath("tarv.nav");
+  for (const QString& file : {layer, far}) {
+    ASSERT_TRUE(w->OpenChartFileInBackground(file, true));
+    ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
+  }
+  w->DoSaveState();
+  QFile nav(w->fDTFilename);
+  ASSERT_TRUE(nav.open(QIODevice::ReadOnly));
+  const QByteArray text = nav.readAll();
+  EXPECT_TRUE(text.contains("O;Chart;Cartas/Baia.cht;")) << text.toStdString();
+  EXPECT_TRUE(text.contains("O;Chart;" + far.toUtf8() + ";")) << text.toStdString();
+  w.reset();  // the program ends
+
+  QTemporaryDir noCoast;  // the next start's coastline files are missing: its loads fail at once
+  TFormCartaTolvar next;
+  next.fChartFolder = noCoast.path();
+  next.FormShow();
+  auto names = [&] {
+    std::vector<std::string> v;
+    for (const auto& o : next.ChartView().Model().LayerObjects()) v.push_back(o->Name);
+    return v;
+  };
+  ASSERT_TRUE(Eventually([&] { return names().size() == 6; })) << names().size();
+  EXPECT_EQ(names().front(), "Cartas/Baia-channel");
+  EXPECT_EQ(names()[3], "Ilha-channel");
+  EXPECT_TRUE(next.ChartView().ChartFileLoaded(layer.toStdString()));
 }

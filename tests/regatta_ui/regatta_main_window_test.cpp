@@ -38,7 +38,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   ASSERT_TRUE(regatta->getIsLogged()) << LogText(*regatta).toStdString();
   double lat = 0, lon = 0, sog, cap, tws, twd, twa;
   int sail;
-  form.importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
+  host.importBoatVars(lat, lon, sog, cap, tws, twd, twa, sail);
   EXPECT_NEAR(lat, -23.98, 0.3) << "the login put the boat at its last position (Santos)";
   EXPECT_EQ(form.ToolBar()->BoatNameLabel()->text(), "Fisica");
   Tick(*regatta);  // winds and gates
@@ -46,7 +46,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   // The boat sails with the server's wind from the main window's next wind update.
   float serverTWS = 0, serverTWD = 0;
   ASSERT_TRUE(regatta->getCurrentWind(serverTWS, serverTWD)) << LogText(*regatta).toStdString();
-  form.doUpdateWindFromTARV();
+  host.doUpdateWindFromTARV();
   EXPECT_GT(serverTWS, 0);
   EXPECT_NEAR(form.Scene()->m_TWD, serverTWD * M_PI / 180, 1e-4);
   const TGate coin = regatta->fGates.front();
@@ -54,7 +54,7 @@ TEST_F(RegattaWindowTest, BoatCrossesACoinGateInThePhysicsWorld) {
   // The boat sails to the gate (ten minutes later), reports there and asks for the gates again,
   // so that their bodies are placed around its new reference.
   fClock.AdvanceSeconds(600);
-  form.setBoatLatLon(coin.fLat, coin.fLon);
+  host.setBoatLatLon(coin.fLat, coin.fLon);
   regatta->SendPositionReport();
   ASSERT_TRUE(WaitIdle(*regatta));
   ASSERT_TRUE(LogText(*regatta).contains("point saved")) << LogText(*regatta).toStdString();

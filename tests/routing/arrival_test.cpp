@@ -91,6 +91,28 @@ double BestVmgHours(const IPolarDatabase& polars, double tws, double d) {
   return d / best;
 }
 
+// The front loses a little of its lead at every pruning, so a run that pruned every 15 minutes
+// arrived about 1% later than an hourly one on a beat; legs now turn and the front is pruned once
+// an hour whatever the interval, and the interval hardly changes the ETA.
+TEST(ArrivalTest, TheEtaHardlyDependsOnTheIsochroneInterval) {
+  auto polars = TestPolars();
+  const Route r{30.0, 40.0, 30.0, 34.2};  // 300 nm due east along 30 N
+  for (int twd : {270, 225}) {              // dead upwind, and a close reach
+    double hourly = NAN;
+    for (double interval : {1.0, 0.5, 0.25}) {
+      TRoutingJob job;
+      job.fPolars = polars;
+      job.SetOwnedWindCube(UniformCube(twd, 12.0f, 20.0f, 20.0f, 30, 20));
+      SetupJob(job, r, interval, 150);
+      job.fManoeuvrePenalty = TManoeuvrePenalty{0.0, 0.0};
+      const Outcome o = RunJob(job);
+      ASSERT_TRUE(o.reached) << twd << " at " << interval << " h: " << o.stop;
+      if (interval == 1.0) hourly = o.hours;
+      EXPECT_NEAR(o.hours, hourly, 0.004 * hourly) << "wind to " << twd << ", " << interval << " h";
+    }
+  }
+}
+
 TEST(ArrivalTest, UniformWindRoutesTakeDistanceOverPolarSpeed) {
   // 600 nm due east along 30 N: a beam reach, the wind at 60 degrees, and dead upwind, where the
   // best the boat can do is tack at its best VMG. Each arrives, and the summary's sailed distance
@@ -115,7 +137,10 @@ TEST(ArrivalTest, UniformWindRoutesTakeDistanceOverPolarSpeed) {
     int32_t sail;
     const double ideal = c.twa ? d / polars->CalcBoatSpeed(c.twa, 15.0, zigzag, sail)
                                : BestVmgHours(*polars, 15.0, d);
-    EXPECT_GT(o.hours, 0.99 * ideal) << c.what;
+    // Dead upwind the flat ideal, a zig-zag at the best VMG along the great circle, is not the
+    // optimum on the globe: one long board north and one back is quicker, since a mile east is
+    // more longitude up there (106.3 h against the ideal's 108.4 h when written).
+    EXPECT_GT(o.hours, (c.twa ? 0.99 : 0.97) * ideal) << c.what;
     EXPECT_LT(o.hours, 1.005 * ideal) << c.what;
     EXPECT_NEAR(o.sailed, o.legSum, 0.001 * o.legSum) << c.what;
     if (c.twa) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -91,6 +92,43 @@ TEST(BuildTreeTest, LastIsochroneStopsTheRunWithProgress) {
   ASSERT_FALSE(track.empty());
   EXPECT_NEAR(track.back()->gcDistanceFromStart, 5.7f * 6.0f, 0.5f);
   EXPECT_NEAR(track.back()->gcDistanceToDestination, run.calc.LGCDistance() - 5.7f * 6.0f, 1.5f);
+}
+
+TEST(BuildTreeTest, ShortIsochronesTurnAndPruneOnTheHour) {
+  MotorBoatRun run;
+  run.calc.fIsochroneInterval = 0.25;
+  run.calc.fMaxIsoTravel = run.speed * 0.25;
+  run.calc.fBranchInterval = 1.0;
+  run.calc.fLastIsochrone = 6;
+  run.Route(10.0f, 20.0f, 13.0f, 16.0f);
+  // Every quarter hour is recorded, from the first after the start (0.3 h) to the last.
+  const auto& isos = run.calc.fIsochronesList;
+  ASSERT_EQ(isos.size(), 23u);
+  for (size_t i = 0; i < isos.size(); ++i) EXPECT_DOUBLE_EQ(isos[i]->fIsoTime, 0.5 + 0.25 * i);
+  // The quarters between two whole hours hold the points the later hour's pruning kept a
+  // descendant of: one per point of that hour's isochrone, since legs do not turn between.
+  for (size_t i = 0; i < isos.size(); ++i) {
+    const size_t hour = i + (4 - (i + 2) % 4) % 4;  // index of the next whole hour
+    EXPECT_EQ(isos[i]->fPoints.size(), isos[hour]->fPoints.size()) << isos[i]->fIsoTime;
+  }
+  EXPECT_GT(isos.back()->fPoints.size(), 60u) << "the front was pruned, not left at one chain";
+  // Between turns every leg keeps its parent's course.
+  for (const TwrPoint* p : run.calc.GetBestTrack()) {
+    const double quarters = p->fIsochroneTime * 4.0;
+    if (p->fParent && p->fParent->fParent && std::fmod(quarters, 4.0) != 1.0) {
+      EXPECT_DOUBLE_EQ(p->fCourseTo, p->fParent->fCourseTo) << p->fIsochroneTime;
+    }
+  }
+  // Nothing is left of the chains the last pruning dropped: every point of the last hour leads
+  // to an end point.
+  std::vector<const TwrPoint*> live;
+  for (const TwrPoint* end : run.calc.fSuccessfullEndPoints)
+    for (const TwrPoint* q = end; q && q->fIsochroneTime > 5.0; q = q->fParent) live.push_back(q);
+  std::sort(live.begin(), live.end());
+  live.erase(std::unique(live.begin(), live.end()), live.end());
+  size_t lastHour = 0;
+  for (const auto& p : run.calc.fPoints) lastHour += p->fIsochroneTime > 5.0;
+  EXPECT_EQ(lastHour, live.size());
 }
 
 TEST(BuildTreeTest, StartAtTheDestinationIsTheWholeTrack) {

@@ -73,10 +73,12 @@ TEST(ManoeuvrePenalty, TurnsThroughTheWindAreTacksTheOthersGybes) {
   }
 }
 
-// Dead upwind (a beat) and dead downwind (gybing from broad reach to broad reach): with free
-// manoeuvres the track zig-zags (86 tacks on the beat), with a penalty it makes at most five
-// manoeuvres (a handful: five on the beat, three on the run when written), and its ETA is
-// the sailing time plus exactly one penalty per manoeuvre it made.
+// Dead upwind (a beat) and dead downwind (gybing from broad reach to broad reach): with a
+// penalty the track makes at most five manoeuvres (a handful: one when written), and its ETA is
+// the sailing time plus exactly one penalty per manoeuvre it made. Free manoeuvres add no time.
+// Along 30 N the optimum is one long board each way even when manoeuvres are free (away from the
+// equator a mile east is more longitude); the router zig-zagged there (86 tacks on the beat)
+// while it pruned its front every 15 minutes and so fell short of that optimum.
 TEST(ManoeuvrePenalty, ABeatOrARunTakesAFewBoardsAndTheEtaPaysForThem) {
   const struct {
     const char* name;
@@ -90,7 +92,6 @@ TEST(ManoeuvrePenalty, ABeatOrARunTakesAFewBoardsAndTheEtaPaysForThem) {
     ASSERT_FALSE(std::isnan(free.etaHours));
     ASSERT_FALSE(std::isnan(paid.etaHours));
     EXPECT_NEAR(free.etaHours, free.sailedHours, 1e-4) << "free manoeuvres add no time";
-    EXPECT_GT(free.manoeuvres, 6) << "without a cost the router zig-zags";
     EXPECT_GE(paid.manoeuvres, 1) << "both boards are needed";
     EXPECT_LE(paid.manoeuvres, 5) << "a handful of manoeuvres at most";
     const double penaltyHours = std::max(c.tack, c.gybe) / 3600.0;
@@ -99,3 +100,4 @@ TEST(ManoeuvrePenalty, ABeatOrARunTakesAFewBoardsAndTheEtaPaysForThem) {
     EXPECT_LE(paid.etaHours, free.etaHours + paid.manoeuvres * penaltyHours + 0.02 * free.etaHours);
   }
 }
+

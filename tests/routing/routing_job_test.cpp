@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "polars/boat_polars_database.h"
 #include "routing/weather_routing_calculator.h"
 #include "routing_fixture.h"
 #include "synthetic_ocean.h"
@@ -157,6 +158,35 @@ TEST(RoutingJobTest, CandidateCoursesFollowThePolarAngles) {
   EXPECT_FLOAT_EQ(tws, 10.0f);
   EXPECT_NEAR(b, 6.6f, 1e-4);
   EXPECT_EQ(TestPolars()->FindLine(10, true)->Count(), static_cast<int>(PolarShape().size()));
+}
+
+// A polar whose closest angle is 30 degrees holds that angle's speed closer to the wind; no boat
+// sails there. The router gives such a leg no speed, also the last leg straight to a destination
+// dead to windward, which the track reaches on a tack instead.
+TEST(RoutingJobTest, NoLegCloserToTheWindThanThePolar) {
+  std::string xml = PolarsXml();
+  xml.erase(xml.find("\n0;0.000") + 1, xml.find("\n30;") - xml.find("\n0;0.000"));
+  auto polars = std::make_shared<TBoatPolarsDatabase>();
+  polars->SetXMLText(xml);
+  ASSERT_EQ(polars->FindLine(10, true)->Count(), static_cast<int>(PolarShape().size()) - 1);
+  // 20 nm dead to windward of a 10 kn northerly.
+  JobRun run(180, 10.0f, 20.0f, 30.0f, 20.3333f, 30.0f);
+  run.job.fPolars = polars;
+  run.job.fbLandCollision = false;
+  run.job.Execute();
+  ASSERT_EQ(run.job.fStatus, 1) << run.job.fErrorMessage;
+  ASSERT_FALSE(std::isnan(run.EtaHours()));
+  const std::vector<TwrPoint*> track = run.job.FinalTrack();
+  for (size_t i = 1; i < track.size(); ++i)
+    EXPECT_GE(track[i]->fWindAngle, 30) << "leg " << i << " of " << track.size() - 1;
+  // Asked directly, with the zigzag switch off: nothing at 20 degrees, the table at 30.
+  polars->SetAutoZigZag(false);
+  float b, twa, tws;
+  run.job.GetBoatspeed(20.0, 30.0, 340.0, 0.0, b, twa, tws);
+  EXPECT_EQ(twa, -20.0f);
+  EXPECT_EQ(b, 0.0f);
+  run.job.GetBoatspeed(20.0, 30.0, 30.0, 0.0, b, twa, tws);
+  EXPECT_NEAR(b, 0.35f * 10.0f, 1e-4);
 }
 
 TEST(RoutingJobTest, RunLogsItsFigures) {

@@ -40,7 +40,7 @@ TEST(PanelRulesTest, PreconditionsOfAStart) {
       {"coastlines not loaded", [](THostedPanel& h) { h.chart.Model().DisposeVectorCharts(); },
        false, "", "Wait for chart loading"},
       {"land collision off",
-       [](THostedPanel& h) { h.panel.cbLandCollisionDetection->setChecked(false); }, true, "",
+       [](THostedPanel& h) { Click(h.panel, "cbLandCollisionDetection"); }, true, "",
        "no terrain nearby"},
       {"land collision on", [](THostedPanel&) {}, true, "", "polys:"},
       {"no polar data", [](THostedPanel& h) { h.polars = std::make_shared<TBoatPolarsDatabase>(); },
@@ -51,11 +51,11 @@ TEST(PanelRulesTest, PreconditionsOfAStart) {
   for (const TStartCase& c : cases) {
     THostedPanel h;
     h.SetRoute();
-    h.panel.comboLastIsochrone->setCurrentText("12");
+    TypeInto(h.panel, "comboLastIsochrone", "12");
     c.setUp(h);
-    h.panel.btnGo_Cancel_WRCalc->click();
+    Click(h.panel, "btnGo_Cancel_WRCalc");
     EXPECT_EQ(h.panel.IsCalculatingWR(), c.started) << c.what;
-    EXPECT_EQ(h.panel.btnGo_Cancel_WRCalc->text(), c.started ? "Cancel" : "Go") << c.what;
+    EXPECT_EQ(TextOf(h.panel, "btnGo_Cancel_WRCalc"), c.started ? "Cancel" : "Go") << c.what;
     EXPECT_EQ(h.errors, *c.error ? QStringList{c.error} : QStringList{}) << c.what;
     EXPECT_TRUE(h.WaitForEnd()) << c.what;
     if (*c.console)
@@ -93,18 +93,20 @@ TEST(PanelRulesTest, ALandBoxIsMarkedAndOnlyOneRunAtATime) {
 
 TEST(PanelRulesTest, CombosGiveLengthAndDensity) {
   THostedPanel h;
+  QComboBox* length = Part<QComboBox>(h.panel, "comboLastIsochrone");
+  QComboBox* density = Part<QComboBox>(h.panel, "comboPointDensity");
+  ASSERT_TRUE(length && density);
   QStringList items;
-  for (int i = 0; i < h.panel.comboLastIsochrone->count(); ++i)
-    items << h.panel.comboLastIsochrone->itemText(i);
+  for (int i = 0; i < length->count(); ++i) items << length->itemText(i);
   EXPECT_EQ(items, (QStringList{"12", "24", "36", "48", "60", "72", "96", "120", "144"}));
-  EXPECT_EQ(h.panel.comboLastIsochrone->currentText(), "72");
-  EXPECT_EQ(h.panel.comboPointDensity->currentText(), "Medium");
+  EXPECT_EQ(length->currentText(), "72");
+  EXPECT_EQ(density->currentText(), "Medium");
   const struct {
     const char* text;
     int32_t hours;
   } lengths[] = {{"96", 96}, {"abc", 72}, {"", 72}, {"30", 30}};
   for (auto c : lengths) {
-    h.panel.comboLastIsochrone->setCurrentText(c.text);
+    TypeInto(h.panel, "comboLastIsochrone", c.text);
     EXPECT_EQ(h.panel.LastIsochroneFromCombo(), c.hours) << c.text;
   }
   const struct {
@@ -112,27 +114,30 @@ TEST(PanelRulesTest, CombosGiveLengthAndDensity) {
     TWRPointDensityType density;
   } densities[] = {{0, pdLow}, {1, pdMed}, {2, pdHi}, {-1, pdMed}};
   for (auto c : densities) {
-    h.panel.comboPointDensity->setCurrentIndex(c.index);
+    if (c.index >= 0)
+      ChooseEntry(h.panel, "comboPointDensity", c.index);
+    else  // no entry chosen: no input leads there, the panel must still give a density
+      density->setCurrentIndex(-1);
     EXPECT_EQ(h.panel.DensityFromCombo(), c.density) << c.index;
   }
 }
 
 TEST(PanelRulesTest, PositionLabelsAndMarks) {
   THostedPanel h;
-  EXPECT_EQ(h.panel.labWRStartPoint->text(), "0°00.0 N 0°00.0 E");
-  EXPECT_EQ(h.panel.labWindcubeHeader->text(), "no winds");
+  EXPECT_EQ(TextOf(h.panel, "labWRStartPoint"), "0°00.0 N 0°00.0 E");
+  EXPECT_EQ(TextOf(h.panel, "labWindcubeHeader"), "no winds");
   h.marks.clear();
   h.panel.SetStartPos(23.5, 45.25);
-  EXPECT_EQ(h.panel.labWRStartPoint->text(), "23°30.00'N  45°15.00'W");
+  EXPECT_EQ(TextOf(h.panel, "labWRStartPoint"), "23°30.00'N  45°15.00'W");
   h.panel.SetDestPos(-5.25, -8.5);
-  EXPECT_EQ(h.panel.labWRDestPoint->text(), " 5°15.00'S   8°30.00'E");
+  EXPECT_EQ(TextOf(h.panel, "labWRDestPoint"), " 5°15.00'S   8°30.00'E");
   // Both refreshed together: the destination with one blank.
   h.panel.RefreshPositions();
-  EXPECT_EQ(h.panel.labWRDestPoint->text(), " 5°15.00'S  8°30.00'E");
+  EXPECT_EQ(TextOf(h.panel, "labWRDestPoint"), " 5°15.00'S  8°30.00'E");
   // From the location sensor (east-positive): negated, one blank.
   h.panel.LocationSensorLocationChanged(10.0, -20.0);
-  EXPECT_EQ(h.panel.fStartPos.x, 20.0);
-  EXPECT_EQ(h.panel.labWRStartPoint->text(), "10°00.00'N 20°00.00'W");
+  EXPECT_EQ(h.panel.StartPos().x, 20.0);
+  EXPECT_EQ(TextOf(h.panel, "labWRStartPoint"), "10°00.00'N 20°00.00'W");
   ASSERT_EQ(h.marks.size(), 5u);
   const int kinds[] = {5, 0, 5, 0, 5};
   for (size_t i = 0; i < h.marks.size(); ++i) EXPECT_EQ(h.marks[i].kind, kinds[i]) << i;
@@ -146,39 +151,39 @@ TEST(PanelRulesTest, PickingOnTheChartAndThePointEditor) {
   h.panel.SelectPointLocationTool = [&] { ++tools; };
   h.chart.OnLocationPointed = [&](double, double) { ++windowHandler; };
   const struct {
-    QPushButton* button;
+    const char* button;
     bool start;
-  } picks[] = {{h.panel.btnPointWRStart, true}, {h.panel.btnPointWRDest, false}};
+  } picks[] = {{"btnPointWRStart", true}, {"btnPointWRDest", false}};
   double lat = 30.0;
   for (auto p : picks) {
     h.panel.show();
-    p.button->click();
+    Click(h.panel, p.button);
     EXPECT_FALSE(h.panel.isVisible());
-    EXPECT_EQ(h.panel.fWichPoint, p.start ? 1 : 2);
+    EXPECT_TRUE(h.panel.PickingPoint());
     h.chart.OnLocationPointed(lat, 40.0);
     EXPECT_TRUE(h.panel.isVisible());
-    EXPECT_EQ((p.start ? h.panel.fStartPos : h.panel.fDestPos).y, lat);
-    EXPECT_EQ(h.panel.fWichPoint, 0);
+    EXPECT_EQ((p.start ? h.panel.StartPos() : h.panel.DestPos()).y, lat);
+    EXPECT_FALSE(h.panel.PickingPoint());
     // The window's own handler is back after the pick.
     h.chart.OnLocationPointed(1.0, 1.0);
-    EXPECT_EQ(h.panel.fStartPos.y, 30.0);
+    EXPECT_EQ(h.panel.StartPos().y, 30.0);
     lat += 1.0;
   }
   EXPECT_EQ(tools, 2);
   EXPECT_EQ(windowHandler, 2);
-  EXPECT_EQ(h.panel.fDestPos.y, 31.0);
+  EXPECT_EQ(h.panel.DestPos().y, 31.0);
   // Not picking: a pointed position changes nothing.
   h.panel.ChartLocationPointed(50.0, 50.0);
-  EXPECT_EQ(h.panel.fStartPos.y, 30.0);
+  EXPECT_EQ(h.panel.StartPos().y, 30.0);
 
   h.panel.GetPointEditorPos = [](double& la, double& lo) {
     la = -12.0;
     lo = 3.0;
     return true;
   };
-  h.panel.btnLastPoint->click();
-  EXPECT_EQ(h.panel.fStartPos.y, -12.0);
-  EXPECT_EQ(h.panel.fStartPos.x, 3.0);
+  Click(h.panel, "btnLastPoint");
+  EXPECT_EQ(h.panel.StartPos().y, -12.0);
+  EXPECT_EQ(h.panel.StartPos().x, 3.0);
 }
 
 TEST(PanelRulesTest, PositionsAreRememberedInSectionWR) {
@@ -196,9 +201,9 @@ TEST(PanelRulesTest, PositionsAreRememberedInSectionWR) {
   EXPECT_DOUBLE_EQ(ini.value("WR/DestLon").toDouble(), 16.5);
 
   TFrameWeatherRouting again;
-  EXPECT_EQ(again.fDestPos.x, 16.5);
-  EXPECT_EQ(again.labWRStartPoint->text(), WRPositionText(38.5, 9.25, "  "));
-  EXPECT_EQ(again.labWRDestPoint->text(), WRPositionText(32.75, 16.5, " "));
+  EXPECT_EQ(again.DestPos().x, 16.5);
+  EXPECT_EQ(TextOf(again, "labWRStartPoint"), WRPositionText(38.5, 9.25, "  "));
+  EXPECT_EQ(TextOf(again, "labWRDestPoint"), WRPositionText(32.75, 16.5, " "));
 }
 
 TEST(PanelRulesTest, TheLengthTheDensityAndTheLandSwitchComeBack) {
@@ -206,14 +211,22 @@ TEST(PanelRulesTest, TheLengthTheDensityAndTheLandSwitchComeBack) {
   TTestDataDir data;
   {
     TFrameWeatherRouting a;
-    a.comboLastIsochrone->setCurrentText("24");
-    a.comboPointDensity->setCurrentIndex(2);
-    a.cbLandCollisionDetection->setChecked(false);
+    TypeInto(a, "comboLastIsochrone", "24");
+    ChooseEntry(a, "comboPointDensity", 2);
+    Click(a, "cbLandCollisionDetection");
+    EXPECT_DOUBLE_EQ(a.CoastSafetyFromCombo(), TFrameWeatherRouting::kDefaultCoastSafetyNm);
+    TypeInto(a, "comboCoastSafety", "1.25");
     a.SetStartPos(16, 25);
   }  // the panel writes its state when it goes
   TFrameWeatherRouting b;
-  EXPECT_EQ(b.comboLastIsochrone->currentText(), "24");
-  EXPECT_EQ(b.comboPointDensity->currentIndex(), 2);
-  EXPECT_FALSE(b.cbLandCollisionDetection->isChecked());
-  EXPECT_DOUBLE_EQ(b.fStartPos.y, 16);
+  EXPECT_DOUBLE_EQ(b.CoastSafetyFromCombo(), 1.25);
+  // Typed nonsense or a negative distance is the default.
+  for (const char* bad : {"abc", "-1", "nan"}) {
+    TypeInto(b, "comboCoastSafety", bad);
+    EXPECT_DOUBLE_EQ(b.CoastSafetyFromCombo(), TFrameWeatherRouting::kDefaultCoastSafetyNm) << bad;
+  }
+  EXPECT_EQ(Part<QComboBox>(b, "comboLastIsochrone")->currentText(), "24");
+  EXPECT_EQ(Part<QComboBox>(b, "comboPointDensity")->currentIndex(), 2);
+  EXPECT_FALSE(Part<QAbstractButton>(b, "cbLandCollisionDetection")->isChecked());
+  EXPECT_DOUBLE_EQ(b.StartPos().y, 16);
 }

@@ -33,15 +33,15 @@ TRoutingJob& HeadlessRun(TRoutingJob& job, THostedPanel& h, int32_t aLastIsochro
 TEST(PanelVsRouterTest, SameBestTrackAndEtaAsTheHeadlessRouter) {
   THostedPanel h;
   h.SetRoute();
-  h.panel.comboLastIsochrone->setCurrentText("48");
+  TypeInto(h.panel, "comboLastIsochrone", "48");
   h.panel.show();
-  h.panel.btnGo_Cancel_WRCalc->click();
+  Click(h.panel, "btnGo_Cancel_WRCalc");
   ASSERT_TRUE(h.errors.isEmpty()) << h.errors.join("; ").toStdString();
-  EXPECT_EQ(h.panel.btnGo_Cancel_WRCalc->text(), "Cancel");
+  EXPECT_EQ(TextOf(h.panel, "btnGo_Cancel_WRCalc"), "Cancel");
   EXPECT_FALSE(h.panel.isVisible());
   ASSERT_TRUE(h.WaitForEnd());
   EXPECT_EQ(h.terminations, 1);
-  EXPECT_EQ(h.panel.btnGo_Cancel_WRCalc->text(), "Go");
+  EXPECT_EQ(TextOf(h.panel, "btnGo_Cancel_WRCalc"), "Go");
   EXPECT_TRUE(h.console.contains("WR calculation started"));
   EXPECT_TRUE(h.console.contains("calculation finished")) << h.console.join("\n").toStdString();
 
@@ -91,8 +91,8 @@ TEST(PanelVsRouterTest, SameBestTrackAndEtaAsTheHeadlessRouter) {
 TEST(PanelVsRouterTest, RunningTwiceReusesTheChartObjectsByName) {
   THostedPanel h;
   h.SetRoute();
-  h.panel.comboLastIsochrone->setCurrentText("24");
-  h.panel.btnGo_Cancel_WRCalc->click();
+  TypeInto(h.panel, "comboLastIsochrone", "24");
+  Click(h.panel, "btnGo_Cancel_WRCalc");
   ASSERT_TRUE(h.WaitForEnd());
   chart::TChtTrack* track = h.chart.Model().FindTrack("WR_best");
   chart::TChtIsochroneSet* iso = h.chart.Model().FindIsochroneSet("WR_Isochrones");
@@ -103,8 +103,8 @@ TEST(PanelVsRouterTest, RunningTwiceReusesTheChartObjectsByName) {
   // A 24-hour run labels every 3 hours.
   for (double t : h.endIsochrones.IsoTimes) EXPECT_EQ(std::fmod(t, 3.0), 0.0) << t;
 
-  h.panel.comboLastIsochrone->setCurrentText("12");
-  h.panel.btnGo_Cancel_WRCalc->click();
+  TypeInto(h.panel, "comboLastIsochrone", "12");
+  Click(h.panel, "btnGo_Cancel_WRCalc");
   ASSERT_TRUE(h.WaitForEnd());
   EXPECT_EQ(h.terminations, 2);
   EXPECT_EQ(h.chart.Model().FindTrack("WR_best"), track);
@@ -128,8 +128,8 @@ TEST(PanelVsRouterTest, TheConsoleSaysPlainlyWhetherTheDestinationWasReached) {
   for (const TCase& c : cases) {
     THostedPanel h;
     h.SetRoute();
-    h.panel.comboLastIsochrone->setCurrentText(c.hours);
-    h.panel.btnGo_Cancel_WRCalc->click();
+    TypeInto(h.panel, "comboLastIsochrone", c.hours);
+    Click(h.panel, "btnGo_Cancel_WRCalc");
     ASSERT_TRUE(h.WaitForEnd());
     const QString all = h.console.join("\n");
     ASSERT_TRUE(all.contains(c.says)) << c.hours << "\n" << all.toStdString();

@@ -58,10 +58,10 @@ TEST(RoutingCancelTest, GoWhileRunningCancelsAndLeavesWholeObjects) {
   h.panel.setParent(&h.chart);  // shown over the chart, as the chart tool window does
   h.panel.SetStartPos(16.0, 25.0);
   h.panel.SetDestPos(12.0, 60.0);  // about 2,000 nm
-  h.panel.comboLastIsochrone->setCurrentText("144");
+  TypeInto(h.panel, "comboLastIsochrone", "144");
   int notices = 0;
   h.panel.OnProgressHour = [&](float) { ++notices; };
-  h.panel.btnGo_Cancel_WRCalc->click();
+  Click(h.panel, "btnGo_Cancel_WRCalc");
   ASSERT_TRUE(h.panel.IsCalculatingWR()) << h.console.join("\n").toStdString();
   QElapsedTimer wait;
   wait.start();
@@ -77,8 +77,8 @@ TEST(RoutingCancelTest, GoWhileRunningCancelsAndLeavesWholeObjects) {
   TThreadCalcWeatherRouting* thread = h.panel.ThreadWR();
   QElapsedTimer stop;
   stop.start();
-  h.panel.btnGo_Cancel_WRCalc->click();
-  EXPECT_EQ(h.panel.btnGo_Cancel_WRCalc->text(), "Go");
+  Click(h.panel, "btnGo_Cancel_WRCalc");
+  EXPECT_EQ(TextOf(h.panel, "btnGo_Cancel_WRCalc"), "Go");
   EXPECT_TRUE(thread->wait(kHangMs));
   EXPECT_LT(stop.elapsed(), kHangMs);
   ASSERT_TRUE(h.WaitForEnd(kHangMs));
@@ -151,8 +151,8 @@ TEST(RoutingCancelTest, DestroyingThePanelDuringARunStopsTheThread) {
   panel->GetPolars = [&] { return h.polars; };
   panel->SetStartPos(16.0, 25.0);
   panel->SetDestPos(12.0, 60.0);
-  panel->comboLastIsochrone->setCurrentText("144");
-  panel->btnGo_Cancel_WRCalc->click();
+  TypeInto(*panel, "comboLastIsochrone", "144");
+  Click(*panel, "btnGo_Cancel_WRCalc");
   ASSERT_TRUE(panel->IsCalculatingWR());
   QApplication::processEvents(QEventLoop::AllEvents, 50);
   QElapsedTimer stop;

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +29,44 @@ inline QApplication& TestApp() {
   // Never destroyed: Qt's devices must not outlive it at exit.
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// A control of the panel by its object name, as a user finds it on the screen.
+template <class T>
+T* Part(QWidget& aPanel, const char* aName) {
+  T* p = aPanel.findChild<T*>(aName);
+  EXPECT_NE(p, nullptr) << aName;
+  return p;
+}
+
+// A mouse click in the middle of the named button or switch.
+inline void Click(QWidget& aPanel, const char* aName) {
+  if (auto* b = Part<QAbstractButton>(aPanel, aName))
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+// Types into the named editable combo, replacing its text, as a user would.
+inline void TypeInto(QWidget& aPanel, const char* aName, const QString& aText) {
+  auto* combo = Part<QComboBox>(aPanel, aName);
+  if (!combo) return;
+  QLineEdit* edit = combo->lineEdit();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, aText);
+}
+
+// Chooses the named list's entry with the keyboard: Home, then Down aIndex times.
+inline void ChooseEntry(QWidget& aPanel, const char* aName, int aIndex) {
+  auto* combo = Part<QComboBox>(aPanel, aName);
+  if (!combo) return;
+  QTest::keyClick(combo, Qt::Key_Home);
+  for (int i = 0; i < aIndex; ++i) QTest::keyClick(combo, Qt::Key_Down);
+}
+
+inline QString TextOf(QWidget& aPanel, const char* aName) {
+  if (auto* l = aPanel.findChild<QLabel*>(aName)) return l->text();
+  if (auto* b = Part<QAbstractButton>(aPanel, aName)) return b->text();
+  return {};
 }
 
 inline std::shared_ptr<TBoatPolarsDatabase> ShippedPolars() {

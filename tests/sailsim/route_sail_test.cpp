@@ -86,7 +86,9 @@ TEST(RouteSail, BeatAndRunWithManoeuvresArriveWithinFivePercent) {
   const TLoop beat = SailTheRoute(*northerly, 20.0f, 30.0f, 20.1333f, 30.0f);
   ASSERT_TRUE(beat.arrived) << beat.table;
   EXPECT_NEAR(beat.sailed, beat.routed, 0.05 * beat.routed) << beat.table;
-  EXPECT_GE(beat.tacks, 2) << beat.table;
+  // Two boards, one tack, in steady wind with tacks priced: the router's legs turn at most once
+  // an hour, and it made six tacks while they turned every 15 minutes.
+  EXPECT_GE(beat.tacks, 1) << beat.table;
 
   // A run: 10 nm due south in 15 kn that backs from 020 to 340 after the first hour, so the
   // boat on port gybe must gybe onto starboard (dead downwind is this boat's best run, so a

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -89,6 +92,86 @@ TEST_F(StoreTest, BoatAndSessionInOneReadMatchTheTwoReads) {
   EXPECT_DOUBLE_EQ(both->session->fExpires, session->fExpires);
   EXPECT_EQ(both->session->fReportSeq, session->fReportSeq);
   EXPECT_FALSE(fA->FindBoatAndSession("Gannet"));
+  // Quotes, backslashes, commas and braces in a name are the name's, whatever the query's form.
+  TBoatRecord odd = fBoat;
+  odd.fName = "O'Neil \"Tern\", {\\}";
+  ASSERT_TRUE(fA->AddBoat(odd));
+  auto found = fB->FindBoatAndSession("o'neil \"tern\", {\\}");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->boat.fId, odd.fId);
+  EXPECT_FALSE(fB->FindBoatAndSession("O'Neil \"Tern\""));
+}
+
+// A play request's lookup may be answered from memory: after every kind of write, through this
+// instance or the other one on the same store, it still gives what the store holds.
+TEST_F(StoreTest, TheBoatAndSessionLookupFollowsEveryWriteOfEitherInstance) {
+  auto report = [&](double lat, TReportStatus status, int64_t number) {
+    TPositionReport p;
+    p.fBoatId = fBoat.fId;
+    p.fTime = 45000 + lat / 100;
+    p.fLat = lat;
+    p.fLon = -lat;
+    p.fSOG = lat / 10;
+    p.fCOG = lat * 3;
+    p.fStatus = status;
+    p.fSequence = number;
+    return p;
+  };
+  const struct {
+    const char* what;
+    bool onA;  // written through the instance that looks up, or the other one
+    std::function<void(IRegattaStore&)> write;
+  } steps[] = {
+      {"login", true, [&](IRegattaStore& s) { s.OpenSession({fBoat.fId, "s1", "c1", 45001, "a"}); }},
+      {"accepted report", true, [&](IRegattaStore& s) { s.AddReport(report(1, rsAccepted, 0)); }},
+      {"refused report", true, [&](IRegattaStore& s) { s.AddReport(report(2, rsTooFast, 0)); }},
+      {"numbered report", true, [&](IRegattaStore& s) { s.AddReport(report(3, rsAccepted, 7)); }},
+      {"older number", true, [&](IRegattaStore& s) { s.AddReport(report(4, rsOnLand, 5)); }},
+      {"report elsewhere", false, [&](IRegattaStore& s) { s.AddReport(report(5, rsAccepted, 9)); }},
+      {"login elsewhere", false,
+       [&](IRegattaStore& s) { s.OpenSession({fBoat.fId, "s2", "c2", 45002, "b"}); }},
+      {"report after it", true, [&](IRegattaStore& s) { s.AddReport(report(6, rsAccepted, 1)); }},
+      {"position set", true, [&](IRegattaStore& s) { s.SetPosition(fBoat.fId, 7, 8, 45000.5); }},
+      {"position set elsewhere", false,
+       [&](IRegattaStore& s) { s.SetPosition(fBoat.fId, 9, 10, 45000.6); }},
+      {"report again", true, [&](IRegattaStore& s) { s.AddReport(report(11, rsAccepted, 2)); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(fA->FindBoatAndSession("tern"));  // looked up before: kept, if it is kept
+    step.write(step.onA ? *fA : *fB);
+    const auto got = fA->FindBoatAndSession("TERN");
+    const auto boat = fB->FindBoatById(fBoat.fId);
+    const auto session = fB->FindSession(fBoat.fId);
+    ASSERT_TRUE(got && boat);
+    EXPECT_EQ(got->boat.fLat, boat->fLat);
+    EXPECT_EQ(got->boat.fLon, boat->fLon);
+    EXPECT_EQ(got->boat.fSOG, boat->fSOG);
+    EXPECT_EQ(got->boat.fCOG, boat->fCOG);
+    EXPECT_EQ(got->boat.fPosTime, boat->fPosTime);
+    ASSERT_EQ(got->session.has_value(), session.has_value());
+    if (session) {
+      EXPECT_EQ(got->session->fServerToken, session->fServerToken);
+      EXPECT_EQ(got->session->fReportSeq, session->fReportSeq);
+    }
+  }
+  // Many reports of the boat at once: the lookup ends where the store does.
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        fA->AddReport(report(20 + t * 25 + i, rsAccepted, 100 + t * 25 + i));
+        fA->FindBoatAndSession("tern");
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  const auto got = fA->FindBoatAndSession("tern");
+  const auto boat = fB->FindBoatById(fBoat.fId);
+  ASSERT_TRUE(got && boat && got->session);
+  EXPECT_EQ(got->boat.fLat, boat->fLat);
+  EXPECT_EQ(got->boat.fPosTime, boat->fPosTime);
+  EXPECT_EQ(got->session->fReportSeq, 299);
 }
 
 TEST_F(StoreTest, ConcurrentWritersOnTwoInstancesLoseNothing) {
@@ -120,6 +203,63 @@ TEST_F(StoreTest, ConcurrentWritersOnTwoInstancesLoseNothing) {
   for (int64_t id : ids) ASSERT_TRUE(reopened->HasReport(id)) << id;
   // The accepted reports moved the boat.
   EXPECT_GE(reopened->FindBoatById(fBoat.fId)->fPosTime, 45000.0);
+}
+
+// Reports of one boat that share commits: each keeps the id it was given, and after each round
+// of reports sent at once the boat stands where the round's last accepted report (the highest
+// id) put it. One writer, so that ids follow the order of the commits as well as of the writes.
+TEST_F(StoreTest, ReportsCommittedTogetherKeepTheirIdsAndTheirOrder) {
+  std::unique_ptr<IRegattaStore> oneWriter;
+  if (fSpace->IsPostgres()) oneWriter = std::make_unique<TPostgresStore>(fSpace->Setting(), 4, 1);
+  IRegattaStore& store = oneWriter ? *oneWriter : *fA;
+  constexpr int kThreads = 12, kRounds = 20;
+  std::mutex m;
+  std::map<int64_t, TPositionReport> sent, round;  // by the id the store answered
+  int misplaced = 0;
+  std::barrier<std::function<void()>> roundDone(kThreads, std::function<void()>([&] {
+    const TPositionReport* last = nullptr;
+    for (const auto& [id, p] : round) {
+      if (p.fStatus == rsAccepted) last = &p;
+    }
+    const auto boat = fB->FindBoatById(fBoat.fId);
+    if (last && (boat->fLat != last->fLat || boat->fLon != last->fLon ||
+                 boat->fSOG != last->fSOG || boat->fPosTime != last->fTime))
+      ++misplaced;
+    sent.insert(round.begin(), round.end());
+    round.clear();
+  }));
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        TPositionReport p;
+        p.fBoatId = fBoat.fId;
+        p.fTime = 45000 + i + t * 1e-3;
+        p.fLat = t + i / 100.0;
+        p.fLon = -(t * 100 + i);
+        p.fSOG = i;
+        p.fStatus = (t + i) % 3 == 0 ? rsTooFast : rsAccepted;  // refused ones leave the boat
+        const int64_t id = store.AddReport(p);
+        {
+          std::lock_guard<std::mutex> lock(m);
+          round[id] = p;
+        }
+        roundDone.arrive_and_wait();
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(misplaced, 0);
+  ASSERT_EQ(sent.size(), size_t(kThreads * kRounds));  // no id given twice
+  std::map<int64_t, TPositionReport> stored;
+  for (const TPositionReport& p : fB->ReportsSince(fBoat.fId, 0)) stored[p.fId] = p;
+  ASSERT_EQ(stored.size(), sent.size());
+  for (const auto& [id, p] : sent) {
+    ASSERT_TRUE(stored.count(id)) << id;
+    EXPECT_EQ(stored[id].fLat, p.fLat) << id;
+    EXPECT_EQ(stored[id].fLon, p.fLon) << id;
+    EXPECT_EQ(stored[id].fStatus, p.fStatus) << id;
+  }
 }
 
 TEST_F(StoreTest, AGateIsPaidOnceWhicheverInstancesAskAtOnce) {

@@ -8,6 +8,8 @@
 #include "sim/scene/sailboat_scene.h"
 #include "util/units.h"
 
+#include "sailboat_probe.h"
+
 namespace {
 
 struct Pilot {
@@ -108,7 +110,7 @@ TEST(AutoPilot, TargetChangesWrapAround) {
   TSettings settings;
   TManualClock clock;
   TSailboatTest scene(settings, &clock);
-  TAutoPilot& ap = *scene.m_Sailboat->m_AutoPilot;
+  IAutoPilotControl& ap = scene.m_Sailboat->AutoPilot();
   scene.CycleAutopilot();
   ASSERT_TRUE(scene.getAutopilotEnabled());
   EXPECT_EQ(scene.m_Sailboat->getAutopilotModeNumber(), 1);
@@ -157,14 +159,14 @@ TEST(Instruments, DirectionsAndAngles) {
   };
   for (const Case& c : cases) {
     Boat b;
-    b.boat.m_boatHull->SetTransform(b.boat.m_boatHull->GetPosition(),
-                                    float(c.hullAngleDeg * M_PI / 180.0));
+    TSailboatProbe(b.boat).Hull()->SetTransform(b.boat.getBoatPosition(),
+                                                float(c.hullAngleDeg * M_PI / 180.0));
     b.boat.updateWindVectors(c.wind);
     b.boat.UpdateInstruments();
     EXPECT_NEAR(b.boat.State().course, c.course, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().TWD, c.TWD, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().TWDfrom, c.TWDfrom, 1e-4) << c.name;
-    EXPECT_NEAR(b.boat.TWA, c.TWA, 1e-4) << c.name;
+    EXPECT_NEAR(b.boat.State().TWA, c.TWA, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().signedTWA, c.signedTWA, 1e-4) << c.name;
     EXPECT_NEAR(b.boat.State().TWS, 5 * kKnotsPerMetrePerSecond, 1e-4) << c.name;
   }
@@ -196,21 +198,21 @@ TEST(Position, DisplacementsBecomeLatitudeLongitudeAndOdometer) {
     b.boat.Release();
     b.boat.setBoatLatLon(c.lat0, 10.0);
     b.boat.AnchorPositionReferenceAtHull();
-    b2Body* hull = b.boat.m_boatHull;
+    b2Body* hull = TSailboatProbe(b.boat).Hull();
     hull->SetTransform(hull->GetPosition() + c.move, 0.0f);
     b.clock.AdvanceSeconds(1.0);
     b.boat.calcPositionalInfo();
     EXPECT_NEAR(b.boat.PositionReference().lat - c.lat0, c.dLat, 1e-6) << c.name;
     EXPECT_NEAR(b.boat.PositionReference().lon - 10.0, c.dLon, 1e-6) << c.name;
     EXPECT_NEAR(b.boat.OdometerMetres(), 1852.0, 1e-3) << c.name;
-    EXPECT_EQ(b.boat.m_pointHistory.size(), 1u) << c.name;
+    EXPECT_EQ(b.boat.PointHistory().size(), 1u) << c.name;
   }
 }
 
 TEST(Position, SameInstantPolesAndPause) {
   Boat b;
   b.boat.Release();
-  b2Body* hull = b.boat.m_boatHull;
+  b2Body* hull = TSailboatProbe(b.boat).Hull();
   const double lat = b.boat.PositionReference().lat;
   hull->SetTransform(hull->GetPosition() + b2Vec2(0, 100), 0.0f);
   b.boat.calcPositionalInfo();  // same instant as the creation: nothing at all
@@ -219,7 +221,7 @@ TEST(Position, SameInstantPolesAndPause) {
   b.clock.AdvanceSeconds(1.0);
   b.boat.calcPositionalInfo(/*paused=*/true);  // follows the displacement, no history
   EXPECT_GT(b.boat.PositionReference().lat, lat);
-  EXPECT_TRUE(b.boat.m_pointHistory.empty());
+  EXPECT_TRUE(b.boat.PointHistory().empty());
   b.boat.setBoatLatLon(90.0, 0.0);
   hull->SetTransform(hull->GetPosition() + b2Vec2(0, 100), 0.0f);
   b.clock.AdvanceSeconds(1.0);
@@ -229,7 +231,7 @@ TEST(Position, SameInstantPolesAndPause) {
   Boat moored;
   moored.clock.AdvanceSeconds(1.0);
   moored.boat.calcPositionalInfo();
-  EXPECT_TRUE(moored.boat.m_pointHistory.empty());
+  EXPECT_TRUE(moored.boat.PointHistory().empty());
 }
 
 TEST(Position, GeographicMappingRoundTrip) {

@@ -7,6 +7,8 @@
 #include "sim/sim_runner.h"
 #include "util/units.h"
 
+#include "sailboat_probe.h"
+
 namespace {
 
 // Mean of a quantity sampled once a second over `seconds` more of the run.
@@ -179,19 +181,19 @@ TEST(BoatBehaviour, ASailChosenAfterSailingAwayComesUpOnTheBoat) {
   ASSERT_GT((boat.getBoatPosition() - b2Vec2(kHullStartX, kHullStartY)).Length(), 50.0f);
   // Where the genoa's head sits on the hull as built: 5.5 m ahead of the hull's origin.
   boat.SetBowSailType(bstGenoa);
-  const b2Vec2 head =
-      boat.m_boatHull->GetLocalPoint(boat.GenoaSailSegments.getSegment(0)->GetPosition());
+  const TSailboatProbe rig(boat);
+  const b2Vec2 head = boat.HullBody()->GetLocalPoint(rig.Genoa().getSegment(0)->GetPosition());
   EXPECT_NEAR(head.x, 0.0f, 1.0f);
   EXPECT_NEAR(head.y, 4.5f, 1.5f);
-  for (b2Body* seg : boat.GenoaSailSegments.Segments()) {
+  for (b2Body* seg : rig.Genoa().Segments()) {
     EXPECT_TRUE(seg->IsEnabled());
     EXPECT_LT((seg->GetPosition() - boat.getBoatPosition()).Length(), 8.0f);
   }
-  EXPECT_TRUE(boat.m_GenoaTravellerCar->IsEnabled());
-  EXPECT_FALSE(boat.m_jibTravellerCar->IsEnabled());
+  EXPECT_TRUE(rig.GenoaCar()->IsEnabled());
+  EXPECT_FALSE(rig.JibCar()->IsEnabled());
   run.Run(30);
   EXPECT_GT(run.Sample().sogKnots, 4.0);
-  EXPECT_LT((boat.GenoaSailSegments.Last()->GetPosition() - boat.getBoatPosition()).Length(), 8.0f);
+  EXPECT_LT((boat.State().bowSail.chain.back() - boat.getBoatPosition()).Length(), 8.0f);
 }
 
 TEST(BoatBehaviour, SameInputsSameRun) {

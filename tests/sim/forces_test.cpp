@@ -10,6 +10,8 @@
 #include "util/errors.h"
 #include "util/units.h"
 
+#include "sailboat_probe.h"
+
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
@@ -141,6 +143,7 @@ struct Boat {
   b2World world{b2Vec2(0, 0)};
   TManualClock clock;
   TSailboat boat{&world, nullptr, b2Vec2(0, 10), &clock};
+  TSailboatProbe rig{boat};
   Boat() { boat.Release(); }
 };
 
@@ -148,25 +151,25 @@ TEST(Heel, NoForceNoHeelAndTheBoatHeelsToTheEquilibrium) {
   Boat b;
   TSettings settings;
   b.boat.Step(settings, 1.0 / 60);
-  EXPECT_EQ(b.boat.m_HeelAngle, 0.0);
+  EXPECT_EQ(b.boat.State().heelNow, 0.0);
   // A side force on the main to port of a north-pointing boat whose moment (4 m arm) is R.
   const float side = float(kRightingCoefficient / 4.0);
-  b.boat.mainSailSegments.fSidewaysForce.Set(-side, 0.0f);
-  b.boat.mainSailSegments.SumF.Set(-side, 0.0f);
-  b.boat.jibSailSegments.fSidewaysForce.SetZero();
-  b.boat.m_KeelForce.SetZero();
+  b.rig.Main().fSidewaysForce.Set(-side, 0.0f);
+  b.rig.Main().SumF.Set(-side, 0.0f);
+  b.rig.Jib().fSidewaysForce.SetZero();
+  b.rig.KeelForce().SetZero();
   b.boat.Step(settings, 1.0 / 60);
-  EXPECT_NEAR(std::fabs(b.boat.m_HeelAngle), 45.0, 1e-6);
+  EXPECT_NEAR(std::fabs(b.boat.State().heelNow), 45.0, 1e-6);
   // A moment that is not a number has no solution: reported, heel at the stop, average kept.
   std::string drawn;
   b.boat.SetOnDrawText([&](const std::string& text, uint32_t) { drawn = text; });
-  const double avg = b.boat.getHeelAngleAvg();
-  b.boat.mainSailSegments.fSidewaysForce.Set(std::nanf(""), 0.0f);
-  b.boat.mainSailSegments.SumF.Set(-1.0f, 0.0f);  // to port of the heading
+  const double avg = b.boat.State().heel;
+  b.rig.Main().fSidewaysForce.Set(std::nanf(""), 0.0f);
+  b.rig.Main().SumF.Set(-1.0f, 0.0f);  // to port of the heading
   b.boat.Step(settings, 1.0 / 60);
   EXPECT_EQ(drawn, "Heel angle Not Found");
-  EXPECT_EQ(b.boat.m_HeelAngle, -90.0);  // -90 * sigma: a force to port heels to port (-)
-  EXPECT_EQ(b.boat.getHeelAngleAvg(), avg);
+  EXPECT_EQ(b.boat.State().heelNow, -90.0);  // -90 * sigma: a force to port heels to port (-)
+  EXPECT_EQ(b.boat.State().heel, avg);
 }
 
 TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
@@ -184,13 +187,14 @@ TEST(HullDrag, CoefficientSwitchesWithSpeedAndAngle) {
   for (const Case& c : cases) {
     Boat b;
     const double v = c.knots / kKnotsPerMetrePerSecond;
-    b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));  // straight ahead: no leeway
-    b.boat.TWA = c.TWA;
+    // Straight ahead: no leeway.
+    b.rig.Hull()->SetLinearVelocity(b2Vec2(0.0f, float(v)));
+    b.rig.TWA() = c.TWA;
     b.boat.ApplyForcesToBoat();
     EXPECT_NEAR(b.boat.State().leeway, 0.0, 1e-3) << c.name;
-    EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v * HullWaveFactor(v)), c.dragPerV2, 1e-3)
+    EXPECT_NEAR(b.boat.State().hullDrag.Length() / (v * v * HullWaveFactor(v)), c.dragPerV2, 1e-3)
         << c.name;
-    EXPECT_LT(b.boat.m_HullDrag.y, 0.0f) << c.name;
+    EXPECT_LT(b.boat.State().hullDrag.y, 0.0f) << c.name;
   }
 }
 
@@ -203,40 +207,40 @@ TEST(HullDrag, WaveMakingIsSevenTimesTheFrictionAtHullSpeed) {
   // Through the whole drag rule: at 1.2 times hull speed the drag per v^2 is 3 x 13.44.
   Boat b;
   const double v = 1.2 * HullSpeed();
-  b.boat.m_boatHull->SetLinearVelocity(b2Vec2(0.0f, float(v)));
-  b.boat.TWA = 90;
+  b.rig.Hull()->SetLinearVelocity(b2Vec2(0.0f, float(v)));
+  b.rig.TWA() = 90;
   b.boat.ApplyForcesToBoat();
-  EXPECT_NEAR(b.boat.m_HullDrag.Length() / (v * v), 3.0 * (1.0 + 6.0 * std::pow(1.2, 4)), 1e-2);
+  EXPECT_NEAR(b.boat.State().hullDrag.Length() / (v * v), 3.0 * (1.0 + 6.0 * std::pow(1.2, 4)), 1e-2);
 }
 
 TEST(HullDrag, SidewaysMotionTriplesTheDragAndTheKeelResists) {
   Boat b;
-  b.boat.m_boatHull->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
-  b.boat.TWA = 90;
+  b.rig.Hull()->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
+  b.rig.TWA() = 90;
   b.boat.ApplyForcesToBoat();
   EXPECT_NEAR(b.boat.State().leeway, 90.0, 1e-3);
-  EXPECT_NEAR(b.boat.m_HullDrag.Length(), 3 * 3 * 4 * HullWaveFactor(2.0), 1e-2);
-  EXPECT_LT(b.boat.m_KeelForce.x, 0.0f);  // the keel opposes the slip
+  EXPECT_NEAR(b.boat.State().hullDrag.Length(), 3 * 3 * 4 * HullWaveFactor(2.0), 1e-2);
+  EXPECT_LT(b.boat.State().keelForce.x, 0.0f);  // the keel opposes the slip
   // At rest nothing acts.
   Boat still;
   still.boat.ApplyForcesToBoat();
-  EXPECT_EQ(still.boat.m_KeelForce.Length(), 0.0f);
-  EXPECT_EQ(still.boat.m_RudderForce.Length(), 0.0f);
-  EXPECT_EQ(still.boat.m_HullDrag.Length(), 0.0f);
+  EXPECT_EQ(still.boat.State().keelForce.Length(), 0.0f);
+  EXPECT_EQ(still.boat.State().rudderForce.Length(), 0.0f);
+  EXPECT_EQ(still.boat.State().hullDrag.Length(), 0.0f);
 }
 
 TEST(RotationBrake, ActsFromPointFifteenRadiansPerSecond) {
   for (float w : {0.1499f, 0.15f, -0.3f}) {
     Boat b;
     b.boat.SetRotationBrake(40.0f);
-    b.boat.m_boatHull->SetAngularVelocity(w);
+    b.rig.Hull()->SetAngularVelocity(w);
     b.boat.ApplyCheats();
-    const float after = b.boat.m_boatHull->GetAngularVelocity();
+    const float after = b.boat.HullBody()->GetAngularVelocity();
     if (std::fabs(w) < 0.15f) {
       EXPECT_EQ(after, w);
     } else {
       // An angular impulse acts on the inertia about the centre of mass.
-      const b2Body* h = b.boat.m_boatHull;
+      const b2Body* h = b.boat.HullBody();
       const float I =
           h->GetInertia() - h->GetMass() * b2Dot(h->GetLocalCenter(), h->GetLocalCenter());
       const float expected = w - (w > 0 ? 40.0f : -40.0f) / I;
@@ -253,13 +257,13 @@ TEST(Servo, RudderTurnsWhileTheBoatIsAtRestAndStopsAtItsLimit) {
   }
   // The target is 60 degrees; the joint stops the rudder at 45 and the motor keeps pushing
   // (15 degrees short of the target: 0.7 or 1 rad/s by the thresholds).
-  EXPECT_NEAR(b.boat.getRudderAngleActual(), 45.0, 1.0);
-  EXPECT_GT(b.boat.m_rudderCtrlJt->GetMotorSpeed(), 0.0f);
+  EXPECT_NEAR(b.boat.State().rudderAngle, 45.0, 1.0);
+  EXPECT_GT(b.rig.RudderJoint()->GetMotorSpeed(), 0.0f);
   for (int i = 0; i < 200; ++i) {
     b.boat.ApplyControlSettings(0.5, 0.5, 0.5);
     b.world.Step(1.0f / 30, 8, 3);
   }
-  EXPECT_NEAR(b.boat.getRudderAngleActual(), 0.0, 3.0);
+  EXPECT_NEAR(b.boat.State().rudderAngle, 0.0, 3.0);
 }
 
 }  // namespace

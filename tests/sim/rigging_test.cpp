@@ -10,6 +10,8 @@
 #include "sim/settings.h"
 #include "util/angles.h"
 
+#include "sailboat_probe.h"
+
 namespace {
 
 TEST(RopeChain, SegmentCountsForPiecesOfAFlattenedCurve) {
@@ -70,17 +72,18 @@ struct Boat {
   b2World world{b2Vec2(0, 0)};
   TManualClock clock;
   TSailboat boat{&world, nullptr, b2Vec2(0, 10), &clock};
+  TSailboatProbe rig{boat};
 };
 
 TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
   Boat b;
-  const b2Fixture* hull = b.boat.m_boatHull->GetFixtureList();
+  const b2Fixture* hull = b.boat.HullBody()->GetFixtureList();
   EXPECT_EQ(hull->GetFilterData().categoryBits, kCategoryHull);
   EXPECT_EQ(hull->GetFilterData().maskBits, kHullMask);
   // The hull outline's area, 31 m^2 (two convex fixtures), times density 25.
-  EXPECT_NEAR(b.boat.m_boatHull->GetMass(), 25.0f * 31.0f, 0.5f);
-  for (TZelSail* sail : {&b.boat.mainSailSegments, &b.boat.jibSailSegments,
-                         &b.boat.GenoaSailSegments, &b.boat.SpiSailSegments}) {
+  EXPECT_NEAR(b.boat.HullBody()->GetMass(), 25.0f * 31.0f, 0.5f);
+  for (TZelSail* sail : {&b.rig.Main(), &b.rig.Jib(),
+                         &b.rig.Genoa(), &b.rig.Spi()}) {
     ASSERT_GE(sail->Count(), 3) << sail->sailName;
     for (b2Body* seg : sail->Segments()) {
       EXPECT_FLOAT_EQ(seg->GetMass(), 1.2f) << sail->sailName;
@@ -88,22 +91,22 @@ TEST(Rigging, BodiesFiltersAndMassesOfTheBoat) {
       EXPECT_EQ(seg->GetFixtureList()->GetFilterData().categoryBits, kCategorySail);
       // The main meets the mast it is bent round; a bow sail passes it.
       EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits,
-                sail == &b.boat.mainSailSegments ? kRigMask : kBowSailMask)
+                sail == &b.rig.Main() ? kRigMask : kBowSailMask)
           << sail->sailName;
       const b2EdgeShape* e = SegmentEdge(seg);
       EXPECT_LE((e->m_vertex2 - e->m_vertex1).Length(), 0.65f + 1e-5f) << sail->sailName;
     }
   }
-  for (b2Body* seg : b.boat.birutaSegments.Segments()) {
+  for (b2Body* seg : b.rig.Windsock().Segments()) {
     EXPECT_FLOAT_EQ(seg->GetMass(), 10.0f);
     EXPECT_EQ(seg->GetFixtureList()->GetFilterData().maskBits, kCollidesWithNothing);
   }
   EXPECT_TRUE(b.boat.IsMoored());
   EXPECT_NEAR(b.boat.getOutHaulLength(), 0.75f, 1e-6);
-  EXPECT_FLOAT_EQ(b.boat.getSheetLength(b.boat.m_jibSheet), 3.0f);
+  EXPECT_FLOAT_EQ(b.boat.State().bowSheetLength, 3.0f);
   b.boat.ApplyControlSettings(0.0, 1.0, 0.5);
-  EXPECT_FLOAT_EQ(b.boat.getSheetLength(b.boat.m_jibSheet), 1.0f);
-  EXPECT_FLOAT_EQ(b.boat.getSheetLength(b.boat.m_mainSheet), 7.0f);
+  EXPECT_FLOAT_EQ(b.boat.State().bowSheetLength, 1.0f);
+  EXPECT_FLOAT_EQ(b.boat.State().mainSheetLength, 7.0f);
 }
 
 TEST(Rigging, SheetsAreSlackBelowTheirLengthAndHoldAtIt) {
@@ -111,14 +114,14 @@ TEST(Rigging, SheetsAreSlackBelowTheirLengthAndHoldAtIt) {
   b.boat.Release();
   const double value = std::log(1.5 / 0.3) / std::log(7.0 / 0.3);  // a 1.5 m main sheet
   b.boat.ApplyControlSettings(0.5, value, 0.5);
-  EXPECT_NEAR(b.boat.getSheetLength(b.boat.m_mainSheet), 1.5f, 1e-5);
+  EXPECT_NEAR(b.boat.State().mainSheetLength, 1.5f, 1e-5);
   b.boat.updateWindVectors(b2Vec2(0.0f, 0.0f));
-  b.boat.m_boom->SetAngularVelocity(3.0f);  // swing the boom out hard
+  b.rig.Boom()->SetAngularVelocity(3.0f);  // swing the boom out hard
   float longest = 0;
   for (int i = 0; i < 60; ++i) {
     b.world.Step(1.0f / 30, 8, 3);
     longest = std::max(
-        longest, (b.boat.m_mainSheet->GetAnchorA() - b.boat.m_mainSheet->GetAnchorB()).Length());
+        longest, (b.rig.MainSheet()->GetAnchorA() - b.rig.MainSheet()->GetAnchorB()).Length());
   }
   EXPECT_LE(longest, 1.5f + 0.05f);  // metres: held at its length
   EXPECT_GT(longest, 1.0f);          // the boom went out until the sheet came tight
@@ -140,18 +143,19 @@ TEST(RigDefinition, ChangedValuesReachTheirBodiesAndJoints) {
   b2World world{b2Vec2(0, 0)};
   TManualClock clock;
   TSailboat boat{&world, nullptr, def, &clock};
-  const b2Vec2 hull = boat.m_boatHull->GetPosition();
+  const TSailboatProbe rig(boat);
+  const b2Vec2 hull = boat.getBoatPosition();
   EXPECT_FLOAT_EQ(hull.x, 3.0f);
   EXPECT_FLOAT_EQ(hull.y, -4.0f);
-  EXPECT_NEAR(boat.m_boatHull->GetMass(), 100.0f * 31.0f, 1.0f);
-  EXPECT_FLOAT_EQ((boat.m_mast->GetPosition() - hull).y, 1.0f);
-  EXPECT_FLOAT_EQ((boat.m_boom->GetPosition() - hull).y, 0.85f);
-  EXPECT_FLOAT_EQ(boat.m_rudderCtrlJt->GetUpperLimit(), b2_pi / 6);
-  EXPECT_FLOAT_EQ(boat.m_jibTravellerJt->GetUpperLimit(), 0.5f);
-  EXPECT_FLOAT_EQ(boat.getSheetLength(boat.m_jibSheet), 4.0f);
+  EXPECT_NEAR(boat.HullBody()->GetMass(), 100.0f * 31.0f, 1.0f);
+  EXPECT_FLOAT_EQ((rig.Mast()->GetPosition() - hull).y, 1.0f);
+  EXPECT_FLOAT_EQ((rig.Boom()->GetPosition() - hull).y, 0.85f);
+  EXPECT_FLOAT_EQ(rig.RudderJoint()->GetUpperLimit(), b2_pi / 6);
+  EXPECT_FLOAT_EQ(rig.JibSlide()->GetUpperLimit(), 0.5f);
+  EXPECT_FLOAT_EQ(boat.State().bowSheetLength, 4.0f);
   EXPECT_NEAR(boat.getOutHaulLength(), 0.5f, 1e-6);
   // The windsock's table is about 0.9 m long: more segments at 0.1 m than at its own 3 m.
-  EXPECT_GT(boat.birutaSegments.Count(), 5);
+  EXPECT_GT(rig.Windsock().Count(), 5);
 
   Boat own;
   b2World world2{b2Vec2(0, 0)};
@@ -170,46 +174,50 @@ TEST(RigDefinition, ChangedValuesReachTheirBodiesAndJoints) {
 TEST(BowSail, SelectionChangesWhichSailAndCarAreInUse) {
   Boat b;
   EXPECT_EQ(b.boat.getBowSailName(), "jib");
-  EXPECT_TRUE(b.boat.jibSailSegments.fInUse);
-  EXPECT_FALSE(b.boat.GenoaSailSegments.fInUse);
+  EXPECT_TRUE(b.rig.Jib().fInUse);
+  EXPECT_FALSE(b.rig.Genoa().fInUse);
   b.boat.SetBowSailType(bstGenoa);
   EXPECT_EQ(b.boat.getBowSailName(), "Genoa");
-  EXPECT_TRUE(b.boat.GenoaSailSegments.fInUse);
-  EXPECT_FALSE(b.boat.jibSailSegments.fInUse);
-  EXPECT_TRUE(b.boat.m_GenoaTravellerCar->IsEnabled());
-  EXPECT_FALSE(b.boat.m_jibTravellerCar->IsEnabled());
+  EXPECT_TRUE(b.rig.Genoa().fInUse);
+  EXPECT_FALSE(b.rig.Jib().fInUse);
+  EXPECT_TRUE(b.rig.GenoaCar()->IsEnabled());
+  EXPECT_FALSE(b.rig.JibCar()->IsEnabled());
+  // What the boat reports as its bow sail is the genoa now.
+  ASSERT_NE(b.rig.Genoa().Count(), b.rig.Jib().Count());
+  EXPECT_EQ(b.boat.State().bowSail.chain.size(), size_t(b.rig.Genoa().Count()) + 1);
   // The unused chains stay in the world, out of the solver.
-  for (b2Body* seg : b.boat.GenoaSailSegments.Segments()) EXPECT_TRUE(seg->IsEnabled());
-  for (b2Body* seg : b.boat.jibSailSegments.Segments()) EXPECT_FALSE(seg->IsEnabled());
-  for (b2Body* seg : b.boat.SpiSailSegments.Segments()) EXPECT_FALSE(seg->IsEnabled());
+  for (b2Body* seg : b.rig.Genoa().Segments()) EXPECT_TRUE(seg->IsEnabled());
+  for (b2Body* seg : b.rig.Jib().Segments()) EXPECT_FALSE(seg->IsEnabled());
+  for (b2Body* seg : b.rig.Spi().Segments()) EXPECT_FALSE(seg->IsEnabled());
   b.boat.SetBowSailType(bstSpi);
   EXPECT_EQ(b.boat.getBowSailName(), "Spi");
   b.boat.SetBowSailType(bstMainOnly);
   EXPECT_EQ(b.boat.getBowSailName(), "");
-  EXPECT_EQ(b.boat.CurrentBowSail(), nullptr);
-  for (TZelSail* s : {&b.boat.jibSailSegments, &b.boat.GenoaSailSegments, &b.boat.SpiSailSegments})
+  EXPECT_TRUE(b.boat.State().bowSail.chain.empty());
+  EXPECT_EQ(b.boat.State().bowSheetLength, 0.0);
+  for (TZelSail* s : {&b.rig.Jib(), &b.rig.Genoa(), &b.rig.Spi()})
     EXPECT_FALSE(s->fInUse);
   for (b2Body* car :
-       {b.boat.m_jibTravellerCar, b.boat.m_GenoaTravellerCar, b.boat.m_SpiTravellerCar})
+       {b.rig.JibCar(), b.rig.GenoaCar(), b.rig.SpiCar()})
     EXPECT_FALSE(car->IsEnabled());
   // Setting the same type again changes nothing (the car someone enabled stays so).
-  b.boat.m_jibTravellerCar->SetEnabled(true);
+  b.rig.JibCar()->SetEnabled(true);
   b.boat.SetBowSailType(bstMainOnly);
-  EXPECT_TRUE(b.boat.m_jibTravellerCar->IsEnabled());
+  EXPECT_TRUE(b.rig.JibCar()->IsEnabled());
 }
 
 TEST(Sail, CentreTensionAndOutline) {
   TZelSail empty("empty");
   EXPECT_EQ(empty.getSailCenter().Length(), 0.0f);
   EXPECT_EQ(empty.getSailTension(), 0.0f);
-  EXPECT_EQ(empty.getSegmentsList().size(), 1u);
+  EXPECT_TRUE(empty.Shape().chain.empty());
   Boat b;
-  const TZelSail& main = b.boat.mainSailSegments;
-  const std::vector<b2Vec2> outline = main.getSegmentsList();
-  ASSERT_EQ(outline.size(), size_t(main.Count()) + 1);
-  EXPECT_EQ(outline[0].Length(), 0.0f);
-  // The main runs aft from the mast, about 4 m.
-  EXPECT_LT(outline.back().y, -3.5f);
+  const TZelSail& main = b.rig.Main();
+  // The chain the boat reports: the luff, then each segment's end; the main runs aft from the
+  // mast, about 4 m.
+  const std::vector<b2Vec2> chain = b.boat.State().mainSail.chain;
+  ASSERT_EQ(chain.size(), size_t(main.Count()) + 1);
+  EXPECT_LT(chain.back().y - chain.front().y, -3.5f);
   EXPECT_EQ(main.getSailCenter().x, main.getSegment(main.Count() / 3)->GetPosition().x);
 }
 
@@ -301,15 +309,15 @@ TEST(ThinAirfoil, NeedsThreeSegmentsAndFollowsTheSetting) {
   b.boat.updateWindVectors(b2Vec2(-8.0f, 0.0f));  // from the east, on the beam
   b.boat.UpdateInstruments();
   TZelSail two("two");
-  two.Add(b.boat.mainSailSegments.getSegment(0));
-  two.Add(b.boat.mainSailSegments.getSegment(1));
+  two.Add(b.rig.Main().getSegment(0));
+  two.Add(b.rig.Main().getSegment(1));
   two.fAirfoilAlfa = 12.0f;
   b2Vec2 chord;
   float camber = -1, alfa = -1;
   b.boat.calcSailForces_ThinAirfoilTheory("two", two, settings, chord, camber, alfa);
   EXPECT_EQ(two.fAirfoilAlfa, 12.0f);
   EXPECT_EQ(alfa, -1.0f);
-  TZelSail& main = b.boat.mainSailSegments;
+  TZelSail& main = b.rig.Main();
   b.boat.calcSailForces_ThinAirfoilTheory("main", main, settings, chord, camber, alfa);
   EXPECT_EQ(main.calculatorType(), acThinAirfoilTheory);
   EXPECT_GT(main.fAirfoilCamber, 0.0f);  // the sail is built curved
@@ -328,7 +336,7 @@ TEST(ThinAirfoil, LiftStopsAtARealSailsMaximum) {
   TSettings settings;
   b.boat.updateWindVectors(b2Vec2(-8.0f, 0.0f));  // from the east, on the beam
   b.boat.UpdateInstruments();
-  TZelSail& main = b.boat.mainSailSegments;
+  TZelSail& main = b.rig.Main();
   b2Vec2 chord;
   float camber = -1, alfa = -1;
   b.boat.calcSailForces_ThinAirfoilTheory("main", main, settings, chord, camber, alfa);
@@ -356,7 +364,7 @@ TEST(ThinAirfoil, ASailWithTheWindOnItsLeewardFaceIsBacked) {
     ASSERT_LT(b.boat.State().signedTWA, 0.0);
     b2Vec2 chord;
     float camber, alfa;
-    b.boat.calcSailForces_ThinAirfoilTheory("main", b.boat.mainSailSegments, settings, chord,
+    b.boat.calcSailForces_ThinAirfoilTheory("main", b.rig.Main(), settings, chord,
                                             camber, alfa);
     if (c.backed)
       EXPECT_LT(alfa, 0.0f) << c.fromPortDeg;

@@ -9,6 +9,8 @@
 #include "sim/terrain_bodies.h"
 #include "util/units.h"
 
+#include "sailboat_probe.h"
+
 namespace {
 
 struct Scene {
@@ -151,7 +153,7 @@ TEST(SceneContacts, HullOnCoastlinePlaysTheCrashOncePerContactStart) {
   };
   s.scene.ReleaseBoat();
   s.scene.SetTrueWind(b2Vec2(0.0f, 0.0f));
-  s.scene.HullBody()->SetLinearVelocity(b2Vec2(0.0f, 3.0f));
+  TSailboatProbe(*s.scene.m_Sailboat).Hull()->SetLinearVelocity(b2Vec2(0.0f, 3.0f));
   for (int i = 0; i < 90; ++i) s.scene.Step(s.settings, 1.0 / 30.0 + 1e-6);
   EXPECT_GE(crashes, 1);
   EXPECT_EQ(crashes, hullCoastStarts);
@@ -224,8 +226,8 @@ TEST(SceneKeys, ClearedSailsLeaveAWorkingScene) {
   Scene s;
   s.scene.ReleaseBoat();
   s.scene.m_Sailboat->ClearRopeSegments();
-  EXPECT_EQ(s.scene.m_Sailboat->mainSailSegments.Count(), 0);
-  EXPECT_EQ(s.scene.m_Sailboat->m_jibSheet, nullptr);
+  EXPECT_TRUE(s.scene.m_Sailboat->State().mainSail.chain.empty());
+  EXPECT_EQ(s.scene.m_Sailboat->State().bowSheetLength, 0.0);  // the jib sheet went with it
   for (int i = 0; i < 30; ++i) s.scene.Step(s.settings, 1.0 / 30 + 1e-6);
   s.scene.LengthenOuthaul();  // no outhaul left: nothing happens
   EXPECT_EQ(s.scene.m_Sailboat->getOutHaulLength(), 0.0f);

@@ -386,8 +386,6 @@ int Run(int argc, char** argv) {
   const std::vector<TwrPoint*> best = job.FinalTrack();
   const TwrPoint* end = best.back();
   const bool reached = end->gcDistanceToDestination < 1.0f;
-  double shortest, longest;
-  job.fWRCalc.CountSuccessTracks(shortest, longest);
   std::cout << (reached ? "ETA " : "best reach ") << IsoUtcText(end->fTrackTime) << "  elapsed "
             << Fmt("%.2f", (end->fTrackTime - start) * 24.0) << " h  sailed "
             << Fmt("%.1f", end->TrackLength()) << " nm  great circle "

@@ -80,7 +80,7 @@ TManoeuvreResult RunManoeuvre(const TManoeuvreOptions& o) {
     const double t0 = run.Time();
     // Helm over: the target goes to the other board. The bow sheet is let go as the bow (a gybe:
     // the stern) passes through the wind, and trimmed on the new side once she is on her course.
-    boat.m_AutoPilot->setTWA(target);
+    boat.AutoPilot().setTWA(target);
     bool eased = false, trimmed = false, recovered = false;
     for (double t = t0 + kSample; t <= t0 + o.afterSeconds + 1e-9; t += kSample) {
       run.RunUntil(t);

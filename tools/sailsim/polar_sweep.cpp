@@ -59,7 +59,7 @@ TSweepCell SteadyRun(const TSweepOptions& o, double tws, double twa, TBowSailTyp
       run.RunUntil(at);
       target = std::clamp(target + twa - meanTrackTWA(30.0), twa - kMostTrackCorrection,
                           twa + kMostTrackCorrection);
-      run.Boat().m_AutoPilot->setTWA(target);
+      run.Boat().AutoPilot().setTWA(target);
     }
   }
   run.RunUntil(o.settleSeconds);

@@ -203,7 +203,7 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
   TSimRunner run(s);
   TSailboat& boat = run.Boat();
   boat.setBoatLatLon(aRoute[0].lat, aRoute[0].lon);
-  TAutoPilot& pilot = *boat.m_AutoPilot;
+  IAutoPilotControl& pilot = boat.AutoPilot();
   double trimTWA = std::fabs(SignedTWA(twdFrom, course)), trimTWS = tws;
 
   const double routedSeconds = (aRoute.back().time - aRoute.front().time) * kSecondsPerDay;
@@ -413,7 +413,7 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
     // Keep the physics near the world's origin: single-precision positions lose the small motions
     // of one step a few kilometres out. The hull goes back to a point clear of the scene's fixed
     // furniture (the wind indicator stands 10 m west of the origin).
-    const b2Vec2 hull = boat.m_boatHull->GetPosition();
+    const b2Vec2 hull = boat.getBoatPosition();
     if (hull.Length() > 1000.0f) {
       const b2Vec2 shift = hull - kHullHome;
       run.Scene().GetWorld()->ShiftOrigin(shift);

@@ -23,7 +23,7 @@ bool SaveTextFileSafely(const QString& aFileName, const std::string& aText, QStr
 bool SaveNavDesktopFileSafely(chart::TChtDocument& aDoc, const QString& aFileName,
                               QString& aError) {
   std::ostringstream text;
-  const std::string base = LowerCase(QFileInfo(aFileName).path().toStdString());
+  const std::string base = QFileInfo(aFileName).path().toStdString();  // its case kept
   chart::WriteNavDocument(aDoc, text, base);
   if (!SaveTextFileSafely(aFileName, text.str(), aError)) return false;
   aDoc.NavDesktopFileName = aFileName.toStdString();

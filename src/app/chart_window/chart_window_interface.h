@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "util/date_time.h"
+#include "app/chart_window/race_gates_layer.h"
 #include "util/lat_lon.h"
 
 class QWidget;
@@ -37,6 +38,11 @@ class IChartWindow {
   virtual void FollowBoat(TLatLon aBoatPos) = 0;
   // Saves the window state and, when changed, the chart document; "" or what failed.
   virtual QString SaveAll() = 0;
+  // The race the boat sails (gates, race, boat position), asked for once a second: the chart
+  // draws the gates and, while racing, the next gate's course and distance.
+  virtual void SetRaceSource(std::function<TRaceState()> aSource) = 0;
+  // The boat crossed a gate's line: the next gate moves on at once.
+  virtual void RaceGateCrossed(int aGateID) = 0;
   // Called once the high-resolution coastline is loaded.
   virtual void SetOnHighResChartLoaded(std::function<void()> aHandler) = 0;
   // Called when the high-resolution coastline cannot be read, with the file and the reason.

@@ -52,6 +52,7 @@ TFormCartaTolvar::TFormCartaTolvar(QWidget* parent) : QWidget(parent, Qt::Window
   BuildBars();
   BuildMenu();
   BuildTestBar();
+  BuildChartLoading();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -166,6 +167,7 @@ TFormCartaTolvar::~TFormCartaTolvar() {
   TimerSave->stop();
   Timer1->stop();
   if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
+  JoinChartLoader();  // its layer is not shown: the window goes
   DoSaveState();
 }
 
@@ -177,10 +179,12 @@ void TFormCartaTolvar::ConnectChart() {
   // the console too, three lines a move pushed the forecast and routing lines out of it.
   fCarta1->Model().OnHighResChartFailed = [this](const std::string& why) {
     if (fOnHighResChartFailed) fOnHighResChartFailed(QString::fromStdString(why));
+    HighResChartSettled();
   };
   fCarta1->Model().OnHighResChartLoaded = [this] {
     ConsoleLine("hires chart loaded");
     if (fOnHighResChartLoaded) fOnHighResChartLoaded();
+    HighResChartSettled();
   };
   fCarta1->Model().OnRouteChanged = [this](chart::TChtObject*) {
     UpdateFinishingBar();
@@ -241,7 +245,9 @@ void TFormCartaTolvar::FormShow() {
   // The state file's view is the last one the user saw (the document's is that of its last
   // save).
   if (fViewFromIni) fCarta1->InitEscala(fViewCentre, fViewWidthDeg);
+  fHighResPending = !fCarta1->Model().HiChartLoaded();
   fCarta1->Model().StartCoastlineLoad(fChartFolder.toStdString());
+  ReopenDocumentLayers();
   HoursBar->hide();
   ToolsBar->hide();
   MonitorBar->hide();
@@ -329,6 +335,14 @@ void TFormCartaTolvar::FollowBoat(TLatLon aBoatPos) {
     SelectNow();
   RoutingPanel()->SetBoatStartPos(aBoatPos.lat, aBoatPos.lon);
 }
+
+void TFormCartaTolvar::SetRaceSource(std::function<TRaceState()> aSource) {
+  fRaceLayer->RaceSource = std::move(aSource);
+  fRaceLayer->Refresh();
+  PlaceOverlays();
+}
+
+void TFormCartaTolvar::RaceGateCrossed(int aGateID) { fRaceLayer->GateCrossed(aGateID); }
 
 void TFormCartaTolvar::ScheduleSave() {
   if (!TimerSave->isActive()) TimerSave->start();

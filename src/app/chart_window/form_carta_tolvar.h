@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/chart_window/chart_window_interface.h"
@@ -26,6 +28,7 @@
 #include "wind/wind_cube.h"
 
 class QFrame;
+class QProgressBar;
 class QSettings;
 class QGeoPositionInfo;
 class QGeoPositionInfoSource;
@@ -56,6 +59,9 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   // The GPS button: following the boat again, centred on its last position.
   void CenterOnBoat();
   QString SaveAll() override;
+  void SetRaceSource(std::function<TRaceState()> aSource) override;
+  void RaceGateCrossed(int aGateID) override;
+  TRaceGatesLayer& RaceLayer() { return *fRaceLayer; }
   // After the console line.
   void SetOnHighResChartLoaded(std::function<void()> aHandler) override {
     fOnHighResChartLoaded = std::move(aHandler);
@@ -127,6 +133,20 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   bool OpenGribFiles(const QStringList& aFiles);
   // "Export GPX...": the chart's routes and tracks ("WR_best" among them) and marks.
   bool ExportGpx(const QString& aFileName);
+
+  // ---- chart layers (form_carta_tolvar_charts.cpp)
+  // "Open chart..." (bMerge false) and "Add chart...": the file dialog (ChooseChartFile), then
+  // OpenChartFileInBackground.
+  void OpenChartDialog(bool bMerge);
+  // Reads a ".cht" or ".b" layer on a worker thread (a busy bar shows meanwhile) and shows it
+  // when read, replacing the chart or merged into it; false (a console line) when it is no chart
+  // file, merged and already open, or another is still loading.
+  bool OpenChartFileInBackground(const QString& aFileName, bool bMerge);
+  bool ChartLoading() const { return fChartLoading; }
+  // The file dialog and the reader (tests replace them).
+  std::function<QString(bool bMerge)> ChooseChartFile;
+  std::function<chart::TChartFileLayer(const std::string& aPath, chart::TChtChart* aChart)>
+      ReadChartLayer;
 
   // ---- forecast time
   // A forecast button by tag (0 "0", 1 "12", 2 "24", 6 "+", 7 "-").
@@ -222,8 +242,11 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   QPushButton* btnClearAll;
   QPushButton* btnOpenGrib;
   QPushButton* btnExportGpx;
+  QPushButton* btnOpenChart;
+  QPushButton* btnMergeChart;
   QPushButton* btnCloseMenu;
   QWidget* FinishBar;
+  TRaceGatesLayer* fRaceLayer = nullptr;  // the race's gates over the chart
   QLabel* labCursorPos = nullptr;  // the position under the cursor, over the chart's bottom left
   QPushButton* btnBack;
   QPushButton* btnCancelRT;
@@ -246,6 +269,21 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void BuildMenu();
   void PlaceOverlays();
   void BuildTestBar();
+  void BuildChartLoading();
+  void ChartLayerRead(const std::string& aName, chart::TChartFileLayer aLayer,
+                      const std::string& aError, bool bMerge);
+  void JoinChartLoader();
+  void StartChartRead(const QString& aFileName, bool bMerge);
+  void StartNextQueuedChart();
+  // At first show: the document's ".cht" layers, queued.
+  void ReopenDocumentLayers();
+  // The data folder's high-resolution coastline arrived or failed: queued layers may go.
+  void HighResChartSettled();
+  bool fHighResPending = false;  // the data folder's high resolution is being read
+  std::deque<std::pair<QString, bool>> fChartQueue;  // file, merge
+  std::thread fChartLoader;
+  bool fChartLoading = false;
+  QProgressBar* pbChartLoad = nullptr;
   void ConnectChart();
   void ConnectRoutingPanel(TFrameWeatherRouting* aPanel);
   void StartLocationSensor();

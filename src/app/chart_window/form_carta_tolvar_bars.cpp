@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -158,6 +159,7 @@ void TFormCartaTolvar::BuildMenu() {
   connect(btnCenterGPS, &QPushButton::clicked, this, [this] { CenterOnBoat(); });
   zoom->adjustSize();
   chartPanel->installEventFilter(this);
+  fRaceLayer = new TRaceGatesLayer(fCarta1, chartPanel);
 
   // The menu: a column of commands over the chart's top left corner, hidden until asked for.
   MenuPanel = new QFrame(chartPanel);
@@ -173,6 +175,8 @@ void TFormCartaTolvar::BuildMenu() {
   btnUpdateWinds = Button(MenuPanel, ml, "Update Winds", "btnUpdateWinds");
   btnOpenGrib = Button(MenuPanel, ml, "Open GRIB...", "btnOpenGrib");
   btnExportGpx = Button(MenuPanel, ml, "Export GPX...", "btnExportGpx");
+  btnOpenChart = Button(MenuPanel, ml, "Open chart...", "btnOpenChart");
+  btnMergeChart = Button(MenuPanel, ml, "Add chart...", "btnMergeChart");
   btnWindOptions = Button(MenuPanel, ml, "Wind options", "btnWindOptions");
   btnVisibilityOptions = Button(MenuPanel, ml, "Visibility options", "btnVisibilityOptions");
   btnManageObjects = Button(MenuPanel, ml, "Manage objects", "btnManageObjects");
@@ -249,6 +253,8 @@ void TFormCartaTolvar::MenuClick(QPushButton* b) {
   else if (b == btnUpdateWinds) GetWindsAtChartCenter();
   else if (b == btnOpenGrib) OpenGribDialog();
   else if (b == btnExportGpx) ExportGpxDialog();
+  else if (b == btnOpenChart) OpenChartDialog(false);
+  else if (b == btnMergeChart) OpenChartDialog(true);
   else if (b == btnWindOptions) {
     fPanels->EditWindProps();
     SetDTChanged();
@@ -273,16 +279,21 @@ bool TFormCartaTolvar::eventFilter(QObject* aWatched, QEvent* aEvent) {
 }
 
 namespace {
-// Right of the latitude labels at the chart's left edge.
-constexpr int kCursorReadoutLeft = 64;
+// Below the meridians' labels at the chart's top edge, and clear of its ticks at the right.
+constexpr int kBelowTopLabels = 26;
+constexpr int kEdgeGap = 10;
 }  // namespace
 
 void TFormCartaTolvar::PlaceOverlays() {
   // The overlays keep their corners of the chart panel.
   QWidget* chartPanel = fCarta1->parentWidget();
   const QRect r = chartPanel->rect();
-  if (auto* zoom = chartPanel->findChild<QWidget*>("ZoomButtons"))
-    zoom->move(r.right() - zoom->width() - 6, 6);
+  int belowZoom = kBelowTopLabels;
+  if (auto* zoom = chartPanel->findChild<QWidget*>("ZoomButtons")) {
+    zoom->move(r.right() - zoom->width() - kEdgeGap, kBelowTopLabels);
+    belowZoom = zoom->geometry().bottom() + 6;
+  }
+  fRaceLayer->Place(r.right() - kEdgeGap, belowZoom);
   MenuPanel->move(6, 6);
   int bottom = r.bottom();
   if (MonitorBar->isVisible()) {
@@ -291,8 +302,10 @@ void TFormCartaTolvar::PlaceOverlays() {
     bottom -= h;
   }
   FinishBar->move((r.width() - FinishBar->width()) / 2, bottom - FinishBar->height() - 6);
+  if (pbChartLoad) pbChartLoad->move((r.width() - pbChartLoad->width()) / 2, 24);  // below the labels
   if (labCursorPos) {
-    labCursorPos->move(kCursorReadoutLeft, bottom - labCursorPos->height() - 6);
+    // Right of the parallels' labels, under the scale bar.
+    labCursorPos->move(fCarta1->LeftLabelsWidth(), bottom - labCursorPos->height() - 6);
     labCursorPos->raise();
   }
 }

@@ -189,7 +189,7 @@ void TFormCartaTolvar::ArmLocationHandler() {
 void TFormCartaTolvar::LocationPointed(double aLat, double aLon) {
   ArmLocationHandler();
   // The routing panel picking its start or destination has the click first.
-  if (fRoutingPanel && fRoutingPanel->fWichPoint != 0) {
+  if (fRoutingPanel && fRoutingPanel->PickingPoint()) {
     fRoutingPanel->ChartLocationPointed(aLat, aLon);
     return;
   }

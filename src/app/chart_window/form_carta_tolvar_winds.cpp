@@ -198,6 +198,7 @@ void TFormCartaTolvar::OneSecondTick() {
   // The object tree and the editors change the document without telling the window.
   if (fCarta1->Model().DocumentChanged()) ScheduleSave();
   fCarta1->OneSecondTimer();
+  fRaceLayer->Refresh();
   if (fTimeMonitorAutoshowed != 0 && Now() - fTimeMonitorAutoshowed > 5 * kOneSecond) {
     fTimeMonitorAutoshowed = 0;
     showHideMonitorBar(false);

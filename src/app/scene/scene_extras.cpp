@@ -47,7 +47,7 @@ TSceneExtras::~TSceneExtras() { fAnimationTimer.stop(); }
 
 // --- scene life -----------------------------------------------------------------------------
 
-void TSceneExtras::AttachScene(b2World* world, b2Body* hull, b2Body* rudder) {
+void TSceneExtras::AttachScene(b2World* world, const b2Body* hull, const b2Body* rudder) {
   if (world != fWorld) {
     // The previous world took its bodies with it.
     m_wake.Forget();

@@ -69,7 +69,7 @@ class TSceneExtras {
   TSceneExtras& operator=(const TSceneExtras&) = delete;
 
   // --- scene life
-  void AttachScene(b2World* world, b2Body* hull, b2Body* rudder);
+  void AttachScene(b2World* world, const b2Body* hull, const b2Body* rudder);
   void DetachScene();
   b2World* World() const { return fWorld; }
   void UpdateWake(const TWakeBoatState& boat);
@@ -148,8 +148,8 @@ class TSceneExtras {
 
   TLatLonToWorld fLatLonToWorld;
   b2World* fWorld = nullptr;
-  b2Body* fHull = nullptr;
-  b2Body* fRudder = nullptr;
+  const b2Body* fHull = nullptr;
+  const b2Body* fRudder = nullptr;
   std::vector<TCharacterDraw> fBirdDraws;
   // A filled disc of each particle colour, stamped for the wake bubbles.
   const QImage& Disc(QRgb color);

@@ -67,7 +67,6 @@ TfmxLogCarta::TfmxLogCarta(QWidget* parent, std::shared_ptr<TChartModel> aModel)
 TfmxLogCarta::~TfmxLogCarta() {
   fModel->RemoveListener(fListener);
   if (fPosts) fModel->PostToOwner = nullptr;
-  if (fModel->PlacedBy() == this) fModel->SetPlacedBy(nullptr);
   fView.Canvas = nullptr;
 }
 
@@ -230,8 +229,6 @@ void TfmxLogCarta::SetAntialias(bool b) {
 
 void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
   TChartModel& m = *fModel;
-  // Screen places left by another view's pass (or none since a change) are placed again.
-  if (m.PlacedBy() != this) Remap = true;
   fView.AdoptStyle(m.Chart());
   if (fCoastLand != fView.fDefaultLandColor || fCoastShore != fView.fDefaultShoreColor) {
     RecolourCoast(fCoastLand, fView.fDefaultLandColor, fCoastShore, fView.fDefaultShoreColor);
@@ -256,6 +253,7 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
     fView.Escala.SetDisplacement(b);
     if (land)
       for (const auto& o : *land) o->Draw(fView, Remap);
+    for (const auto& o : m.LayerObjects()) o->Draw(fView, Remap);
     winds.DrawGrids(fView, Remap, now);
     for (const TChtObjectList* list : {&doc.Routes, &doc.Tracks, &doc.Objetos})
       for (const auto& o : *list) o->Draw(fView, Remap);
@@ -269,36 +267,8 @@ void TfmxLogCarta::DrawLayers(IChtCanvas& aCanvas, bool Remap, bool bFillSea) {
   fView.Escala.SetDisplacement(0);
   if (winds.Display.fWindField) winds.DrawWindField(fView);
   fView.Canvas = nullptr;
-  if (Remap) m.SetPlacedBy(this);
-}
-
-// A canvas that draws nothing: a pass on it only places the objects.
-namespace {
-class TPlacingCanvas final : public IChtCanvas {
- public:
-  TPlacingCanvas(int w, int h) : fW(w), fH(h) {}
-  int Width() const override { return fW; }
-  int Height() const override { return fH; }
-  void SetStroke(uint32_t, float) override {}
-  void SetFill(uint32_t) override {}
-  void SetFont(float, bool) override {}
-  void DrawLine(float, float, float, float, float) override {}
-  void DrawPolygon(const std::vector<TScreenPoint>&, bool, bool, float, float) override {}
-  void DrawEllipse(float, float, float, float, bool, bool, float) override {}
-  void DrawText(float, float, float, float, const std::string&, uint32_t) override {}
-  float TextWidth(const std::string& t) const override { return 7.0f * float(t.size()); }
-  float TextHeight(const std::string&) const override { return 14; }
-  void DrawIcon(int, float, float) override {}
-
- private:
-  int fW, fH;
-};
-}  // namespace
-
-void TfmxLogCarta::EnsurePlaced() {
-  if (fModel->PlacedBy() == this) return;
-  TPlacingCanvas canvas(width(), height());
-  DrawLayers(canvas, true, false);
+  // Lists this pass did not draw (gone, or out of view) give their places up.
+  fView.Places().EndPass();
 }
 
 QRegion TfmxLogCarta::ScrollKeptBitmap() {
@@ -350,12 +320,19 @@ QRegion TfmxLogCarta::ScrollKeptBitmap() {
   if (sx < 0) r += QRect(W + sx, 0, -sx, H);
   if (sy > 0) r += QRect(0, 0, W, sy);
   if (sy < 0) r += QRect(0, H + sy, W, -sy);
-  // The edges' old pictures moved inwards by the shift: the bands reach that much further.
+  // The edges' old pictures moved inwards by the shift: the bands reach that much further. The
+  // longitude labels and the ticks along the top and bottom follow their meridians across the
+  // screen and only stay at the edge as the view moves up or down: a shift across alone moves
+  // them where they belong. So do the latitude labels and the side ticks with a shift up or down.
   const int ax = std::abs(sx), ay = std::abs(sy);
-  r += QRect(0, 0, W, kTopBand + ay);
-  r += QRect(0, 0, kLeftBand + ax, H);
-  r += QRect(0, H - kTickBand - ay, W, kTickBand + ay);
-  r += QRect(W - kTickBand - ax, 0, kTickBand + ax, H);
+  if (sy != 0) {
+    r += QRect(0, 0, W, kTopBand + ay);
+    r += QRect(0, H - kTickBand - ay, W, kTickBand + ay);
+  }
+  if (sx != 0) {
+    r += QRect(0, 0, kLeftBand + ax, H);
+    r += QRect(W - kTickBand - ax, 0, kTickBand + ax, H);
+  }
   if (!fModel->Winds().fWindGrids.empty())
     r += QRect(W - kForecastBoxW - ax, H - kForecastBoxH - ay, kForecastBoxW + ax, kForecastBoxH + ay);
   return r;
@@ -499,10 +476,12 @@ bool TfmxLogCarta::GestureEvent(QGestureEvent* e) {
   // The pan gesture moves the chart with the hand tool only: with the others a drag draws.
   auto* pan = static_cast<QPanGesture*>(e->gesture(Qt::PanGesture));
   if (pan && fFerramenta == fcHandDrag) {
-    const QPointF at = fLastPanLocation + pan->delta();
-    if (pan->state() == Qt::GestureStarted) {
-      fLastPanLocation = QPointF(0, 0);
-    } else if (pan->state() == Qt::GestureUpdated) {
+    // The gesture starts once the fingers have moved a little: the offset (from where they
+    // came down) counts that first move too; the deltas left it out and the chart lagged behind
+    // the fingers.
+    if (pan->state() == Qt::GestureStarted) fLastPanLocation = QPointF(0, 0);
+    if (pan->state() == Qt::GestureStarted || pan->state() == Qt::GestureUpdated) {
+      const QPointF at = pan->offset();
       GestureStep(fLastPanLocation, 1, at, 1);
       fLastPanLocation = at;
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "chart/chart_file_layer.h"
 #include "chart/chart_model.h"
 #include "chart/chart_tool_kind.h"
 #include "chart/chart_tools.h"
@@ -81,7 +82,8 @@ class TfmxLogCarta : public QWidget {
   void FullRebuildNeeded();
   // Draws the layers on aCanvas (the bitmap's canvas in a paint; a recorder in tests).
   // bFillSea: the sea first over the whole canvas; the redraw, which has filled its bitmap
-  // already, leaves it out. Objects placed by another view are placed again.
+  // already, leaves it out. The objects' screen places come from this view's placement, which
+  // keeps them while neither the objects nor the view's scale change (a pan only shifts them).
   void DrawLayers(chart::IChtCanvas& aCanvas, bool Remap, bool bFillSea = true);
   // Redraws the bitmap when asked or needed, then presents it with the overlays on aTarget.
   void Redraw(bool Erase, bool Remap, QPainter* aTarget);
@@ -92,6 +94,8 @@ class TfmxLogCarta : public QWidget {
   void SetAntialias(bool b);
   bool Antialias() const { return fAntialias; }
   int FullRedrawCount() const { return fFullRedraws; }
+  // Where this view places the point lists it draws (a cache its redraws and picks fill).
+  const chart::TChartPlacement& Placement() const { return fView.Places(); }
   int PresentCount() const { return fPresents; }
   double LastRedrawMs() const { return fLastRedrawMs; }
 
@@ -132,6 +136,11 @@ class TfmxLogCarta : public QWidget {
   chart::TChtTrackDesignMarks& DesignMarks() { return *fDesignMarks; }
 
   // ---- overlays (painted over the bitmap, no redraw)
+  // How far from the left edge the parallels' labels reach: overlays at the chart's left keep
+  // right of it.
+  int LeftLabelsWidth() const;
+  // Where the scale bar and its text are painted (empty when none is), right of the labels.
+  QRectF ScaleBarRect() const;
   void SetRubberBand(bool bOn, QPointF aFrom = {}, QPointF aTo = {});
   void SetMeasureHint(const QString& aText, QPointF aAt, bool bVisible);
   void SetPointNameHint(const QString& aText, QPointF aAt, bool bVisible);
@@ -152,6 +161,12 @@ class TfmxLogCarta : public QWidget {
   // nothing. A relative name is taken from fCurrentDir. Throws "File <name> not found" or the
   // reader's error; the chart stays as it was then.
   void OpenChartFile(const std::string& aFileName, bool bMerge);
+  // The file is among the document's chart files (names compared ignoring case).
+  bool ChartFileLoaded(const std::string& aFileName) const;
+  // The second half of OpenChartFile, for a layer read elsewhere (on a worker thread): its land
+  // joins or replaces the high-resolution chart, its other objects the layer objects.
+  void ApplyChartFileLayer(const std::string& aFileName, chart::TChartFileLayer aLayer,
+                           bool bMerge);
   // The coastline files of the data folder are the chart (the document's chart files are not
   // read; their view and colours still apply).
   bool fBuiltInCoastlines = true;
@@ -203,9 +218,6 @@ class TfmxLogCarta : public QWidget {
   void ModelChanged(chart::TChartModelChange aChange);
   // Drops what this view made of the coastlines (they changed in the model).
   void CoastlinesChanged();
-  // Places the model's objects for this view when another view's pass placed them last, so
-  // that picks find what this view shows.
-  void EnsurePlaced();
   void ScaleChanged();
   void UserMovedView() {
     if (OnUserMovedView) OnUserMovedView();

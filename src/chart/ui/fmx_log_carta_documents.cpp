@@ -19,29 +19,6 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return LowerCase(a) == LowerCase(b);
 }
 
-// A vector chart layer's polygons as coastline polygons (other kinds of objects are not drawn
-// as chart land).
-TCoastline PolygonsOf(const TChtObjectList& aObjects) {
-  TCoastline list;
-  for (const auto& o : aObjects) {
-    const auto* poly = dynamic_cast<const TChtPolygon*>(o.get());
-    if (!poly || poly->Count() == 0) continue;
-    TGSHHSPolygon p;
-    p.Id = int32_t(list.size());
-    p.Name = poly->Name;
-    p.Level = 1;
-    p.Color = poly->Color;
-    p.BGColor = poly->BGColor;
-    p.DefaultColors = poly->DefaultColors;
-    for (int i = 0; i < poly->Count(); ++i) {
-      p.InsertPoint(poly->GetLatitude(i), poly->GetLongitude(i));
-      p.Points.push_back({poly->GetLatitude(i), poly->GetLongitude(i)});
-    }
-    list.push_back(std::move(p));
-  }
-  return list;
-}
-
 }  // namespace
 
 void TfmxLogCarta::StoreViewInDocument() {
@@ -100,30 +77,38 @@ void TfmxLogCarta::NewDesktop() {
 }
 
 void TfmxLogCarta::OpenChartFile(const std::string& aFileName, bool bMerge) {
-  std::filesystem::path path(aFileName);
-  if (path.is_relative() && !fCurrentDir.empty()) path = std::filesystem::path(fCurrentDir) / path;
-  const std::string name = path.string();
-  const std::string ext = LowerCase(path.extension().string());
-  if (ext != ".b" && ext != ".cht") return;
-  TChtDocument& d = fModel->Document();
-  const bool loaded = std::any_of(d.CHTFiles.begin(), d.CHTFiles.end(), [&](const std::string& f) {
+  if (!IsChartLayerFile(aFileName)) return;
+  if (bMerge && ChartFileLoaded(aFileName)) return;
+  ApplyChartFileLayer(aFileName,
+                      ReadChartFileLayer(ChartFilePath(aFileName, fCurrentDir), &fModel->Chart()),
+                      bMerge);
+}
+
+bool TfmxLogCarta::ChartFileLoaded(const std::string& aFileName) const {
+  const std::string name = ChartFilePath(aFileName, fCurrentDir);
+  const auto& files = fModel->Document().CHTFiles;
+  return std::any_of(files.begin(), files.end(), [&](const std::string& f) {
     return SameNameIgnoringCase(f, aFileName) || SameNameIgnoringCase(f, name);
   });
-  if (bMerge && loaded) return;
-  if (!std::filesystem::exists(path)) throw EInOutError("File " + name + " not found");
-  TCoastline list;
-  if (ext == ".b") {
-    const TCoastlineLoadResult r = LoadCoastlineFile(name, list);
-    if (!r.fParseOk) throw EFormatError(name + ": " + r.fErrorMessage);
-  } else {
-    list = PolygonsOf(ReadVectorChartFile(name, &fModel->Chart()));
-  }
+}
+
+void TfmxLogCarta::ApplyChartFileLayer(const std::string& aFileName, TChartFileLayer aLayer,
+                                       bool bMerge) {
+  TChtDocument& d = fModel->Document();
   const std::shared_ptr<const TCoastline>& old = fModel->Coastlines().List(crHigh);
   auto result = std::make_shared<TCoastline>();
   if (bMerge && old) *result = *old;
-  result->insert(result->end(), std::make_move_iterator(list.begin()),
-                 std::make_move_iterator(list.end()));
-  if (!bMerge) d.CHTFiles.clear();
+  result->insert(result->end(), std::make_move_iterator(aLayer.land.begin()),
+                 std::make_move_iterator(aLayer.land.end()));
+  TChtObjectList& objects = fModel->LayerObjects();
+  if (!bMerge) {
+    d.CHTFiles.clear();
+    objects.clear();
+  }
+  for (auto& o : aLayer.objects) {
+    o->fChart = &fModel->Chart();
+    objects.push_back(std::move(o));
+  }
   // A new list: the views drop what they made of the old one (their polygon caches with it).
   fModel->SetCoastline(crHigh, std::move(result));
   d.AddChartFile(aFileName);

@@ -32,9 +32,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The first object of kind T near the pixel, as the mark and circle tools find what to edit.
 template <class T>
-TChtObject* ObjectNear(const TChtObjectList& aList, QPointF pt) {
+TChtObject* ObjectNear(const TChtObjectList& aList, const TChtChart& aView, QPointF pt) {
   for (const auto& o : aList)
-    if (dynamic_cast<T*>(o.get()) && o->DistanciaDe(float(pt.x()), float(pt.y())) <= kPickObjectPx)
+    if (dynamic_cast<T*>(o.get()) &&
+        o->DistanciaDe(aView, float(pt.x()), float(pt.y())) <= kPickObjectPx)
       return o.get();
   return nullptr;
 }
@@ -314,7 +315,6 @@ void TfmxLogCarta::ToolMove(QPointF pt, Qt::KeyboardModifiers aMods) {
                                 pt.y() < inside.height());
     if (!readout.isEmpty()) ShowRulerBox(readout, pt);
   } else if (t == fcPointName) {
-    EnsurePlaced();
     const TPickResult pick =
         PickAt(fModel->Document(), fModel->Winds(),
                fCoastObjectsBuilt[crIntermediate] ? &fCoastObjects[crIntermediate] : nullptr, fView,
@@ -385,7 +385,6 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
         break;
       }
       fModel->CurrentRoute()->InsertPoint(lat, lon, 0, "");
-      fModel->CurrentRoute()->LastPt = {float(pt.x()), float(pt.y())};
       MeaLatIni = lat;
       MeaLonIni = lon;
       fDrawingRuberbandLine = true;
@@ -409,8 +408,7 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
       break;
     case fcObjects: {
       fShowZoomDetail = false;
-      EnsurePlaced();
-      if (TChtObject* hit = ObjectNear<TChtURLObject>(fModel->Document().Objetos, pt)) {
+      if (TChtObject* hit = ObjectNear<TChtURLObject>(fModel->Document().Objetos, fView, pt)) {
         OpenEditor(hit);
         update();
         return;
@@ -427,8 +425,7 @@ void TfmxLogCarta::ToolRelease(QPointF pt, bool bRight, Qt::KeyboardModifiers aM
     }
     case fcCircle: {
       fShowZoomDetail = false;
-      EnsurePlaced();
-      if (TChtObject* hit = ObjectNear<TChtCircle>(fModel->Document().Objetos, pt)) {
+      if (TChtObject* hit = ObjectNear<TChtCircle>(fModel->Document().Objetos, fView, pt)) {
         OpenEditor(hit);
         update();
         return;

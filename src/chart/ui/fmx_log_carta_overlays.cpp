@@ -2,6 +2,8 @@
 // its cross, the fixed-TWA curve and design marks, the magnifier and the two text boxes.
 #include <QPainter>
 #include <QPainterPath>
+#include <QFontMetricsF>
+#include <cmath>
 
 #include "chart/scale_bar.h"
 #include "chart/ui/fmx_log_carta.h"
@@ -14,6 +16,7 @@ constexpr QRgb kRubberBandColor = 0xFFFFFF00;
 constexpr QRgb kFixedTWAColor = 0xFF7FFFD4;  // aquamarine
 constexpr double kFixedTWAWidth = 1.4;
 constexpr QRgb kMagnifierOutline = 0x80FFFFFF;
+constexpr int kGridLabelPx = 16;  // the grid's 12 points at 96 dpi, as the canvas draws them
 constexpr double kMagnifierSize = 60, kMagnifierLift = 100, kMagnifierCross = 20;
 }  // namespace
 
@@ -27,7 +30,6 @@ void TfmxLogCarta::PaintOverlays(QPainter& p) {
     p.drawLine(QPointF(xmi, ymi), QPointF(xmf, ymf));
     if (fFerramenta == fcTrackFixedTWA) {
       p.setRenderHint(QPainter::Antialiasing, true);
-      fDesignMarks->UpdateMarksPositions();
       TQPainterCanvas canvas(p, width(), height(), nullptr, true);
       fDesignMarks->Draw(canvas);
       if (fFixedTWA_Track->Count() > 1) {
@@ -49,11 +51,31 @@ void TfmxLogCarta::PaintOverlays(QPainter& p) {
   p.restore();
 }
 
-void TfmxLogCarta::PaintScaleBar(QPainter& p) {
-  // At the centre's latitude; above the cursor readout the chart window puts at the bottom left.
+int TfmxLogCarta::LeftLabelsWidth() const {
+  // The widest parallel label ("100°N" is never drawn: " 90°N") in the grid's font, 2 px in, and
+  // a gap.
+  QFont f = font();
+  f.setPixelSize(kGridLabelPx);
+  return int(std::ceil(QFontMetricsF(f).horizontalAdvance(" 90°N"))) + 2 + 8;
+}
+
+QRectF TfmxLogCarta::ScaleBarRect() const {
   const TScaleBar bar = ScaleBarFor(fView.Escala.WorldDistance2ScreenDistance(1), kScaleBarMaxPx);
-  if (bar.nm <= 0 || height() < 80) return;
-  const double x0 = 8, y = height() - 40, x1 = x0 + bar.px;
+  if (bar.nm <= 0 || height() < 80) return {};
+  const QFontMetricsF fm(font());
+  const double x0 = LeftLabelsWidth(), y = height() - 40;
+  const double textW = fm.horizontalAdvance(QString::fromStdString(ScaleBarText(bar))) + 2;
+  return QRectF(x0, y - 5 - fm.ascent(), std::max(bar.px, textW), 5 + fm.ascent() + 4);
+}
+
+void TfmxLogCarta::PaintScaleBar(QPainter& p) {
+  // At the centre's latitude, right of the parallels' labels and above the cursor readout the
+  // chart window puts at the bottom left.
+  const TScaleBar bar = ScaleBarFor(fView.Escala.WorldDistance2ScreenDistance(1), kScaleBarMaxPx);
+  const QRectF box = ScaleBarRect();
+  if (box.isEmpty()) return;
+  const double x0 = box.left(), y = height() - 40, x1 = x0 + bar.px;
+  p.setFont(font());
   p.setPen(QPen(QColor::fromRgba(fModel->Chart().fGridColor), 2));
   p.drawLine(QPointF(x0, y), QPointF(x1, y));
   p.drawLine(QPointF(x0, y - 4), QPointF(x0, y + 4));

@@ -138,7 +138,7 @@ void TFrameEditCircleParams::PositionEdited(double aLat, double aLon) {
   c->LatC = float(aLat);
   c->LonC = float(aLon);
   c->RecalcWorldRect();
-  c->doRemap();
+  c->PositionsChanged();
   fChart->Model().ObjetosChanged = true;
   fChart->FullRebuildNeeded();
   ShowOverChart(fChart);

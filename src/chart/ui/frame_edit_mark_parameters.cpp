@@ -110,7 +110,6 @@ void TFrameEditMarkParameters::PositionEdited(double aLat, double aLon) {
   if (!Holds()) return;
   TChtURLObject* m = Mark();
   m->SetPosition(float(aLat), float(aLon));
-  m->doRemap();
   fChart->Model().ObjetosChanged = true;
   fChart->FullRebuildNeeded();
   ShowOverChart(fChart);

@@ -88,6 +88,20 @@ TFormTARVAccount::TFormTARVAccount(QWidget* parent) : QWidget(parent) {
   } catch (const Exception&) {
     LogMessage(T("error reading window state"), false);
   }
+  // The login was written only at quit: after the program was killed the window asked to
+  // register again. A change is on disk a moment later (the password encrypted, as at quit).
+  fStateSaveTimer = new QTimer(this);
+  fStateSaveTimer->setSingleShot(true);
+  fStateSaveTimer->setInterval(kStateSaveDelayMs);
+  connect(fStateSaveTimer, &QTimer::timeout, this, [this] {
+    try {
+      SaveState();
+    } catch (const Exception&) {
+      // The quit's save tries again.
+    }
+  });
+  for (QLineEdit* e : {edFirstName, edLastName, edEmail, edBoatname, edLoginBoatname, edLoginPW})
+    connect(e, &QLineEdit::textChanged, fStateSaveTimer, qOverload<>(&QTimer::start));
 
   fPlayTimer = new QTimer(this);
   fPlayTimer->setInterval(1000);

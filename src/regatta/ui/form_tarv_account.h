@@ -183,6 +183,9 @@ class TFormTARVAccount : public QWidget, public IRegattaWindow {
   QPlainTextEdit* memoCredits;
 
   QTimer* fPlayTimer;
+  // A change of the kept fields (names, e-mail, boat, login) is written this long after it.
+  static constexpr int kStateSaveDelayMs = 2000;
+  QTimer* fStateSaveTimer = nullptr;
   QTimer* fRegistrationTimer;
   TfmxStateBox* StateBox = nullptr;
   std::vector<TTarvPort> fPorts;  // one per port chooser entry after "choose port.."

@@ -1,5 +1,7 @@
 #include "routing/ui/frame_weather_routing.h"
 
+#include <cmath>
+
 #include <QGeoPositionInfoSource>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,7 +34,8 @@ TFrameWeatherRouting::TFrameWeatherRouting(QWidget* parent, bool aReadState) : Q
   WRStateBox->setObjectName("WRStateBox");
   WRStateBox->Loaded();
   // The calculation length, density and land switch came back at their defaults.
-  WRStateBox->SetCompList({"comboLastIsochrone", "cbLandCollisionDetection", "comboPointDensity"});
+  WRStateBox->SetCompList(
+      {"comboLastIsochrone", "cbLandCollisionDetection", "comboPointDensity", "comboCoastSafety"});
   WRStateBox->OnCustomSave = [this](TfmxStateBox*, QSettings& aIF) {
     aIF.beginGroup(kStateSection);
     aIF.setValue("StartLon", fStartPos.x);
@@ -149,6 +152,18 @@ void TFrameWeatherRouting::BuildControls() {
   cbLandCollisionDetection->setChecked(true);
   grid->addWidget(new QLabel(tr("land collision"), this), 4, 0);
   grid->addWidget(cbLandCollisionDetection, 4, 1, 1, 2, Qt::AlignLeft);
+  // With land collision on, the route's turns sat on the very shoreline.
+  comboCoastSafety = new QComboBox(this);
+  comboCoastSafety->setObjectName("comboCoastSafety");
+  comboCoastSafety->setEditable(true);  // other distances may be typed
+  comboCoastSafety->addItems({"0", "0.2", "0.5", "1", "2"});
+  comboCoastSafety->setCurrentText("0.5");
+  auto* safety = new QHBoxLayout;
+  safety->addWidget(comboCoastSafety);
+  safety->addWidget(new QLabel(tr("NM"), this));
+  safety->addStretch(1);
+  grid->addWidget(new QLabel(tr("off the coast"), this), 5, 0);
+  grid->addLayout(safety, 5, 1, 1, 2);
   layout->addLayout(grid);
 
   labWindcubeHeader = new QLabel(kNoWindsText, this);
@@ -309,6 +324,12 @@ int32_t TFrameWeatherRouting::LastIsochroneFromCombo() const {
   int v;
   return TryStrToInt(comboLastIsochrone->currentText().toStdString(), v) ? v
                                                                           : kDefaultLastIsochrone;
+}
+
+double TFrameWeatherRouting::CoastSafetyFromCombo() const {
+  bool ok = false;
+  const double v = comboCoastSafety->currentText().trimmed().toDouble(&ok);
+  return ok && std::isfinite(v) && v >= 0 ? v : kDefaultCoastSafetyNm;
 }
 
 TWRPointDensityType TFrameWeatherRouting::DensityFromCombo() const {

@@ -91,11 +91,11 @@ class TFrameWeatherRouting : public QFrame {
   // fOnEditPosition.
   std::function<void()> OnEditPosition;
 
-  // ---- state
-  TWRPointF fStartPos, fDestPos;  // x = longitude (west-positive), y = latitude
-  int32_t fWichPoint = 0;         // 0 none, 1 start, 2 destination being picked
-  bool fReading = false;          // the state box is being read
-
+  // ---- positions (x = longitude, west-positive; y = latitude)
+  TWRPointF StartPos() const { return fStartPos; }
+  TWRPointF DestPos() const { return fDestPos; }
+  // A pick button was pressed: the chart's next pointed position is the start or destination.
+  bool PickingPoint() const { return fWichPoint != 0; }
   // A start the user chose (picked, typed, sensed): the boat's reports leave it alone.
   void SetStartPos(double aLat, double aLon);
   // The boat's reported position becomes the start unless the user chose one this session.
@@ -104,17 +104,10 @@ class TFrameWeatherRouting : public QFrame {
   void SetDestPos(double aLat, double aLon);
   // Both labels and both chart marks from fStartPos and fDestPos.
   void RefreshPositions();
-  // The Go button shows "Go".
-  void ResetWR();
-  void Chart2Edits() {}
-  void posEdClicked() {}
   // The cube's short header in labWindcubeHeader.
   void SetWindcubeHeader(const QString& aText);
 
   // ---- running
-  // Go while a run goes cancels it; otherwise checks the positions (throws
-  // EWeatherRoutingInput), reads the combos and starts a run through calcWeatherRouting.
-  void btnGo_Cancel_WRCalcClick();
   // The preconditions and the start of a run; false when it did not start (the console says
   // why, a download is requested when there is no cube).
   bool calcWeatherRouting(int32_t aLastIsochrone, bool bLandCollision,
@@ -132,12 +125,20 @@ class TFrameWeatherRouting : public QFrame {
   // The last isochrone and density the combos give ("abc" -> 72, no selection -> medium).
   int32_t LastIsochroneFromCombo() const;
   TWRPointDensityType DensityFromCombo() const;
+  // How far off the coast the route keeps, nautical miles ("abc" or a negative -> the default).
+  double CoastSafetyFromCombo() const;
+  static constexpr double kDefaultCoastSafetyNm = 0.5;
 
   // The run's progress (0 to 100), shown while a run goes. The host may put it in its monitor
   // bar; otherwise it shows on the panel's parent (the chart) where the hidden panel was.
   QProgressBar* ProgressBar() const { return pbWRProgress; }
 
-  // ---- controls (object names as the fields)
+ private:
+  TWRPointF fStartPos, fDestPos;  // x = longitude (west-positive), y = latitude
+  int32_t fWichPoint = 0;         // 0 none, 1 start, 2 destination being picked
+  bool fReading = false;          // the state box is being read
+
+  // ---- controls (object names as the fields: tests find them by name)
   QLabel* labTitle;
   QLabel* labWRStartPoint;
   QLabel* labWRDestPoint;
@@ -148,6 +149,7 @@ class TFrameWeatherRouting : public QFrame {
   QComboBox* comboLastIsochrone;
   QComboBox* comboPointDensity;
   TSwitch* cbLandCollisionDetection;
+  QComboBox* comboCoastSafety;
   QLabel* labWindcubeHeader;
   QPushButton* btnClose;
   QPushButton* btnGo_Cancel_WRCalc;
@@ -155,7 +157,11 @@ class TFrameWeatherRouting : public QFrame {
   TfmxStateBox* WRStateBox = nullptr;
   QGeoPositionInfoSource* LocationSensorWR = nullptr;  // null where the system has none
 
- private:
+  // Go while a run goes cancels it; otherwise checks the positions (throws
+  // EWeatherRoutingInput), reads the combos and starts a run through calcWeatherRouting.
+  void btnGo_Cancel_WRCalcClick();
+  // The Go button shows "Go".
+  void ResetWR();
   void BuildControls();
   void PickPoint(int32_t aWhich);
   void btnGetGPSClick();

@@ -51,6 +51,7 @@ bool TFrameWeatherRouting::calcWeatherRouting(int32_t aLastIsochrone, bool bLand
   job.fLatDest = aDest.y;
   job.fLonDest = aDest.x;
   job.fbLandCollision = bLandCollision;
+  job.fSafetyDistanceNm = CoastSafetyFromCombo();
   if (bLandCollision) {
     const int32_t polys = job.BuildPolygonCache(fChart->Model().Coastlines());
     if (polys < 0) {

@@ -100,7 +100,6 @@ void TThreadCalcWeatherRouting::ActionAddBestTrackToTolvarClick() {
     fModel->Document().Tracks.push_back(std::move(made));
   }
   for (const TWRTrackPoint& p : best.Points) track->InsertPoint(p.Lat, p.Lon, p.fTime, p.Text);
-  track->doRemap();
   fModel->Changed();
 }
 
@@ -126,6 +125,5 @@ void TThreadCalcWeatherRouting::ActionAddIsochronousLines() {
   set->fDrawLines = iso.DisplayMode == 1;
   for (const TWRIsoSetPoint& p : iso.Points) set->InsertPoint(p.Lat, p.Lon, 0.0, p.Text);
   set->fLineIndex = iso.LineIndex;
-  set->doRemap();
   fModel->Changed();
 }

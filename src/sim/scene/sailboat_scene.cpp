@@ -56,11 +56,7 @@ TSailboatTest::TSailboatTest(TSettings& settings, const IClock* clock)
   m_Sailboat->SetRotationBrake(40.0f);
   // After the wind controller: the boat's held forces and damping in every physics step.
   AddController(m_Sailboat->StepHook());
-  m_windController.AddSail(&m_Sailboat->jibSailSegments);
-  m_windController.AddSail(&m_Sailboat->mainSailSegments);
-  m_windController.AddSail(&m_Sailboat->GenoaSailSegments);
-  m_windController.AddSail(&m_Sailboat->SpiSailSegments);
-  m_windController.AddSail(&m_Sailboat->birutaSegments);
+  m_Sailboat->AddSailsTo(m_windController);
   m_windController.AddSail(&freeRopeSegments);
   // Registered a second time: the free rope receives the wind force twice.
   m_windController.AddSail(&freeRopeSegments);
@@ -110,10 +106,10 @@ void TSailboatTest::SetBowSheetValue(double v) {
 
 double TSailboatTest::BowSheetArgument() const { return GetBowSheetValue(); }
 
-bool TSailboatTest::getAutopilotEnabled() const { return m_Sailboat->m_AutoPilot->Enabled(); }
+bool TSailboatTest::getAutopilotEnabled() const { return m_Sailboat->AutoPilot().Enabled(); }
 
 void TSailboatTest::ChangeAutopilotTargetCourse(int aIncr) {
-  TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+  IAutoPilotControl& ap = m_Sailboat->AutoPilot();
   if (ap.Mode() == apmCourse) {
     double t = ap.TargetCourse() + aIncr;
     if (t >= 360.0) t -= 360.0;
@@ -128,7 +124,7 @@ void TSailboatTest::ChangeAutopilotTargetCourse(int aIncr) {
 }
 
 void TSailboatTest::CycleAutopilot() {
-  TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+  IAutoPilotControl& ap = m_Sailboat->AutoPilot();
   if (!ap.Enabled()) {
     ap.SetMode(apmCourse);
     ap.setCourse(m_Sailboat->State().course);
@@ -142,7 +138,7 @@ void TSailboatTest::CycleAutopilot() {
 }
 
 void TSailboatTest::SetAutopilot(int aModeNumber, double aTarget) {
-  TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+  IAutoPilotControl& ap = m_Sailboat->AutoPilot();
   if (aModeNumber != 1 && aModeNumber != 2) {
     ap.SetEnabled(false);
     return;
@@ -157,7 +153,7 @@ void TSailboatTest::SetAutopilot(int aModeNumber, double aTarget) {
 
 void TSailboatTest::TurnBoat(double aDegrees) {
   const float a = static_cast<float>(-DegToRad(aDegrees));  // the world angle grows anticlockwise
-  const b2Vec2 c = m_Sailboat->m_boatHull->GetPosition();
+  const b2Vec2 c = m_Sailboat->getBoatPosition();
   const b2Rot q(a);
   for (b2Body* b = GetWorld()->GetBodyList(); b; b = b->GetNext()) {
     if (b == m_island || b == m_WindIndicator || b == m_groundBody || b == m_groundRope) continue;
@@ -210,7 +206,7 @@ void TSailboatTest::Step(TSettings& settings, double timeStep) {
     }
     m_Sailboat->Step(settings, timeStep);
     if (bFollowBoat && m_debugDrawer != nullptr)
-      m_debugDrawer->CenterAt(m_Sailboat->m_boatHull->GetPosition());
+      m_debugDrawer->CenterAt(m_Sailboat->getBoatPosition());
   }
   NextLine();
 }
@@ -223,7 +219,7 @@ void TSailboatTest::SetDebugDrawer(IDebugDrawer* drawer) {
 void TSailboatTest::BeginContact(b2Contact* contact) {
   const b2Body* a = contact->GetFixtureA()->GetBody();
   const b2Body* b = contact->GetFixtureB()->GetBody();
-  const b2Body* hull = m_Sailboat ? m_Sailboat->m_boatHull : nullptr;
+  const b2Body* hull = m_Sailboat ? m_Sailboat->HullBody() : nullptr;
   if (m_coastlineBody != nullptr && hull != nullptr &&
       ((a == m_coastlineBody && b == hull) || (a == hull && b == m_coastlineBody))) {
     if (OnCrash) OnCrash();
@@ -274,7 +270,7 @@ void TSailboatTest::SteerStep(bool bToPort) {
   if (getAutopilotEnabled()) {
     // The keys move the target course in either mode (the autopilot buttons, through
     // ChangeAutopilotTargetCourse, move the wind-angle target in wind-angle mode).
-    TAutoPilot& ap = *m_Sailboat->m_AutoPilot;
+    IAutoPilotControl& ap = m_Sailboat->AutoPilot();
     double t = ap.TargetCourse() + (bToPort ? -1.0 : 1.0);
     if (t >= 360.0) t -= 360.0;
     if (t < 0.0) t += 360.0;

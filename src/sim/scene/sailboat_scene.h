@@ -97,7 +97,7 @@ class TSailboatTest : public TTester {
   b2Body* CoastlineBody() const { return m_coastlineBody; }
   // Draws the scene's own things (free rope, wind indicator, the boat) through the drawer.
   void RenderToCanvas(const TSettings& settings);
-  b2Body* HullBody() const { return m_Sailboat->m_boatHull; }
+  const b2Body* HullBody() const { return m_Sailboat->HullBody(); }
   // Physics time integrated since the chronometers were reset, seconds.
   double PhysicsSeconds() const { return fPhysicsTimeAcummulator * kSecondsPerDay; }
 
