@@ -196,7 +196,7 @@ double RudderServoSpeed(double e) {
 }
 
 bool SolveHeelEquilibrium(double M, double& theta) {
-  const double R = 4000.0 * 3.5;  // righting coefficient, N m
+  const double R = kRightingCoefficient;
   double t = 0.0;
   for (int i = 0; i < 10; ++i) {
     const double d = R * std::cos(t) + M * std::sin(t);

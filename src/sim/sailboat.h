@@ -42,9 +42,16 @@ double SheetLength(const TSheetRange& range, double s);
 // Rudder motor speed (rad/s) for the servo error e = (rudder angle - target) in radians.
 double RudderServoSpeed(double e);
 
-// Heel from the heeling moment M (N m) against the righting coefficient R = 14000 N m: Newton's
-// solution of R sin t - M cos t = 0 from t = 0. Returns false when it does not converge in 10
-// iterations (theta then undefined).
+// The righting coefficient R, N m. The sails' and foils' forces are sized to this hull's 775 kg
+// (they give it a real boat's accelerations), so its righting moment is sized the same way: a
+// real 9 m cruiser-racer of 3.2 t needs about 700 N m a degree bare (40 kN m a radian) and,
+// with a racing crew of 440 kg sitting 1.4 m to windward, about 57 kN m a radian at 15-20
+// degrees; a quarter of that (775 kg of 3.2 t) is this coefficient.
+inline constexpr double kRightingCoefficient = 14000.0;
+
+// Heel from the heeling moment M (N m) against the righting coefficient R: Newton's solution of
+// R sin t - M cos t = 0 from t = 0. Returns false when it does not converge in 10 iterations
+// (theta then undefined).
 bool SolveHeelEquilibrium(double M, double& theta);
 
 // The hull's waterline length, m, and its hull speed, m/s: 1.34 sqrt(LWL in feet) knots, about

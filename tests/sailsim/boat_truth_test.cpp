@@ -59,6 +59,12 @@ TEST(Tack, CompletesAtEveryWindSpeedWithThePolarsTrimsAndOrdinaryOnes) {
       {15, "genoa", bstGenoa, 0.35, 0.4, 20}, {20, "genoa", bstGenoa, 0.35, 0.4, 20},
       {6, "jib", bstJib, 0.2, 0.35, 30},      {10, "jib", bstJib, 0.2, 0.35, 20},
       {15, "jib", bstJib, 0.2, 0.35, 20},     {20, "jib", bstJib, 0.2, 0.35, 20},
+      // A jib eased further loses more in light air and in a blow (held levels: the aim is 20 m).
+      {6, "jib", bstJib, 0.4, 0.4, 40},       {10, "jib", bstJib, 0.4, 0.4, 25},
+      {15, "jib", bstJib, 0.4, 0.4, 20},      {20, "jib", bstJib, 0.4, 0.4, 25},
+      // Not yet met with this one: in 15 knots 34 s to 90% of her speed and 29 m lost, in 20
+      // knots back 3% slow on the same board.
+      {6, "jib", bstJib, 0.3, 0.3, 40},       {10, "jib", bstJib, 0.3, 0.3, 20},
   };
   for (const Case& c : cases) {
     TManoeuvreOptions m;
@@ -79,7 +85,9 @@ TEST(Tack, CompletesAtEveryWindSpeedWithThePolarsTrimsAndOrdinaryOnes) {
     EXPECT_TRUE(r.completed) << what;
     EXPECT_GT(r.minimumSpeed, 0.2 * r.speedBefore) << what;  // never stopped head to wind
     EXPECT_LE(r.metresLost, c.metresLost) << what;
-    if (c.tws == 15) EXPECT_LE(r.recoverSeconds, 30.0) << what;
+    if (c.tws == 15) {
+      EXPECT_LE(r.recoverSeconds, 30.0) << what;
+    }
   }
 }
 
@@ -98,7 +106,9 @@ TEST(Pointing, BestVMGNearFortyDegreesAndAsGoodAsRealBoats) {
         const double v = VMG(r.cells[s][a][w].speed, r.twa[a]);
         if (v > best) best = v, bestTWA = r.twa[a];
       }
-    // 38 to 44 at 15 and 20 knots; at 10 the best is 42 or 46 as the sheet search falls.
+    // Angles of the track (leeway included), as the polars give them: 38 to 44 at 15 and 20
+    // knots; at 10 the best is 46 (the aim is 44: the genoa sails 12% faster at 46 than at 42
+    // there, a step the sheet search finds at every sheet).
     EXPECT_GE(bestTWA, 38.0) << r.tws[w] << " kn\n" << FormatSweepTable(r);
     EXPECT_LE(bestTWA, r.tws[w] <= 10 ? 46.0 : 44.0) << r.tws[w] << " kn\n" << FormatSweepTable(r);
     EXPECT_GE(best, 0.9 * realVMG[w]) << r.tws[w] << " kn\n" << FormatSweepTable(r);
@@ -143,8 +153,8 @@ TMeans SteadyMeans(const TTrim& t, double twa, double fps) {
   return m;
 }
 
-// A close reach in 15 knots with the polars' sheets: real boats heel 15-25 degrees; ours 13.5 (it
-// once was 5-8, half the equilibrium angle).
+// A close reach in 15 knots with the polars' sheets: real boats heel 15-25 degrees; ours 13.7 (it
+// once was 5-8, half the equilibrium angle; the aim of 15 is not met).
 TEST(Heel, CloseReachInFifteenKnots) {
   const double heel = std::fabs(SteadyMeans(PolarTrim(15, 60), 60, 30).heel);
   EXPECT_GE(heel, 12.0);

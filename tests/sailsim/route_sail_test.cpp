@@ -12,6 +12,8 @@
 #include "routing/route_export.h"
 #include "routing/routing_job.h"
 #include "routing_fixture.h"
+#include "util/angles.h"
+#include "util/great_circle.h"
 
 namespace {
 
@@ -49,8 +51,7 @@ struct TLoop {
   std::vector<TManoeuvreCost> manoeuvres;
 };
 
-TLoop SailTheRoute(const TWindCube& cube, float lat1, float lon1, float lat2, float lon2) {
-  const std::vector<TRoutePoint> route = Route(cube, lat1, lon1, lat2, lon2);
+TLoop SailTheRoute(const TWindCube& cube, const std::vector<TRoutePoint>& route) {
   TLoop l;
   if (route.size() < 2) return l;
   const TRouteSailResult r = SailRoute(route, cube, route.front().time, TRouteSailOptions());
@@ -65,6 +66,10 @@ TLoop SailTheRoute(const TWindCube& cube, float lat1, float lon1, float lat2, fl
   l.sailed = (r.sailedArrival - route.front().time) * 24.0;
   std::printf("%s", l.table.c_str());  // the routed-against-sailed table, for the record
   return l;
+}
+
+TLoop SailTheRoute(const TWindCube& cube, float lat1, float lon1, float lat2, float lon2) {
+  return SailTheRoute(cube, Route(cube, lat1, lon1, lat2, lon2));
 }
 
 TEST(RouteSail, SteadyBeamReachArrivesWhenTheRouterSaid) {
@@ -99,19 +104,48 @@ TEST(RouteSail, BeatAndRunWithManoeuvresArriveWithinFivePercent) {
   EXPECT_GE(run.gybes, 1) << run.table;
 }
 
-// 100 nm dead to windward in a steady 10 knots: the boat tacks as the router planned, every tack
-// completes and the arrival keeps the router's promise (+4.7%). In 15 and 20 knots the boat sails
-// the beat about 5% under the polar and arrives 7% late.
-TEST(RouteSail, HundredMileBeatArrivesWithinFivePercent) {
-  const auto northerly = UniformCube(180, 10.0f, 15.0f, 25.0f, 11, 11);
-  const TLoop beat = SailTheRoute(*northerly, 16.0f, 30.0f, 17.6667f, 30.0f);
+// Changes of board along a route in a uniform wind from `twdFrom`: the tacks the router planned.
+int PlannedTacks(const std::vector<TRoutePoint>& route, double twdFrom) {
+  int tacks = 0, side = 0;
+  for (size_t i = 1; i < route.size(); ++i) {
+    double course = 0, nm = 0;
+    bool undefined = false;
+    GreatCircleCourseDistance(route[i - 1].lat, route[i - 1].lon, route[i].lat, route[i].lon,
+                              course, nm, undefined);
+    const double twa = Normalized180(twdFrom - course);
+    if (std::fabs(twa) < 1.0) continue;  // the last leg, straight up to the mark
+    const int s = twa > 0 ? 1 : -1;
+    if (side != 0 && s != side) ++tacks;
+    side = s;
+  }
+  return tacks;
+}
+
+// 100 nm dead to windward in a steady breeze: the boat tacks where the router planned (a boat
+// that made leeway steering her heading for each point fell below the route's line, pinched up
+// to the next point and tacked for it and back: 170 tacks where the route had 3), every tack
+// completes and the arrival keeps the router's promise.
+class HundredMileBeat : public testing::TestWithParam<float> {};
+
+TEST_P(HundredMileBeat, ArrivesWithinFivePercentTackingWhereTheRouterPlanned) {
+  const auto northerly = UniformCube(180, GetParam(), 15.0f, 25.0f, 11, 11);
+  const std::vector<TRoutePoint> route = Route(*northerly, 16.0f, 30.0f, 17.6667f, 30.0f);
+  const TLoop beat = SailTheRoute(*northerly, route);
   ASSERT_TRUE(beat.arrived) << beat.table;
   EXPECT_NEAR(beat.sailed, beat.routed, 0.05 * beat.routed) << beat.table;
-  EXPECT_GE(beat.tacks, 1) << beat.table;
+  const int planned = PlannedTacks(route, 0.0);
+  EXPECT_GE(planned, 1);
+  EXPECT_GE(beat.tacks, planned) << beat.table;
+  EXPECT_LE(beat.tacks, planned + 2) << beat.table;
   for (const TManoeuvreCost& m : beat.manoeuvres) {
     EXPECT_FALSE(m.gybe) << beat.table;
     EXPECT_GE(m.recoverSeconds, 0.0) << beat.table;  // back to 90% of her speed
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(RouteSail, HundredMileBeat, testing::Values(10.0f, 15.0f, 20.0f),
+                         [](const testing::TestParamInfo<float>& i) {
+                           return std::to_string(int(i.param)) + "Knots";
+                         });
 
 }  // namespace

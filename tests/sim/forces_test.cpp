@@ -133,9 +133,9 @@ TEST(Heel, NewtonSolutionOfTheMomentBalance) {
   double theta = -1;
   ASSERT_TRUE(SolveHeelEquilibrium(0.0, theta));
   EXPECT_EQ(theta, 0.0);
-  ASSERT_TRUE(SolveHeelEquilibrium(14000.0, theta));
+  ASSERT_TRUE(SolveHeelEquilibrium(kRightingCoefficient, theta));
   EXPECT_NEAR(theta, M_PI / 4, 1e-9);
-  ASSERT_TRUE(SolveHeelEquilibrium(7000.0, theta));
+  ASSERT_TRUE(SolveHeelEquilibrium(0.5 * kRightingCoefficient, theta));
   EXPECT_NEAR(theta, std::atan(0.5), 1e-9);
 }
 
@@ -152,9 +152,10 @@ TEST(Heel, NoForceNoHeelAndTheBoatHeelsToTheEquilibrium) {
   TSettings settings;
   b.boat.Step(settings, 1.0 / 60);
   EXPECT_EQ(b.boat.State().heelNow, 0.0);
-  // A side force of 3500 N on the main to port of a north-pointing boat: M = 14000.
-  b.rig.Main().fSidewaysForce.Set(-3500.0f, 0.0f);
-  b.rig.Main().SumF.Set(-3500.0f, 0.0f);
+  // A side force on the main to port of a north-pointing boat whose moment (4 m arm) is R.
+  const float side = float(kRightingCoefficient / 4.0);
+  b.rig.Main().fSidewaysForce.Set(-side, 0.0f);
+  b.rig.Main().SumF.Set(-side, 0.0f);
   b.rig.Jib().fSidewaysForce.SetZero();
   b.rig.KeelForce().SetZero();
   b.boat.Step(settings, 1.0 / 60);

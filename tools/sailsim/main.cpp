@@ -56,8 +56,9 @@ Run options:
   --average S         summary: average over the last S seconds (default 30)
 
 Polar sweep (velocity prediction):
-  --polar             sweep every TWS of --tws-list and every TWA of --twa-range, holding the
-                      angle with the autopilot and searching the sheets for each bow sail
+  --polar             sweep every TWS of --tws-list and every TWA of --twa-range (the angle of
+                      the boat's track, leeway included), holding the angle with the autopilot
+                      and searching the sheets for each bow sail; speeds through the water
   --tws-list LIST     comma-separated knots (default 6,10,15,20)
   --twa-range A:B:S   first, last and step of the wind angles, degrees (default 30:180:10)
   --sails LIST        bow sails to try (default jib,genoa,spi,main)

@@ -19,19 +19,23 @@ constexpr double kSample = 0.5;
 // The steady speed (knots, sampled) and the metres made good along y over the next `seconds`.
 struct TSteady {
   double knots = 0.0, metresPerSecond = 0.0;
+  double signedTWA = 0.0;  // mean, degrees
 };
 
 TSteady Steady(TSimRunner& run, double seconds, double toward) {
   const double t0 = run.Time(), y0 = run.Boat().getBoatPosition().y;
-  double speed = 0.0;
+  double speed = 0.0, twa = 0.0;
   int n = 0;
   for (double t = t0 + kSample; t <= t0 + seconds + 1e-9; t += kSample) {
     run.RunUntil(t);
-    speed += run.Sample().sogKnots;
+    const TSimSample m = run.Sample();
+    speed += m.sogKnots;
+    twa += m.signedTWA;
     ++n;
   }
   TSteady s;
   s.knots = n ? speed / n : 0.0;
+  s.signedTWA = n ? twa / n : 0.0;
   s.metresPerSecond = toward * (run.Boat().getBoatPosition().y - y0) / (run.Time() - t0);
   return s;
 }
@@ -108,7 +112,9 @@ TManoeuvreResult RunManoeuvre(const TManoeuvreOptions& o) {
   r.recoverSeconds = allDone ? recover : -1.0;
   r.metresLost = 0.5 * (before.metresPerSecond * elapsed - made);
   r.secondsLost = before.metresPerSecond > 0.0 ? r.metresLost / before.metresPerSecond : 0.0;
-  r.completed = allDone && std::fabs(run.Sample().signedTWA - o.twa) <= kOnCourseDeg &&
+  // Back on her course: the mean angle of the last stretch (the autopilot weaves a few degrees
+  // either side upwind, so one sample can stand 5 degrees off).
+  r.completed = allDone && std::fabs(after.signedTWA - o.twa) <= kOnCourseDeg &&
                 std::fabs(r.speedAfter - r.speedBefore) <= 0.02 * r.speedBefore;
   return r;
 }

@@ -23,8 +23,8 @@ struct TManoeuvreOptions {
   TBowSailType sail = bstJib;
   double bowSheet = 0.15, mainSheet = 0.25;
   double easedBowSheet = 0.6;  // the bow sheet while the boat turns through the wind
-  double settleSeconds = 150.0;  // before the first manoeuvre
-  double measureSeconds = 30.0;  // steady speed averaged before, and again at the end
+  double settleSeconds = 270.0;  // before the first manoeuvre (its last measureSeconds measured)
+  double measureSeconds = 120.0;  // steady speed averaged before, and again at the end
   double afterSeconds = 120.0;   // from the helm going over to the next manoeuvre (or the end)
   double frameSeconds = 1.0 / 30.0;
   bool thinAirfoil = true;

@@ -7,10 +7,22 @@
 
 #include "sim/sim_runner.h"
 #include "sweep.h"
+#include "util/angles.h"
 
 namespace {
 
-// Mean speed (knots) and TWA of one steady run holding `twa` on starboard tack.
+// The true wind angle of the boat's track through the water, degrees [0, 180]: the heading's
+// angle opened by the leeway (a boat slipping to leeward sails a wider angle than she heads).
+double TrackTWA(const TSimSample& m) { return std::fabs(Normalized180(m.signedTWA - m.leeway)); }
+
+// Tracks within this many degrees of dead downwind are held by heading: there the leeway is nil
+// and the sign of the angle flickers.
+constexpr double kHeadingHeldFrom = 170.0;
+
+// Mean speed (knots) and track angle of one steady run on starboard tack whose track through the
+// water makes `twa` with the true wind: the polar's speed at an angle is what the router draws
+// along the track, so the autopilot's heading target is set off by the leeway (and by the pilot's
+// own standing error), measured twice while settling.
 TSweepCell SteadyRun(const TSweepOptions& o, double tws, double twa, TBowSailType sail,
                      double bowSheet, double mainSheet) {
   TSimSetup s;
@@ -27,20 +39,41 @@ TSweepCell SteadyRun(const TSweepOptions& o, double tws, double twa, TBowSailTyp
   s.frameSeconds = o.frameSeconds;
   s.thinAirfoil = o.thinAirfoil;
   TSimRunner run(s);
-  run.Run(o.settleSeconds);
+  const double sample = 0.5;
+  // Mean track angle over the next `seconds`.
+  auto meanTrackTWA = [&](double seconds) {
+    const double t0 = run.Time();
+    double sum = 0;
+    int n = 0;
+    for (double t = t0 + sample; t <= t0 + seconds + 1e-9; t += sample, ++n) {
+      run.RunUntil(t);
+      sum += TrackTWA(run.Sample());
+    }
+    return n ? sum / n : twa;
+  };
+  // Settling: a minute under way, then twice half a minute's mean track angle against the wanted
+  // one, each correction given time to take hold before the next look or the measurement.
+  double target = twa;
+  if (twa < kHeadingHeldFrom && o.settleSeconds >= kTrackCorrectionSettle) {
+    for (double at : {o.settleSeconds - 90.0, o.settleSeconds - 50.0}) {
+      run.RunUntil(at);
+      target = std::clamp(target + twa - meanTrackTWA(30.0), twa - kMostTrackCorrection,
+                          twa + kMostTrackCorrection);
+      run.Boat().AutoPilot().setTWA(target);
+    }
+  }
+  run.RunUntil(o.settleSeconds);
   TSweepCell cell;
   cell.bowSheet = bowSheet;
   cell.mainSheet = mainSheet;
   int n = 0;
   double speed = 0, held = 0;
-  const double sample = 0.5;
   const long samples = std::lround(std::floor(o.measureSeconds / sample + 1e-9));
   for (long k = 1; k <= samples; ++k) {
     run.RunUntil(o.settleSeconds + k * sample);
     const TSimSample m = run.Sample();
-    // Only the speed made good along the heading counts: a boat pushed sideways is not sailing.
-    speed += m.sogKnots * std::cos(m.leeway * M_PI / 180.0);
-    held += m.TWA;
+    speed += m.sogKnots;
+    held += TrackTWA(m);
     ++n;
   }
   cell.speed = n ? speed / n : 0.0;
@@ -93,7 +126,9 @@ TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailTy
       if (Better(c, best, twa)) best = c;
     }
   }
-  if (best.speed < 0) best.speed = 0;
+  // A sail none of whose runs held the angle sails no speed there: its fastest run fell off (or
+  // rounded up) to another angle, and its speed belongs to that one.
+  if (best.speed < 0 || std::fabs(best.twaHeld - twa) > kHeldTolerance) best.speed = 0;
   return best;
 }
 

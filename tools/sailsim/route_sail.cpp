@@ -28,6 +28,11 @@ const b2Vec2 kHullHome(200.0f, 200.0f);  // world m, where a re-centred hull lan
 constexpr double kClearOfTheWind = 15.0;
 // The autopilot's target is renewed when the wanted one differs by this much, degrees.
 constexpr double kRetargetDeg = 1.0;
+// A route point this near that the boat would tack for, while the route leaves it on her present
+// board, is passed by, m (a few boat lengths: she is as close as the autopilot holds her line).
+constexpr double kPassByMetres = 400.0;
+// Samples of the leeway (one a steering step) before it is steered for.
+constexpr size_t kLeewaySamples = 4;
 // A manoeuvre the boat has not recovered from after this long is recorded as it stands, s.
 constexpr double kManoeuvreGiveUpSeconds = 180.0;
 
@@ -214,6 +219,8 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
     TManoeuvreCost cost;
   } w;
   std::vector<double> recent;  // sampled speeds of the last half minute, knots
+  // Sampled leeway since the boat last settled on her board (at most half a minute), degrees.
+  std::vector<double> recentLeeway;
   const double sample = 0.5;   // s, while a manoeuvre is under way
   auto finish = [&] {
     w.active = false;
@@ -277,6 +284,12 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
     const TSimSample m = run.Sample();
     recent.push_back(m.sogKnots);
     if (recent.size() > size_t(30.0 / o.steerSeconds)) recent.erase(recent.begin());
+    if (w.active || std::fabs(m.leeway) > kMostTrackCorrection) {
+      recentLeeway.clear();  // turning through the wind, or sliding sideways: no track yet
+    } else {
+      recentLeeway.push_back(m.leeway);
+      if (recentLeeway.size() > size_t(30.0 / o.steerSeconds)) recentLeeway.erase(recentLeeway.begin());
+    }
     const TDateTime now = aStartTime + t / kSecondsPerDay;
     if (t + 1e-9 >= nextWind) {
       if (!windAt(m.lat, m.lon, now, twdFrom, tws)) {
@@ -320,12 +333,25 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
     // the tack the course is on.
     bool u = false;
     GreatCircleCourseDistance(m.lat, m.lon, aRoute[next].lat, aRoute[next].lon, course, dist, u);
-    const double twa = SignedTWA(twdFrom, course);
+    double twa = SignedTWA(twdFrom, course);
     // Where the course points higher than the boat can sail she holds her board at the closest
     // angle allowed, and tacks only once the point bears beyond that angle on the other board: a
     // helmsman working up to a mark dead to windward, not one tacking back and forth under it.
     const double board = std::fabs(m.signedTWA) > 0.0 ? (m.signedTWA > 0.0 ? 1.0 : -1.0)
                                                        : (twa >= 0.0 ? 1.0 : -1.0);
+    // Nor does she tack for a route point close by that the route leaves on her present board (a
+    // point a little to windward of her would otherwise cost a tack there and one back): it counts
+    // as reached.
+    while (next + 1 < aRoute.size() && !w.active && dist * kMetresPerNauticalMile < kPassByMetres &&
+           twa * board < 0.0 && std::fabs(twa) >= o.minimumTWA) {
+      double onward = 0, onwardNm = 0;
+      GreatCircleCourseDistance(aRoute[next].lat, aRoute[next].lon, aRoute[next + 1].lat,
+                                aRoute[next + 1].lon, onward, onwardNm, u);
+      if (SignedTWA(twdFrom, onward) * board <= 0.0) break;
+      legDone(t);
+      GreatCircleCourseDistance(m.lat, m.lon, aRoute[next].lat, aRoute[next].lon, course, dist, u);
+      twa = SignedTWA(twdFrom, course);
+    }
     const bool pinched = std::fabs(twa) < o.minimumTWA;
     const double commanded = pinched ? board * o.minimumTWA : twa;
     // The commanded angle on the other board: a tack or a gybe begins (clear of head to wind and
@@ -355,7 +381,16 @@ TRouteSailResult SailRoute(const std::vector<TRoutePoint>& aRoute, const TWindCu
     // renewed each time the boat weaved five degrees either side of her course.
     if (!w.active || starting || (w.trimmed && sameBoard)) {
       const TAutoPilotMode mode = pinched ? apmTWA : apmCourse;
-      const double target = pinched ? commanded : course;
+      // The polars' angles and the route's legs are the track's: a boat slipping to leeward heads
+      // up by her leeway to make good the course for the point, or the closest angle allowed (the
+      // track is the heading plus the signed leeway; the track's signed TWA is the heading's less
+      // it). Only a settled board's leeway counts: it changes side in a tack.
+      double leeway = 0.0;
+      if (!w.active && recentLeeway.size() >= kLeewaySamples) {
+        for (double l : recentLeeway) leeway += l;
+        leeway /= double(recentLeeway.size());
+      }
+      const double target = pinched ? commanded + leeway : Wrapped360(course - leeway);
       const double current = mode == apmTWA ? pilot.TargetTWA() : pilot.TargetCourse();
       if (pilot.Mode() != mode || std::fabs(Normalized180(target - current)) >= kRetargetDeg) {
         pilot.SetMode(mode);

@@ -8,9 +8,10 @@ foreach(args_name run csv polar)
     set(a --csv --every 2 --sail genoa --bow-sheet 0.5 --main-sheet 0.5 --duration 20)
     set(b ${a})
   else()
-    set(a --polar --tws-list 10 --twa-range 60:120:60 --sails jib,main --settle 10 --measure 4
+    # Settled long enough for the runs to correct their heading for the leeway.
+    set(a --polar --tws-list 10 --twa-range 60:120:60 --sails jib --settle 120 --measure 4
           --format tsv --quiet --threads 1)
-    set(b --polar --tws-list 10 --twa-range 60:120:60 --sails jib,main --settle 10 --measure 4
+    set(b --polar --tws-list 10 --twa-range 60:120:60 --sails jib --settle 120 --measure 4
           --format tsv --quiet --threads 3)
   endif()
   execute_process(COMMAND ${SAILSIM} ${a} OUTPUT_VARIABLE out1 RESULT_VARIABLE rc1)

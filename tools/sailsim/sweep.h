@@ -22,10 +22,17 @@ struct TSweepOptions {
   bool progress = true;  // progress lines on stderr
 };
 
+// Settling time, seconds, from which a steady run corrects its heading for the leeway.
+inline constexpr double kTrackCorrectionSettle = 120.0;
+// Degrees a heading is set off the wanted track at most: the leeway and the autopilot's standing
+// error are a few degrees; a boat gathering way from rest, or caught in irons, slides sideways
+// and has no track worth steering for.
+inline constexpr double kMostTrackCorrection = 5.0;
+
 struct TSweepCell {
-  double speed = 0.0;  // knots, steady mean
+  double speed = 0.0;  // knots, steady mean along the track
   double bowSheet = 0.0, mainSheet = 0.0;
-  double twaHeld = 0.0;  // mean TWA while measuring
+  double twaHeld = 0.0;  // mean true wind angle of the track while measuring
 };
 
 struct TSweepResult {
@@ -39,9 +46,9 @@ struct TSweepResult {
 inline constexpr double kSpinnakerLowestTWA = 80.0;
 
 TSweepResult RunPolarSweep(const TSweepOptions& options);
-// The sheets that sail fastest at one wind speed and angle with one bow sail: every pair of a
-// coarse grid, then a finer look around the best pair. A spinnaker closer to the wind than
-// kSpinnakerLowestTWA makes no speed (sheets 0).
+// The sheets that sail fastest at one wind speed and angle (of the track) with one bow sail:
+// every pair of a coarse grid, then a finer look around the best pair. A spinnaker closer to the
+// wind than kSpinnakerLowestTWA, and a sail none of whose runs held the angle, make no speed.
 TSweepCell BestSheets(const TSweepOptions& o, double tws, double twa, TBowSailType sail);
 // The human-readable table: TWA rows, TWS columns, best speed and best sail.
 std::string FormatSweepTable(const TSweepResult& r);
