@@ -5,6 +5,7 @@
 // in single precision a great-circle distance of a few miles snaps to steps of about a mile, which
 // is the size of the arrival test.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,9 @@ class TwrPoint {
   ~TwrPoint();
   TwrPoint(const TwrPoint&) = delete;
   TwrPoint& operator=(const TwrPoint&) = delete;
+  // Points come from a small per-thread pool of freed ones (see wr_point.cpp).
+  static void* operator new(std::size_t aSize);
+  static void operator delete(void* aPoint, std::size_t aSize) noexcept;
 
   // Sum of the great-circle distances of all legs from the start to this point, nm.
   double TrackLength() const;

@@ -99,13 +99,12 @@ TEST(ChartWindowSaves, ChartWorkIsOnDiskSecondsAfterItWasMadeWithoutAQuit) {
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
   };
   // A point from the window, and a deletion the object tree makes behind the window's back
-  // (found at the next one-second tick); the window is never closed in between.
+  // (found at the next tick of the one-second timer); the window is never closed in between.
   w.AddPointToBoatTrack("GPS", true, NowUTC(), {-23, 43}, "first", 0xFFFFFFFF);
   EXPECT_TRUE(QTest::qWaitFor([&] { return saved().contains("first"); }, 5000));
   EXPECT_FALSE(w.DocumentChanged());
   auto& doc = w.ChartView().Model().Document();
   w.ChartView().Model().DeleteChtObject(doc.Tracks[0].get());
-  w.OneSecondTick();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !saved().contains("first"); }, 5000));
   EXPECT_FALSE(w.ChartView().Model().DocumentChanged());
 }
@@ -131,7 +130,9 @@ TEST(ChartWindowState, ThePlaceTheZoomAndTheFollowingComeBack) {
   EXPECT_NEAR(b.ChartView().CenterLon(), 43.2, 1e-9);
   EXPECT_NEAR(b.ChartView().WidthDeg(), 1.5, 1e-9);
   // The boat the user had left is not followed after the restart either.
-  EXPECT_FALSE(b.FollowingBoat());
   b.CenterAtNow({-24, 46});
   EXPECT_NEAR(b.ChartView().CenterLat(), -22.9, 1e-9);
+  b.FollowBoat({-24.5, 46.5});
+  EXPECT_NEAR(b.ChartView().CenterLat(), -22.9, 1e-9);
+  EXPECT_NEAR(b.ChartView().CenterLon(), 43.2, 1e-9);
 }

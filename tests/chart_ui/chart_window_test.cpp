@@ -18,6 +18,7 @@
 #include <thread>
 
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -103,6 +104,19 @@ class ChartWindowTest : public ::testing::Test {
   void TearDown() override { w.reset(); }
   QString Console() const { return w->ConsoleText(); }
   void Install() { w->InstallWindCube(SixHourCube()); }
+  // A tools-bar button by its tag (1..9), clicked.
+  void ChooseTool(int aTag) { Part<QPushButton>(*w, QString("btnTool%1").arg(aTag))->click(); }
+  // The program goes to the background, as the system tells it.
+  static void GoToBackground() { emit qApp->applicationStateChanged(Qt::ApplicationSuspended); }
+  // One timeout of the window's named timer, delivered as the event loop delivers it.
+  void Tick(const char* aTimer) {
+    QTimer* t = Part<QTimer>(*w, aTimer);
+    ASSERT_TRUE(t && t->isActive()) << aTimer;
+    QTimerEvent e(t->timerId());
+    QCoreApplication::sendEvent(t, &e);
+  }
+  // The top bar's "Console" button, which shows or hides the console.
+  void ToggleConsole() { Part<QPushButton>(*w, "btnConsole")->click(); }
 
   QTemporaryDir fDir;
   TManualClock fClock{kForecast + 30.0 / 24.0, kUTCOffsetHours};  // 30 h after the forecast
@@ -133,7 +147,7 @@ TEST_F(ChartWindowTest, DownloadsAreAskedAtMostOnceInFiveSecondsAndTheAnswerIsIn
 
   // The console bar shown by the request hides itself after more than 5 seconds.
   fClock.AdvanceSeconds(5.5);
-  w->OneSecondTick();
+  Tick("Timer1");
   EXPECT_TRUE(Part<QWidget>(*w, "MonitorBar")->isHidden());
 
   // The sailing pauses while a download runs; a refused click and a request that cannot start
@@ -258,7 +272,7 @@ TEST_F(ChartWindowTest, PlayAdvancesAnHourAStepUpTo141ThenGoesBackToNow) {
   EXPECT_EQ(Part<QSlider>(*w, "tbWindTime")->value(), 139);
   std::vector<int> seen;
   for (int i = 0; i < 4; ++i) {
-    w->AnimationStep();
+    Tick("TimerAnimation");
     seen.push_back(Part<QSlider>(*w, "tbWindTime")->value());
   }
   EXPECT_EQ(seen, (std::vector<int>{140, 141, 139, 140}));
@@ -334,7 +348,7 @@ TEST_F(ChartWindowTest, OkKeepsTheDrawnRouteAndTrackAndTheWindowRuns) {
   };
   for (const TCase& k :
        {TCase{2, c.Model().Document().Routes}, TCase{3, c.Model().Document().Tracks}}) {
-    w->ToolButtonClick(k.tag);
+    ChooseTool(k.tag);
     click(-23, 43);
     click(-23.5, 43.5);
     Part<QPushButton>(*w, "btnOkRT")->click();
@@ -383,7 +397,7 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   w->fDTFilename = fDir.filePath("tarv.nav");
   w->AddPointToBoatTrack("GPS", true, NowUTC(), {-23, 43}, "first", 0xFFFFFFFF);
   EXPECT_TRUE(w->DocumentChanged());
-  w->AppEventHandler(Qt::ApplicationSuspended);  // going to the background saves
+  GoToBackground();  // going to the background saves
   EXPECT_FALSE(w->DocumentChanged());
   const std::string saved = ReadAll(w->fDTFilename);
   ASSERT_NE(saved.find("first"), std::string::npos);
@@ -400,7 +414,7 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
   rlimit small = old;
   small.rlim_cur = saved.size() + 64;
   setrlimit(RLIMIT_FSIZE, &small);
-  w->DoSaveState();
+  GoToBackground();
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(ReadAll(w->fDTFilename), saved);
   EXPECT_TRUE(w->DocumentChanged());
@@ -409,7 +423,7 @@ TEST_F(ChartWindowTest, TheDesktopIsSavedWholeOrNotAtAll) {
             QStringList{"tarv.nav"});  // no temporary file left behind
 
   // With room again the next save writes it all, and the window reads it back at first show.
-  w->DoSaveState();
+  GoToBackground();
   EXPECT_FALSE(w->DocumentChanged());
   TFormCartaTolvar again;
   again.fDTFilename = w->fDTFilename;
@@ -427,7 +441,7 @@ TEST_F(ChartWindowTest, ObjectsDeletedWithoutAWordToTheWindowAreGoneAfterReopeni
   auto& doc = w->ChartView().Model().Document();
   doc.Objetos.push_back(
       std::make_unique<chart::TChtCircle>(&w->ChartView().Model().Chart(), -23, 44, 2, 3));
-  w->DoSaveState();
+  GoToBackground();
   ASSERT_FALSE(w->DocumentChanged());
   w->ChartView().Model().DeleteChtObject(doc.Tracks[0].get());
   w->ChartView().Model().DeleteChtObject(doc.Objetos[0].get());
@@ -443,10 +457,10 @@ TEST_F(ChartWindowTest, ObjectsDeletedWithoutAWordToTheWindowAreGoneAfterReopeni
 
 TEST_F(ChartWindowTest, MovingTheMouseOverTheChartLeavesTheConsoleAlone) {
   Install();
-  w->ConsoleLine("routing done");
+  Part<QPushButton>(*w, "btnLog")->click();  // "no routing log"
   const QString before = Console();
   for (int tool : {1, 2, 6}) {  // ruler, route, pointer
-    w->ToolButtonClick(tool);
+    ChooseTool(tool);
     for (int i = 0; i < 5; ++i) {
       const QPointF p(100 + 30 * i, 120 + 10 * i);
       QMouseEvent e(QEvent::MouseMove, p, w->ChartView().mapToGlobal(p), Qt::NoButton, Qt::NoButton,
@@ -467,7 +481,7 @@ TEST_F(ChartWindowTest, TheTrackToolTimesTheTrackWithTheProgramsPolars) {
     c.Escala().World2Screen({aLat, aLon}, x, y);
     return QPoint(int(std::lround(x)), int(std::lround(y)));
   };
-  w->ToolButtonClick(3);  // "Track"
+  ChooseTool(3);  // "Track"
   QTest::mouseClick(&c, Qt::LeftButton, {}, px(-23, 45));
   const QPoint to = px(-23.5, 44.5);
   QMouseEvent e(QEvent::MouseMove, QPointF(to), c.mapToGlobal(QPointF(to)), Qt::NoButton,
@@ -490,7 +504,8 @@ TEST_F(ChartWindowTest, OverlaysKeepTheirPlacesWhenBarsNarrowTheChart) {
   w->resize(1000, 700);  // the user sizes the shown window, then opens the bars
   QApplication::processEvents();
   Part<QWidget>(*w, "HoursBar")->show();
-  w->showHideMonitorBar(true);
+  ASSERT_TRUE(Part<QWidget>(*w, "MonitorBar")->isHidden());
+  ToggleConsole();
   QApplication::processEvents();
   QWidget* panel = w->ChartView().parentWidget();
   const QRect area = panel->rect();
@@ -511,9 +526,10 @@ TEST_F(ChartWindowTest, OpeningTheConsoleLeavesTheChartWhereThePointToolFoundIt)
   const QSize size = chart.size();
   const QPointF second(420, 300);
   const TLatLon before = chart.ScreenToLatLon(second);
-  w->ToolButtonClick(9);  // the Point tool
+  ChooseTool(9);  // the Point tool
   QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(200, 150));
-  w->showHideMonitorBar(true);  // as a routing's start and end do
+  ASSERT_TRUE(Part<QWidget>(*w, "MonitorBar")->isHidden());
+  ToggleConsole();  // shown as a routing's start and end show it
   QApplication::processEvents();
   ASSERT_TRUE(Part<QWidget>(*w, "MonitorBar")->isVisible());
   EXPECT_EQ(chart.size(), size);
@@ -582,7 +598,21 @@ TEST_F(ChartWindowTest, GpxExportHoldsTheBestTrackAndTheChartsTracks) {
 }
 
 TEST_F(ChartWindowTest, TypedPointGoesToPointsTrackAndBecomesTheRoutingStart) {
-  w->TypedPointEntered(-23.25, 43.75);
+  // "+Type Point" opens the point editor; the user types 23°15'S 43°45'W and presses Ok.
+  Part<QPushButton>(*w, "btnTypePoint")->click();
+  QWidget* editor = Part<QWidget>(*w, "FrameEditPoint");
+  ASSERT_TRUE(editor && editor->isVisibleTo(w.get()));
+  const std::pair<const char*, const char*> boxes[] = {
+      {"edLatG", "23"}, {"edLatM", "15"}, {"edLatS", "0"}, {"edLatNS", "S"},
+      {"edLonG", "43"}, {"edLonM", "45"}, {"edLonS", "0"}, {"edLonWE", "W"}};
+  for (auto [name, text] : boxes) {
+    QLineEdit* box = Part<QLineEdit>(*editor, name);
+    ASSERT_TRUE(box);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+  }
+  Part<QPushButton>(*editor, "btnOk")->click();
   chart::TChtTrack* t = w->ChartView().Model().FindTrack("POINTS");
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(Console().endsWith("Point added"));
@@ -681,7 +711,7 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   race.raceKey.clear();  // the race starts a tick after the source is set
   w->SetRaceSource([&race] { return race; });
   race.raceKey = "Santos@46000";
-  w->OneSecondTick();
+  Tick("Timer1");
   QApplication::processEvents();
 
   const auto layout = w->RaceLayer().Layout();
@@ -715,7 +745,8 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   EXPECT_FALSE(shows(layout[0].line.center(), TRaceGatesLayer::kGateColor));
 
   // The console opened over the chart's foot covers a gate there: no gate is drawn over it.
-  w->showHideMonitorBar(true);
+  ASSERT_TRUE(Part<QWidget>(*w, "MonitorBar")->isHidden());
+  ToggleConsole();
   w->resize(910, 600);  // the overlays are placed again
   QApplication::processEvents();
   QWidget* console = Part<QWidget>(*w, "MonitorBar");
@@ -728,7 +759,7 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   for (int dx = -10; dx <= 10; ++dx)
     EXPECT_NE(withConsole.pixel(chart.mapTo(panel, covered.toPoint()) + QPoint(dx, 0)),
               TRaceGatesLayer::kGateColor);
-  w->showHideMonitorBar(false);
+  ToggleConsole();
   w->resize(900, 600);
   chart.InitEscala({-23.1, 43.0}, 0.5);
   QApplication::processEvents();
@@ -746,11 +777,11 @@ TEST_F(ChartWindowTest, TheRacesGatesAreDrawnAndTheNextOnesCourseAndDistanceFoll
   EXPECT_TRUE(w->RaceLayer().Layout()[1].next);
   race.boat = {-23.2, 43.3};  // west of the gate by 0.3° of longitude at 23°S: 16.5 NM
   race.gates = {RaceGate(10001, 1, -23.0f, 43.0f, "A"), RaceGate(10002, 2, -23.2f, 43.0f, "B")};
-  w->OneSecondTick();  // a gates answer brought them back uncrossed: gate 2 stays next
+  Tick("Timer1");  // a gates answer brought them back uncrossed: gate 2 stays next
   EXPECT_TRUE(readout->text().startsWith("Next gate 2 (B): 090°T 16.5")) << readout->text().toStdString();
 
   race.raceKey.clear();  // the race is over: the gates stay drawn, the readout goes
-  w->OneSecondTick();
+  Tick("Timer1");
   EXPECT_FALSE(readout->isVisible());
   EXPECT_EQ(w->RaceLayer().Layout().size(), 2u);
 }
@@ -935,7 +966,7 @@ TEST_F(ChartWindowTest, ADocumentsChartLayersComeBackAtTheNextStartFromAFolderWi
     ASSERT_TRUE(w->OpenChartFileInBackground(file, true));
     ASSERT_TRUE(Eventually([&] { return !w->ChartLoading(); }));
   }
-  w->DoSaveState();
+  GoToBackground();
   QFile nav(w->fDTFilename);
   ASSERT_TRUE(nav.open(QIODevice::ReadOnly));
   const QByteArray text = nav.readAll();

@@ -55,9 +55,6 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   void SetWRStartPos(TLatLon aPos) override;
   void CenterAtNow(TLatLon aPos) override;
   void FollowBoat(TLatLon aBoatPos) override;
-  bool FollowingBoat() const { return fFollowBoat; }
-  // The GPS button: following the boat again, centred on its last position.
-  void CenterOnBoat();
   QString SaveAll() override;
   void SetRaceSource(std::function<TRaceState()> aSource) override;
   void RaceGateCrossed(int aGateID) override;
@@ -82,11 +79,6 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
 
   // The pressed forecast button's text colour.
   static constexpr QRgb kPressedButtonColor = 0xFF800000;
-  // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
-  static constexpr int kMaxWindHours = 144;
-  static constexpr int kAnimationLastHour = 141;
-  // A change is on disk this long after it was made: a crash loses at most these seconds.
-  static constexpr int kSaveDelayMs = 3000;
   // The save delay (tests shorten it).
   void SetSaveDelayMs(int aMs);
   // Where the coastline files are read from (the data folder by default).
@@ -97,36 +89,12 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   std::function<bool()> IsSimulationRunning;
   std::function<void(bool bPause)> SetSimulationPaused;
 
-  void showHideMonitorBar(bool bShow);
-  // Writes the state box (failures ignored) and, when it changed, the desktop file (through a
-  // temporary file); a desktop that cannot be written says so on the console and stays marked
-  // changed.
-  void DoSaveState();
-  // Going to the background saves (QGuiApplication::applicationStateChanged).
-  void AppEventHandler(Qt::ApplicationState aState);
-
   // ---- routing
-  bool IsCalculatingWR() const;
-  bool calcWeatherRouting(int32_t aLastIsochrone, bool bLandCollision,
-                          TWRPointDensityType aDensity, TWRPointF aDest, TWRPointF aStart);
-  void CancelThreadWeatherRouting();
   TFrameWeatherRouting* RoutingPanel();  // made on first use
-  // "Weather Routing" and "Routing": the panel with the cube's short header or "no winds".
-  void ShowRoutingPanel();
   // An ensemble's best tracks on the chart and its spread in a panel over it.
   void ShowEnsemble(const TEnsembleResult& aResult);
 
-  // ---- console
-  // Appends a line; the console keeps its last 20 lines.
-  void ConsoleLine(const QString& line);
-  // A wind download's console line as the player should read it: the header's source line is
-  // followed by a plain line naming the regatta server's wind model.
-  static QString WindSourceConsoleText(const QString& line);
-
   // ---- winds
-  // "get Winds " and "Update Winds": the forecast grid around the chart's centre, at most one
-  // request every 5 seconds.
-  void GetWindsAtChartCenter();
   // Installs a cube on the chart: grid, forecast buttons, routing clock, "now".
   void InstallWindCube(std::unique_ptr<TWindCube> aCube);
   // "Open GRIB...": one or several GRIB2 files, one forecast time each.
@@ -135,9 +103,6 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   bool ExportGpx(const QString& aFileName);
 
   // ---- chart layers (form_carta_tolvar_charts.cpp)
-  // "Open chart..." (bMerge false) and "Add chart...": the file dialog (ChooseChartFile), then
-  // OpenChartFileInBackground.
-  void OpenChartDialog(bool bMerge);
   // Reads a ".cht" or ".b" layer on a worker thread (a busy bar shows meanwhile) and shows it
   // when read, replacing the chart or merged into it; false (a console line) when it is no chart
   // file, merged and already open, or another is still loading.
@@ -149,41 +114,16 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
       ReadChartLayer;
 
   // ---- forecast time
-  // A forecast button by tag (0 "0", 1 "12", 2 "24", 6 "+", 7 "-").
-  void ForecastButtonClick(int aTag);
-  // Selects the time (hours after the forecast time) on the chart, track bar and labels.
-  void SelectForecastHours(double aHours);
   double SelectedForecastHours() const { return fSelectedHours; }
-  // "now": the forecast of the current time, or "No wind forecast" without a cube.
-  void SelectNow();
-  // "Play"/"Stop" and one animation step (an hour; back to now after 141).
-  void PlayClick();
-  void AnimationStep();
-  // The one-second tick: routing clock, chart tick, auto-shown console bar.
-  void OneSecondTick();
 
   // ---- points and tools
-  // "+Add GPS pos": the location sensor on (a console line when the system has none).
-  void AddGPSPos();
   // A new location (longitude east-positive, as sensors give it): the "GPS" track.
   void LocationChanged(double aLat, double aLonEast);
-  // "+Type Point": the point editor; its position goes to the "POINTS" track.
-  void TypePoint();
-  void TypedPointEntered(double aLat, double aLon);
-  // A tools-bar button by tag (1..9).
-  void ToolButtonClick(int aTag);
-  // The chart tool a tools-bar tag selects (fcZoom for an unknown tag).
-  static TTipoFerramentaCarta ToolForTag(int aTag);
-  // The chart's pointed position: the quick routing's two clicks.
-  void LocationPointed(double aLat, double aLon);
-  // "Clear All" (asks first: AskYesNo, a message box unless replaced).
-  void ClearAll();
+  // "Clear All" asks first: a message box unless replaced.
   std::function<bool(const QString& aQuestion)> AskYesNo;
   // What the user must know and can do nothing about now (a kept unreadable document, a failed
   // save): a message box that does not stop the window, unless replaced; the console hears it too.
   std::function<void(const QString& aText)> ShowWarning;
-  // The finishing bar follows the chart's route/track dialog state.
-  void UpdateFinishingBar();
 
  protected:
   void showEvent(QShowEvent*) override;
@@ -191,6 +131,69 @@ class TFormCartaTolvar : public QWidget, public IChartWindow {
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:
+  // ---- the window's own steps: its buttons, timers, chart and sensors call them
+  // One step of "Play"'s animation (an hour; back to now after 141).
+  void AnimationStep();
+  // The one-second tick: routing clock, chart tick, auto-shown console bar.
+  void OneSecondTick();
+  void showHideMonitorBar(bool bShow);
+  // Writes the state box (failures ignored) and, when it changed, the desktop file (through a
+  // temporary file); a desktop that cannot be written says so on the console and stays marked
+  // changed.
+  void DoSaveState();
+  // Going to the background saves (QGuiApplication::applicationStateChanged).
+  void AppEventHandler(Qt::ApplicationState aState);
+
+  // ---- console
+  // Appends a line; the console keeps its last 20 lines.
+  void ConsoleLine(const QString& line);
+
+  void TypedPointEntered(double aLat, double aLon);
+  // A tools-bar button by tag (1..9).
+  void ToolButtonClick(int aTag);
+  // The GPS button: following the boat again, centred on its last position.
+  void CenterOnBoat();
+  // Hours the track bar reaches; the animation goes back to now after kAnimationLastHour.
+  static constexpr int kMaxWindHours = 144;
+  static constexpr int kAnimationLastHour = 141;
+  // A change is on disk this long after it was made: a crash loses at most these seconds.
+  static constexpr int kSaveDelayMs = 3000;
+  // A routing from the quick routing tool's two clicks.
+  bool calcWeatherRouting(int32_t aLastIsochrone, bool bLandCollision,
+                          TWRPointDensityType aDensity, TWRPointF aDest, TWRPointF aStart);
+  // "Weather Routing" and "Routing": the panel with the cube's short header or "no winds".
+  void ShowRoutingPanel();
+  // A wind download's console line as the player should read it: the header's source line is
+  // followed by a plain line naming the regatta server's wind model.
+  static QString WindSourceConsoleText(const QString& line);
+  // ---- winds
+  // "get Winds " and "Update Winds": the forecast grid around the chart's centre, at most one
+  // request every 5 seconds.
+  void GetWindsAtChartCenter();
+  // "Open chart..." (bMerge false) and "Add chart...": the file dialog (ChooseChartFile), then
+  // OpenChartFileInBackground.
+  void OpenChartDialog(bool bMerge);
+  // A forecast button by tag (0 "0", 1 "12", 2 "24", 6 "+", 7 "-").
+  void ForecastButtonClick(int aTag);
+  // Selects the time (hours after the forecast time) on the chart, track bar and labels.
+  void SelectForecastHours(double aHours);
+  // "now": the forecast of the current time, or "No wind forecast" without a cube.
+  void SelectNow();
+  // "Play"/"Stop" and one animation step (an hour; back to now after 141).
+  void PlayClick();
+  // "+Add GPS pos": the location sensor on (a console line when the system has none).
+  void AddGPSPos();
+  // "+Type Point": the point editor; its position goes to the "POINTS" track.
+  void TypePoint();
+  // The chart tool a tools-bar tag selects (fcZoom for an unknown tag).
+  static TTipoFerramentaCarta ToolForTag(int aTag);
+  // The chart's pointed position: the quick routing's two clicks.
+  void LocationPointed(double aLat, double aLon);
+  // "Clear All" (asks first: AskYesNo, a message box unless replaced).
+  void ClearAll();
+  // The finishing bar follows the chart's route/track dialog state.
+  void UpdateFinishingBar();
+
   std::function<void()> fOnHighResChartLoaded;
   std::function<void(const QString& aWhy)> fOnHighResChartFailed;
   TfmxLogCarta* fCarta1;

@@ -68,19 +68,11 @@ void TFormCartaTolvar::ConnectRoutingPanel(TFrameWeatherRouting* p) {
   };
 }
 
-bool TFormCartaTolvar::IsCalculatingWR() const {
-  return fRoutingPanel && fRoutingPanel->IsCalculatingWR();
-}
-
 bool TFormCartaTolvar::calcWeatherRouting(int32_t aLastIsochrone, bool bLandCollision,
                                           TWRPointDensityType aDensity, TWRPointF aDest,
                                           TWRPointF aStart) {
   return RoutingPanel()->calcWeatherRouting(aLastIsochrone, bLandCollision, aDensity, aDest,
                                             aStart);
-}
-
-void TFormCartaTolvar::CancelThreadWeatherRouting() {
-  if (fRoutingPanel) fRoutingPanel->CancelThreadWeatherRouting();
 }
 
 void TFormCartaTolvar::ShowRoutingPanel() {
