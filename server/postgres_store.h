@@ -48,8 +48,10 @@ class TPostgresStore final : public IRegattaStore {
   // Connects, creates or migrates the schema (one instance at a time) and starts the writer.
   // maxReaders bounds the read connections this instance opens. EPostgresError on failure.
   // writers: connections that commit batches side by side (the database's group commit
-  // covers them).
-  explicit TPostgresStore(const std::string& connString, int maxReaders = 32, int writers = 4);
+  // covers them). Two, not more: with three instances on one database, four each made every
+  // commit carry a third as many reports, and the database spent about twice the processor
+  // time per report for no more reports a second; one instance answers as many with two.
+  explicit TPostgresStore(const std::string& connString, int maxReaders = 32, int writers = 2);
   ~TPostgresStore() override;
   TPostgresStore(const TPostgresStore&) = delete;
   TPostgresStore& operator=(const TPostgresStore&) = delete;

@@ -56,7 +56,6 @@ class TFrameWeatherRouting : public QFrame {
 
   // ---- what the hosting window connects
   void SetChart(TfmxLogCarta* aChart);
-  TfmxLogCarta* Chart() const { return fChart; }
   // The window's wind cube (null: none); the thread takes a clone at the start.
   std::function<const TWindCube*()> GetWindCube;
   // The polar source in use (shared with the main thread).
@@ -100,7 +99,6 @@ class TFrameWeatherRouting : public QFrame {
   void SetStartPos(double aLat, double aLon);
   // The boat's reported position becomes the start unless the user chose one this session.
   void SetBoatStartPos(double aLat, double aLon);
-  bool StartChosenByUser() const { return fStartChosenByUser; }
   void SetDestPos(double aLat, double aLon);
   // Both labels and both chart marks from fStartPos and fDestPos.
   void RefreshPositions();
