@@ -24,6 +24,7 @@ TRoutingJob& HeadlessRun(TRoutingJob& job, THostedPanel& h, int32_t aLastIsochro
   job.fTreeConeAngle = 79;
   job.fBranchCount = 60;
   job.fBaseIsoPointCount = 80;
+  job.fSafetyDistanceNm = h.panel.CoastSafetyFromCombo();  // the panel keeps off the island too
   job.Execute();
   return job;
 }

@@ -157,7 +157,7 @@ void TFrameWeatherRouting::BuildControls() {
   comboCoastSafety->setObjectName("comboCoastSafety");
   comboCoastSafety->setEditable(true);  // other distances may be typed
   comboCoastSafety->addItems({"0", "0.2", "0.5", "1", "2"});
-  comboCoastSafety->setCurrentText("0.5");
+  comboCoastSafety->setCurrentText(QString::number(kDefaultCoastSafetyNm));
   auto* safety = new QHBoxLayout;
   safety->addWidget(comboCoastSafety);
   safety->addWidget(new QLabel(tr("NM"), this));
