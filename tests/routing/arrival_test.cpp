@@ -50,15 +50,7 @@ struct Route {
 // A job with the chart tool window's settings.
 void SetupJob(TRoutingJob& job, const Route& r, double interval, int lastHours) {
   job.fStartTime = kCubeTime;
-  job.fLatIni = r.lat1;
-  job.fLonIni = r.lon1;
-  job.fLatDest = r.lat2;
-  job.fLonDest = r.lon2;
-  job.fTreeConeAngle = 79;
-  job.fBranchCount = 60;
-  job.fBaseIsoPointCount = 80;
-  job.fIsoInterval = static_cast<float>(interval);
-  job.fLastIsochrone = lastHours;
+  SetChartWindowRun(job, r.lat1, r.lon1, r.lat2, r.lon2, lastHours, static_cast<float>(interval));
 }
 
 struct Outcome {

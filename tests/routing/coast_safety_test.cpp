@@ -80,15 +80,7 @@ TRun Route(double aSafetyNm, double lat1, double lon1, double lat2, double lon2,
   job.SetOwnedWindCube(UniformCube(0, 15.0f, float(std::floor(std::min(lat1, lat2)) - 4),
                                    float(std::floor(std::min(lon1, lon2)) - 4), 10, 10));
   job.fStartTime = kCubeTime;
-  job.fLatIni = lat1;
-  job.fLonIni = lon1;
-  job.fLatDest = lat2;
-  job.fLonDest = lon2;
-  job.fTreeConeAngle = 79;
-  job.fBranchCount = 60;
-  job.fBaseIsoPointCount = 80;
-  job.fIsoInterval = 0.25f;
-  job.fLastIsochrone = 24;
+  SetChartWindowRun(job, lat1, lon1, lat2, lon2, 24);
   job.fSafetyDistanceNm = aSafetyNm;
   EXPECT_GE(job.BuildPolygonCache(aCoast), 0);
   job.Execute();

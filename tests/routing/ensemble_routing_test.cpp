@@ -31,15 +31,7 @@ std::unique_ptr<TWindCube> FreshensAfter(int shiftHours) {
 void ReachEast(TRoutingJob& job, const TWindCube&) {
   job.fPolars = TestPolars();
   job.fStartTime = kCubeTime;
-  job.fLatIni = 20.0;  // 300 nm due east on a beam reach
-  job.fLonIni = 30.0;
-  job.fLatDest = 20.0;
-  job.fLonDest = 24.68;
-  job.fTreeConeAngle = 79;
-  job.fBranchCount = 60;
-  job.fBaseIsoPointCount = 80;
-  job.fIsoInterval = 0.25f;
-  job.fLastIsochrone = 100;
+  SetChartWindowRun(job, 20.0, 30.0, 20.0, 24.68, 100);  // 300 nm due east on a beam reach
   job.fbLandCollision = false;
 }
 

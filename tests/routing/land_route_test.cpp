@@ -23,19 +23,6 @@
 
 namespace {
 
-// The chart tool window's settings for a run.
-void SetupJob(TRoutingJob& job, double lat1, double lon1, double lat2, double lon2, int lastHours) {
-  job.fLatIni = lat1;
-  job.fLonIni = lon1;
-  job.fLatDest = lat2;
-  job.fLonDest = lon2;
-  job.fTreeConeAngle = 79;
-  job.fBranchCount = 60;
-  job.fBaseIsoPointCount = 80;
-  job.fIsoInterval = 0.25f;
-  job.fLastIsochrone = lastHours;
-}
-
 // Legs of the track that touch a polygon of the list, by the fixture's own plane test on the
 // full polygons (no clipping, no index).
 int LegsOnLand(const std::vector<TwrPoint*>& track, const TCoastline& coast) {
@@ -86,7 +73,7 @@ TEST(RoutingLandTest, TheBestTrackIsHeldToTheHighResolutionCoast) {
   job.fPolars = TestPolars();
   job.SetOwnedWindCube(UniformCube(0, 15.0f, 20.0f, 20.0f, 30, 20));
   job.fStartTime = kCubeTime;
-  SetupJob(job, 30.0, 40.0, 30.0, 28.0, 150);
+  SetChartWindowRun(job, 30.0, 40.0, 30.0, 28.0, 150);
   ASSERT_GE(job.BuildPolygonCache(coast), 0);
   job.Execute();
   ASSERT_EQ(job.fStatus, 1) << job.fErrorMessage;
@@ -116,7 +103,7 @@ TEST(RoutingLandTest, LandThatShutsOffTheDestinationSaysSo) {
   job.fPolars = TestPolars();
   job.SetOwnedWindCube(UniformCube(0, 15.0f, 0.0f, 5.0f, 30, 30));
   job.fStartTime = kCubeTime;
-  SetupJob(job, 10.0, 20.0, 12.0, 20.0, 72);
+  SetChartWindowRun(job, 10.0, 20.0, 12.0, 20.0, 72);
   const TCoastlineSet coast =
       CoastlineOf({LandPolygon({{10.5, 25.0}, {10.5, 15.0}, {10.6, 15.0}, {10.6, 25.0}})});
   ASSERT_GE(job.BuildPolygonCache(coast), 1);
@@ -222,7 +209,7 @@ TEST(RoutingLandTest, RoundWesternBrittanyOnARealWindCrossesNoLand) {
   job.fPolars = polars;
   job.SetOwnedWindCube(SteadyRealWind());
   job.fStartTime = job.fWindsTimestamp;
-  SetupJob(job, 49.386, 2.002, 47.314, 4.015, 72);
+  SetChartWindowRun(job, 49.386, 2.002, 47.314, 4.015, 72);
   ASSERT_GT(job.BuildPolygonCache(coast), 0);
   job.Execute();
   ASSERT_EQ(job.fStatus, 1) << job.fErrorMessage;

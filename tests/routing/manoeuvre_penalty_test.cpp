@@ -22,15 +22,7 @@ TPenaltyRun Route(int twd, double tackSeconds, double gybeSeconds) {
   job.fPolars = TestPolars();
   job.SetOwnedWindCube(UniformCube(twd, 12.0f, 22.0f, 30.0f, 20, 16));
   job.fStartTime = kCubeTime;
-  job.fLatIni = 30.0;
-  job.fLonIni = 40.0;
-  job.fLatDest = 30.0;
-  job.fLonDest = 36.15;
-  job.fTreeConeAngle = 79;
-  job.fBranchCount = 60;
-  job.fBaseIsoPointCount = 80;
-  job.fIsoInterval = 0.25f;
-  job.fLastIsochrone = 150;
+  SetChartWindowRun(job, 30.0, 40.0, 30.0, 36.15, 150);
   job.fbLandCollision = false;
   job.fManoeuvrePenalty = TManoeuvrePenalty{tackSeconds, gybeSeconds};
   job.Execute();

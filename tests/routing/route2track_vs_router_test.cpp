@@ -16,15 +16,7 @@ TEST(Route2TrackVsRouter, UniformCubeArrivalWithinOnePercentOfTheRouterEta) {
   job.fPolars = polars;
   job.SetOwnedWindCube(std::move(cube));
   job.fStartTime = kCubeTime;
-  job.fLatIni = 30.0;
-  job.fLonIni = 40.0;
-  job.fLatDest = 30.0;
-  job.fLonDest = 32.0;
-  job.fTreeConeAngle = 79;
-  job.fBranchCount = 60;
-  job.fBaseIsoPointCount = 80;
-  job.fIsoInterval = 0.25f;
-  job.fLastIsochrone = 150;
+  SetChartWindowRun(job, 30.0, 40.0, 30.0, 32.0, 150);
   job.Execute();
   const std::vector<TwrPoint*> best = job.fWRCalc.GetBestTrack();
   ASSERT_GE(best.size(), 2u);

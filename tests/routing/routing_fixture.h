@@ -9,9 +9,25 @@
 
 #include "chart/coastline_set.h"
 #include "polars/boat_polars_database.h"
+#include "routing/routing_job.h"
 #include "wind/wind_cube.h"
 
 inline constexpr TDateTime kCubeTime = 46000.5;  // forecast time of the test cubes
+
+// A run from (lat1, lon1) to (lat2, lon2) with the chart tool window's settings: a 79 degree
+// cone, 60 courses per point, 80 fan sectors, isochrones every aIsoInterval hours.
+inline void SetChartWindowRun(TRoutingJob& job, double lat1, double lon1, double lat2, double lon2,
+                              int32_t aLastHours, float aIsoInterval = 0.25f) {
+  job.fLatIni = lat1;
+  job.fLonIni = lon1;
+  job.fLatDest = lat2;
+  job.fLonDest = lon2;
+  job.fTreeConeAngle = 79;
+  job.fBranchCount = 60;
+  job.fBaseIsoPointCount = 80;
+  job.fIsoInterval = aIsoInterval;
+  job.fLastIsochrone = aLastHours;
+}
 
 // A wind of tws knots blowing TOWARDS twd everywhere over the box, 12-hourly for nf forecasts.
 inline std::unique_ptr<TWindCube> UniformCube(int twd, float tws, float latMin, float lonMin,

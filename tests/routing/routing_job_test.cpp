@@ -27,16 +27,7 @@ struct JobRun {
     const int cols = static_cast<int>(std::fabs(lon2 - lon1)) + 12;
     job.SetOwnedWindCube(UniformCube(twd, tws, latMin, lonMin, cols, rows));
     job.fStartTime = kCubeTime;
-    job.fLatIni = lat1;
-    job.fLonIni = lon1;
-    job.fLatDest = lat2;
-    job.fLonDest = lon2;
-    // The chart tool window's settings for a run.
-    job.fTreeConeAngle = 79;
-    job.fBranchCount = 60;
-    job.fBaseIsoPointCount = 80;
-    job.fIsoInterval = 0.25f;
-    job.fLastIsochrone = 120;
+    SetChartWindowRun(job, lat1, lon1, lat2, lon2, 120);
   }
   double EtaHours() {
     const std::vector<TwrPoint*> track = job.fWRCalc.GetBestTrack();
